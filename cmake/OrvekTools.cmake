@@ -1,0 +1,70 @@
+# Helpers shared by every subsystem's tests and benchmarks.
+
+# Where the shared test material (68000 single-step vectors) lives; tests skip what is absent.
+set(ORVEK_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH "Folder with shared test material")
+
+# orvek_add_gtest(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>] [CUSTOM_MAIN])
+# One test executable; every test case becomes one CTest test carrying the label.
+function(orvek_add_gtest name)
+  cmake_parse_arguments(T "CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  orvek_warnings(${name})
+  if(T_CUSTOM_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE ORVEK_SHARED_DIR="${ORVEK_SHARED_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# orvek_m68k_program(<outvar> SOURCE <file.s> ORIGIN <address> [FLAGS <as flags...>])
+# Assembles 68k code with GNU as at build time; <outvar> receives the path of the raw image.
+function(orvek_m68k_program outvar)
+  cmake_parse_arguments(P "" "SOURCE;ORIGIN" "FLAGS" ${ARGN})
+  if(NOT P_ORIGIN)
+    set(P_ORIGIN 0)
+  endif()
+  if(NOT P_FLAGS)
+    set(P_FLAGS -mcpu=cpu32)
+  endif()
+  get_filename_component(src "${P_SOURCE}" ABSOLUTE)
+  get_filename_component(stem "${P_SOURCE}" NAME_WE)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/m68k")
+  set(obj "${dir}/${stem}.o")
+  set(elf "${dir}/${stem}.elf")
+  set(bin "${dir}/${stem}.bin")
+  add_custom_command(OUTPUT "${bin}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND m68k-linux-gnu-as ${P_FLAGS} --register-prefix-optional -o "${obj}" "${src}"
+    COMMAND m68k-linux-gnu-ld -Ttext=${P_ORIGIN} -o "${elf}" "${obj}"
+    COMMAND m68k-linux-gnu-objcopy -O binary "${elf}" "${bin}"
+    DEPENDS "${src}"
+    COMMENT "Assembling 68k program ${stem}"
+    VERBATIM)
+  set(${outvar} "${bin}" PARENT_SCOPE)
+endfunction()
+
+# orvek_a56_program(<outvar> SOURCE <file.asm>)
+# Assembles DSP code with a56 at build time; <outvar> receives the path of a56's listing
+# ("P addr word" lines and "I addr name" symbols). a56 writes output even on errors, so its
+# error text fails the build here.
+function(orvek_a56_program outvar)
+  cmake_parse_arguments(P "" "SOURCE" "" ${ARGN})
+  get_filename_component(src "${P_SOURCE}" ABSOLUTE)
+  get_filename_component(stem "${P_SOURCE}" NAME_WE)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/a56")
+  set(out "${dir}/${stem}.out")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DOUT=${out} -P "${CMAKE_SOURCE_DIR}/cmake/RunA56.cmake"
+    DEPENDS "${src}" "${CMAKE_SOURCE_DIR}/cmake/RunA56.cmake"
+    COMMENT "Assembling DSP program ${stem}"
+    VERBATIM)
+  set(${outvar} "${out}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,191 @@
+#include "dsp/core/logging.h"
+
+#include <condition_variable>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace dsp56k
+{
+	namespace
+	{
+		std::mutex g_listenerMutex;
+		LogListener g_listener;
+
+		std::string makeLogFilename()
+		{
+			const std::time_t now = std::time(nullptr);
+			std::tm local{};
+			localtime_r(&now, &local);
+			char buf[64];
+			std::strftime(buf, sizeof(buf), "%Y-%m-%d-%H-%M-%S", &local);
+			return std::string(buf) + ".log";
+		}
+
+		// Fixed when the module loads (touched below), as the name must not change during a run.
+		const std::string& logFilename()
+		{
+			static const std::string name = makeLogFilename();
+			return name;
+		}
+		[[maybe_unused]] const bool g_logFilenameFixed = !logFilename().empty();
+
+		// The file sink: one writer for the module, started by the first queued line and
+		// drained and joined when the module goes away, so unloading neither hangs nor aborts.
+		class FileSink
+		{
+		public:
+			FileSink() : m_filename(logFilename()) {}
+
+			~FileSink()
+			{
+				{
+					std::lock_guard lock(m_mutex);
+					m_stop = true;
+				}
+				m_cv.notify_all();
+				if (m_thread.joinable())
+					m_thread.join();
+			}
+
+			void add(const std::string& _line)
+			{
+				std::lock_guard lock(m_mutex);
+				m_pending.push_back(_line);
+				if (!m_thread.joinable())
+					m_thread = std::thread([this] { run(); });
+			}
+
+		private:
+			void run()
+			{
+				std::ofstream file(m_filename, std::ios::out | std::ios::app);
+				if (!file.is_open())
+					return;
+
+				std::vector<std::string> lines;
+				for (;;)
+				{
+					bool stop;
+					{
+						std::unique_lock lock(m_mutex);
+						if (m_pending.empty() && !m_stop)
+							m_cv.wait_for(lock, std::chrono::milliseconds(500));
+						lines.swap(m_pending);
+						stop = m_stop;
+					}
+					for (const auto& line : lines)
+					{
+						file << line << '\n';
+						file.flush();
+					}
+					if (!lines.empty())
+						file.flush();
+					lines.clear();
+					if (stop)
+						return;
+				}
+			}
+
+			const std::string m_filename;
+			std::mutex m_mutex;
+			std::condition_variable m_cv;
+			std::vector<std::string> m_pending;
+			std::thread m_thread;
+			bool m_stop = false;
+		};
+
+		FileSink& fileSink()
+		{
+			static FileSink sink;
+			return sink;
+		}
+
+	}
+
+	void logToConsole(const std::string& _line)
+	{
+		std::string line = _line;
+		line.push_back('\n');
+
+		// One write per line keeps lines of different threads apart.
+		size_t done = 0;
+		while (done < line.size())
+		{
+			const auto n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+			if (n <= 0)
+				break;
+			done += static_cast<size_t>(n);
+		}
+
+		std::lock_guard lock(g_listenerMutex);
+		if (g_listener)
+			g_listener(_line);
+	}
+
+	void logToFile(const std::string& _line)
+	{
+		fileSink().add(_line);
+	}
+
+	std::string getLogFilename()
+	{
+		return logFilename();
+	}
+
+	std::string qualifiedFunctionName(const char* _prettyFunction)
+	{
+		const std::string s(_prettyFunction);
+
+		// The parameter list starts at the first '(' outside of template brackets.
+		int depth = 0;
+		size_t paren = s.size();
+		for (size_t i = 0; i < s.size(); ++i)
+		{
+			const char c = s[i];
+			if (c == '<')
+				++depth;
+			else if (c == '>')
+				--depth;
+			else if (c == '(' && depth == 0)
+			{
+				// "operator()" keeps its own parentheses.
+				if (i >= 8 && s.compare(i - 8, 8, "operator") == 0 && i + 1 < s.size() && s[i + 1] == ')')
+				{
+					++i;
+					continue;
+				}
+				paren = i;
+				break;
+			}
+		}
+
+		// The name starts after the last blank before it that is outside template brackets.
+		depth = 0;
+		size_t start = 0;
+		for (size_t i = paren; i-- > 0;)
+		{
+			const char c = s[i];
+			if (c == '>')
+				++depth;
+			else if (c == '<')
+				--depth;
+			else if ((c == ' ' || c == '*' || c == '&') && depth == 0)
+			{
+				start = i + 1;
+				break;
+			}
+		}
+		return s.substr(start, paren - start);
+	}
+
+	void setLogListener(LogListener _listener)
+	{
+		std::lock_guard lock(g_listenerMutex);
+		g_listener = std::move(_listener);
+	}
+}

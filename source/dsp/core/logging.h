@@ -1,0 +1,57 @@
+#pragma once
+
+// The one log sink of every emulator subsystem and of the plug-in layers.
+//
+// A log line is "<qualified function>@<line>: <message>". Callers build it with LOG(), which
+// composes the message by stream insertion. The console sink writes each line with one
+// trailing newline to the debugger output (stderr on this platform) in a single write, so
+// lines of different threads never interleave. The file sink queues lines for a background
+// writer; producers pay one copy and one short lock.
+
+#include <functional>
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+namespace dsp56k
+{
+	// Any thread; never blocks on I/O other than the one write of the line; never fails.
+	void logToConsole(const std::string& _line);
+
+	// Any thread; appends to the pending queue and starts the writer thread on first use.
+	void logToFile(const std::string& _line);
+
+	// The name of the log file: local time "%Y-%m-%d-%H-%M-%S" plus ".log", fixed once per module.
+	std::string getLogFilename();
+
+	// Turns __PRETTY_FUNCTION__ into "ns::Class::function": no return type, no parameters.
+	std::string qualifiedFunctionName(const char* _prettyFunction);
+
+	// An observer that sees every console line (without the newline), the equivalent of an
+	// attached debugger; tests use it to check what was reported. Pass an empty function to
+	// remove it. Called on the logging thread, under a lock: keep it short.
+	using LogListener = std::function<void(const std::string&)>;
+	void setLogListener(LogListener _listener);
+}
+
+#define LOGLINE_PREFIX ::dsp56k::qualifiedFunctionName(__PRETTY_FUNCTION__) << '@' << __LINE__ << ": "
+
+#define LOG(S)                                                                                     \
+	do                                                                                             \
+	{                                                                                              \
+		std::stringstream logStream_;                                                              \
+		logStream_ << LOGLINE_PREFIX << S;                                                         \
+		::dsp56k::logToConsole(logStream_.str());                                                  \
+	} while (false)
+
+#define LOGFILE(S)                                                                                 \
+	do                                                                                             \
+	{                                                                                              \
+		std::stringstream logStream_;                                                              \
+		logStream_ << S;                                                                           \
+		::dsp56k::logToFile(logStream_.str());                                                     \
+	} while (false)
+
+// Hexadecimal helpers for log messages: HEX(v) as lowercase digits, HEXN(v, n) with n digits.
+#define HEX(v) std::hex << (v) << std::dec
+#define HEXN(v, n) std::hex << std::setw(n) << std::setfill('0') << (v) << std::setfill(' ') << std::dec

@@ -1,0 +1,136 @@
+#include "dsp/core/logging.h"
+#include "dsp/core/threadTools.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace dsp56k
+{
+	namespace
+	{
+		struct CapturedLog
+		{
+			CapturedLog()
+			{
+				setLogListener([this](const std::string& _line) { lines.push_back(_line); });
+			}
+			~CapturedLog() { setLogListener({}); }
+			std::vector<std::string> lines;
+		};
+
+		struct Sample
+		{
+			int report()
+			{
+				LOG("value " << 42 << " hex " << HEXN(0xab, 6));
+				return __LINE__ - 1;
+			}
+		};
+	}
+
+	TEST(Logging, QualifiedFunctionNames)
+	{
+		struct Case { const char* pretty; const char* expected; };
+		const Case cases[] = {
+			{"void dsp56k::Memory::get(int)", "dsp56k::Memory::get"},
+			{"dsp56k::TWord dsp56k::DSP::readReg(dsp56k::EReg) const", "dsp56k::DSP::readReg"},
+			{"int main()", "main"},
+			{"static void dsp56k::ThreadTools::setCurrentThreadName(const string&)", "dsp56k::ThreadTools::setCurrentThreadName"},
+			{"std::vector<int, std::allocator<int> > ns::make(std::pair<int, int>)", "ns::make"},
+			{"void ns::A::operator()(int)", "ns::A::operator()"},
+			{"const char* ns::B<int, float>::name() const", "ns::B<int, float>::name"},
+		};
+		for (const auto& c : cases)
+			EXPECT_EQ(qualifiedFunctionName(c.pretty), c.expected) << c.pretty;
+	}
+
+	TEST(Logging, LineFormatIsFunctionAtLineColonMessage)
+	{
+		CapturedLog log;
+		const int line = Sample().report();
+		ASSERT_EQ(log.lines.size(), 1u);
+		EXPECT_EQ(log.lines[0], "dsp56k::{anonymous}::Sample::report@" + std::to_string(line) + ": value 42 hex 0000ab");
+	}
+
+	TEST(Logging, ConsoleSinkAddsNothingButTheNewline)
+	{
+		CapturedLog log;
+		testing::internal::CaptureStderr();
+		logToConsole("");
+		logToConsole("ends\n");
+		const auto err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(err, "\nends\n\n");
+		ASSERT_EQ(log.lines.size(), 2u);
+		EXPECT_EQ(log.lines[1], "ends\n");
+	}
+
+	TEST(Logging, FileNameIsLocalTimeAndFixed)
+	{
+		const auto name = getLogFilename();
+		ASSERT_EQ(name.size(), 19u + 4u);
+		EXPECT_EQ(name.substr(19), ".log");
+		for (size_t i : {4u, 7u, 10u, 13u, 16u})
+			EXPECT_EQ(name[i], '-') << name;
+		EXPECT_EQ(getLogFilename(), name);
+	}
+
+	TEST(Logging, FileSinkWritesQueuedLinesInOrder)
+	{
+		namespace fs = std::filesystem;
+		const auto dir = fs::temp_directory_path() / ("orvek-log-" + std::to_string(::getpid()));
+		fs::create_directories(dir);
+		const auto old = fs::current_path();
+		fs::current_path(dir);
+
+		std::vector<std::thread> producers;
+		for (int t = 0; t < 4; ++t)
+			producers.emplace_back([t] {
+				for (int i = 0; i < 100; ++i)
+					logToFile("t" + std::to_string(t) + " " + std::to_string(i));
+			});
+		for (auto& p : producers)
+			p.join();
+
+		// The writer wakes at least every 500 ms.
+		const auto file = dir / getLogFilename();
+		std::vector<std::string> lines;
+		for (int attempt = 0; attempt < 40 && lines.size() < 400; ++attempt)
+		{
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+			lines.clear();
+			std::ifstream in(file);
+			for (std::string l; std::getline(in, l);)
+				lines.push_back(l);
+		}
+		fs::current_path(old);
+
+		ASSERT_EQ(lines.size(), 400u);
+		int next[4] = {};
+		for (const auto& l : lines)
+		{
+			const int t = l[1] - '0';
+			EXPECT_EQ(l, "t" + std::to_string(t) + " " + std::to_string(next[t]));
+			++next[t];
+		}
+		fs::remove_all(dir);
+	}
+
+	TEST(ThreadTools, NamingWithoutDebuggerReturnsNormally)
+	{
+		std::thread([] {
+			ThreadTools::setCurrentThreadName("a thread name longer than fifteen");
+			char name[32]{};
+			pthread_getname_np(pthread_self(), name, sizeof(name));
+			EXPECT_STREQ(name, "a thread name l");
+		}).join();
+	}
+}
