@@ -1,6 +1,11 @@
+# ASan covers every compiled file. UBSan is added per source for our own code only (see
+# orvek_warnings): JUCE's own sources trip checks we cannot mend, such as memcpy from null with
+# size 0.
+set(ORVEK_OWN_SOURCE_OPTIONS "")
 if(ORVEK_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  set(ORVEK_OWN_SOURCE_OPTIONS -fsanitize=undefined -fno-sanitize-recover=undefined)
 elseif(ORVEK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
