@@ -37,7 +37,14 @@ namespace synthLib
 		if (write - m_midiInReadCount.load(std::memory_order_acquire) >= MidiQueueSize)
 		{
 			std::lock_guard lock(m_lock);
+			// A block may have drained the queue while we waited for the lock.
 			const uint64_t read = m_midiInReadCount.load(std::memory_order_relaxed);
+			if (write - read < MidiQueueSize)
+			{
+				m_midiInQueue[write & QueueMask] = _ev;
+				m_midiInWriteCount.store(write + 1, std::memory_order_release);
+				return;
+			}
 			SMidiEvent oldest = m_midiInQueue[read & QueueMask];
 			m_midiInReadCount.store(read + 1, std::memory_order_release);
 

@@ -17,6 +17,10 @@ namespace synthLib
 		// conversion never comes near this.
 		constexpr uint32_t MaxPassesWithoutOutput = 1024;
 
+		// The conversion factors libresample is made for.
+		constexpr double MinFactor = 1.0 / 256.0;
+		constexpr double MaxFactor = 256.0;
+
 		int toInt(const size_t _v)
 		{
 			return static_cast<int>(std::min<size_t>(_v, 0x7fffffff));
@@ -27,8 +31,12 @@ namespace synthLib
 		: m_inputRate(_inputRate),
 		  m_outputRate(_outputRate),
 		  m_inputPerOutput(static_cast<double>(_inputRate / _outputRate)),
-		  m_factor(static_cast<double>(_outputRate / _inputRate))
+		  m_factor(static_cast<double>(_outputRate / _inputRate)),
+		  m_supported(std::isfinite(_inputRate) && std::isfinite(_outputRate) && _inputRate > 0.0f && _outputRate > 0.0f &&
+		              m_factor >= MinFactor && m_factor <= MaxFactor)
 	{
+		if (!m_supported)
+			LOG("Unsupported resampling from " << _inputRate << " Hz to " << _outputRate << " Hz, output is silence");
 	}
 
 	Resampler::~Resampler()
@@ -53,6 +61,13 @@ namespace synthLib
 
 		if (_frames == 0)
 			return 0;
+
+		if (!m_supported)
+		{
+			for (uint32_t i = 0; i < _channels; ++i)
+				std::fill(_outputs[i], _outputs[i] + _frames, 0.0f);
+			return _frames;
+		}
 
 		if (_channels == 0)
 		{
@@ -160,7 +175,7 @@ namespace synthLib
 		for (uint32_t i = 0; i < _channels; ++i)
 		{
 			m_buffers[i].clear();
-			void* handle = resample_open(1, m_factor, m_factor);
+			void* handle = m_supported ? resample_open(1, m_factor, m_factor) : nullptr;
 			if (!handle)
 				LOG("Failed to create resampler for factor " << m_factor);
 			m_handles.push_back(handle);

@@ -23,7 +23,8 @@ namespace synthLib
 		// Must write _count samples at every used (non-null) pointer.
 		using Producer = std::function<void(ChannelPointers& _channels, uint32_t _count)>;
 
-		// Rates in Hz.
+		// Rates in Hz. Factors (output / input) outside 1/256 to 256 are not supported and
+		// give silence, logged once here.
 		Resampler(float _inputRate, float _outputRate);
 		~Resampler();
 
@@ -49,6 +50,8 @@ namespace synthLib
 		const float m_outputRate;
 		const double m_inputPerOutput;
 		const double m_factor;
+		// Rates libresample can convert between; otherwise the output is silence.
+		const bool m_supported;
 		double m_fraction = 0.0;
 
 		std::vector<void*> m_handles;
