@@ -61,4 +61,4 @@ namespace synthLib
 	private:
 		std::vector<std::vector<float>> m_channels;
 	};
-}
+} // namespace synthLib

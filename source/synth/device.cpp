@@ -7,7 +7,7 @@ namespace synthLib
 	Device::~Device() = default;
 
 	void Device::process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const size_t _frames,
-	                     const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut)
+						 const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut)
 	{
 		for (const auto& ev : _midiIn)
 			sendMidi(ev, _midiOut);
@@ -31,7 +31,7 @@ namespace synthLib
 		if (_samples > MaxExtraLatencySamples)
 		{
 			LOG("Warning, limited requested latency " << _samples << " to maximum value " << MaxExtraLatencySamples
-			                                          << ", audio will be out of sync!");
+													  << ", audio will be out of sync!");
 		}
 	}
 
@@ -45,4 +45,4 @@ namespace synthLib
 		std::vector<SMidiEvent> midi;
 		process(inputs, outputs, _frames, midi, midi);
 	}
-}
+} // namespace synthLib

@@ -28,7 +28,7 @@ namespace synthLib
 		// processAudio, then appends the device's own output through readMidiOut. _midiOut is
 		// not emptied: the caller owns it.
 		virtual void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames,
-		                     const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut);
+							 const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut);
 
 		// The device's own delay from a MIDI event to its audible effect.
 		virtual uint32_t getLatencyMidiToOutput() const { return 0; }
@@ -67,4 +67,4 @@ namespace synthLib
 	private:
 		uint32_t m_extraLatencySamples = 0;
 	};
-}
+} // namespace synthLib

@@ -116,4 +116,4 @@ namespace synthLib
 		m_events.push_back(std::move(ev));
 		m_sysex.clear();
 	}
-}
+} // namespace synthLib

@@ -34,4 +34,4 @@ namespace synthLib
 		int32_t m_count = 0;
 		bool m_inSysex = false;
 	};
-}
+} // namespace synthLib

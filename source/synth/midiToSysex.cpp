@@ -145,7 +145,7 @@ namespace synthLib
 				// Anything else is taken as an event without data.
 			}
 		}
-	}
+	} // namespace
 
 	bool MidiToSysex::readFile(std::vector<uint8_t>& _sysexMessages, const std::string& _filenameUtf8)
 	{
@@ -236,4 +236,4 @@ namespace synthLib
 		splitMultipleSysex(_messages, _data);
 		return !_messages.empty();
 	}
-}
+} // namespace synthLib

@@ -25,4 +25,4 @@ namespace synthLib
 		// Splits _data; true when _messages is not empty afterwards.
 		static bool extractSysexFromData(std::vector<std::vector<uint8_t>>& _messages, const std::vector<uint8_t>& _data);
 	};
-}
+} // namespace synthLib

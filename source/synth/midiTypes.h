@@ -45,4 +45,4 @@ namespace synthLib
 		Global = 0,
 		CurrentProgram = 1,
 	};
-}
+} // namespace synthLib

@@ -60,7 +60,7 @@ namespace synthLib
 		{
 			return _path.empty() ? validatePath(getCurrentDirectory()) : _path;
 		}
-	}
+	} // namespace
 
 	std::string getModulePath(const bool _stripBundle)
 	{
@@ -181,7 +181,7 @@ namespace synthLib
 	}
 
 	bool findFiles(std::vector<std::string>& _files, const std::string& _folder, const std::string& _extension, const size_t _minSize,
-	               const size_t _maxSize)
+				   const size_t _maxSize)
 	{
 		std::vector<std::string> entries;
 		getDirectoryEntries(entries, _folder);
@@ -329,4 +329,4 @@ namespace synthLib
 		// FTZ (bit 15) and DAZ (bit 6) of MXCSR.
 		_mm_setcsr(_mm_getcsr() | 0x8040);
 	}
-}
+} // namespace synthLib

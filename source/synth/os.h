@@ -42,7 +42,7 @@ namespace synthLib
 
 	// Appends every entry of _folder with the extension and a size within the inclusive bounds.
 	bool findFiles(std::vector<std::string>& _files, const std::string& _folder, const std::string& _extension, size_t _minSize,
-	               size_t _maxSize);
+				   size_t _maxSize);
 	std::string findFileInFolder(const std::string& _folder, const std::string& _extension, size_t _minSize, size_t _maxSize);
 	// In the folder that holds the plug-in bundle, or the current directory when that is unknown.
 	std::string findFile(const std::string& _extension, size_t _minSize, size_t _maxSize);
@@ -61,4 +61,4 @@ namespace synthLib
 
 	// Flushes denormal operands and results to zero on the calling thread.
 	void setFlushDenormalsToZero();
-}
+} // namespace synthLib

@@ -12,7 +12,7 @@ namespace synthLib
 	{
 		constexpr uint64_t QueueMask = PluginCore::MidiQueueSize - 1;
 		static_assert((PluginCore::MidiQueueSize & QueueMask) == 0, "queue slots are picked by masking the count");
-	}
+	} // namespace
 
 	PluginCore::PluginCore(Device* _device)
 		: m_resampler(_device ? _device->getChannelCountIn() : 0, _device ? _device->getChannelCountOut() : 0), m_device(_device)
@@ -59,7 +59,7 @@ namespace synthLib
 	}
 
 	void PluginCore::process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const size_t _frames, const float _bpm,
-	                         const float _ppqPosition, const bool _isPlaying)
+							 const float _ppqPosition, const bool _isPlaying)
 	{
 		if (!isDeviceValid())
 			return;
@@ -70,7 +70,7 @@ namespace synthLib
 		AudioOutputs outputs = _outputs;
 
 		const bool missing = std::any_of(inputs.begin(), inputs.end(), [](const float* _p) { return !_p; }) ||
-		                     std::any_of(outputs.begin(), outputs.end(), [](const float* _p) { return !_p; });
+							 std::any_of(outputs.begin(), outputs.end(), [](const float* _p) { return !_p; });
 		if (missing)
 		{
 			float* dummy = getDummyBuffer(_frames);
@@ -92,8 +92,9 @@ namespace synthLib
 		processMidiClock(_bpm, _ppqPosition, _isPlaying, _frames);
 
 		m_resampler.process(inputs, outputs, m_midiIn, m_midiOut, static_cast<uint32_t>(_frames),
-		                    [this](const AudioInputs& _in, const AudioOutputs& _out, const size_t _n, const std::vector<SMidiEvent>& _midiIn,
-		                           std::vector<SMidiEvent>& _midiOut) { m_device->process(_in, _out, _n, _midiIn, _midiOut); });
+							[this](const AudioInputs& _in, const AudioOutputs& _out, const size_t _n,
+								   const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut)
+							{ m_device->process(_in, _out, _n, _midiIn, _midiOut); });
 
 		m_midiIn.clear();
 	}
@@ -184,7 +185,7 @@ namespace synthLib
 	{
 		const auto offset = static_cast<uint32_t>(_ev.offset);
 		const auto it = std::find_if(m_midiIn.begin(), m_midiIn.end(),
-		                             [offset](const SMidiEvent& _e) { return static_cast<uint32_t>(_e.offset) > offset; });
+									 [offset](const SMidiEvent& _e) { return static_cast<uint32_t>(_e.offset) > offset; });
 		m_midiIn.insert(it, _ev);
 	}
 
@@ -298,7 +299,9 @@ namespace synthLib
 		const float deviceSamples = std::ceil(static_cast<float>(hostSamples) * deviceRate * m_hostSamplerateInv);
 		m_device->setExtraLatencySamples(static_cast<uint32_t>(deviceSamples));
 
-		m_deviceLatencyMidiToOutput = static_cast<uint32_t>(static_cast<float>(m_device->getLatencyMidiToOutput()) * m_hostSamplerate / deviceRate);
-		m_deviceLatencyInputToOutput = static_cast<uint32_t>(static_cast<float>(m_device->getLatencyInputToOutput()) * m_hostSamplerate / deviceRate);
+		m_deviceLatencyMidiToOutput =
+			static_cast<uint32_t>(static_cast<float>(m_device->getLatencyMidiToOutput()) * m_hostSamplerate / deviceRate);
+		m_deviceLatencyInputToOutput =
+			static_cast<uint32_t>(static_cast<float>(m_device->getLatencyInputToOutput()) * m_hostSamplerate / deviceRate);
 	}
-}
+} // namespace synthLib

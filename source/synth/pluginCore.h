@@ -43,7 +43,7 @@ namespace synthLib
 		// Audio thread, once per host block. Missing channel pointers may be null. Tempo in
 		// beats per minute (below 1: no clock), position in quarter notes.
 		void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames, float _bpm, float _ppqPosition,
-		             bool _isPlaying);
+					 bool _isPlaying);
 
 		// Any thread; wait for a block in progress.
 		void setHostSamplerate(float _samplerate);
@@ -104,4 +104,4 @@ namespace synthLib
 
 		uint32_t m_latencyBlocks = 1;
 	};
-}
+} // namespace synthLib

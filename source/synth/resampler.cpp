@@ -25,15 +25,13 @@ namespace synthLib
 		{
 			return static_cast<int>(std::min<size_t>(_v, 0x7fffffff));
 		}
-	}
+	} // namespace
 
 	Resampler::Resampler(const float _inputRate, const float _outputRate)
-		: m_inputRate(_inputRate),
-		  m_outputRate(_outputRate),
-		  m_inputPerOutput(static_cast<double>(_inputRate / _outputRate)),
+		: m_inputRate(_inputRate), m_outputRate(_outputRate), m_inputPerOutput(static_cast<double>(_inputRate / _outputRate)),
 		  m_factor(static_cast<double>(_outputRate / _inputRate)),
 		  m_supported(std::isfinite(_inputRate) && std::isfinite(_outputRate) && _inputRate > 0.0f && _outputRate > 0.0f &&
-		              m_factor >= MinFactor && m_factor <= MaxFactor)
+					  m_factor >= MinFactor && m_factor <= MaxFactor)
 	{
 		if (!m_supported)
 			LOG("Unsupported resampling from " << _inputRate << " Hz to " << _outputRate << " Hz, output is silence");
@@ -45,7 +43,7 @@ namespace synthLib
 	}
 
 	uint32_t Resampler::process(const ChannelPointers& _outputs, const uint32_t _channels, const uint32_t _frames,
-	                            const Producer& _producer)
+								const Producer& _producer)
 	{
 		if (m_buffers.getChannelCount() != _channels)
 			createResamplers(_channels);
@@ -100,8 +98,8 @@ namespace synthLib
 
 			if (++passesWithoutOutput >= MaxPassesWithoutOutput)
 			{
-				LOG("Resampler " << m_inputRate << " Hz to " << m_outputRate << " Hz produced no output, "
-				                 << (_frames - produced) << " frames replaced by silence");
+				LOG("Resampler " << m_inputRate << " Hz to " << m_outputRate << " Hz produced no output, " << (_frames - produced)
+								 << " frames replaced by silence");
 				for (uint32_t i = 0; i < _channels; ++i)
 					std::fill(_outputs[i] + produced, _outputs[i] + _frames, 0.0f);
 				break;
@@ -111,8 +109,8 @@ namespace synthLib
 		return _frames;
 	}
 
-	uint32_t Resampler::processToVectors(std::vector<std::vector<float>>& _outputs, const size_t _offset,
-	                                     const uint32_t _frames, const Producer& _producer)
+	uint32_t Resampler::processToVectors(std::vector<std::vector<float>>& _outputs, const size_t _offset, const uint32_t _frames,
+										 const Producer& _producer)
 	{
 		ChannelPointers ptrs{};
 		const auto channels = static_cast<uint32_t>(std::min(_outputs.size(), ptrs.size()));
@@ -126,7 +124,7 @@ namespace synthLib
 	}
 
 	uint32_t Resampler::processChannels(ChannelPointers& _outputs, const uint32_t _channels, const uint32_t _frames,
-	                                    const Producer& _producer)
+										const Producer& _producer)
 	{
 		// The carried fraction keeps the long-run input count exact.
 		const double x = static_cast<double>(_frames) * m_inputPerOutput + m_fraction;
@@ -151,8 +149,7 @@ namespace synthLib
 			written = 0;
 			if (m_handles[i])
 			{
-				written = resample_process(m_handles[i], m_factor, buffer.data(), toInt(need), 0, &used, _outputs[i],
-				                           toInt(_frames));
+				written = resample_process(m_handles[i], m_factor, buffer.data(), toInt(need), 0, &used, _outputs[i], toInt(_frames));
 			}
 			if (written < 0)
 				written = 0;
@@ -191,4 +188,4 @@ namespace synthLib
 		}
 		m_handles.clear();
 	}
-}
+} // namespace synthLib

@@ -35,8 +35,7 @@ namespace synthLib
 		uint32_t process(const ChannelPointers& _outputs, uint32_t _channels, uint32_t _frames, const Producer& _producer);
 
 		// process() into per-channel vectors, starting at sample _offset of each.
-		uint32_t processToVectors(std::vector<std::vector<float>>& _outputs, size_t _offset, uint32_t _frames,
-		                          const Producer& _producer);
+		uint32_t processToVectors(std::vector<std::vector<float>>& _outputs, size_t _offset, uint32_t _frames, const Producer& _producer);
 
 		float getInputRate() const { return m_inputRate; }
 		float getOutputRate() const { return m_outputRate; }
@@ -58,4 +57,4 @@ namespace synthLib
 		ChannelBuffers m_buffers;
 		ChannelPointers m_channelPtrs{};
 	};
-}
+} // namespace synthLib

@@ -15,13 +15,11 @@ namespace synthLib
 		{
 			return static_cast<int32_t>(static_cast<uint32_t>(static_cast<float>(static_cast<uint32_t>(_offset)) * _factor));
 		}
-	}
+	} // namespace
 
 	ResamplerInOut::ResamplerInOut(const uint32_t _channelsIn, const uint32_t _channelsOut)
-		: m_channelsIn(std::min<uint32_t>(_channelsIn, 4)),
-		  m_channelsOut(std::min<uint32_t>(_channelsOut, 12)),
-		  m_deviceInput(m_channelsIn),
-		  m_hostInput(m_channelsIn)
+		: m_channelsIn(std::min<uint32_t>(_channelsIn, 4)), m_channelsOut(std::min<uint32_t>(_channelsOut, 12)),
+		  m_deviceInput(m_channelsIn), m_hostInput(m_channelsIn)
 	{
 	}
 
@@ -72,13 +70,13 @@ namespace synthLib
 		const std::vector<SMidiEvent> noMidiIn;
 		std::vector<SMidiEvent> noMidiOut;
 		process(inputs, outputs, noMidiIn, noMidiOut, PrimingFrames,
-		        [](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&) {});
+				[](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&) {});
 
 		m_scaledMidiIn.swap(waiting);
 	}
 
 	void ResamplerInOut::process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const std::vector<SMidiEvent>& _midiIn,
-	                             std::vector<SMidiEvent>& _midiOut, const uint32_t _frames, const ProcessCallback& _callback)
+								 std::vector<SMidiEvent>& _midiOut, const uint32_t _frames, const ProcessCallback& _callback)
 	{
 		if (!m_outputResampler || !m_inputResampler)
 			return;
@@ -110,8 +108,8 @@ namespace synthLib
 			m_hostInput.append(i, _inputs[i], _frames);
 
 		m_outputResampler->process(_outputs, m_channelsOut, _frames,
-		                           [this, &_callback](Resampler::ChannelPointers& _ptrs, const uint32_t _count)
-		                           { produceOutput(_ptrs, _count, _callback); });
+								   [this, &_callback](Resampler::ChannelPointers& _ptrs, const uint32_t _count)
+								   { produceOutput(_ptrs, _count, _callback); });
 
 		scaleMidiEvents(_midiOut, m_deviceMidiOut, inverse);
 		m_deviceMidiOut.clear();
@@ -131,7 +129,7 @@ namespace synthLib
 			inputPtrs[i] = m_deviceInput[i].data();
 
 		m_inputResampler->process(inputPtrs, m_channelsIn, _count,
-		                          [this](Resampler::ChannelPointers& _ptrs, const uint32_t _n) { produceInput(_ptrs, _n); });
+								  [this](Resampler::ChannelPointers& _ptrs, const uint32_t _n) { produceInput(_ptrs, _n); });
 
 		// All MIDI of a host block reaches the device in the first device call of that block.
 		m_deviceMidiIn.clear();
@@ -208,7 +206,7 @@ namespace synthLib
 	}
 
 	void ResamplerInOut::extractMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, const uint32_t _first,
-	                                       const uint32_t _last)
+										   const uint32_t _last)
 	{
 		_dst.clear();
 		for (const auto& ev : _src)
@@ -218,4 +216,4 @@ namespace synthLib
 				_dst.push_back(ev);
 		}
 	}
-}
+} // namespace synthLib

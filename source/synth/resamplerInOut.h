@@ -22,7 +22,7 @@ namespace synthLib
 {
 	// Runs the device for that many device samples.
 	using ProcessCallback = std::function<void(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames,
-	                                           const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut)>;
+											   const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut)>;
 
 	class ResamplerInOut
 	{
@@ -40,7 +40,7 @@ namespace synthLib
 		// holds host offsets; _midiOut receives the device's output at host offsets (emptied
 		// first when resampling; appended to when the rates are equal).
 		void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const std::vector<SMidiEvent>& _midiIn,
-		             std::vector<SMidiEvent>& _midiOut, uint32_t _frames, const ProcessCallback& _callback);
+					 std::vector<SMidiEvent>& _midiOut, uint32_t _frames, const ProcessCallback& _callback);
 
 		// Host samples of silence inserted because the host input ran short since the last rebuild.
 		uint32_t getInputLatency() const { return m_inputLatency; }
@@ -50,8 +50,7 @@ namespace synthLib
 		// Empties _dst, then copies _src with offsets limited to _maxOffset.
 		static void clampMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, uint32_t _maxOffset);
 		// Empties _dst, then copies the events of _src whose offset lies in [_first, _last].
-		static void extractMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, uint32_t _first,
-		                              uint32_t _last);
+		static void extractMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, uint32_t _first, uint32_t _last);
 
 	private:
 		void recreate();
@@ -76,4 +75,4 @@ namespace synthLib
 
 		uint32_t m_inputLatency = 0;
 	};
-}
+} // namespace synthLib

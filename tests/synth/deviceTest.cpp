@@ -57,7 +57,7 @@ namespace synthLib
 			ASSERT_EQ(lines.size(), 2u);
 			EXPECT_NE(lines[0].find("Latency set to 4096 samples at 44100 Hz"), std::string::npos) << lines[0];
 			EXPECT_NE(lines[1].find("Warning, limited requested latency 5000 to maximum value 4096, audio will be out of sync!"),
-			          std::string::npos)
+					  std::string::npos)
 				<< lines[1];
 		}
 	}
@@ -76,4 +76,4 @@ namespace synthLib
 		ASSERT_EQ(device.calls.size(), 1u);
 		EXPECT_EQ(device.calls[0].frames, 64u);
 	}
-}
+} // namespace synthLib

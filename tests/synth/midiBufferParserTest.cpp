@@ -41,14 +41,14 @@ namespace synthLib
 			}
 			return result;
 		}
-	}
+	} // namespace
 
 	TEST(MidiBufferParser, LengthFromStatusByte)
 	{
 		const std::pair<uint8_t, int> cases[] = {
-			{0x80, 3}, {0x9f, 3}, {0xb0, 3}, {0xbf, 3}, {0xc0, 2}, {0xc5, 2}, {0xd0, 2}, {0xdf, 2}, {0xe0, 3}, {0xe7, 3},
-			{0xef, 3}, {0xf0, 0}, {0xf7, 0}, {0xf1, 2}, {0xf3, 2}, {0xf2, 3}, {0xf4, 1}, {0xf6, 1}, {0xf8, 1}, {0xff, 1},
-			{0x00, 1}, {0x40, 1}, {0x7f, 1},
+			{0x80, 3}, {0x9f, 3}, {0xb0, 3}, {0xbf, 3}, {0xc0, 2}, {0xc5, 2}, {0xd0, 2}, {0xdf, 2},
+			{0xe0, 3}, {0xe7, 3}, {0xef, 3}, {0xf0, 0}, {0xf7, 0}, {0xf1, 2}, {0xf3, 2}, {0xf2, 3},
+			{0xf4, 1}, {0xf6, 1}, {0xf8, 1}, {0xff, 1}, {0x00, 1}, {0x40, 1}, {0x7f, 1},
 		};
 		for (const auto& [status, len] : cases)
 			EXPECT_EQ(MidiBufferParser::lengthFromStatusByte(status), len) << std::hex << int(status);
@@ -105,4 +105,4 @@ namespace synthLib
 		ASSERT_EQ(again.size(), 1u);
 		EXPECT_EQ(toText(again[0]), "B0 07 64");
 	}
-}
+} // namespace synthLib

@@ -16,7 +16,7 @@ namespace
 		_buf[_size - 1] = 0;
 		return static_cast<int>(_s.size());
 	}
-}
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) int orvekProbeModulePath(int _strip, char* _buf, int _size)
 {
@@ -29,7 +29,7 @@ extern "C" __attribute__((visibility("default"))) int orvekProbeFindRom(unsigned
 }
 
 extern "C" __attribute__((visibility("default"))) int orvekProbeFindFile(const char* _ext, unsigned long _min, unsigned long _max,
-                                                                         char* _buf, int _size)
+																		 char* _buf, int _size)
 {
 	return copyOut(synthLib::findFile(_ext, _min, _max), _buf, _size);
 }

@@ -85,8 +85,8 @@ namespace synthLib
 			TempFolder()
 			{
 				const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-				m_path = fs::temp_directory_path() / (std::string("orvekSynth_") + info->test_suite_name() + "_" + info->name() + "_" +
-				                                      std::to_string(::getpid()));
+				m_path = fs::temp_directory_path() /
+						 (std::string("orvekSynth_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(::getpid()));
 				fs::remove_all(m_path);
 				fs::create_directories(m_path);
 			}
@@ -97,7 +97,7 @@ namespace synthLib
 		private:
 			fs::path m_path;
 		};
-	}
+	} // namespace
 
 	TEST(ModulePath, FromInsideABundleAndAPlainModule)
 	{
@@ -281,4 +281,4 @@ namespace synthLib
 		EXPECT_EQ(_mm_getcsr() & 0x8040u, 0x8040u);
 		_mm_setcsr(saved);
 	}
-}
+} // namespace synthLib

@@ -65,16 +65,18 @@ namespace synthLib
 			}
 			return result;
 		}
-	}
+	} // namespace
 
 	TEST(PluginCore, QueueOverflowFromAnotherThreadLosesNothing)
 	{
 		Rig rig;
 
-		std::thread producer([&] {
-			for (int i = 0; i < 1025; ++i)
-				rig.core.addMidiEvent(SMidiEvent(0xb0, static_cast<uint8_t>(i & 0x7f), static_cast<uint8_t>(i >> 7)));
-		});
+		std::thread producer(
+			[&]
+			{
+				for (int i = 0; i < 1025; ++i)
+					rig.core.addMidiEvent(SMidiEvent(0xb0, static_cast<uint8_t>(i & 0x7f), static_cast<uint8_t>(i >> 7)));
+			});
 		producer.join();
 
 		rig.run(64);
@@ -94,20 +96,24 @@ namespace synthLib
 		constexpr int PerProducer = 3000;
 
 		std::atomic<bool> done{false};
-		std::thread audio([&] {
-			while (!done)
+		std::thread audio(
+			[&]
+			{
+				while (!done)
+					rig.run(32);
 				rig.run(32);
-			rig.run(32);
-		});
+			});
 
 		std::vector<std::thread> producers;
 		for (int p = 0; p < 2; ++p)
 		{
-			producers.emplace_back([&, p] {
-				for (int i = 0; i < PerProducer; ++i)
-					rig.core.addMidiEvent(SMidiEvent(static_cast<uint8_t>(0x90 + p), static_cast<uint8_t>(i & 0x7f),
-					                                 static_cast<uint8_t>((i >> 7) & 0x7f)));
-			});
+			producers.emplace_back(
+				[&, p]
+				{
+					for (int i = 0; i < PerProducer; ++i)
+						rig.core.addMidiEvent(SMidiEvent(static_cast<uint8_t>(0x90 + p), static_cast<uint8_t>(i & 0x7f),
+														 static_cast<uint8_t>((i >> 7) & 0x7f)));
+				});
 		}
 		for (auto& t : producers)
 			t.join();
@@ -419,4 +425,4 @@ namespace synthLib
 		rig.core.getMidiOut(again);
 		EXPECT_TRUE(again.empty());
 	}
-}
+} // namespace synthLib

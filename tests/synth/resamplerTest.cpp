@@ -94,8 +94,8 @@ namespace synthLib
 		}
 
 		const ProcessCallback g_noDevice = [](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&,
-		                                      std::vector<SMidiEvent>&) {};
-	}
+											  std::vector<SMidiEvent>&) {};
+	} // namespace
 
 	TEST(ResamplerInOut, EqualRatesHandTheCallersBuffersThrough)
 	{
@@ -113,15 +113,16 @@ namespace synthLib
 
 		int called = 0;
 		r.process(inputs, outputs, midiIn, midiOut, 48,
-		          [&](const AudioInputs& _in, const AudioOutputs& _out, size_t _n, const std::vector<SMidiEvent>& _mi,
-		              std::vector<SMidiEvent>& _mo) {
-			          ++called;
-			          EXPECT_EQ(_in, inputs);
-			          EXPECT_EQ(_out, outputs);
-			          EXPECT_EQ(_n, 48u);
-			          EXPECT_EQ(&_mi, &midiIn);
-			          EXPECT_EQ(&_mo, &midiOut);
-		          });
+				  [&](const AudioInputs& _in, const AudioOutputs& _out, size_t _n, const std::vector<SMidiEvent>& _mi,
+					  std::vector<SMidiEvent>& _mo)
+				  {
+					  ++called;
+					  EXPECT_EQ(_in, inputs);
+					  EXPECT_EQ(_out, outputs);
+					  EXPECT_EQ(_n, 48u);
+					  EXPECT_EQ(&_mi, &midiIn);
+					  EXPECT_EQ(&_mo, &midiOut);
+				  });
 		EXPECT_EQ(called, 1);
 		EXPECT_EQ(r.getInputLatency(), 0u);
 		EXPECT_EQ(log.count("Resampler input latency"), 0u);
@@ -138,9 +139,8 @@ namespace synthLib
 		std::vector<SMidiEvent> midiOut;
 		bool called = false;
 		r.process(inputs, outputs, {}, midiOut, 64,
-		          [&](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&) {
-			          called = true;
-		          });
+				  [&](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&)
+				  { called = true; });
 		EXPECT_FALSE(called);
 		EXPECT_EQ(buf[0], 1.0f);
 	}
@@ -214,10 +214,11 @@ namespace synthLib
 
 		std::vector<std::pair<size_t, int32_t>> seen;
 		r.process(inputs, outputs, {SMidiEvent(0x90, 0x3c, 0x7f, 4000)}, midiOut, 512,
-		          [&](const AudioInputs&, const AudioOutputs&, size_t _n, const std::vector<SMidiEvent>& _mi, std::vector<SMidiEvent>&) {
-			          for (const auto& ev : _mi)
-				          seen.emplace_back(_n, ev.offset);
-		          });
+				  [&](const AudioInputs&, const AudioOutputs&, size_t _n, const std::vector<SMidiEvent>& _mi, std::vector<SMidiEvent>&)
+				  {
+					  for (const auto& ev : _mi)
+						  seen.emplace_back(_n, ev.offset);
+				  });
 		ASSERT_EQ(seen.size(), 1u);
 		EXPECT_EQ(seen[0].second, static_cast<int32_t>(seen[0].first - 1));
 	}
@@ -236,8 +237,9 @@ namespace synthLib
 
 		std::vector<SMidiEvent> received;
 		size_t calls = 0;
-		const ProcessCallback device = [&](const AudioInputs&, const AudioOutputs&, size_t _n, const std::vector<SMidiEvent>& _mi,
-		                                   std::vector<SMidiEvent>&) {
+		const ProcessCallback device =
+			[&](const AudioInputs&, const AudioOutputs&, size_t _n, const std::vector<SMidiEvent>& _mi, std::vector<SMidiEvent>&)
+		{
 			++calls;
 			for (const auto& ev : _mi)
 			{
@@ -250,7 +252,8 @@ namespace synthLib
 		constexpr int Blocks = 2000;
 		std::vector<SMidiEvent> midiOut;
 		for (int i = 0; i < Blocks; ++i)
-			r.process(inputs, outputs, {SMidiEvent(0xb0, static_cast<uint8_t>(i & 0x7f), static_cast<uint8_t>(i >> 7))}, midiOut, 1, device);
+			r.process(inputs, outputs, {SMidiEvent(0xb0, static_cast<uint8_t>(i & 0x7f), static_cast<uint8_t>(i >> 7))}, midiOut, 1,
+					  device);
 		for (int i = 0; i < 16; ++i)
 			r.process(inputs, outputs, {}, midiOut, 1, device);
 
@@ -350,12 +353,13 @@ namespace synthLib
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Rates, ThroughTheChain,
-	                         testing::Values(RateCase{44100.0f, 512, 1}, RateCase{48000.0f, 512, 1}, RateCase{48000.0f, 480, 2},
-	                                         RateCase{96000.0f, 256, 1}, RateCase{32000.0f, 333, 1}),
-	                         [](const testing::TestParamInfo<RateCase>& _info) {
-		                         return std::to_string(static_cast<int>(_info.param.hostRate)) + "Hz_" + std::to_string(_info.param.blockSize) + "x" +
-		                                std::to_string(_info.param.latencyBlocks);
-	                         });
+							 testing::Values(RateCase{44100.0f, 512, 1}, RateCase{48000.0f, 512, 1}, RateCase{48000.0f, 480, 2},
+											 RateCase{96000.0f, 256, 1}, RateCase{32000.0f, 333, 1}),
+							 [](const testing::TestParamInfo<RateCase>& _info)
+							 {
+								 return std::to_string(static_cast<int>(_info.param.hostRate)) + "Hz_" +
+										std::to_string(_info.param.blockSize) + "x" + std::to_string(_info.param.latencyBlocks);
+							 });
 
 	TEST(ResamplerInOut, ThousandOddBlocksKeepFrameCountsExact)
 	{
@@ -375,14 +379,16 @@ namespace synthLib
 		// Device frames ahead of the exact count at every block boundary.
 		std::vector<double> lead;
 		size_t hostSoFar = 0;
-		s.run(input, [&](size_t _b) {
-			if (_b)
-			{
-				hostSoFar += sizes[_b - 1];
-				lead.push_back(static_cast<double>(s.device.totalFrames) - static_cast<double>(hostSoFar) * 44100.0 / 48000.0);
-			}
-			return sizes[_b];
-		});
+		s.run(input,
+			  [&](size_t _b)
+			  {
+				  if (_b)
+				  {
+					  hostSoFar += sizes[_b - 1];
+					  lead.push_back(static_cast<double>(s.device.totalFrames) - static_cast<double>(hostSoFar) * 44100.0 / 48000.0);
+				  }
+				  return sizes[_b];
+			  });
 
 		for (size_t i = 0; i < s.output.size(); ++i)
 			ASSERT_FALSE(std::isnan(s.output[i])) << "output sample " << i << " not written";
@@ -394,5 +400,30 @@ namespace synthLib
 			ASSERT_LE(lead[i], 100.0) << "block " << i;
 		}
 		EXPECT_NEAR(lead[100], lead.back(), 3.0);
+	}
+} // namespace synthLib
+
+namespace synthLib
+{
+	TEST(ResamplerInOut, RateChangeRebuildsAndResetsTheInputLatency)
+	{
+		Stream s(48000.0f, 512);
+		s.run(std::vector<float>(512 * 10, 0.0f), [](size_t) { return 512; });
+		EXPECT_GT(s.core.getLatencyInputToOutput(), 512u);
+
+		// Back to the device's own rate: straight through, nothing but the block latency.
+		s.core.setHostSamplerate(44100.0f);
+		EXPECT_EQ(s.core.getLatencyInputToOutput(), 512u);
+		EXPECT_EQ(s.device.getExtraLatencySamples(), 512u);
+		const size_t before = s.device.calls.size();
+		s.run(std::vector<float>(300, 0.0f), [](size_t) { return 300; });
+		ASSERT_EQ(s.device.calls.size(), before + 1);
+		EXPECT_EQ(s.device.calls.back().frames, 300u);
+
+		// And to another rate: primed again from zero.
+		s.core.setHostSamplerate(96000.0f);
+		const uint32_t latency = s.core.getLatencyInputToOutput();
+		EXPECT_GT(latency, 512u);
+		EXPECT_LT(latency, 512u + 200u);
 	}
 }

@@ -133,10 +133,12 @@ namespace synthLib::test
 	public:
 		CapturedLog()
 		{
-			dsp56k::setLogListener([this](const std::string& _line) {
-				std::lock_guard lock(m_mutex);
-				m_lines.push_back(_line);
-			});
+			dsp56k::setLogListener(
+				[this](const std::string& _line)
+				{
+					std::lock_guard lock(m_mutex);
+					m_lines.push_back(_line);
+				});
 		}
 		~CapturedLog() { dsp56k::setLogListener({}); }
 
@@ -162,4 +164,4 @@ namespace synthLib::test
 		mutable std::mutex m_mutex;
 		std::vector<std::string> m_lines;
 	};
-}
+} // namespace synthLib::test
