@@ -233,6 +233,11 @@ namespace synthLib
 	{
 		_data.clear();
 
+		// Folders open as streams here but report no usable size.
+		std::error_code err;
+		if (std::filesystem::exists(_filename, err) && !std::filesystem::is_regular_file(_filename, err))
+			return false;
+
 		std::ifstream f(_filename, std::ios::binary | std::ios::ate);
 		if (!f.is_open())
 			return false;

@@ -251,6 +251,7 @@ namespace synthLib
 		EXPECT_TRUE(back.empty());
 
 		EXPECT_FALSE(readFile(back, (dir.path() / "missing").string()));
+		EXPECT_FALSE(readFile(back, dir.str()));
 		EXPECT_FALSE(writeFile((dir.path() / "no/such/folder/x").string(), data));
 
 		const auto nested = (dir.path() / "x/y/z").string();

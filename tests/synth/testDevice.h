@@ -59,6 +59,8 @@ namespace synthLib::test
 
 		bool sendMidi(const SMidiEvent& _ev, std::vector<SMidiEvent>& _response) override
 		{
+			if (!record)
+				return true;
 			pendingCall.midiIn.push_back(_ev);
 			log.push_back("sendMidi");
 			// A program change is answered at once, the way a dump request would be.
@@ -69,7 +71,8 @@ namespace synthLib::test
 
 		void processAudio(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames) override
 		{
-			log.push_back("processAudio");
+			if (record)
+				log.push_back("processAudio");
 			const uint32_t delay = getExtraLatencySamples();
 			for (size_t i = 0; i < _frames; ++i)
 			{
@@ -81,15 +84,18 @@ namespace synthLib::test
 				}
 				++m_writePos;
 			}
+			totalFrames += _frames;
+			if (!record)
+				return;
 			pendingCall.frames = _frames;
 			calls.push_back(pendingCall);
 			pendingCall = DeviceCall();
-			totalFrames += _frames;
 		}
 
 		void readMidiOut(std::vector<SMidiEvent>& _midiOut) override
 		{
-			log.push_back("readMidiOut");
+			if (record)
+				log.push_back("readMidiOut");
 			_midiOut.insert(_midiOut.end(), ownOutput.begin(), ownOutput.end());
 			ownOutput.clear();
 		}
@@ -103,6 +109,8 @@ namespace synthLib::test
 			return all;
 		}
 
+		// Off: the device keeps no record of its calls (and allocates nothing for them).
+		bool record = true;
 		bool valid = true;
 		uint32_t latencyMidiToOutput = 0;
 		uint32_t latencyInputToOutput = 0;
