@@ -15,7 +15,7 @@ namespace
 {
 	std::atomic<bool> g_counting{false};
 	std::atomic<size_t> g_allocations{0};
-}
+} // namespace
 
 void* operator new(size_t _size)
 {
@@ -58,7 +58,8 @@ namespace synthLib
 		std::vector<SMidiEvent> midiOut;
 		midiOut.reserve(64);
 
-		auto block = [&] {
+		auto block = [&]
+		{
 			core.process(inputs, outputs, 512, 120.0f, 0.0f, true);
 			core.getMidiOut(midiOut);
 		};
@@ -79,5 +80,6 @@ namespace synthLib
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Rates, SteadyState, testing::Values(44100.0f, 48000.0f, 96000.0f),
-	                         [](const testing::TestParamInfo<float>& _info) { return std::to_string(static_cast<int>(_info.param)) + "Hz"; });
-}
+							 [](const testing::TestParamInfo<float>& _info)
+							 { return std::to_string(static_cast<int>(_info.param)) + "Hz"; });
+} // namespace synthLib

@@ -426,4 +426,26 @@ namespace synthLib
 		EXPECT_GT(latency, 512u);
 		EXPECT_LT(latency, 512u + 200u);
 	}
-}
+} // namespace synthLib
+
+namespace synthLib
+{
+	TEST(ResamplerInOut, DeviceWithoutInputsStillRunsAtItsRate)
+	{
+		CapturedLog log;
+		EchoDevice device(44100.0f, 0, 2);
+		PluginCore core(&device);
+		core.setHostSamplerate(48000.0f);
+		core.setBlockSize(512);
+
+		std::vector<float> out(512);
+		AudioOutputs outputs{};
+		outputs[0] = outputs[1] = out.data();
+		for (int i = 0; i < 100; ++i)
+			core.process({}, outputs, 512, 0.0f, 0.0f, false);
+
+		EXPECT_EQ(core.getLatencyInputToOutput(), 512u) << "nothing to pad without inputs";
+		EXPECT_EQ(log.count("Resampler input latency"), 0u);
+		EXPECT_NEAR(static_cast<double>(device.totalFrames), 100 * 512 * 44100.0 / 48000.0, 100.0);
+	}
+} // namespace synthLib
