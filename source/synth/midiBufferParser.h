@@ -1,0 +1,37 @@
+#pragma once
+
+// Turns the raw MIDI byte stream of an emulated serial port into events. No running status.
+// Belongs to one device and is used only from that device's calls; not thread-safe.
+
+#include "synth/midiTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace synthLib
+{
+	class MidiBufferParser
+	{
+	public:
+		// Bytes of a short message with this status byte; 0 for the variable-length 0xF0 and 0xF7.
+		static int32_t lengthFromStatusByte(uint8_t _status);
+
+		// Feeds bytes in order; a message may be split across calls.
+		void write(const std::vector<uint8_t>& _data);
+
+		// Appends every finished event, in order, to _events and forgets them here.
+		void getEvents(std::vector<SMidiEvent>& _events);
+
+		// Closes an open system-exclusive message; it always emerges ending in 0xF7.
+		void flushSysex();
+
+	private:
+		void writeShort(uint8_t _byte);
+
+		std::vector<SMidiEvent> m_events;
+		std::vector<uint8_t> m_sysex;
+		SMidiEvent m_pending;
+		int32_t m_count = 0;
+		bool m_inSysex = false;
+	};
+} // namespace synthLib

@@ -1,0 +1,107 @@
+#pragma once
+
+// Drives one device from a plug-in host: a MIDI queue that any thread may feed, reassembly of
+// system-exclusive messages delivered in pieces, MIDI clock, start and stop from the host's
+// tempo and transport, the device run at its own rate through ResamplerInOut, and the latency
+// the plug-in reports.
+//
+// Locks: lockAddMidiEvent serialises queue producers; lock guards processing, the read side of
+// the queue, the rates, the block size and the latencies. Always lockAddMidiEvent before lock.
+// Units: host samples unless a name says otherwise.
+
+#include "synth/midiTypes.h"
+#include "synth/resamplerInOut.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace synthLib
+{
+	class Device;
+
+	class PluginCore
+	{
+	public:
+		static constexpr size_t MidiQueueSize = 1024;
+
+		// The device is not owned and must outlive the plug-in core; it may be null.
+		explicit PluginCore(Device* _device);
+		~PluginCore();
+
+		PluginCore(const PluginCore&) = delete;
+		PluginCore& operator=(const PluginCore&) = delete;
+
+		// Any thread. Never blocks for longer than a block in progress (only when the queue is
+		// full) and never drops an event of a valid device: a full queue moves its oldest event
+		// on into the next block's input.
+		void addMidiEvent(const SMidiEvent& _ev);
+
+		// Audio thread, once per host block. Missing channel pointers may be null. Tempo in
+		// beats per minute (below 1: no clock), position in quarter notes.
+		void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames, float _bpm, float _ppqPosition,
+					 bool _isPlaying);
+
+		// Any thread; wait for a block in progress.
+		void setHostSamplerate(float _samplerate);
+		void setBlockSize(uint32_t _blockSize);
+		// Returns false when the count is unchanged.
+		bool setLatencyBlocks(uint32_t _latencyBlocks);
+		uint32_t getLatencyBlocks() const;
+		uint32_t getLatencyMidiToOutput() const;
+		uint32_t getLatencyInputToOutput() const;
+
+		// Audio thread, after process: hands over everything the device produced since the last
+		// call (host offsets) and leaves the core's output empty.
+		void getMidiOut(std::vector<SMidiEvent>& _midiOut);
+
+		// Any thread; wait for a block in progress. The chunk is a version byte (1), the state
+		// type, then the device's own bytes; chunks without that header go to the device's
+		// unversioned restore.
+		bool getState(std::vector<uint8_t>& _state, StateType _type);
+		bool setState(const std::vector<uint8_t>& _state);
+
+		Device* getDevice() const { return m_device; }
+
+	private:
+		void insertMidiEvent(const SMidiEvent& _ev);
+		float* getDummyBuffer(size_t _count);
+		void processMidiInEvents();
+		void processMidiInEvent(const SMidiEvent& _ev);
+		void processMidiClock(float _bpm, float _ppqPosition, bool _isPlaying, size_t _frames);
+		void updateDeviceLatency();
+		bool isDeviceValid() const;
+
+		std::array<SMidiEvent, MidiQueueSize> m_midiInQueue;
+		std::atomic<uint64_t> m_midiInWriteCount{0};
+		std::atomic<uint64_t> m_midiInReadCount{0};
+
+		std::vector<SMidiEvent> m_midiIn;
+		std::vector<SMidiEvent> m_midiOut;
+		SMidiEvent m_pendingSysex;
+
+		ResamplerInOut m_resampler;
+
+		mutable std::mutex m_lock;
+		std::mutex m_lockAddMidiEvent;
+
+		Device* const m_device;
+
+		std::vector<float> m_dummyBuffer;
+
+		float m_hostSamplerate = 0.0f;
+		float m_hostSamplerateInv = 0.0f;
+		uint32_t m_blockSize = 0;
+		uint32_t m_deviceLatencyMidiToOutput = 0;
+		uint32_t m_deviceLatencyInputToOutput = 0;
+
+		bool m_isPlaying = false;
+		bool m_needsStart = false;
+		double m_clockPhase = 0.0;
+
+		uint32_t m_latencyBlocks = 1;
+	};
+} // namespace synthLib

@@ -1,0 +1,219 @@
+#include "synth/resamplerInOut.h"
+
+#include "dsp/core/logging.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace synthLib
+{
+	namespace
+	{
+		constexpr uint32_t PrimingFrames = 512;
+
+		int32_t scaleOffset(const int32_t _offset, const float _factor)
+		{
+			return static_cast<int32_t>(static_cast<uint32_t>(static_cast<float>(static_cast<uint32_t>(_offset)) * _factor));
+		}
+	} // namespace
+
+	ResamplerInOut::ResamplerInOut(const uint32_t _channelsIn, const uint32_t _channelsOut)
+		: m_channelsIn(std::min<uint32_t>(_channelsIn, 4)), m_channelsOut(std::min<uint32_t>(_channelsOut, 12)),
+		  m_deviceInput(m_channelsIn), m_hostInput(m_channelsIn)
+	{
+	}
+
+	ResamplerInOut::~ResamplerInOut() = default;
+
+	void ResamplerInOut::setDeviceSamplerate(const float _samplerate)
+	{
+		if (_samplerate == m_deviceSamplerate)
+			return;
+		m_deviceSamplerate = _samplerate;
+		recreate();
+	}
+
+	void ResamplerInOut::setHostSamplerate(const float _samplerate)
+	{
+		if (_samplerate == m_hostSamplerate)
+			return;
+		m_hostSamplerate = _samplerate;
+		recreate();
+	}
+
+	void ResamplerInOut::recreate()
+	{
+		if (!(m_deviceSamplerate >= 1.0f) || !(m_hostSamplerate >= 1.0f))
+			return;
+
+		auto outputResampler = std::make_unique<Resampler>(m_deviceSamplerate, m_hostSamplerate);
+		auto inputResampler = std::make_unique<Resampler>(m_hostSamplerate, m_deviceSamplerate);
+		m_outputResampler = std::move(outputResampler);
+		m_inputResampler = std::move(inputResampler);
+
+		m_inputLatency = 0;
+
+		// Fill both resamplers' history with silence so that the first real block comes out
+		// whole; what the input side had to invent for that is the latency we report. Events
+		// waiting for a device call are kept out of the silent run.
+		std::vector<SMidiEvent> waiting;
+		waiting.swap(m_scaledMidiIn);
+
+		std::vector<std::vector<float>> silence(12, std::vector<float>(PrimingFrames, 0.0f));
+		AudioInputs inputs{};
+		AudioOutputs outputs{};
+		for (size_t i = 0; i < outputs.size(); ++i)
+			outputs[i] = silence[i].data();
+		for (size_t i = 0; i < inputs.size(); ++i)
+			inputs[i] = silence[i].data();
+
+		const std::vector<SMidiEvent> noMidiIn;
+		std::vector<SMidiEvent> noMidiOut;
+		process(inputs, outputs, noMidiIn, noMidiOut, PrimingFrames,
+				[](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&) {});
+
+		m_scaledMidiIn.swap(waiting);
+	}
+
+	void ResamplerInOut::process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const std::vector<SMidiEvent>& _midiIn,
+								 std::vector<SMidiEvent>& _midiOut, const uint32_t _frames, const ProcessCallback& _callback)
+	{
+		if (!m_outputResampler || !m_inputResampler)
+			return;
+
+		if (m_deviceSamplerate == m_hostSamplerate)
+		{
+			_callback(_inputs, _outputs, _frames, _midiIn, _midiOut);
+			return;
+		}
+
+		const float ratio = m_deviceSamplerate / m_hostSamplerate;
+		const float inverse = m_hostSamplerate / m_deviceSamplerate;
+
+		const auto size = static_cast<size_t>(static_cast<float>(_frames) * ratio * 2.0f);
+		if (m_deviceInput.size() < size)
+			m_deviceInput.growTo(size);
+
+		// Events of a block that made no device call are still waiting: they are late already,
+		// so they go first, at the start of the next device call.
+		for (auto& ev : m_scaledMidiIn)
+			ev.offset = 0;
+		for (const auto& ev : _midiIn)
+		{
+			m_scaledMidiIn.push_back(ev);
+			m_scaledMidiIn.back().offset = scaleOffset(ev.offset, ratio);
+		}
+
+		for (uint32_t i = 0; i < m_channelsIn; ++i)
+			m_hostInput.append(i, _inputs[i], _frames);
+
+		m_outputResampler->process(_outputs, m_channelsOut, _frames,
+								   [this, &_callback](Resampler::ChannelPointers& _ptrs, const uint32_t _count)
+								   { produceOutput(_ptrs, _count, _callback); });
+
+		scaleMidiEvents(_midiOut, m_deviceMidiOut, inverse);
+		m_deviceMidiOut.clear();
+	}
+
+	void ResamplerInOut::produceOutput(Resampler::ChannelPointers& _outputs, const uint32_t _count, const ProcessCallback& _callback)
+	{
+		if (_count == 0)
+			return;
+
+		// Rarely a pass asks for more than the block's estimate; grow rather than overrun.
+		if (m_deviceInput.size() < _count)
+			m_deviceInput.growTo(_count);
+
+		Resampler::ChannelPointers inputPtrs{};
+		for (uint32_t i = 0; i < m_channelsIn; ++i)
+			inputPtrs[i] = m_deviceInput[i].data();
+
+		m_inputResampler->process(inputPtrs, m_channelsIn, _count,
+								  [this](Resampler::ChannelPointers& _ptrs, const uint32_t _n) { produceInput(_ptrs, _n); });
+
+		// All MIDI of a host block reaches the device in the first device call of that block.
+		m_deviceMidiIn.clear();
+		for (const auto& ev : m_scaledMidiIn)
+		{
+			m_deviceMidiIn.push_back(ev);
+			if (static_cast<uint32_t>(ev.offset) > _count - 1)
+				m_deviceMidiIn.back().offset = static_cast<int32_t>(_count - 1);
+		}
+		m_scaledMidiIn.clear();
+
+		AudioInputs inputs{};
+		for (uint32_t i = 0; i < m_channelsIn; ++i)
+			inputs[i] = m_deviceInput[i].data();
+		AudioOutputs outputs{};
+		for (uint32_t i = 0; i < m_channelsOut; ++i)
+			outputs[i] = _outputs[i];
+
+		_callback(inputs, outputs, _count, m_deviceMidiIn, m_deviceMidiOut);
+
+		m_deviceInput.removeFront(_count);
+	}
+
+	void ResamplerInOut::produceInput(Resampler::ChannelPointers& _inputs, const uint32_t _count)
+	{
+		// Without input channels there is nothing to wait for and nothing to pad.
+		if (m_channelsIn == 0)
+			return;
+
+		const size_t available = m_hostInput.size();
+		uint32_t pad = 0;
+
+		if (available < _count)
+		{
+			pad = static_cast<uint32_t>(_count - available);
+			for (uint32_t i = 0; i < m_channelsIn; ++i)
+			{
+				std::fill(_inputs[i], _inputs[i] + pad, 0.0f);
+				_inputs[i] += pad;
+			}
+		}
+
+		const uint32_t copy = _count - pad;
+		for (uint32_t i = 0; i < m_channelsIn; ++i)
+			std::copy(m_hostInput[i].begin(), m_hostInput[i].begin() + copy, _inputs[i]);
+		m_hostInput.removeFront(copy);
+
+		if (pad)
+		{
+			m_inputLatency += pad;
+			LOG("Resampler input latency " << m_inputLatency << " samples");
+		}
+	}
+
+	void ResamplerInOut::scaleMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, const float _factor)
+	{
+		_dst.clear();
+		for (const auto& ev : _src)
+		{
+			_dst.push_back(ev);
+			_dst.back().offset = scaleOffset(ev.offset, _factor);
+		}
+	}
+
+	void ResamplerInOut::clampMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, const uint32_t _maxOffset)
+	{
+		_dst.clear();
+		for (const auto& ev : _src)
+		{
+			_dst.push_back(ev);
+			if (static_cast<uint32_t>(ev.offset) > _maxOffset)
+				_dst.back().offset = static_cast<int32_t>(_maxOffset);
+		}
+	}
+
+	void ResamplerInOut::extractMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, const uint32_t _first,
+										   const uint32_t _last)
+	{
+		_dst.clear();
+		for (const auto& ev : _src)
+		{
+			const auto offset = static_cast<uint32_t>(ev.offset);
+			if (offset >= _first && offset <= _last)
+				_dst.push_back(ev);
+		}
+	}
+} // namespace synthLib
