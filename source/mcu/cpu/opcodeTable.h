@@ -67,6 +67,11 @@ namespace cpu68k
 	// Fills the tables; runs once per process whatever the number of callers (thread-safe).
 	void buildOpcodeTable();
 
+	// The build itself, over any rows and into any tables (buildOpcodeTable uses the families'
+	// rows and the process-wide tables); 65536 handlers and cycleColumnCount x 65536 cycles.
+	void buildTablesFromRows(const OpcodeHandlerEntry* _rows, size_t _count, OpcodeHandler* _handlers,
+							 uint8_t (*_cycles)[0x10000]);
+
 	// The handler of every opcode no row covers.
 	void op_Illegal(CpuState& _cpu);
 
