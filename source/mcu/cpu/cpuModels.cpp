@@ -26,7 +26,8 @@ namespace cpu68k
 		constexpr ModelConfig makeConfig(uint32_t _type, uint32_t _addressMask, uint32_t _srMask, CycleColumn _col,
 										 ExceptionCycleTable _exc, uint32_t _pmmu, const int32_t (&_c)[9])
 		{
-			return ModelConfig{_type, _addressMask, _srMask, _col, _exc, _pmmu, {_c[0], _c[1], _c[2], _c[3], _c[4], _c[5], _c[6], _c[7], _c[8]}};
+			return ModelConfig{
+				_type, _addressMask, _srMask, _col, _exc, _pmmu, {_c[0], _c[1], _c[2], _c[3], _c[4], _c[5], _c[6], _c[7], _c[8]}};
 		}
 
 		// By model number 1-10. The SCC68070 is the 68010 with a 32-bit bus.
@@ -57,7 +58,7 @@ namespace cpu68k
 		{
 			return (_cpu.sFlag && _cpu.mFlag) ? _cpu.regs[15] : _cpu.stackBank[6];
 		}
-	}
+	} // namespace
 
 	void setCpuType(CpuState& _cpu, uint32_t _model)
 	{
@@ -128,30 +129,50 @@ namespace cpu68k
 			return _cpu.regs[_reg];
 		switch (_reg)
 		{
-		case regPc: return _cpu.pc;
-		case regSr: return getSr(_cpu);
-		case regSp: return _cpu.regs[15];
-		case regUsp: return uspSlot(cpu);
-		case regIsp: return ispSlot(cpu);
-		case regMsp: return mspSlot(cpu);
-		case regSfc: return _cpu.sfc;
-		case regDfc: return _cpu.dfc;
-		case regVbr: return _cpu.vbr;
-		case regCacr: return _cpu.cacr;
-		case regCaar: return _cpu.caar;
-		case regPpc: return _cpu.prevPc;
-		case regIr: return _cpu.ir;
+		case regPc:
+			return _cpu.pc;
+		case regSr:
+			return getSr(_cpu);
+		case regSp:
+			return _cpu.regs[15];
+		case regUsp:
+			return uspSlot(cpu);
+		case regIsp:
+			return ispSlot(cpu);
+		case regMsp:
+			return mspSlot(cpu);
+		case regSfc:
+			return _cpu.sfc;
+		case regDfc:
+			return _cpu.dfc;
+		case regVbr:
+			return _cpu.vbr;
+		case regCacr:
+			return _cpu.cacr;
+		case regCaar:
+			return _cpu.caar;
+		case regPpc:
+			return _cpu.prevPc;
+		case regIr:
+			return _cpu.ir;
 		case regCpuModel:
 			switch (_cpu.cpuType)
 			{
-			case cpuType68000: return model68000;
-			case cpuType68010: return model68010;
-			case cpuType68EC020: return model68EC020;
-			case cpuType68020: return model68020;
-			case cpuType68040: return model68040;
-			default: return 0;
+			case cpuType68000:
+				return model68000;
+			case cpuType68010:
+				return model68010;
+			case cpuType68EC020:
+				return model68EC020;
+			case cpuType68020:
+				return model68020;
+			case cpuType68040:
+				return model68040;
+			default:
+				return 0;
 			}
-		default: return 0;	// includes the prefetch registers: the core keeps no prefetch
+		default:
+			return 0; // includes the prefetch registers: the core keeps no prefetch
 		}
 	}
 
@@ -164,20 +185,47 @@ namespace cpu68k
 		}
 		switch (_reg)
 		{
-		case regPc: _cpu.pc = _value; break;
-		case regSr: setSr(_cpu, _value); break;
-		case regSp: _cpu.regs[15] = _value; break;
-		case regUsp: uspSlot(_cpu) = _value; break;
-		case regIsp: ispSlot(_cpu) = _value; break;
-		case regMsp: mspSlot(_cpu) = _value; break;
-		case regSfc: _cpu.sfc = _value; break;
-		case regDfc: _cpu.dfc = _value; break;
-		case regVbr: _cpu.vbr = _value; break;
-		case regCacr: _cpu.cacr = _value; break;
-		case regCaar: _cpu.caar = _value; break;
-		case regPpc: _cpu.prevPc = _value; break;
-		case regIr: _cpu.ir = _value; break;
-		default: break;	// the model number and the prefetch registers are not writable
+		case regPc:
+			_cpu.pc = _value;
+			break;
+		case regSr:
+			setSr(_cpu, _value);
+			break;
+		case regSp:
+			_cpu.regs[15] = _value;
+			break;
+		case regUsp:
+			uspSlot(_cpu) = _value;
+			break;
+		case regIsp:
+			ispSlot(_cpu) = _value;
+			break;
+		case regMsp:
+			mspSlot(_cpu) = _value;
+			break;
+		case regSfc:
+			_cpu.sfc = _value;
+			break;
+		case regDfc:
+			_cpu.dfc = _value;
+			break;
+		case regVbr:
+			_cpu.vbr = _value;
+			break;
+		case regCacr:
+			_cpu.cacr = _value;
+			break;
+		case regCaar:
+			_cpu.caar = _value;
+			break;
+		case regPpc:
+			_cpu.prevPc = _value;
+			break;
+		case regIr:
+			_cpu.ir = _value;
+			break;
+		default:
+			break; // the model number and the prefetch registers are not writable
 		}
 	}
 
@@ -185,4 +233,4 @@ namespace cpu68k
 	{
 		return static_cast<uint32_t>(offsetof(CpuState, owner));
 	}
-}
+} // namespace cpu68k

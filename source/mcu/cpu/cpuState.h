@@ -78,34 +78,34 @@ namespace cpu68k
 	struct CpuState
 	{
 		uint32_t cpuType;
-		uint32_t regs[16];		// D0-D7, A0-A7; A7 is the active stack pointer
-		uint32_t prevPc;		// address of the instruction being executed
+		uint32_t regs[16]; // D0-D7, A0-A7; A7 is the active stack pointer
+		uint32_t prevPc;   // address of the instruction being executed
 		uint32_t pc;
-		uint32_t stackBank[7];	// inactive stack pointers: USP [0], ISP [4], MSP [6]
+		uint32_t stackBank[7]; // inactive stack pointers: USP [0], ISP [4], MSP [6]
 		uint32_t vbr;
 		uint32_t sfc;
 		uint32_t dfc;
 		uint32_t cacr;
 		uint32_t caar;
-		uint32_t ir;			// opcode word of the current instruction
+		uint32_t ir; // opcode word of the current instruction
 		Fp80Register fpRegs[8];
 		uint32_t fpiar;
 		uint32_t fpsr;
 		uint32_t fpcr;
-		uint32_t t1Flag;		// 0x8000 or 0
-		uint32_t t0Flag;		// 0x4000 or 0
-		uint32_t sFlag;			// 4 or 0
-		uint32_t mFlag;			// 2 or 0
+		uint32_t t1Flag; // 0x8000 or 0
+		uint32_t t0Flag; // 0x4000 or 0
+		uint32_t sFlag;	 // 4 or 0
+		uint32_t mFlag;	 // 2 or 0
 		uint32_t xFlag;
 		uint32_t nFlag;
 		uint32_t notZFlag;
 		uint32_t vFlag;
 		uint32_t cFlag;
-		uint32_t intMask;		// I2-I0 shifted left by 8
-		uint32_t intLevel;		// pending level shifted left by 8, written by the owner
-		uint32_t stopped;		// bit 0: STOP executed; bit 1: halted
-		uint32_t addressMask;	// ANDed into every address before it reaches the owner
-		uint32_t srMask;		// SR bits that exist on the model
+		uint32_t intMask;	  // I2-I0 shifted left by 8
+		uint32_t intLevel;	  // pending level shifted left by 8, written by the owner
+		uint32_t stopped;	  // bit 0: STOP executed; bit 1: halted
+		uint32_t addressMask; // ANDed into every address before it reaches the owner
+		uint32_t srMask;	  // SR bits that exist on the model
 		uint32_t hasPmmu;
 		uint32_t pmmuEnabled;
 		uint32_t fpuNullState;
@@ -119,7 +119,7 @@ namespace cpu68k
 		int32_t movemLongCycleShift;
 		int32_t shiftCountCycleShift;
 		int32_t resetInstrCycles;
-		uint32_t virqState;		// bit n set while virtual interrupt line n is raised
+		uint32_t virqState; // bit n set while virtual interrupt line n is raised
 		uint32_t nmiPending;
 		uint64_t crp;
 		uint64_t srp;
@@ -139,7 +139,7 @@ namespace cpu68k
 		ReservedCallback reservedCallback8;
 		ReservedCallback reservedCallback9;
 		ReservedCallback reservedCallback10;
-		mc68k::Mc68k* owner;	// serves every memory access and instruction fetch
+		mc68k::Mc68k* owner; // serves every memory access and instruction fetch
 	};
 
 	// Register numbers of getReg and setReg.
@@ -194,4 +194,4 @@ namespace cpu68k
 
 	// Bytes of the record without its owner reference, for saving and restoring the state.
 	uint32_t contextSize();
-}
+} // namespace cpu68k

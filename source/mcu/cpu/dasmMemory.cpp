@@ -15,4 +15,4 @@ namespace cpu68k
 		mc68k::Mc68k* mc = mc68k::Mc68k::newestInstance.load();
 		return mc ? mc->read32(_addr) : 0;
 	}
-}
+} // namespace cpu68k

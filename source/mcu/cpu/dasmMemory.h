@@ -13,4 +13,4 @@ namespace cpu68k
 	uint16_t dasmRead16(uint32_t _addr);
 	// The long at the address, read the same way; 0 without a microcontroller.
 	uint32_t dasmRead32(uint32_t _addr);
-}
+} // namespace cpu68k

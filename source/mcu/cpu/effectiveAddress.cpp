@@ -4,9 +4,9 @@ namespace cpu68k
 {
 	// Rows by base-displacement size (bits 5-4), columns by bits 3-0 of the extension word.
 	const uint8_t eaFullCycleTable[64] = {
-		0, 0, 0,  0,  0, 0,  0,  0,  0, 0,  0,  0,  0, 0,  0,  0,	// reserved size
-		0, 5, 7,  7,  0, 5,  7,  7,  0, 5,  7,  7,  0, 5,  7,  7,	// null displacement
-		2, 7, 9,  9,  0, 7,  9,  9,  0, 7,  9,  9,  0, 7,  9,  9,	// word displacement
+		0, 0,  0,  0,  0, 0,  0,  0,  0, 0,	 0,	 0,	 0, 0,	0,	0,	// reserved size
+		0, 5,  7,  7,  0, 5,  7,  7,  0, 5,	 7,	 7,	 0, 5,	7,	7,	// null displacement
+		2, 7,  9,  9,  0, 7,  9,  9,  0, 7,	 9,	 9,	 0, 7,	9,	9,	// word displacement
 		6, 11, 13, 13, 0, 11, 13, 13, 0, 11, 13, 13, 0, 11, 13, 13, // long displacement
 	};
 
@@ -49,8 +49,8 @@ namespace cpu68k
 			od = (ext & 1) ? readImm32(_cpu) : signExtend(Size::Word, readImm16(_cpu));
 
 		if (ext & 4)
-			return read32(_cpu, _base + bd) + index + od;	// post-indexed
-		return read32(_cpu, _base + bd + index) + od;		// pre-indexed
+			return read32(_cpu, _base + bd) + index + od; // post-indexed
+		return read32(_cpu, _base + bd + index) + od;	  // pre-indexed
 	}
 
 	uint32_t getEaPcDisp(CpuState& _cpu)
@@ -63,4 +63,4 @@ namespace cpu68k
 	{
 		return getEaIndexed(_cpu, _cpu.pc);
 	}
-}
+} // namespace cpu68k

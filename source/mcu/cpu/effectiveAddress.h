@@ -21,20 +21,20 @@ namespace cpu68k
 
 	enum class EaMode : uint32_t
 	{
-		Dn,			// 000 rrr
-		An,			// 001 rrr
-		AnInd,		// 010 rrr
-		AnPostInc,	// 011 rrr (rrr 0-6 in byte size)
-		A7PostInc,	// 011 111, byte size: A7 moves by 2
-		AnPreDec,	// 100 rrr (rrr 0-6 in byte size)
-		A7PreDec,	// 100 111, byte size: A7 moves by 2
-		AnDisp,		// 101 rrr
-		AnIndex,	// 110 rrr
-		AbsW,		// 111 000
-		AbsL,		// 111 001
-		PcDisp,		// 111 010
-		PcIndex,	// 111 011
-		Imm,		// 111 100
+		Dn,		   // 000 rrr
+		An,		   // 001 rrr
+		AnInd,	   // 010 rrr
+		AnPostInc, // 011 rrr (rrr 0-6 in byte size)
+		A7PostInc, // 011 111, byte size: A7 moves by 2
+		AnPreDec,  // 100 rrr (rrr 0-6 in byte size)
+		A7PreDec,  // 100 111, byte size: A7 moves by 2
+		AnDisp,	   // 101 rrr
+		AnIndex,   // 110 rrr
+		AbsW,	   // 111 000
+		AbsL,	   // 111 001
+		PcDisp,	   // 111 010
+		PcIndex,   // 111 011
+		Imm,	   // 111 100
 	};
 
 	// 64 entries by full-format extension word bits 5-0: run-time cycles of the 68020 forms.
@@ -61,7 +61,7 @@ namespace cpu68k
 	// Sign-extends a value of the size to 32 bits.
 	constexpr uint32_t signExtend(Size _s, uint32_t _v)
 	{
-		return _s == Size::Byte ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(_v)))
+		return _s == Size::Byte	  ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(_v)))
 			   : _s == Size::Word ? static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(_v)))
 								  : _v;
 	}
@@ -124,20 +124,34 @@ namespace cpu68k
 	{
 		switch (_m)
 		{
-		case EaMode::Dn: return 0x00;
-		case EaMode::An: return 0x08;
-		case EaMode::AnInd: return 0x10;
-		case EaMode::AnPostInc: return 0x18;
-		case EaMode::A7PostInc: return 0x1F;
-		case EaMode::AnPreDec: return 0x20;
-		case EaMode::A7PreDec: return 0x27;
-		case EaMode::AnDisp: return 0x28;
-		case EaMode::AnIndex: return 0x30;
-		case EaMode::AbsW: return 0x38;
-		case EaMode::AbsL: return 0x39;
-		case EaMode::PcDisp: return 0x3A;
-		case EaMode::PcIndex: return 0x3B;
-		default: return 0x3C;
+		case EaMode::Dn:
+			return 0x00;
+		case EaMode::An:
+			return 0x08;
+		case EaMode::AnInd:
+			return 0x10;
+		case EaMode::AnPostInc:
+			return 0x18;
+		case EaMode::A7PostInc:
+			return 0x1F;
+		case EaMode::AnPreDec:
+			return 0x20;
+		case EaMode::A7PreDec:
+			return 0x27;
+		case EaMode::AnDisp:
+			return 0x28;
+		case EaMode::AnIndex:
+			return 0x30;
+		case EaMode::AbsW:
+			return 0x38;
+		case EaMode::AbsL:
+			return 0x39;
+		case EaMode::PcDisp:
+			return 0x3A;
+		case EaMode::PcIndex:
+			return 0x3B;
+		default:
+			return 0x3C;
 		}
 	}
 
@@ -182,10 +196,7 @@ namespace cpu68k
 				return getEaPcIndexed(_cpu);
 		}
 
-		static uint32_t address(CpuState& _cpu)
-		{
-			return address(_cpu, _cpu.ir & 7);
-		}
+		static uint32_t address(CpuState& _cpu) { return address(_cpu, _cpu.ir & 7); }
 
 		// Source operand, zero-extended from the size.
 		static uint32_t read(CpuState& _cpu, uint32_t _reg)
@@ -200,10 +211,7 @@ namespace cpu68k
 				return readMemory<S>(_cpu, address(_cpu, _reg));
 		}
 
-		static uint32_t read(CpuState& _cpu)
-		{
-			return read(_cpu, _cpu.ir & 7);
-		}
+		static uint32_t read(CpuState& _cpu) { return read(_cpu, _cpu.ir & 7); }
 
 		// Destination-only write: Dn keeps its upper bits, An is written whole, memory gets
 		// the size's low bits.
@@ -218,9 +226,6 @@ namespace cpu68k
 				writeMemory<S>(_cpu, address(_cpu, _reg), _value);
 		}
 
-		static void write(CpuState& _cpu, uint32_t _value)
-		{
-			write(_cpu, _cpu.ir & 7, _value);
-		}
+		static void write(CpuState& _cpu, uint32_t _value) { write(_cpu, _cpu.ir & 7, _value); }
 	};
-}
+} // namespace cpu68k

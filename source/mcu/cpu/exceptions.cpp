@@ -60,7 +60,7 @@ namespace cpu68k
 			jumpThroughVector(_cpu, _vector);
 			chargeException(_cpu, _vector);
 		}
-	}
+	} // namespace
 
 	const std::array<std::array<uint8_t, 256>, 5> exceptionCycleTables = {
 		makeExceptionCycles(column68000), makeExceptionCycles(column68010), makeExceptionCycles(column68020),
@@ -192,4 +192,4 @@ namespace cpu68k
 			takeInterrupt(_cpu, _cpu.intLevel >> 8);
 		}
 	}
-}
+} // namespace cpu68k

@@ -31,8 +31,8 @@ namespace cpu68k
 		vectorFormatError = 14,
 		vectorUninitialisedInterrupt = 15,
 		vectorSpurious = 24,
-		vectorAutovectorBase = 24,	// + level 1-7
-		vectorTrapBase = 32,		// + n for TRAP #n
+		vectorAutovectorBase = 24, // + level 1-7
+		vectorTrapBase = 32,	   // + n for TRAP #n
 	};
 
 	// Acknowledge results with a meaning of their own.
@@ -63,7 +63,7 @@ namespace cpu68k
 
 	// Instruction-raised exceptions. The frame's PC is the faulting instruction (prevPc) for
 	// illegal, line A, line F and privilege; the next instruction (pc) for the others.
-	void exceptionIllegal(CpuState& _cpu);	// asks illegalInstrCallback first
+	void exceptionIllegal(CpuState& _cpu); // asks illegalInstrCallback first
 	void exception1010(CpuState& _cpu);
 	void exception1111(CpuState& _cpu);
 	void exceptionPrivilege(CpuState& _cpu);
@@ -79,4 +79,4 @@ namespace cpu68k
 	// Takes level 7 once per rising edge (nmiPending), otherwise the pending level when it is
 	// above the mask.
 	void checkInterrupts(CpuState& _cpu);
-}
+} // namespace cpu68k

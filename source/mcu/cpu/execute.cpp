@@ -122,4 +122,4 @@ namespace cpu68k
 	{
 		return (_cpu.virqState >> (_line & 7)) & 1;
 	}
-}
+} // namespace cpu68k

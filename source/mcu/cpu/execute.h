@@ -31,4 +31,4 @@ namespace cpu68k
 	// Virtual interrupt lines 0-7: the highest raised line among 7-1 becomes the level.
 	uint32_t setVirq(CpuState& _cpu, uint32_t _line, bool _raised);
 	uint32_t getVirq(const CpuState& _cpu, uint32_t _line);
-}
+} // namespace cpu68k

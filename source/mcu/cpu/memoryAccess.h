@@ -86,4 +86,4 @@ namespace cpu68k
 		_cpu.regs[15] += 4;
 		return v;
 	}
-}
+} // namespace cpu68k

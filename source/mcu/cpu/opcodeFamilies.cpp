@@ -11,11 +11,11 @@ namespace cpu68k
 			{"RTS, RTR, RTE, RTD", &rowsReturn},
 			{"NOP, ILLEGAL, BKPT, STOP, RESET", &rowsSystem},
 		};
-	}
+	} // namespace
 
 	const OpcodeFamily* opcodeFamilies(size_t& _count)
 	{
 		_count = sizeof(g_families) / sizeof(g_families[0]);
 		return g_families;
 	}
-}
+} // namespace cpu68k

@@ -30,19 +30,29 @@ namespace cpu68k
 		switch (_m)
 		{
 		case EaMode::Dn:
-		case EaMode::An: return 0;
+		case EaMode::An:
+			return 0;
 		case EaMode::AnInd:
 		case EaMode::AnPostInc:
-		case EaMode::A7PostInc: return early ? (isLong ? 8 : 4) : 4;
+		case EaMode::A7PostInc:
+			return early ? (isLong ? 8 : 4) : 4;
 		case EaMode::AnPreDec:
-		case EaMode::A7PreDec: return early ? (isLong ? 10 : 6) : 5;
-		case EaMode::AnDisp: return early ? (isLong ? 12 : 8) : 5;
-		case EaMode::AnIndex: return early ? (isLong ? 14 : 10) : 7;
-		case EaMode::AbsW: return early ? (isLong ? 12 : 8) : 4;
-		case EaMode::AbsL: return early ? (isLong ? 16 : 12) : 4;
-		case EaMode::PcDisp: return early ? (isLong ? 12 : 8) : 5;
-		case EaMode::PcIndex: return early ? (isLong ? 14 : 10) : 7;
-		case EaMode::Imm: return early ? (isLong ? 8 : 4) : (isLong ? 4 : 2);
+		case EaMode::A7PreDec:
+			return early ? (isLong ? 10 : 6) : 5;
+		case EaMode::AnDisp:
+			return early ? (isLong ? 12 : 8) : 5;
+		case EaMode::AnIndex:
+			return early ? (isLong ? 14 : 10) : 7;
+		case EaMode::AbsW:
+			return early ? (isLong ? 12 : 8) : 4;
+		case EaMode::AbsL:
+			return early ? (isLong ? 16 : 12) : 4;
+		case EaMode::PcDisp:
+			return early ? (isLong ? 12 : 8) : 5;
+		case EaMode::PcIndex:
+			return early ? (isLong ? 14 : 10) : 7;
+		case EaMode::Imm:
+			return early ? (isLong ? 8 : 4) : (isLong ? 4 : 2);
 		}
 		return 0;
 	}
@@ -73,16 +83,16 @@ namespace cpu68k
 	template <EaMode M> using EaModeTag = std::integral_constant<EaMode, M>;
 
 	// Common mode sets (byte forms use the A7 rows separately, see eaRows).
-	using ModesAll = EaModes<EaMode::Dn, EaMode::An, EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp,
-							 EaMode::AnIndex, EaMode::AbsW, EaMode::AbsL, EaMode::PcDisp, EaMode::PcIndex, EaMode::Imm>;
-	using ModesData = EaModes<EaMode::Dn, EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp, EaMode::AnIndex,
-							  EaMode::AbsW, EaMode::AbsL, EaMode::PcDisp, EaMode::PcIndex, EaMode::Imm>;
-	using ModesDataAlterable = EaModes<EaMode::Dn, EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp,
-									   EaMode::AnIndex, EaMode::AbsW, EaMode::AbsL>;
+	using ModesAll = EaModes<EaMode::Dn, EaMode::An, EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp, EaMode::AnIndex,
+							 EaMode::AbsW, EaMode::AbsL, EaMode::PcDisp, EaMode::PcIndex, EaMode::Imm>;
+	using ModesData = EaModes<EaMode::Dn, EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp, EaMode::AnIndex, EaMode::AbsW,
+							  EaMode::AbsL, EaMode::PcDisp, EaMode::PcIndex, EaMode::Imm>;
+	using ModesDataAlterable = EaModes<EaMode::Dn, EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp, EaMode::AnIndex,
+									   EaMode::AbsW, EaMode::AbsL>;
 	using ModesMemoryAlterable =
 		EaModes<EaMode::AnInd, EaMode::AnPostInc, EaMode::AnPreDec, EaMode::AnDisp, EaMode::AnIndex, EaMode::AbsW, EaMode::AbsL>;
-	using ModesControl = EaModes<EaMode::AnInd, EaMode::AnDisp, EaMode::AnIndex, EaMode::AbsW, EaMode::AbsL, EaMode::PcDisp,
-								 EaMode::PcIndex>;
+	using ModesControl =
+		EaModes<EaMode::AnInd, EaMode::AnDisp, EaMode::AnIndex, EaMode::AbsW, EaMode::AbsL, EaMode::PcDisp, EaMode::PcIndex>;
 	using ModesA7Byte = EaModes<EaMode::A7PostInc, EaMode::A7PreDec>;
 
 	// One row for an instruction whose addressing mode sits in opcode bits 5-0. _mask and
@@ -97,15 +107,15 @@ namespace cpu68k
 	// One row per mode of the list. _pick maps an EaModeTag to the handler of that mode, e.g.
 	//   [](auto _m) { return &op_Tst<Size::Byte, decltype(_m)::value>; }
 	template <EaMode... Ms, typename Pick>
-	constexpr std::array<OpcodeHandlerEntry, sizeof...(Ms)> eaRows(EaModes<Ms...>, Pick _pick, Size _s, uint32_t _mask,
-																   uint32_t _match, Cycles _base)
+	constexpr std::array<OpcodeHandlerEntry, sizeof...(Ms)> eaRows(EaModes<Ms...>, Pick _pick, Size _s, uint32_t _mask, uint32_t _match,
+																   Cycles _base)
 	{
 		return {{eaRow(_pick(EaModeTag<Ms>{}), Ms, _s, _mask, _match, _base)...}};
 	}
 
 	template <uint32_t First, typename Pick, uint32_t... Is>
-	constexpr std::array<OpcodeHandlerEntry, sizeof...(Is)> conditionRowsImpl(Pick _pick, uint32_t _mask, uint32_t _match,
-																			  Cycles _cycles, std::integer_sequence<uint32_t, Is...>)
+	constexpr std::array<OpcodeHandlerEntry, sizeof...(Is)> conditionRowsImpl(Pick _pick, uint32_t _mask, uint32_t _match, Cycles _cycles,
+																			  std::integer_sequence<uint32_t, Is...>)
 	{
 		return {{row(_pick(std::integral_constant<uint32_t, First + Is>{}), _mask, _match + 0x100 * (First + Is), _cycles)...}};
 	}
@@ -113,14 +123,14 @@ namespace cpu68k
 	// One row per condition cc in [First, Last], with the condition in opcode bits 11-8:
 	// match + 0x100 x cc. _pick maps std::integral_constant<uint32_t, cc> to the handler.
 	template <uint32_t First, uint32_t Last, typename Pick>
-	constexpr std::array<OpcodeHandlerEntry, Last - First + 1> conditionRows(Pick _pick, uint32_t _mask, uint32_t _match,
-																			   Cycles _cycles)
+	constexpr std::array<OpcodeHandlerEntry, Last - First + 1> conditionRows(Pick _pick, uint32_t _mask, uint32_t _match, Cycles _cycles)
 	{
 		return conditionRowsImpl<First>(_pick, _mask, _match, _cycles, std::make_integer_sequence<uint32_t, Last - First + 1>{});
 	}
 
 	// Joins row arrays into one.
-	template <size_t... Ns> constexpr std::array<OpcodeHandlerEntry, (Ns + ... + 0)> joinRows(const std::array<OpcodeHandlerEntry, Ns>&... _parts)
+	template <size_t... Ns>
+	constexpr std::array<OpcodeHandlerEntry, (Ns + ... + 0)> joinRows(const std::array<OpcodeHandlerEntry, Ns>&... _parts)
 	{
 		std::array<OpcodeHandlerEntry, (Ns + ... + 0)> out{};
 		size_t i = 0;
@@ -145,4 +155,4 @@ namespace cpu68k
 	{
 		return RowSpan{_rows.data(), N};
 	}
-}
+} // namespace cpu68k

@@ -105,10 +105,9 @@ namespace cpu68k
 		}
 
 		std::once_flag g_buildOnce;
-	}
+	} // namespace
 
-	void buildTablesFromRows(const OpcodeHandlerEntry* _rows, size_t _count, OpcodeHandler* _handlers,
-							 uint8_t (*_cycles)[0x10000])
+	void buildTablesFromRows(const OpcodeHandlerEntry* _rows, size_t _count, OpcodeHandler* _handlers, uint8_t (*_cycles)[0x10000])
 	{
 		std::fill(_handlers, _handlers + 0x10000, &op_Illegal);
 		for (uint32_t c = 0; c < cycleColumnCount; ++c)
@@ -117,7 +116,8 @@ namespace cpu68k
 		// One table of rows sorted into mask groups; within a group the given order holds, so
 		// the family order and each family's own row order decide among equals.
 		std::vector<OpcodeHandlerEntry> rows(_rows, _rows + _count);
-		std::stable_sort(rows.begin(), rows.end(), [](const OpcodeHandlerEntry& _a, const OpcodeHandlerEntry& _b)
+		std::stable_sort(rows.begin(), rows.end(),
+						 [](const OpcodeHandlerEntry& _a, const OpcodeHandlerEntry& _b)
 						 { return maskGroupRank(_a.mask) < maskGroupRank(_b.mask); });
 
 		const Targets targets{_handlers, _cycles};
@@ -129,4 +129,4 @@ namespace cpu68k
 	{
 		std::call_once(g_buildOnce, &build);
 	}
-}
+} // namespace cpu68k

@@ -69,8 +69,7 @@ namespace cpu68k
 
 	// The build itself, over any rows and into any tables (buildOpcodeTable uses the families'
 	// rows and the process-wide tables); 65536 handlers and cycleColumnCount x 65536 cycles.
-	void buildTablesFromRows(const OpcodeHandlerEntry* _rows, size_t _count, OpcodeHandler* _handlers,
-							 uint8_t (*_cycles)[0x10000]);
+	void buildTablesFromRows(const OpcodeHandlerEntry* _rows, size_t _count, OpcodeHandler* _handlers, uint8_t (*_cycles)[0x10000]);
 
 	// The handler of every opcode no row covers.
 	void op_Illegal(CpuState& _cpu);
@@ -80,17 +79,28 @@ namespace cpu68k
 	{
 		switch (_mask)
 		{
-		case 0xF000: return 0;
-		case 0xF100: return 1;
-		case 0xF180: return 2;
-		case 0xF1C0: return 3;
-		case 0xFF00: return 4;
-		case 0xF1F8: return 5;
-		case 0xFFF0: return 6;
-		case 0xF1FF: return 7;
-		case 0xFFF8: return 8;
-		case 0xFFFF: return 9;
-		default: return -1;
+		case 0xF000:
+			return 0;
+		case 0xF100:
+			return 1;
+		case 0xF180:
+			return 2;
+		case 0xF1C0:
+			return 3;
+		case 0xFF00:
+			return 4;
+		case 0xF1F8:
+			return 5;
+		case 0xFFF0:
+			return 6;
+		case 0xF1FF:
+			return 7;
+		case 0xFFF8:
+			return 8;
+		case 0xFFFF:
+			return 9;
+		default:
+			return -1;
 		}
 	}
-}
+} // namespace cpu68k

@@ -22,10 +22,10 @@ namespace cpu68k
 		}
 
 		constexpr auto g_conditions = makeConditionTable(std::make_integer_sequence<uint32_t, 16>{});
-	}
+	} // namespace
 
 	bool testCondition(const CpuState& _cpu, uint32_t _cc)
 	{
 		return g_conditions[_cc & 15](_cpu);
 	}
-}
+} // namespace cpu68k

@@ -74,25 +74,41 @@ namespace cpu68k
 		const bool lt = ((_cpu.nFlag ^ _cpu.vFlag) & 0x80) != 0;
 		switch (Cc)
 		{
-		case 0: return true;
-		case 1: return false;
-		case 2: return !c && !z;
-		case 3: return c || z;
-		case 4: return !c;
-		case 5: return c;
-		case 6: return !z;
-		case 7: return z;
-		case 8: return !v;
-		case 9: return v;
-		case 10: return !n;
-		case 11: return n;
-		case 12: return !lt;
-		case 13: return lt;
-		case 14: return !lt && !z;
-		default: return lt || z;
+		case 0:
+			return true;
+		case 1:
+			return false;
+		case 2:
+			return !c && !z;
+		case 3:
+			return c || z;
+		case 4:
+			return !c;
+		case 5:
+			return c;
+		case 6:
+			return !z;
+		case 7:
+			return z;
+		case 8:
+			return !v;
+		case 9:
+			return v;
+		case 10:
+			return !n;
+		case 11:
+			return n;
+		case 12:
+			return !lt;
+		case 13:
+			return lt;
+		case 14:
+			return !lt && !z;
+		default:
+			return lt || z;
 		}
 	}
 
 	// The same test with the condition known only at run time.
 	bool testCondition(const CpuState& _cpu, uint32_t _cc);
-}
+} // namespace cpu68k

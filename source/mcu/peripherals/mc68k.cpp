@@ -28,7 +28,7 @@ namespace mc68k
 		{
 			return ownerOf(_cpu).onIllegalInstruction(_opcode);
 		}
-	}
+	} // namespace
 
 	Mc68k::Mc68k()
 	{
@@ -38,7 +38,7 @@ namespace mc68k
 		m_cpuState.owner = this;
 
 		cpu68k::setCpuType(m_cpuState, cpu68k::model68020);
-		cpu68k::init(m_cpuState);	// builds the dispatch tables once, installs the defaults
+		cpu68k::init(m_cpuState); // builds the dispatch tables once, installs the defaults
 
 		cpu68k::setIntAckCallback(m_cpuState, &intAckHook);
 		cpu68k::setResetInstrCallback(m_cpuState, &resetInstructionHook);
@@ -156,4 +156,4 @@ namespace mc68k
 		const uint32_t hi = readImm16(_addr);
 		return (hi << 16) | readImm16(_addr + 2);
 	}
-}
+} // namespace mc68k

@@ -78,4 +78,4 @@ namespace mc68k
 		std::deque<uint8_t> m_pendingInterrupts[8];
 		uint64_t m_cycles = 0;
 	};
-}
+} // namespace mc68k

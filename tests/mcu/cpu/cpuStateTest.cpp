@@ -25,7 +25,7 @@ namespace
 							  _c.movemLongCycleShift,	_c.shiftCountCycleShift,  _c.resetInstrCycles};
 		return v[_i];
 	}
-}
+} // namespace
 
 TEST(CpuModels, SetCpuTypeWritesTheModelRow)
 {
@@ -71,10 +71,10 @@ TEST(CpuModels, NumbersOutsideTheTableChangeNothing)
 TEST(CpuModels, ExceptionCycleTablesPerModel)
 {
 	// vector: 68000, 68010, 68020 (the 68030 and 68040 tables hold the 68020 values)
-	const uint8_t expected[][4] = {{0, 40, 40, 4},	 {2, 50, 126, 50},	{4, 34, 38, 20},  {5, 38, 44, 38},	{6, 40, 44, 40},
-								   {7, 34, 34, 20},	 {8, 34, 38, 34},	{9, 34, 38, 25},  {10, 34, 4, 20},	{11, 34, 4, 20},
-								   {15, 44, 44, 30}, {24, 44, 46, 30},	{31, 44, 46, 30}, {32, 34, 38, 20}, {47, 34, 38, 20},
-								   {1, 4, 4, 4},	 {48, 4, 4, 4},		{64, 4, 4, 4},	  {255, 4, 4, 4}};
+	const uint8_t expected[][4] = {{0, 40, 40, 4},	 {2, 50, 126, 50}, {4, 34, 38, 20},	 {5, 38, 44, 38},  {6, 40, 44, 40},
+								   {7, 34, 34, 20},	 {8, 34, 38, 34},  {9, 34, 38, 25},	 {10, 34, 4, 20},  {11, 34, 4, 20},
+								   {15, 44, 44, 30}, {24, 44, 46, 30}, {31, 44, 46, 30}, {32, 34, 38, 20}, {47, 34, 38, 20},
+								   {1, 4, 4, 4},	 {48, 4, 4, 4},	   {64, 4, 4, 4},	 {255, 4, 4, 4}};
 	for (const auto& e : expected)
 	{
 		EXPECT_EQ(exceptionCycleTables[exceptionTable68000][e[0]], e[1]) << int(e[0]);
@@ -94,17 +94,17 @@ TEST(CpuRegisters, StackPointerNumbersFollowTheMode)
 	cpu.stackBank[6] = 0x600;
 	cpu.regs[15] = 0x777;
 
-	setSupervisorAndMaster(cpu, 0);	// user: A7 is the USP
+	setSupervisorAndMaster(cpu, 0); // user: A7 is the USP
 	cpu.regs[15] = 0x111;
 	EXPECT_EQ(getReg(cpu, regUsp), 0x111u);
 	EXPECT_EQ(getReg(cpu, regIsp), 0x400u);
 
-	setSupervisorAndMaster(cpu, 4);	// supervisor, M clear: A7 is the ISP
+	setSupervisorAndMaster(cpu, 4); // supervisor, M clear: A7 is the ISP
 	EXPECT_EQ(getReg(cpu, regIsp), cpu.regs[15]);
 	EXPECT_EQ(getReg(cpu, regUsp), 0x111u);
 	EXPECT_EQ(getReg(cpu, regMsp), 0x600u);
 
-	setSupervisorAndMaster(cpu, 6);	// M set: A7 is the MSP, the ISP sits in the bank
+	setSupervisorAndMaster(cpu, 6); // M set: A7 is the MSP, the ISP sits in the bank
 	EXPECT_EQ(getReg(cpu, regMsp), 0x600u);
 	EXPECT_EQ(getReg(cpu, regIsp), cpu.stackBank[4]);
 	EXPECT_EQ(getReg(cpu, regSp), 0x600u);

@@ -31,7 +31,7 @@ namespace
 
 		FlatRamMc68k mc;
 	};
-}
+} // namespace
 
 TEST_F(ExceptionFixture, IllegalInstructionFrames)
 {
@@ -45,11 +45,11 @@ TEST_F(ExceptionFixture, IllegalInstructionFrames)
 	{
 		SCOPED_TRACE(c.model);
 		prepare(c.model);
-		mc.poke16(0x1000, 0x4AFB);	// no row covers it
+		mc.poke16(0x1000, 0x4AFB); // no row covers it
 		EXPECT_EQ(step(), c.cycles);
 		auto& cpu = mc.cpu();
 		EXPECT_EQ(cpu.regs[15], 0x2000 - c.frameBytes);
-		EXPECT_EQ(mc.peek16(cpu.regs[15]), 0x0000);	// SR before
+		EXPECT_EQ(mc.peek16(cpu.regs[15]), 0x0000);		 // SR before
 		EXPECT_EQ(mc.peek32(cpu.regs[15] + 2), 0x1000u); // the faulting instruction
 		if (c.frameBytes == 8)
 		{
@@ -57,7 +57,7 @@ TEST_F(ExceptionFixture, IllegalInstructionFrames)
 		}
 		EXPECT_EQ(getSr(cpu), 0x2000);
 		EXPECT_EQ(cpu.pc, 0x8040u);
-		EXPECT_EQ(cpu.stackBank[0], 0x0800u);	// the USP went to the bank
+		EXPECT_EQ(cpu.stackBank[0], 0x0800u); // the USP went to the bank
 	}
 }
 
@@ -113,7 +113,7 @@ TEST_F(ExceptionFixture, InstructionTrapFramesAndTrapcc)
 TEST_F(ExceptionFixture, TrapSavesTheNextInstruction)
 {
 	prepare(model68020);
-	mc.poke16(0x1000, 0x4E4F);	// TRAP #15
+	mc.poke16(0x1000, 0x4E4F); // TRAP #15
 	EXPECT_EQ(step(), 20);
 	EXPECT_EQ(mc.peek32(mc.cpu().regs[15] + 2), 0x1002u);
 	EXPECT_EQ(mc.peek16(mc.cpu().regs[15] + 6), 47 * 4);
@@ -122,7 +122,7 @@ TEST_F(ExceptionFixture, TrapSavesTheNextInstruction)
 
 TEST_F(ExceptionFixture, InterruptWithMasterStackPushesAThrowawayFrame)
 {
-	prepare(model68020, 0x3200);	// supervisor, M set, mask 2: A7 is the MSP
+	prepare(model68020, 0x3200); // supervisor, M set, mask 2: A7 is the MSP
 	auto& cpu = mc.cpu();
 	cpu.intLevel = 0x300;
 	takeInterrupt(cpu, 3);
@@ -145,7 +145,7 @@ TEST_F(ExceptionFixture, InterruptVectorsFromTheAcknowledge)
 	const struct
 	{
 		uint32_t ack;
-		uint32_t vector;	// 0: nothing taken
+		uint32_t vector; // 0: nothing taken
 	} cases[] = {{0xFFFFFFFF, 24 + 4}, {0xFFFFFFFE, 24}, {0x40, 0x40}, {0xFF, 0xFF}, {0x100, 0}, {0x12345, 0}};
 	for (const auto& c : cases)
 	{
@@ -158,7 +158,7 @@ TEST_F(ExceptionFixture, InterruptVectorsFromTheAcknowledge)
 		cpu.stopped = 1;
 		cpu.remainingCycles = 100;
 		takeInterrupt(cpu, 4);
-		EXPECT_EQ(cpu.stopped, 0u);	// STOP is left in every case
+		EXPECT_EQ(cpu.stopped, 0u); // STOP is left in every case
 		if (c.vector == 0)
 		{
 			EXPECT_EQ(cpu.pc, 0x1000u);
@@ -168,7 +168,7 @@ TEST_F(ExceptionFixture, InterruptVectorsFromTheAcknowledge)
 		}
 		EXPECT_EQ(cpu.pc, 0x8000u + 0x10 * c.vector);
 		EXPECT_EQ(mc.peek16(cpu.regs[15] + 6), c.vector * 4);
-		EXPECT_EQ(cpu.intMask, 0x400u);	// the level, also for supplied and spurious vectors
+		EXPECT_EQ(cpu.intMask, 0x400u); // the level, also for supplied and spurious vectors
 		EXPECT_EQ(cpu.remainingCycles, 100 - cpu.exceptionCycles[c.vector]);
 	}
 }
@@ -215,16 +215,16 @@ TEST_F(ExceptionFixture, StopWaitsForAnInterruptAboveTheMask)
 {
 	prepare(model68020, 0x2700);
 	auto& cpu = mc.cpu();
-	mc.pokeWords(0x1000, {0x4E72, 0x2300, 0x4E71});	// STOP #$2300; NOP
+	mc.pokeWords(0x1000, {0x4E72, 0x2300, 0x4E71}); // STOP #$2300; NOP
 	EXPECT_EQ(step(), 8);
 	EXPECT_EQ(cpu.stopped, 1u);
 	EXPECT_EQ(cpu.pc, 0x1004u);
-	cpu.intLevel = 0x300;	// not above the mask
+	cpu.intLevel = 0x300; // not above the mask
 	EXPECT_EQ(step(), 1);
 	EXPECT_EQ(cpu.pc, 0x1004u);
 	cpu.intLevel = 0x400;
 	mc.poke16(0x8000 + 28 * 0x10, 0x4E71);
-	EXPECT_EQ(step(), 30 + 2);	// the interrupt, then the NOP at its handler
+	EXPECT_EQ(step(), 30 + 2); // the interrupt, then the NOP at its handler
 	EXPECT_EQ(cpu.stopped, 0u);
 	EXPECT_EQ(cpu.pc, 0x8000u + 28 * 0x10 + 2);
 }
@@ -233,7 +233,7 @@ TEST_F(ExceptionFixture, StopWithAPendingInterruptDoesNotStop)
 {
 	prepare(model68020, 0x2700);
 	auto& cpu = mc.cpu();
-	mc.pokeWords(0x1000, {0x4E72, 0x2000});	// STOP #$2000
+	mc.pokeWords(0x1000, {0x4E72, 0x2000}); // STOP #$2000
 	cpu.intLevel = 0x300;
 	step();
 	EXPECT_EQ(cpu.stopped, 0u);
@@ -260,7 +260,7 @@ TEST_F(ExceptionFixture, RteFormats)
 	prepare(model68020, 0x2000);
 	auto& cpu = mc.cpu();
 	cpu.regs[15] = 0x1F00;
-	mc.poke16(0x1F00, 0x3000);	// SR of the throwaway frame: S and M
+	mc.poke16(0x1F00, 0x3000); // SR of the throwaway frame: S and M
 	mc.poke32(0x1F02, 0x0);
 	mc.poke16(0x1F06, 0x1000 | 27 * 4);
 	cpu.stackBank[6] = 0x2F00;
@@ -312,6 +312,6 @@ TEST_F(ExceptionFixture, RteFormats)
 	step();
 	EXPECT_EQ(cpu.pc, 0x6000u);
 	EXPECT_EQ(getSr(cpu), 0x0015);
-	EXPECT_EQ(cpu.regs[15], 0x0800u);	// back on the USP
+	EXPECT_EQ(cpu.regs[15], 0x0800u); // back on the USP
 	EXPECT_EQ(cpu.stackBank[4], 0x1F06u);
 }

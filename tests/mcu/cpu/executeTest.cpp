@@ -12,7 +12,7 @@ namespace
 		for (uint32_t i = 0; i < _count; ++i)
 			_mc.poke16(_from + 2 * i, 0x4E71);
 	}
-}
+} // namespace
 
 TEST(Execute, ResetReportsItsCyclesFirst)
 {

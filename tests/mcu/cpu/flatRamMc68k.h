@@ -76,4 +76,4 @@ namespace cpu68kTest
 		std::vector<uint8_t> m_ram;
 		uint32_t m_mask;
 	};
-}
+} // namespace cpu68kTest

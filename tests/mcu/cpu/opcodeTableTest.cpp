@@ -69,13 +69,27 @@ namespace
 		{
 			switch (_span.rows[i].mask)
 			{
-			case 0xFF00: ++c.ff00; break;
-			case 0xF1F8: ++c.f1f8; break;
-			case 0xFFF0: ++c.fff0; break;
-			case 0xF1FF: ++c.f1ff; break;
-			case 0xFFF8: ++c.fff8; break;
-			case 0xFFFF: ++c.ffff; break;
-			default: ++c.general; break;
+			case 0xFF00:
+				++c.ff00;
+				break;
+			case 0xF1F8:
+				++c.f1f8;
+				break;
+			case 0xFFF0:
+				++c.fff0;
+				break;
+			case 0xF1FF:
+				++c.f1ff;
+				break;
+			case 0xFFF8:
+				++c.fff8;
+				break;
+			case 0xFFFF:
+				++c.ffff;
+				break;
+			default:
+				++c.general;
+				break;
 			}
 		}
 		return c;
@@ -86,7 +100,7 @@ namespace
 	void handlerC(CpuState&) {}
 
 	template <Size S, EaMode M> void op_TestEa(CpuState&) {}
-}
+} // namespace
 
 TEST(OpcodeTable, FamilyTableAddsUpToTheGroupTotals)
 {
@@ -134,11 +148,9 @@ TEST(OpcodeTable, BuildAppliesGroupsInOrderAndALaterRowWins)
 	auto cycles = std::make_unique<uint8_t[][0x10000]>(cycleColumnCount);
 	// Given out of order on purpose: the build sorts by mask group.
 	const OpcodeHandlerEntry rows[] = {
-		row(&handlerC, 0xFFFF, 0x6000, {1, 1, 1, 1}),
-		row(&handlerB, 0xFF00, 0x6000, {2, 2, 2, 2}),
-		row(&handlerA, 0xF000, 0x6000, {3, 3, 3, 3}),
-		row(&handlerA, 0xF1F8, 0xE108, {6, 6, 4, 4}),	// LSL.B #n,Dn
-		row(&handlerB, 0xF1F8, 0xE128, {7, 7, 5, 5}),	// LSL.B Dx,Dn: count in a register
+		row(&handlerC, 0xFFFF, 0x6000, {1, 1, 1, 1}), row(&handlerB, 0xFF00, 0x6000, {2, 2, 2, 2}),
+		row(&handlerA, 0xF000, 0x6000, {3, 3, 3, 3}), row(&handlerA, 0xF1F8, 0xE108, {6, 6, 4, 4}), // LSL.B #n,Dn
+		row(&handlerB, 0xF1F8, 0xE128, {7, 7, 5, 5}),												// LSL.B Dx,Dn: count in a register
 	};
 	buildTablesFromRows(rows, std::size(rows), handlers.get(), cycles.get());
 	EXPECT_EQ(handlers[0x6000], &handlerC);
@@ -166,9 +178,8 @@ TEST(OpcodeTable, BuildAppliesGroupsInOrderAndALaterRowWins)
 TEST(OpcodeTable, EaRowGeneratorAppliesTheCycleRule)
 {
 	// A TST-like instruction: base 4, 4, 2, 2 at 0x4A00 (byte size).
-	constexpr auto rows = eaRows(
-		ModesDataAlterable{}, [](auto _m) { return &op_TestEa<Size::Byte, decltype(_m)::value>; }, Size::Byte, 0xFFC0, 0x4A00,
-		{4, 4, 2, 2});
+	constexpr auto rows = eaRows(ModesDataAlterable{}, [](auto _m) { return &op_TestEa<Size::Byte, decltype(_m)::value>; }, Size::Byte,
+								 0xFFC0, 0x4A00, {4, 4, 2, 2});
 	static_assert(rows.size() == 8);
 	const OpcodeHandlerEntry& indexed = rows[5];
 	EXPECT_EQ(indexed.mask, 0xFFF8u);
@@ -178,22 +189,21 @@ TEST(OpcodeTable, EaRowGeneratorAppliesTheCycleRule)
 	for (int c = 0; c < 4; ++c)
 		EXPECT_EQ(indexed.cycles[c], want[c]);
 
-	constexpr auto a7 = eaRows(
-		ModesA7Byte{}, [](auto _m) { return &op_TestEa<Size::Byte, decltype(_m)::value>; }, Size::Byte, 0xFFC0, 0x4A00, {4, 4, 2, 2});
+	constexpr auto a7 = eaRows(ModesA7Byte{}, [](auto _m) { return &op_TestEa<Size::Byte, decltype(_m)::value>; }, Size::Byte, 0xFFC0,
+							   0x4A00, {4, 4, 2, 2});
 	EXPECT_EQ(a7[0].mask, 0xFFFFu);
 	EXPECT_EQ(a7[0].match, 0x4A1Fu);
 	EXPECT_EQ(a7[1].match, 0x4A27u);
 	EXPECT_EQ(a7[1].cycles[0], 10);
 
 	// Long immediates and absolute longs take the long addends.
-	constexpr auto imm = eaRows(
-		EaModes<EaMode::AbsL, EaMode::Imm>{}, [](auto _m) { return &op_TestEa<Size::Long, decltype(_m)::value>; }, Size::Long, 0xFFC0,
-		0x4A80, {4, 4, 2, 0});
+	constexpr auto imm = eaRows(EaModes<EaMode::AbsL, EaMode::Imm>{}, [](auto _m) { return &op_TestEa<Size::Long, decltype(_m)::value>; },
+								Size::Long, 0xFFC0, 0x4A80, {4, 4, 2, 0});
 	EXPECT_EQ(imm[0].cycles[0], 20);
 	EXPECT_EQ(imm[0].cycles[2], 6);
 	EXPECT_EQ(imm[1].cycles[0], 12);
 	EXPECT_EQ(imm[1].cycles[2], 6);
-	EXPECT_EQ(imm[1].cycles[3], 0);	// a model without the instruction stays 0
+	EXPECT_EQ(imm[1].cycles[3], 0); // a model without the instruction stays 0
 }
 
 TEST(OpcodeTable, UncoveredOpcodesAndIllegalTakeTheIllegalException)
@@ -253,26 +263,26 @@ TEST(OpcodeTable, ReturnInstructions)
 	auto& cpu = mc.cpu();
 	cpu.regs[15] = 0x2000;
 	mc.poke32(0x2000, 0x3000);
-	mc.poke16(0x1000, 0x4E75);	// RTS
+	mc.poke16(0x1000, 0x4E75); // RTS
 	cpu.pc = 0x1000;
 	EXPECT_EQ(execute(cpu, 1), 10);
 	EXPECT_EQ(cpu.pc, 0x3000u);
 	EXPECT_EQ(cpu.regs[15], 0x2004u);
 
-	mc.poke16(0x2004, 0xFF1F);	// RTR: the upper byte is ignored
+	mc.poke16(0x2004, 0xFF1F); // RTR: the upper byte is ignored
 	mc.poke32(0x2006, 0x3100);
 	mc.poke16(0x3000, 0x4E77);
 	EXPECT_EQ(execute(cpu, 1), 14);
 	EXPECT_EQ(getSr(cpu), 0x001F);
 	EXPECT_EQ(cpu.pc, 0x3100u);
 
-	mc.poke32(0x200A, 0x3200);	// RTD #8
+	mc.poke32(0x200A, 0x3200); // RTD #8
 	mc.pokeWords(0x3100, {0x4E74, 0x0008});
 	EXPECT_EQ(execute(cpu, 1), 10);
 	EXPECT_EQ(cpu.pc, 0x3200u);
 	EXPECT_EQ(cpu.regs[15], 0x200Eu + 8);
 
-	setCpuType(cpu, model68000);	// no RTD before the 68010
+	setCpuType(cpu, model68000); // no RTD before the 68010
 	mc.poke32(16, 0x7000);
 	cpu.stackBank[4] = 0x2800;
 	mc.poke16(0x3200, 0x4E74);

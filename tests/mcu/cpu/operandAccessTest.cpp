@@ -19,7 +19,7 @@ TEST(OperandAccess, ImmediateFetches)
 
 TEST(OperandAccess, AddressMaskAppliesToFetchesAndData)
 {
-	FlatRamMc68k mc(25);	// 32 MB, so a 24-bit mask is visible
+	FlatRamMc68k mc(25); // 32 MB, so a 24-bit mask is visible
 	auto& cpu = mc.cpu();
 	setCpuType(cpu, model68000);
 	mc.poke16(0x001000, 0x4E71);
@@ -52,12 +52,12 @@ TEST(OperandAccess, ReadsAndWritesPerMode)
 	Ea<EaMode::Dn, Size::Byte>::write(cpu, 2, 0x1FF);
 	EXPECT_EQ(cpu.regs[2], 0xAABBCCFFu);
 
-	cpu.regs[9] = 0x4000;	// A1
+	cpu.regs[9] = 0x4000; // A1
 	mc.poke32(0x4010, 0x11223344);
 	cpu.pc = 0x1000;
 	mc.pokeWords(0x1000, {0x0010, 0xFFF0, 0x0000, 0x4010, 0x0FF0});
 	EXPECT_EQ((Ea<EaMode::AnDisp, Size::Long>::read(cpu, 1)), 0x11223344u);
-	EXPECT_EQ((Ea<EaMode::AbsW, Size::Word>::address(cpu)), 0xFFFFFFF0u);	// sign-extended
+	EXPECT_EQ((Ea<EaMode::AbsW, Size::Word>::address(cpu)), 0xFFFFFFF0u); // sign-extended
 	EXPECT_EQ((Ea<EaMode::AbsL, Size::Byte>::read(cpu)), 0x11u);
 	// (d16,PC): the base is the address of the extension word
 	EXPECT_EQ((Ea<EaMode::PcDisp, Size::Word>::address(cpu)), 0x1008u + 0x0FF0u);
@@ -72,12 +72,12 @@ namespace
 	{
 		const char* what;
 		uint32_t model;
-		std::vector<uint16_t> words;	// extension word and what follows it
+		std::vector<uint16_t> words; // extension word and what follows it
 		uint32_t expected;
-		int32_t cycles;					// subtracted from remainingCycles
+		int32_t cycles; // subtracted from remainingCycles
 		uint32_t wordsUsed;
 	};
-}
+} // namespace
 
 TEST(OperandAccess, IndexedExtensionWords)
 {
@@ -105,9 +105,9 @@ TEST(OperandAccess, IndexedExtensionWords)
 		cpu.regs[1] = d1;
 		cpu.regs[3] = d3;
 		// pointers for the memory-indirect forms
-		mc.poke32(base + 0x100 + d1, 0x00080000);	// pre-indexed: base + bd + index
-		mc.poke32(base + 0x200, 0x00090000);		// post-indexed: base + bd
-		mc.poke32(base, 0x000A0000);				// post-indexed, null bd
+		mc.poke32(base + 0x100 + d1, 0x00080000); // pre-indexed: base + bd + index
+		mc.poke32(base + 0x200, 0x00090000);	  // post-indexed: base + bd
+		mc.poke32(base, 0x000A0000);			  // post-indexed, null bd
 		uint32_t a = 0x2000;
 		for (const uint16_t w : c.words)
 		{
@@ -127,7 +127,7 @@ TEST(OperandAccess, PcIndexedUsesTheExtensionWordAddress)
 	FlatRamMc68k mc;
 	auto& cpu = mc.cpu();
 	cpu.regs[1] = 0x10;
-	mc.poke16(0x3002, 0x1006);	// D1.w, displacement 6
+	mc.poke16(0x3002, 0x1006); // D1.w, displacement 6
 	cpu.pc = 0x3002;
 	EXPECT_EQ(getEaPcIndexed(cpu), 0x3002u + 6 + 0x10);
 }
@@ -163,7 +163,7 @@ TEST(StatusRegister, StackSwitchMatrix)
 		cpu.stackBank[4] = 0x400;
 		cpu.stackBank[6] = 0x600;
 		const uint32_t fromSlot = stackSlot(cpu.sFlag, cpu.mFlag);
-		cpu.regs[15] = value[fromSlot] + 0x10;	// the active one, moved
+		cpu.regs[15] = value[fromSlot] + 0x10; // the active one, moved
 		setSr(cpu, c.to);
 		SCOPED_TRACE(testing::Message() << std::hex << c.from << " -> " << c.to);
 		EXPECT_EQ(getSr(cpu) & 0xF700, c.to);
@@ -217,8 +217,7 @@ TEST(StatusRegister, ConditionTests)
 	{
 		setCcr(cpu, ccr);
 		const bool c = ccr & 1, v = ccr & 2, z = ccr & 4, n = ccr & 8;
-		const bool expected[16] = {true, false, !c && !z, c || z, !c, c, !z, z, !v, v, !n, n,
-								   n == v, n != v, n == v && !z, n != v || z};
+		const bool expected[16] = {true, false, !c && !z, c || z, !c, c, !z, z, !v, v, !n, n, n == v, n != v, n == v && !z, n != v || z};
 		for (uint32_t cc = 0; cc < 16; ++cc)
 			EXPECT_EQ(testCondition(cpu, cc), expected[cc]) << "ccr " << ccr << " cc " << cc;
 	}

@@ -26,9 +26,9 @@ namespace
 
 	struct VectorState
 	{
-		uint32_t regs[19];	// d0-d7, a0-a6, usp, ssp, sr, pc
+		uint32_t regs[19]; // d0-d7, a0-a6, usp, ssp, sr, pc
 		uint32_t prefetch[2];
-		std::vector<std::pair<uint32_t, uint16_t>> ram;	// big-endian words at even addresses
+		std::vector<std::pair<uint32_t, uint16_t>> ram; // big-endian words at even addresses
 	};
 
 	struct Vector
@@ -157,11 +157,11 @@ namespace
 	uint32_t undefinedFlags(const std::string& _file, const Vector& _v)
 	{
 		if (_file == "ABCD" || _file == "SBCD" || _file == "NBCD")
-			return 0x0A;	// N, V
+			return 0x0A; // N, V
 		if (_file == "CHK")
-			return 0x08;	// N
+			return 0x08; // N
 		if ((_file == "DIVS" || _file == "DIVU") && (_v.final.regs[vSr] & 0x02))
-			return 0x0D;	// overflow: N, Z, C
+			return 0x0D; // overflow: N, Z, C
 		return 0;
 	}
 
@@ -175,12 +175,13 @@ namespace
 
 	bool setsM(uint32_t _value)
 	{
-		return (_value & 0x5000) != 0;	// M or T0, which exist from the 68020 on
+		return (_value & 0x5000) != 0; // M or T0, which exist from the 68020 on
 	}
 
 	const Category g_68020Categories[] = {
 		// The brief extension word's bits 10-8 are ignored by the 68000; a 68020 reads them as the
-		// index scale and the full-format flag.
+		// index scale and the full-format flag. The vectors' extension words are random, so those
+		// bits are set in seven of eight indexed vectors: the whole mode is left out.
 		{"indexed addressing", [](const std::string&, const Vector& _v) { return _v.name.find("Xn)") != std::string::npos; }},
 		// Displacement byte 0xFF selects a 32-bit displacement from the 68020 on.
 		{"Bcc/BSR with displacement byte 0xFF",
@@ -229,7 +230,7 @@ namespace
 		std::string file;
 		uint32_t pass = 0, fail = 0, skip = 0, notBuilt = 0;
 		std::vector<std::string> skipsByCategory;
-		std::vector<std::string> failures;	// the first few
+		std::vector<std::string> failures; // the first few
 		std::string error;
 	};
 
@@ -253,7 +254,7 @@ namespace
 		cpu.stackBank[4] = _v.initial.regs[vSsp];
 		cpu.stackBank[6] = 0;
 		setSr(cpu, _v.initial.regs[vSr]);
-		cpu.pc = _v.initial.regs[vPc] - 4;	// the vectors' pc is the opcode's address + 4
+		cpu.pc = _v.initial.regs[vPc] - 4; // the vectors' pc is the opcode's address + 4
 
 		for (const auto& w : _v.initial.ram)
 			_mc.FlatRamMc68k::write16(w.first, w.second);
@@ -307,7 +308,7 @@ namespace
 	std::string instructionName(const fs::path& _p)
 	{
 		std::string n = _p.filename().string();
-		return n.substr(0, n.size() - 9);	// without ".json.bin"
+		return n.substr(0, n.size() - 9); // without ".json.bin"
 	}
 
 	void runAll(uint32_t _model, const char* _modelName, bool _useCategories)
@@ -403,7 +404,7 @@ namespace
 		EXPECT_GT(results.size(), 0u);
 		EXPECT_EQ(totalFail, 0u) << "vectors of built instructions failed on the " << _modelName;
 	}
-}
+} // namespace
 
 TEST(SingleStepVectors, As68000)
 {

@@ -30,7 +30,7 @@ namespace
 	{
 		return static_cast<uint16_t>(_mc.peek16(_mc.cpu().regs[15] + 6) >> 2);
 	}
-}
+} // namespace
 
 TEST(Mc68kInterrupts, HighestQueuedLevelIsPresented)
 {
@@ -74,7 +74,7 @@ TEST(Mc68kInterrupts, SameVectorTwiceIsDeliveredTwiceInOrder)
 		if (cpu.regs[15] != sp)
 		{
 			taken.push_back(frameVector(mc));
-			cpu68k::setSr(cpu, 0x2000);	// as the handler's RTE would
+			cpu68k::setSr(cpu, 0x2000); // as the handler's RTE would
 			cpu.regs[15] = 0x2000;
 			cpu.pc = 0x1000;
 		}
@@ -90,15 +90,15 @@ TEST(Mc68kInterrupts, EachQueuedLevelSevenVectorIsItsOwnNmi)
 	mc.injectInterrupt(0x50, 7);
 	mc.injectInterrupt(0x51, 7);
 	EXPECT_EQ(cpu.nmiPending, 1u);
-	EXPECT_EQ(mc.exec(), 4u + 2u);	// vector 0x50 costs 4, then its handler's NOP
+	EXPECT_EQ(mc.exec(), 4u + 2u); // vector 0x50 costs 4, then its handler's NOP
 	EXPECT_EQ(frameVector(mc), 0x50);
-	EXPECT_EQ(cpu.nmiPending, 1u);	// raised again by the acknowledge
+	EXPECT_EQ(cpu.nmiPending, 1u); // raised again by the acknowledge
 	mc.exec();
 	EXPECT_EQ(frameVector(mc), 0x51);
 	EXPECT_EQ(cpu.nmiPending, 0u);
 	const uint32_t sp = cpu.regs[15];
 	mc.exec();
-	EXPECT_EQ(cpu.regs[15], sp);	// nothing more
+	EXPECT_EQ(cpu.regs[15], sp); // nothing more
 }
 
 TEST(Mc68kInterrupts, InjectionsOutsideLevelsOneToSevenAreDropped)
@@ -119,7 +119,7 @@ TEST(Mc68kInterrupts, AMaskedInterruptWaitsForTheMaskToDrop)
 	auto& cpu = mc.cpu();
 	mc.injectInterrupt(0x60, 4);
 	mc.injectInterrupt(0x61, 4);
-	EXPECT_EQ(mc.exec(), 2u);	// NOP only
+	EXPECT_EQ(mc.exec(), 2u); // NOP only
 	EXPECT_EQ(cpu.pc, 0x1002u);
 	cpu68k::setSr(cpu, 0x2300);
 	mc.exec();
@@ -169,10 +169,10 @@ TEST(Mc68kInstances, NewestInstanceFollowsConstructionAndDestruction)
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), first.get());
 	auto second = std::make_unique<FlatRamMc68k>(12);
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), second.get());
-	first.reset();	// an older instance leaves the newer in place
+	first.reset(); // an older instance leaves the newer in place
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), second.get());
 	second->poke16(0x10, 0xABCD);
-	EXPECT_EQ(cpu68k::dasmRead16(0x10), 0xABCD);	// a data read of the newest instance
+	EXPECT_EQ(cpu68k::dasmRead16(0x10), 0xABCD); // a data read of the newest instance
 	EXPECT_EQ(cpu68k::dasmRead32(0x10), 0xABCD0000u);
 	second.reset();
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), nullptr);

@@ -6,8 +6,8 @@
 
 namespace cpu68k
 {
-	RowSpan rowsLineAF();		// ops/opsLineAF.cpp
-	RowSpan rowsTrap();			// ops/opsTrap.cpp
-	RowSpan rowsReturn();		// ops/opsReturn.cpp
-	RowSpan rowsSystem();		// ops/opsSystem.cpp
-}
+	RowSpan rowsLineAF(); // ops/opsLineAF.cpp
+	RowSpan rowsTrap();	  // ops/opsTrap.cpp
+	RowSpan rowsReturn(); // ops/opsReturn.cpp
+	RowSpan rowsSystem(); // ops/opsSystem.cpp
+} // namespace cpu68k

@@ -25,4 +25,4 @@ namespace cpu68k
 		}};
 		return spanOf(rows);
 	}
-}
+} // namespace cpu68k

@@ -42,7 +42,7 @@ namespace cpu68k
 			_cpu.pc = pc;
 			setSrAndCheckInterrupts(_cpu, sr);
 		}
-	}
+	} // namespace
 
 	void op_Rte(CpuState& _cpu)
 	{
@@ -104,4 +104,4 @@ namespace cpu68k
 		}};
 		return spanOf(rows);
 	}
-}
+} // namespace cpu68k

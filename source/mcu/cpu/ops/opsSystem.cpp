@@ -64,4 +64,4 @@ namespace cpu68k
 		}};
 		return spanOf(rows);
 	}
-}
+} // namespace cpu68k

@@ -34,14 +34,14 @@ namespace cpu68k
 
 	RowSpan rowsTrap()
 	{
-		static constexpr auto rows = joinRows(
-			std::array<OpcodeHandlerEntry, 2>{{
-				row(&op_Trap, 0xFFF0, 0x4E40, {4, 4, 4, 4}),
-				row(&op_Trapv, 0xFFFF, 0x4E76, {4, 4, 4, 4}),
-			}},
-			conditionRows<0, 15>([](auto _cc) { return &op_Trapcc<decltype(_cc)::value, 0>; }, 0xFFFF, 0x50FC, {0, 0, 4, 4}),
-			conditionRows<0, 15>([](auto _cc) { return &op_Trapcc<decltype(_cc)::value, 1>; }, 0xFFFF, 0x50FA, {0, 0, 6, 6}),
-			conditionRows<0, 15>([](auto _cc) { return &op_Trapcc<decltype(_cc)::value, 2>; }, 0xFFFF, 0x50FB, {0, 0, 8, 8}));
+		static constexpr auto rows =
+			joinRows(std::array<OpcodeHandlerEntry, 2>{{
+						 row(&op_Trap, 0xFFF0, 0x4E40, {4, 4, 4, 4}),
+						 row(&op_Trapv, 0xFFFF, 0x4E76, {4, 4, 4, 4}),
+					 }},
+					 conditionRows<0, 15>([](auto _cc) { return &op_Trapcc<decltype(_cc)::value, 0>; }, 0xFFFF, 0x50FC, {0, 0, 4, 4}),
+					 conditionRows<0, 15>([](auto _cc) { return &op_Trapcc<decltype(_cc)::value, 1>; }, 0xFFFF, 0x50FA, {0, 0, 6, 6}),
+					 conditionRows<0, 15>([](auto _cc) { return &op_Trapcc<decltype(_cc)::value, 2>; }, 0xFFFF, 0x50FB, {0, 0, 8, 8}));
 		return spanOf(rows);
 	}
-}
+} // namespace cpu68k
