@@ -72,7 +72,9 @@ namespace
 			}
 			// Ties below the winning count are harmless (F048 matches two 10-bit rows, but a 13-bit row).
 			if (!applicable.empty())
+			{
 				ASSERT_EQ(applicable.rbegin()->second, 1) << std::hex << "opcode " << opcode;
+			}
 		}
 	}
 
