@@ -68,9 +68,9 @@ namespace cpu68k
 
 	struct DasmContext
 	{
-		uint32_t pc = 0;          // address of the next word to fetch (never masked)
-		uint32_t ir = 0;          // opcode being disassembled
-		uint32_t cpuClass = 0;    // class of the requested model
+		uint32_t pc = 0;		  // address of the next word to fetch (never masked)
+		uint32_t ir = 0;		  // opcode being disassembled
+		uint32_t cpuClass = 0;	  // class of the requested model
 		uint32_t addressMask = 0; // applied to memory reads only
 		const DasmMemory* memory = nullptr;
 		const uint8_t* rawBytes = nullptr; // caller's bytes, or null to read memory
@@ -122,7 +122,16 @@ namespace cpu68k
 	extern const uint32_t dasmBitfieldWidths[32];
 
 	// Opcode fields used throughout.
-	inline uint32_t dasmRy(const DasmContext& c) { return c.ir & 7; }
-	inline uint32_t dasmRx(const DasmContext& c) { return (c.ir >> 9) & 7; }
-	inline const char* dasmCc(const DasmContext& c) { return dasmCcNames[(c.ir >> 8) & 15]; }
-}
+	inline uint32_t dasmRy(const DasmContext& c)
+	{
+		return c.ir & 7;
+	}
+	inline uint32_t dasmRx(const DasmContext& c)
+	{
+		return (c.ir >> 9) & 7;
+	}
+	inline const char* dasmCc(const DasmContext& c)
+	{
+		return dasmCcNames[(c.ir >> 8) & 15];
+	}
+} // namespace cpu68k

@@ -7,9 +7,15 @@ namespace cpu68k
 {
 	namespace
 	{
-		uint32_t coprocessorId(const DasmContext& ctx) { return (ctx.ir >> 9) & 7; }
+		uint32_t coprocessorId(const DasmContext& ctx)
+		{
+			return (ctx.ir >> 9) & 7;
+		}
 
-		uint32_t signExtend16(uint32_t v) { return uint32_t(int32_t(int16_t(v & 0xFFFF))); }
+		uint32_t signExtend16(uint32_t v)
+		{
+			return uint32_t(int32_t(int16_t(v & 0xFFFF)));
+		}
 
 		const char* fpuOperationName(uint32_t op)
 		{
@@ -19,15 +25,15 @@ namespace cpu68k
 				const char* name;
 			};
 			static const Operation operations[] = {
-				{0x00, "fmove"},   {0x01, "fint"},    {0x02, "fsinh"},   {0x03, "fintrz"},  {0x04, "fsqrt"},   {0x06, "flognp1"},
-				{0x08, "fetoxm1"}, {0x09, "ftanh1"},  {0x0A, "fatan"},   {0x0C, "fasin"},   {0x0D, "fatanh"},  {0x0E, "fsin"},
-				{0x0F, "ftan"},    {0x10, "fetox"},   {0x11, "ftwotox"}, {0x12, "ftentox"}, {0x14, "flogn"},   {0x15, "flog10"},
-				{0x16, "flog2"},   {0x18, "fabs"},    {0x19, "fcosh"},   {0x1A, "fneg"},    {0x1C, "facos"},   {0x1D, "fcos"},
-				{0x1E, "fgetexp"}, {0x1F, "fgetman"}, {0x20, "fdiv"},    {0x21, "fmod"},    {0x22, "fadd"},    {0x23, "fmul"},
-				{0x24, "fsgldiv"}, {0x25, "frem"},    {0x26, "fscale"},  {0x27, "fsglmul"}, {0x28, "fsub"},    {0x38, "fcmp"},
-				{0x3A, "ftst"},    {0x41, "fssqrt"},  {0x45, "fdsqrt"},  {0x58, "fsabs"},   {0x5A, "fsneg"},   {0x5C, "fdabs"},
-				{0x5E, "fdneg"},   {0x60, "fsdiv"},   {0x62, "fsadd"},   {0x63, "fsmul"},   {0x64, "fddiv"},   {0x66, "fdadd"},
-				{0x67, "fdmul"},   {0x68, "fssub"},   {0x6C, "fdsub"},
+				{0x00, "fmove"},   {0x01, "fint"},	  {0x02, "fsinh"},	 {0x03, "fintrz"},	{0x04, "fsqrt"},  {0x06, "flognp1"},
+				{0x08, "fetoxm1"}, {0x09, "ftanh1"},  {0x0A, "fatan"},	 {0x0C, "fasin"},	{0x0D, "fatanh"}, {0x0E, "fsin"},
+				{0x0F, "ftan"},	   {0x10, "fetox"},	  {0x11, "ftwotox"}, {0x12, "ftentox"}, {0x14, "flogn"},  {0x15, "flog10"},
+				{0x16, "flog2"},   {0x18, "fabs"},	  {0x19, "fcosh"},	 {0x1A, "fneg"},	{0x1C, "facos"},  {0x1D, "fcos"},
+				{0x1E, "fgetexp"}, {0x1F, "fgetman"}, {0x20, "fdiv"},	 {0x21, "fmod"},	{0x22, "fadd"},	  {0x23, "fmul"},
+				{0x24, "fsgldiv"}, {0x25, "frem"},	  {0x26, "fscale"},	 {0x27, "fsglmul"}, {0x28, "fsub"},	  {0x38, "fcmp"},
+				{0x3A, "ftst"},	   {0x41, "fssqrt"},  {0x45, "fdsqrt"},	 {0x58, "fsabs"},	{0x5A, "fsneg"},  {0x5C, "fdabs"},
+				{0x5E, "fdneg"},   {0x60, "fsdiv"},	  {0x62, "fsadd"},	 {0x63, "fsmul"},	{0x64, "fddiv"},  {0x66, "fdadd"},
+				{0x67, "fdmul"},   {0x68, "fssub"},	  {0x6C, "fdsub"},
 			};
 			if (op >= 0x30 && op <= 0x37)
 				return "fsincos";
@@ -58,7 +64,7 @@ namespace cpu68k
 					ctx.append("FP%u ", (x & 0x1000) ? 7 - i : i);
 			}
 		}
-	}
+	} // namespace
 
 	void dasmCpBcc16(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -85,8 +91,8 @@ namespace cpu68k
 		const uint32_t x = ctx.fetch16();
 		const uint32_t displacement = ctx.fetch16();
 		const DasmNumberText word = dasmSignedImm(ctx, dasmWord);
-		dasmPrintRow(ctx, row.format, coprocessorId(ctx), dasmCpCcNames[condition & 0x3F], dasmRy(ctx), word.s, base + signExtend16(displacement),
-					 x);
+		dasmPrintRow(ctx, row.format, coprocessorId(ctx), dasmCpCcNames[condition & 0x3F], dasmRy(ctx), word.s,
+					 base + signExtend16(displacement), x);
 	}
 
 	void dasmCpGen(DasmContext& ctx, const DasmOpcodeEntry& row)
@@ -309,17 +315,19 @@ namespace cpu68k
 			else
 				dasmPrintRow(ctx, forms[scope], caches, dasmRy(ctx));
 		}
-	}
+	} // namespace
 
 	void dasmCinv(DasmContext& ctx, const DasmOpcodeEntry&)
 	{
-		static const char* const forms[4] = {"cinv (illegal scope); (4)", "cinvl   %d, (A%d); (4)", "cinvp   %d, (A%d); (4)", "cinva   %d; (4)"};
+		static const char* const forms[4] = {"cinv (illegal scope); (4)", "cinvl   %d, (A%d); (4)", "cinvp   %d, (A%d); (4)",
+											 "cinva   %d; (4)"};
 		cacheLine(ctx, forms);
 	}
 
 	void dasmCpush(DasmContext& ctx, const DasmOpcodeEntry&)
 	{
-		static const char* const forms[4] = {"cpush (illegal scope); (4)", "cpushl  %d, (A%d); (4)", "cpushp  %d, (A%d); (4)", "cpusha  %d; (4)"};
+		static const char* const forms[4] = {"cpush (illegal scope); (4)", "cpushl  %d, (A%d); (4)", "cpushp  %d, (A%d); (4)",
+											 "cpusha  %d; (4)"};
 		cacheLine(ctx, forms);
 	}
 
@@ -349,4 +357,4 @@ namespace cpu68k
 		const DasmNumberText address = dasmUnsignedImm(ctx, dasmLong);
 		dasmPrintRow(ctx, row.format, address.s, dasmRy(ctx));
 	}
-}
+} // namespace cpu68k

@@ -8,19 +8,40 @@ namespace cpu68k
 {
 	namespace
 	{
-		int size(const DasmOpcodeEntry& row) { return row.size; }
+		int size(const DasmOpcodeEntry& row)
+		{
+			return row.size;
+		}
 
-		DasmOperandText ea(DasmContext& ctx, const DasmOpcodeEntry& row) { return dasmEaText(ctx, ctx.ir, size(row)); }
+		DasmOperandText ea(DasmContext& ctx, const DasmOpcodeEntry& row)
+		{
+			return dasmEaText(ctx, ctx.ir, size(row));
+		}
 
-		uint32_t branchBase(const DasmContext& ctx) { return ctx.pc; } // right after the opcode
+		uint32_t branchBase(const DasmContext& ctx)
+		{
+			return ctx.pc;
+		} // right after the opcode
 
-		char regLetter(uint32_t x) { return (x & 0x8000) ? 'A' : 'D'; }
-		uint32_t regNumber(uint32_t x) { return (x >> 12) & 7; }
+		char regLetter(uint32_t x)
+		{
+			return (x & 0x8000) ? 'A' : 'D';
+		}
+		uint32_t regNumber(uint32_t x)
+		{
+			return (x >> 12) & 7;
+		}
+	} // namespace
+
+	void dasmIllegal(DasmContext& ctx, const DasmOpcodeEntry&)
+	{
+		ctx.print("dc.w $%04x; ILLEGAL", ctx.ir);
 	}
 
-	void dasmIllegal(DasmContext& ctx, const DasmOpcodeEntry&) { ctx.print("dc.w $%04x; ILLEGAL", ctx.ir); }
-
-	void dasmLinePlaceholder(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, ctx.ir); }
+	void dasmLinePlaceholder(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, ctx.ir);
+	}
 
 	void dasmEaReg(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -34,9 +55,15 @@ namespace cpu68k
 		dasmPrintRow(ctx, row.format, dasmRx(ctx), destination.s);
 	}
 
-	void dasmRyRx(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, dasmRy(ctx), dasmRx(ctx)); }
+	void dasmRyRx(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, dasmRy(ctx), dasmRx(ctx));
+	}
 
-	void dasmRxRy(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, dasmRx(ctx), dasmRy(ctx)); }
+	void dasmRxRy(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, dasmRx(ctx), dasmRy(ctx));
+	}
 
 	void dasmSignedImmEa(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -70,7 +97,10 @@ namespace cpu68k
 		dasmPrintRow(ctx, row.format, dasmCountTable[dasmRx(ctx)], destination.s);
 	}
 
-	void dasmMoveq(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, dasmSignedHex8(ctx.ir).s, dasmRx(ctx)); }
+	void dasmMoveq(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, dasmSignedHex8(ctx.ir).s, dasmRx(ctx));
+	}
 
 	void dasmShiftImm(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -97,7 +127,10 @@ namespace cpu68k
 		dasmPrintRow(ctx, row.format, source.s, destination.s);
 	}
 
-	void dasmRy(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, dasmRy(ctx)); }
+	void dasmRy(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, dasmRy(ctx));
+	}
 
 	void dasmMovepToReg(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -153,10 +186,10 @@ namespace cpu68k
 			const char* note;
 		};
 		static const ControlRegister registers[] = {
-			{0x000, "SFC", "1+"},   {0x001, "DFC", "1+"},    {0x002, "CACR", "2+"},  {0x003, "TC", "4+"},   {0x004, "ITT0", "4+"},
-			{0x005, "ITT1", "4+"},  {0x006, "DTT0", "4+"},   {0x007, "DTT1", "4+"},  {0x800, "USP", "1+"},  {0x801, "VBR", "1+"},
-			{0x802, "CAAR", "2,3"}, {0x803, "MSP", "2+"},    {0x804, "ISP", "2+"},   {0x805, "MMUSR", "4+"}, {0x806, "URP", "4+"},
-			{0x807, "SRP", "4+"},
+			{0x000, "SFC", "1+"},  {0x001, "DFC", "1+"},   {0x002, "CACR", "2+"},  {0x003, "TC", "4+"},
+			{0x004, "ITT0", "4+"}, {0x005, "ITT1", "4+"},  {0x006, "DTT0", "4+"},  {0x007, "DTT1", "4+"},
+			{0x800, "USP", "1+"},  {0x801, "VBR", "1+"},   {0x802, "CAAR", "2,3"}, {0x803, "MSP", "2+"},
+			{0x804, "ISP", "2+"},  {0x805, "MMUSR", "4+"}, {0x806, "URP", "4+"},   {0x807, "SRP", "4+"},
 		};
 		const uint32_t x = ctx.fetch16();
 		const uint32_t code = x & 0xFFF;
@@ -229,7 +262,10 @@ namespace cpu68k
 		dasmPrintRow(ctx, row.format, dasmRy(ctx), base + uint32_t(int32_t(int16_t(displacement))));
 	}
 
-	void dasmTrapcc(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, dasmCc(ctx)); }
+	void dasmTrapcc(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, dasmCc(ctx));
+	}
 
 	void dasmTrapccImm(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -237,9 +273,15 @@ namespace cpu68k
 		dasmPrintRow(ctx, row.format, dasmCc(ctx), operand.s);
 	}
 
-	void dasmTrap(DasmContext& ctx, const DasmOpcodeEntry& row) { dasmPrintRow(ctx, row.format, ctx.ir & 15); }
+	void dasmTrap(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		dasmPrintRow(ctx, row.format, ctx.ir & 15);
+	}
 
-	void dasmNoOperand(DasmContext& ctx, const DasmOpcodeEntry& row) { ctx.print("%s", row.format); }
+	void dasmNoOperand(DasmContext& ctx, const DasmOpcodeEntry& row)
+	{
+		ctx.print("%s", row.format);
+	}
 
 	void dasmLink(DasmContext& ctx, const DasmOpcodeEntry& row)
 	{
@@ -333,4 +375,4 @@ namespace cpu68k
 		const DasmNumberText adjustment = dasmUnsignedImm(ctx, dasmWord);
 		dasmPrintRow(ctx, row.format, dasmRy(ctx), dasmRx(ctx), adjustment.s);
 	}
-}
+} // namespace cpu68k

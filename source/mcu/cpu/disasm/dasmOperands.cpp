@@ -9,11 +9,11 @@ namespace cpu68k
 {
 	const char* const dasmCcNames[16] = {"t", "f", "hi", "ls", "cc", "cs", "ne", "eq", "vc", "vs", "pl", "mi", "ge", "lt", "gt", "le"};
 
-	const char* const dasmCpCcNames[64] = {
-		"f",  "eq", "ogt", "oge", "olt", "ole", "ogl", "or", "un",  "ueq", "ugt", "uge", "ult", "ule", "ne", "t",
-		"sf", "seq", "gt", "ge",  "lt",  "le",  "gl",  "gle", "ngle", "ngl", "nle", "nlt", "nge", "ngt", "sne", "st",
-		"?",  "?",  "?",   "?",   "?",   "?",   "?",   "?",  "?",   "?",   "?",   "?",   "?",   "?",   "?",  "?",
-		"?",  "?",  "?",   "?",   "?",   "?",   "?",   "?",  "?",   "?",   "?",   "?",   "?",   "?",   "?",  "?"};
+	const char* const dasmCpCcNames[64] = {"f",	  "eq",	 "ogt", "oge", "olt", "ole", "ogl", "or", "un", "ueq", "ugt", "uge",  "ult",
+										   "ule", "ne",	 "t",	"sf",  "seq", "gt",	 "ge",	"lt", "le", "gl",  "gle", "ngle", "ngl",
+										   "nle", "nlt", "nge", "ngt", "sne", "st",	 "?",	"?",  "?",	"?",   "?",	  "?",	  "?",
+										   "?",	  "?",	 "?",	"?",   "?",	  "?",	 "?",	"?",  "?",	"?",   "?",	  "?",	  "?",
+										   "?",	  "?",	 "?",	"?",   "?",	  "?",	 "?",	"?",  "?",	"?",   "?",	  "?"};
 
 	const char* const dasmMmuCcNames[16] = {"bs", "bc", "ls", "lc", "ss", "sc", "as", "ac", "ws", "wc", "is", "ic", "gs", "gc", "cs", "cc"};
 
@@ -21,7 +21,7 @@ namespace cpu68k
 
 	const uint32_t dasmCountTable[8] = {8, 1, 2, 3, 4, 5, 6, 7};
 
-	const uint32_t dasmBitfieldWidths[32] = {32, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+	const uint32_t dasmBitfieldWidths[32] = {32, 1,	 2,	 3,	 4,	 5,	 6,	 7,	 8,	 9,	 10, 11, 12, 13, 14, 15,
 											 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 	uint32_t DasmContext::fetch16()
@@ -228,16 +228,27 @@ namespace cpu68k
 			put(")");
 			return t;
 		}
-	}
+	} // namespace
 
-	DasmNumberText dasmSignedHex8(uint32_t value) { return signedHex(value, 0x80); }
-	DasmNumberText dasmSignedHex16(uint32_t value) { return signedHex(value, 0x8000); }
-	DasmNumberText dasmSignedHex32(uint32_t value) { return signedHex(value, 0x80000000); }
+	DasmNumberText dasmSignedHex8(uint32_t value)
+	{
+		return signedHex(value, 0x80);
+	}
+	DasmNumberText dasmSignedHex16(uint32_t value)
+	{
+		return signedHex(value, 0x8000);
+	}
+	DasmNumberText dasmSignedHex32(uint32_t value)
+	{
+		return signedHex(value, 0x80000000);
+	}
 
 	DasmNumberText dasmSignedImm(DasmContext& ctx, int size)
 	{
 		const uint32_t value = fetchImm(ctx, size);
-		const DasmNumberText hex = size == dasmByte ? dasmSignedHex8(value) : size == dasmWord ? dasmSignedHex16(value) : dasmSignedHex32(value);
+		const DasmNumberText hex = size == dasmByte	  ? dasmSignedHex8(value)
+								   : size == dasmWord ? dasmSignedHex16(value)
+													  : dasmSignedHex32(value);
 		DasmNumberText t;
 		t.s[0] = '#';
 		memcpy(t.s + 1, hex.s, sizeof(t.s) - 1); // at most "-$80000000"
@@ -378,4 +389,4 @@ namespace cpu68k
 		else
 			ctx.print("dc.w $%04x; ILLEGAL", ctx.ir);
 	}
-}
+} // namespace cpu68k

@@ -86,4 +86,4 @@ namespace cpu68k
 	CPU68K_DASM_ROUTINE(dasmMove16AbsReg);
 
 #undef CPU68K_DASM_ROUTINE
-}
+} // namespace cpu68k

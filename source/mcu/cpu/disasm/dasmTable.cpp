@@ -22,7 +22,10 @@ namespace cpu68k
 
 		std::atomic<DasmMemoryProvider> memoryProvider{nullptr};
 
-		bool isMoveRow(const DasmOpcodeEntry& row) { return row.textFn == dasmMove; }
+		bool isMoveRow(const DasmOpcodeEntry& row)
+		{
+			return row.textFn == dasmMove;
+		}
 
 		bool rowApplies(const DasmOpcodeEntry& row, uint32_t opcode)
 		{
@@ -83,14 +86,17 @@ namespace cpu68k
 			text[textLength + commentLength] = 0;
 			return ctx.pc - pc;
 		}
-	}
+	} // namespace
 
 	int dasmCompareRows(const DasmOpcodeEntry& left, const DasmOpcodeEntry& right)
 	{
 		return __builtin_popcount(right.mask & 0xFFFF) - __builtin_popcount(left.mask & 0xFFFF);
 	}
 
-	void buildDasmTable() { std::call_once(tableBuilt, fillTable); }
+	void buildDasmTable()
+	{
+		std::call_once(tableBuilt, fillTable);
+	}
 
 	const DasmOpcodeEntry& dasmInstructionRow(uint32_t opcode)
 	{
@@ -100,8 +106,16 @@ namespace cpu68k
 
 	bool dasmModelClass(uint32_t model, uint32_t& cpuClass, uint32_t& addressMask)
 	{
-		static const uint32_t classes[10] = {0, dasmClass68000, dasmClass68010, dasmClass68020, dasmClass68020, dasmClass68030,
-											 dasmClass68030, dasmClass68040, dasmClass68040, dasmClass68040};
+		static const uint32_t classes[10] = {0,
+											 dasmClass68000,
+											 dasmClass68010,
+											 dasmClass68020,
+											 dasmClass68020,
+											 dasmClass68030,
+											 dasmClass68030,
+											 dasmClass68040,
+											 dasmClass68040,
+											 dasmClass68040};
 		if (model < 1 || model > 9)
 			return false;
 		cpuClass = classes[model];
@@ -169,7 +183,13 @@ namespace cpu68k
 		return (row.lists & dasmListModule) ? 0 : 1;
 	}
 
-	void setDasmMemoryProvider(DasmMemoryProvider provider) { memoryProvider.store(provider, std::memory_order_release); }
+	void setDasmMemoryProvider(DasmMemoryProvider provider)
+	{
+		memoryProvider.store(provider, std::memory_order_release);
+	}
 
-	DasmMemoryProvider getDasmMemoryProvider() { return memoryProvider.load(std::memory_order_acquire); }
-}
+	DasmMemoryProvider getDasmMemoryProvider()
+	{
+		return memoryProvider.load(std::memory_order_acquire);
+	}
+} // namespace cpu68k

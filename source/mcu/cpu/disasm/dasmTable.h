@@ -23,4 +23,4 @@ namespace cpu68k
 
 	// Model number (1-9) to class and address mask; false for a refused model.
 	bool dasmModelClass(uint32_t model, uint32_t& cpuClass, uint32_t& addressMask);
-}
+} // namespace cpu68k

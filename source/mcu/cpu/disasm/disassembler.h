@@ -71,4 +71,4 @@ namespace cpu68k
 	using DasmMemoryProvider = const DasmMemory* (*)();
 	void setDasmMemoryProvider(DasmMemoryProvider provider);
 	DasmMemoryProvider getDasmMemoryProvider();
-}
+} // namespace cpu68k

@@ -145,4 +145,4 @@ namespace
 		t2.join();
 		EXPECT_EQ(failures, 0);
 	}
-}
+} // namespace

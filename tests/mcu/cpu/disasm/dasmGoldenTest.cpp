@@ -21,14 +21,14 @@ namespace
 	};
 
 	// Full-format extension words used below.
-	constexpr uint16_t fullPreIndexed = 0x0122;  // [bd.w,An,D0.w],od.w
-	constexpr uint16_t fullLongBoth = 0x0133;    // [bd.l,An,D0.w],od.l
-	constexpr uint16_t fullSuppressed = 0x01C0;  // base and index suppressed, no displacement
+	constexpr uint16_t fullPreIndexed = 0x0122;	 // [bd.w,An,D0.w],od.w
+	constexpr uint16_t fullLongBoth = 0x0133;	 // [bd.l,An,D0.w],od.l
+	constexpr uint16_t fullSuppressed = 0x01C0;	 // base and index suppressed, no displacement
 	constexpr uint16_t fullPostIndexed = 0x1D16; // [An],D1.l*4,od.w
-	constexpr uint16_t fullNoIndirect = 0x1120;  // bd.w,An,D1.w
-	constexpr uint16_t fullAbsolute = 0x01F1;    // [bd.l]
-	constexpr uint16_t fullPcNoDisp = 0x0110;    // PC,D0.w
-	constexpr uint16_t fullLongest = 0x7F33;     // [bd.l,An,D7.l*8],od.l
+	constexpr uint16_t fullNoIndirect = 0x1120;	 // bd.w,An,D1.w
+	constexpr uint16_t fullAbsolute = 0x01F1;	 // [bd.l]
+	constexpr uint16_t fullPcNoDisp = 0x0110;	 // PC,D0.w
+	constexpr uint16_t fullLongest = 0x7F33;	 // [bd.l,An,D7.l*8],od.l
 
 	const GoldenCase goldenCases[] = {
 		// Entry points and table
@@ -224,7 +224,10 @@ namespace
 		{1, 0x1000, {0xF050}, "MMU 001 group", 2},
 	};
 
-	void PrintTo(const GoldenCase& c, std::ostream* os) { *os << "model " << c.model << " \"" << c.text << "\""; }
+	void PrintTo(const GoldenCase& c, std::ostream* os)
+	{
+		*os << "model " << c.model << " \"" << c.text << "\"";
+	}
 
 	class DasmGolden : public testing::TestWithParam<GoldenCase>
 	{
@@ -260,4 +263,4 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Examples, DasmGolden, testing::ValuesIn(goldenCases), caseName);
-}
+} // namespace

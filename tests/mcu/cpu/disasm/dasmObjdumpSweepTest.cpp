@@ -30,7 +30,8 @@ namespace
 
 	bool isCoprocessorRow(const DasmOpcodeEntry& row)
 	{
-		for (DasmTextFn fn : {dasmCpBcc16, dasmCpBcc32, dasmCpDbcc, dasmCpGen, dasmCpScc, dasmCpTrapcc, dasmCpTrapccImm, dasmCpRestore, dasmCpSave})
+		for (DasmTextFn fn :
+			 {dasmCpBcc16, dasmCpBcc32, dasmCpDbcc, dasmCpGen, dasmCpScc, dasmCpTrapcc, dasmCpTrapccImm, dasmCpRestore, dasmCpSave})
 		{
 			if (row.textFn == fn)
 				return true;
@@ -160,4 +161,4 @@ namespace
 							 testing::Values(Sweep{"68020", 0x0000, 4}, Sweep{"68020", 0x4E71, 4}, Sweep{"68000", 0x0000, 1},
 											 Sweep{"68000", 0x4E71, 1}),
 							 sweepName);
-}
+} // namespace

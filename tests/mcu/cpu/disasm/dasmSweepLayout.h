@@ -13,4 +13,4 @@ namespace cpu68kTest
 	constexpr uint32_t sweepNopWords = 11;
 	constexpr uint32_t sweepSlotBytes = 2 * (1 + sweepExtensionWords + sweepNopWords);
 	constexpr uint16_t sweepNop = 0x4E71;
-}
+} // namespace cpu68kTest

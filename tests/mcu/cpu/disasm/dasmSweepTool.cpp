@@ -96,7 +96,7 @@ namespace
 		}
 		return out ? 0 : 1;
 	}
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

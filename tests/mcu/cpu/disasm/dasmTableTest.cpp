@@ -12,7 +12,10 @@ namespace
 {
 	using namespace cpu68k;
 
-	int maskBits(const DasmOpcodeEntry& row) { return __builtin_popcount(row.mask & 0xFFFF); }
+	int maskBits(const DasmOpcodeEntry& row)
+	{
+		return __builtin_popcount(row.mask & 0xFFFF);
+	}
 
 	TEST(DasmTable, rowsAndMaskBitHistogram)
 	{
@@ -28,7 +31,8 @@ namespace
 		const DasmOpcodeEntry& terminator = dasmOpcodeInfo[dasmOpcodeRowCount];
 		EXPECT_EQ(terminator.mask | terminator.match | terminator.eaMask, 0u);
 
-		const std::map<int, int> expected = {{4, 6}, {5, 1}, {6, 1}, {7, 61}, {8, 2}, {9, 3}, {10, 162}, {11, 1}, {12, 7}, {13, 24}, {15, 1}, {16, 36}};
+		const std::map<int, int> expected = {{4, 6},	{5, 1},	 {6, 1},  {7, 61},	{8, 2},	 {9, 3},
+											 {10, 162}, {11, 1}, {12, 7}, {13, 24}, {15, 1}, {16, 36}};
 		EXPECT_EQ(histogram, expected);
 	}
 
@@ -96,9 +100,9 @@ namespace
 			int allowed;
 		};
 		const Case cases[] = {
-			{0x00, 0x800, 1}, {0x08, 0x800, 0}, {0x0F, 0x400, 1}, {0x10, 0x200, 1}, {0x18, 0x100, 1}, {0x20, 0x080, 1}, {0x28, 0x040, 1},
-			{0x30, 0x020, 1}, {0x38, 0x010, 1}, {0x39, 0x008, 1}, {0x3C, 0x004, 1}, {0x3A, 0x002, 1}, {0x3B, 0x001, 1}, {0x3C, 0x002, 0},
-			{0x3D, 0xFFF, 0}, {0x3E, 0xFFF, 0}, {0x3F, 0xFFF, 0}, {0x3F, 0, 1},     {0x1234, 0xBF8, 1}, // only bits 5-0 count
+			{0x00, 0x800, 1}, {0x08, 0x800, 0}, {0x0F, 0x400, 1}, {0x10, 0x200, 1}, {0x18, 0x100, 1},	{0x20, 0x080, 1}, {0x28, 0x040, 1},
+			{0x30, 0x020, 1}, {0x38, 0x010, 1}, {0x39, 0x008, 1}, {0x3C, 0x004, 1}, {0x3A, 0x002, 1},	{0x3B, 0x001, 1}, {0x3C, 0x002, 0},
+			{0x3D, 0xFFF, 0}, {0x3E, 0xFFF, 0}, {0x3F, 0xFFF, 0}, {0x3F, 0, 1},		{0x1234, 0xBF8, 1}, // only bits 5-0 count
 		};
 		for (const Case& c : cases)
 			EXPECT_EQ(dasmEaAllowed(c.ea, c.mask), c.allowed) << std::hex << c.ea << " " << c.mask;
@@ -106,10 +110,10 @@ namespace
 
 	TEST(DasmTable, moveDestinationAndSpecialRows)
 	{
-		EXPECT_EQ(dasmInstructionRow(0x3040).textFn, dasmEaReg); // MOVE to An is MOVEA
+		EXPECT_EQ(dasmInstructionRow(0x3040).textFn, dasmEaReg);   // MOVE to An is MOVEA
 		EXPECT_EQ(dasmInstructionRow(0x35C0).textFn, dasmIllegal); // MOVE to (d16,PC)
 		EXPECT_EQ(dasmInstructionRow(0x3BC0).textFn, dasmIllegal); // MOVE to #imm
-		EXPECT_EQ(dasmInstructionRow(0x33C0).textFn, dasmMove); // MOVE to (xxx).L
+		EXPECT_EQ(dasmInstructionRow(0x33C0).textFn, dasmMove);	   // MOVE to (xxx).L
 		EXPECT_EQ(dasmInstructionRow(0x48E7).textFn, dasmMovemPredec);
 		EXPECT_EQ(dasmInstructionRow(0xF839).textFn, dasmCpGen); // the table-lookup opcode has no row of its own
 		EXPECT_EQ(dasmInstructionRow(0xF200).textFn, dasmFpu);
@@ -129,31 +133,31 @@ namespace
 			int validForModel[11]; // index = model number 0..10
 		};
 		const Case cases[] = {
-			{0x4AFC, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, // ILLEGAL
-			{0x4A08, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, // unclaimed
-			{0x4E71, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // NOP
-			{0x06D0, {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}}, // CALLM
-			{0x06C0, {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}}, // RTM
-			{0xF200, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // FPU general: on no list
-			{0xF280, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}, // coprocessor rows: list D
-			{0xF839, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-			{0xF500, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}, // 68040 PFLUSH: list D
-			{0xF4D8, {1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}}, // CINV: list C
-			{0xF620, {1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}}, // MOVE16: list C
-			{0x4E7A, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // MOVEC: list A
-			{0x4848, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // BKPT: list A
-			{0x60FF, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}}, // BRA.L: list B
-			{0x0C3A, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}}, // CMPI (d16,PC): list B
-			{0x4A48, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}}, // TST.W An: list B
-			{0xE8C0, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}}, // BFTST: list B
-			{0xF000, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // PMMU general: on no list
-			{0xA000, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // A-line placeholder: on no list
+			{0x4AFC, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},											  // ILLEGAL
+			{0x4A08, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},											  // unclaimed
+			{0x4E71, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},											  // NOP
+			{0x06D0, {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}},											  // CALLM
+			{0x06C0, {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}},											  // RTM
+			{0xF200, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},											  // FPU general: on no list
+			{0xF280, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},											  // coprocessor rows: list D
+			{0xF839, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}, {0xF500, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}, // 68040 PFLUSH: list D
+			{0xF4D8, {1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},											  // CINV: list C
+			{0xF620, {1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},											  // MOVE16: list C
+			{0x4E7A, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},											  // MOVEC: list A
+			{0x4848, {1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},											  // BKPT: list A
+			{0x60FF, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},											  // BRA.L: list B
+			{0x0C3A, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},											  // CMPI (d16,PC): list B
+			{0x4A48, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},											  // TST.W An: list B
+			{0xE8C0, {1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}},											  // BFTST: list B
+			{0xF000, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},											  // PMMU general: on no list
+			{0xA000, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},											  // A-line placeholder: on no list
 		};
 		for (const Case& c : cases)
 		{
 			for (uint32_t model = 0; model <= 10; ++model)
-				EXPECT_EQ(isValidInstruction(c.opcode, model), c.validForModel[model]) << std::hex << c.opcode << std::dec << " model " << model;
+				EXPECT_EQ(isValidInstruction(c.opcode, model), c.validForModel[model])
+					<< std::hex << c.opcode << std::dec << " model " << model;
 		}
 		EXPECT_EQ(isValidInstruction(0x12344E71, 4), 1); // only the low 16 bits count
 	}
-}
+} // namespace

@@ -50,4 +50,4 @@ namespace cpu68kTest
 		std::vector<uint8_t> m_bytes;
 		mutable std::vector<uint32_t> m_reads;
 	};
-}
+} // namespace cpu68kTest
