@@ -15,7 +15,6 @@
 //  - opcodeTable.h     the dispatch and cycle tables and how an instruction family adds its rows
 //  - opcodeRows.h      constexpr row generators (addressing-mode rows, condition rows, cycle rule)
 //  - ops/              the instruction families, one per file (opcodeTable.h says how to add one)
-//  - dasmMemory.h      the disassembler's reads through the newest microcontroller
 //
 // Threads: a record and its callbacks belong to the owner's thread. The dispatch and cycle tables
 // are process-wide, built once (thread-safe) and read-only afterwards.
@@ -24,7 +23,6 @@
 // error mechanism; nothing throws across it.
 
 #include "mcu/cpu/cpuState.h"
-#include "mcu/cpu/dasmMemory.h"
 #include "mcu/cpu/effectiveAddress.h"
 #include "mcu/cpu/exceptions.h"
 #include "mcu/cpu/execute.h"

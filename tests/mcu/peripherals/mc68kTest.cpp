@@ -171,14 +171,8 @@ TEST(Mc68kInstances, NewestInstanceFollowsConstructionAndDestruction)
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), second.get());
 	first.reset(); // an older instance leaves the newer in place
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), second.get());
-	second->poke16(0x10, 0xABCD);
-	EXPECT_EQ(cpu68k::dasmRead16(0x10), 0xABCD); // a data read of the newest instance
-	EXPECT_EQ(cpu68k::dasmRead32(0x10), 0xABCD0000u);
 	second.reset();
 	EXPECT_EQ(mc68k::Mc68k::newestInstance.load(), nullptr);
-	// with no microcontroller left the disassembler reads 0 instead of following a dead pointer
-	EXPECT_EQ(cpu68k::dasmRead16(0x10), 0);
-	EXPECT_EQ(cpu68k::dasmRead32(0x10), 0u);
 }
 
 TEST(Mc68kInstances, OwnersOnSeveralThreadsShareOneTableBuild)
