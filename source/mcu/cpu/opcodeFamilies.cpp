@@ -10,6 +10,15 @@ namespace cpu68k
 			{"TRAP, TRAPV, TRAPcc", &rowsTrap},
 			{"RTS, RTR, RTE, RTD", &rowsReturn},
 			{"NOP, ILLEGAL, BKPT, STOP, RESET", &rowsSystem},
+			{"AND, ANDI", &rowsAnd},
+			{"OR, ORI", &rowsOr},
+			{"EOR, EORI", &rowsEor},
+			{"NOT", &rowsNot},
+			{"BTST, BCHG, BCLR, BSET", &rowsBit},
+			{"TAS", &rowsTas},
+			{"Scc", &rowsScc},
+			{"ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR", &rowsShift},
+			{"MOVE to and from CCR, SR, USP", &rowsStatusMoves},
 		};
 	} // namespace
 

@@ -27,7 +27,9 @@ namespace
 		{"ADD, ADDA, ADDI, ADDQ, ADDX", 0, 0, 75, 0, 44, 19, 9},
 		{"SUB, SUBA, SUBI, SUBQ, SUBX", 0, 0, 75, 0, 44, 19, 9},
 		{"CMP, CMPA, CMPI, CMPM", 0, 0, 37, 0, 28, 19, 15},
-		{"NEG, NEGX, CLR, NOT", 0, 0, 0, 0, 0, 72, 32},
+		// NOT is built with the logical instructions, NEG, NEGX and CLR with negate and clear.
+		{"NEG, NEGX, CLR", 0, 0, 0, 0, 0, 54, 24},
+		{"NOT", 0, 0, 0, 0, 0, 18, 8},
 		{"TST", 0, 0, 0, 0, 0, 20, 17},
 		{"EXT, EXTB, SWAP, EXG", 0, 0, 3, 0, 0, 4, 0},
 		{"AND, ANDI", 0, 0, 33, 0, 25, 18, 10},
