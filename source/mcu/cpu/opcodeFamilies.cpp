@@ -10,6 +10,20 @@ namespace cpu68k
 			{"TRAP, TRAPV, TRAPcc", &rowsTrap},
 			{"RTS, RTR, RTE, RTD", &rowsReturn},
 			{"NOP, ILLEGAL, BKPT, STOP, RESET", &rowsSystem},
+			{"MOVE, MOVEA", &rowsMove},
+			{"MOVEQ", &rowsMoveq},
+			{"EXT, EXTB, SWAP, EXG", &rowsExtendSwap},
+			{"Bcc, BRA, BSR", &rowsBranch},
+			{"DBcc", &rowsDbcc},
+			{"JMP, JSR", &rowsJump},
+			{"CALLM, RTM", &rowsCallm},
+			{"ADD, ADDA, ADDI, ADDQ, ADDX", &rowsAdd},
+			{"SUB, SUBA, SUBI, SUBQ, SUBX", &rowsSub},
+			{"CMP, CMPA, CMPI, CMPM", &rowsCompare},
+			{"TST", &rowsTst},
+			{"NEG, NEGX, CLR, NOT", &rowsNegateClear},
+			// Last of all: TBL overrides the line F and coprocessor rows of its opcode.
+			{"TBL", &rowsTableLookup},
 		};
 	} // namespace
 

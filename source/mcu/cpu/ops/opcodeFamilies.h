@@ -10,4 +10,18 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
+
+	RowSpan rowsMove();		   // ops/opsMove.cpp
+	RowSpan rowsMoveq();	   // ops/opsMove.cpp
+	RowSpan rowsExtendSwap();  // ops/opsExtendSwap.cpp
+	RowSpan rowsBranch();	   // ops/opsBranch.cpp
+	RowSpan rowsDbcc();		   // ops/opsBranch.cpp
+	RowSpan rowsJump();		   // ops/opsJump.cpp
+	RowSpan rowsCallm();	   // ops/opsJump.cpp
+	RowSpan rowsAdd();		   // ops/opsAddSub.cpp
+	RowSpan rowsSub();		   // ops/opsAddSub.cpp
+	RowSpan rowsCompare();	   // ops/opsCompare.cpp
+	RowSpan rowsTst();		   // ops/opsCompare.cpp
+	RowSpan rowsNegateClear(); // ops/opsNegateClear.cpp
+	RowSpan rowsTableLookup(); // ops/opsTableLookup.cpp
 } // namespace cpu68k
