@@ -302,3 +302,79 @@ TEST_F(DataArithmetic, CyclesOfRowsThatDepartFromTheRule)
 			EXPECT_EQ(instrCycleTables[col][c.opcode], c.cycles[col]) << "column " << col;
 	}
 }
+
+TEST_F(DataArithmetic, FullFormatIndexChargesItsExtraCycles)
+{
+	// MOVE.W (0x100,A0,D0.L*4),D1 with the 68020 full extension word and a word base displacement.
+	prepare(model68020);
+	a(0) = 0x3000;
+	d(0) = 0x10;
+	mc.poke16(0x3140, 0x4321);
+	EXPECT_EQ(run({0x3230, 0x0D20, 0x0100}), 9 + 2);
+	EXPECT_EQ(d(1) & 0xFFFF, 0x4321u);
+	EXPECT_EQ(mc.cpu().pc, 0x1006u);
+}
+
+TEST_F(DataArithmetic, EncodingsWithoutARowAreIllegal)
+{
+	// MOVE.B A0,D0; MOVEQ with bit 8 set; MOVE.B to An; MOVE.W D0,(d16,PC); MOVE.W with source
+	// register field 5 in mode 7; TST.B A0; CMPI.W #imm,#imm; NEG.W A0; CLR.L (d16,PC)
+	for (const uint16_t op : {0x1008, 0x7100, 0x1040, 0x35C0, 0x303D, 0x4A08, 0x0C7C, 0x4448, 0x42BA})
+	{
+		SCOPED_TRACE(op);
+		EXPECT_EQ(opcodeHandlers[op], &op_Illegal);
+	}
+}
+
+TEST_F(DataArithmetic, FlagsOfTheRegisterForms)
+{
+	// Register forms with D0 as destination and D1 (or A0) as source; X starts set where the
+	// case shows that it is kept.
+	const struct
+	{
+		const char* name;
+		uint16_t opcode;
+		uint32_t d0, d1;
+		uint16_t ccrIn;
+		uint32_t result;
+		uint16_t ccrOut;
+	} cases[] = {
+		{"ADD.B carries out to zero", 0xD001, 0x123456FF, 0x01, 0, 0x12345600, ccrX | ccrZ | ccrC},
+		{"ADD.W overflows", 0xD041, 0xAAAA7FFF, 0x0001, 0, 0xAAAA8000, ccrN | ccrV},
+		{"ADD.L of two minimum values", 0xD081, 0x80000000, 0x80000000, 0, 0, ccrX | ccrZ | ccrV | ccrC},
+		{"SUB.L borrows", 0x9081, 0, 1, 0, 0xFFFFFFFF, ccrX | ccrN | ccrC},
+		{"SUB.L overflows", 0x9081, 0x80000000, 1, 0, 0x7FFFFFFF, ccrV},
+		{"ADDQ.B #8 wraps", 0x5000, 0xF8, 0, 0, 0, ccrX | ccrZ | ccrC},
+		{"SUBQ.L #8", 0x5180, 8, 0, ccrX, 0, ccrZ},
+		{"CMP.B equal keeps X", 0xB001, 0x42, 0x42, ccrX, 0x42, ccrX | ccrZ},
+		{"CMP.W borrows, D0 unchanged", 0xB041, 0, 1, 0, 0, ccrN | ccrC},
+		{"CMP.L overflows", 0xB081, 0x80000000, 1, 0, 0x80000000, ccrV},
+		{"CMPA.W sign-extends", 0xB0C1, 0, 0xFFFF, 0, 0, ccrZ}, // A0 = 0xFFFFFFFF, see below
+		{"NEG.B of 1", 0x4400, 0x12345601, 0, 0, 0x123456FF, ccrX | ccrN | ccrC},
+		{"NEG.W of 0x8000", 0x4440, 0x8000, 0, 0, 0x8000, ccrX | ccrN | ccrV | ccrC},
+		{"NEG.L of 0", 0x4480, 0, 0, ccrX, 0, ccrZ},
+		{"TST.L of the minimum", 0x4A80, 0x80000000, 0, ccrX | ccrV | ccrC, 0x80000000, ccrX | ccrN},
+		{"MOVE.B keeps the upper bits", 0x1001, 0xAAAAAAAA, 0xF0, ccrX | ccrZ | ccrV | ccrC, 0xAAAAAAF0, ccrX | ccrN},
+		{"MOVEQ #0x80", 0x7080, 0, 0, 0, 0xFFFFFF80, ccrN},
+		{"MOVEQ #0", 0x7000, 5, 0, 0, 0, ccrZ},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.name);
+		prepare(model68020);
+		d(0) = c.d0;
+		d(1) = c.d1;
+		a(0) = 0xFFFFFFFF;
+		setCcr(mc.cpu(), c.ccrIn);
+		run({c.opcode});
+		EXPECT_EQ(d(0), c.result);
+		EXPECT_EQ(ccr(), c.ccrOut);
+	}
+
+	// CMPA.W against an A0 whose upper word is clear: not equal.
+	prepare(model68020);
+	d(1) = 0xFFFF;
+	a(0) = 0x0000FFFF;
+	run({0xB0C1});
+	EXPECT_EQ(ccr() & ccrZ, 0);
+}
