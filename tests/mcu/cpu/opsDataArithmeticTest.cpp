@@ -195,6 +195,17 @@ TEST_F(DataArithmetic, ImmediateFormsFetchTheImmediateFirst)
 	EXPECT_EQ(d(0), 0x43u);
 }
 
+TEST_F(DataArithmetic, OddAddressesGoToTheOwnerUnchanged)
+{
+	prepare(model68020);
+	a(0) = 0x3001;
+	d(0) = 0;
+	mc.poke16(0x3001, 0x1234);
+	run({0xD050}); // ADD.W (A0),D0
+	EXPECT_EQ(mc.accesses, (Log{{'r', 16, 0x3001, 0x1234}}));
+	EXPECT_EQ(d(0), 0x1234u);
+}
+
 TEST_F(DataArithmetic, The68020FormsOfTst)
 {
 	prepare(model68020);

@@ -18,24 +18,29 @@ TEST_F(ProgramFlow, ConditionalBranchesChargeTheNotTakenAdjustments)
 	const struct
 	{
 		const char* name;
+		uint32_t model;
 		std::initializer_list<uint16_t> words;
 		uint16_t ccr;
 		uint32_t pc;
 		int32_t cycles;
 	} cases[] = {
-		{"BEQ.B +4 not taken", {0x6704}, 0, 0x1002, 4},
-		{"BEQ.B +4 taken", {0x6704}, ccrZ, 0x1006, 6},
-		{"BNE.W taken", {0x6600, 0x0010}, 0, 0x1012, 6},
-		{"BNE.W not taken", {0x6600, 0x0010}, ccrZ, 0x1004, 6},
-		{"BMI.L taken backwards", {0x6BFF, 0xFFFF, 0xFFF0}, ccrN, 0x0FF2, 6},
-		{"BMI.L not taken", {0x6BFF, 0xFFFF, 0xFFF0}, 0, 0x1006, 6},
-		{"BRA.W", {0x6000, 0x0100}, 0, 0x1102, 10},
-		{"BRA.L", {0x60FF, 0x0001, 0x0000}, 0, 0x11002, 10},
+		{"BEQ.B +4 not taken", model68020, {0x6704}, 0, 0x1002, 4},
+		{"BEQ.B +4 taken", model68020, {0x6704}, ccrZ, 0x1006, 6},
+		{"BNE.W taken", model68020, {0x6600, 0x0010}, 0, 0x1012, 6},
+		{"BNE.W not taken", model68020, {0x6600, 0x0010}, ccrZ, 0x1004, 6},
+		{"BMI.L taken backwards", model68020, {0x6BFF, 0xFFFF, 0xFFF0}, ccrN, 0x0FF2, 6},
+		{"BMI.L not taken", model68020, {0x6BFF, 0xFFFF, 0xFFF0}, 0, 0x1006, 6},
+		{"BRA.W", model68020, {0x6000, 0x0100}, 0, 0x1102, 10},
+		{"BRA.L", model68020, {0x60FF, 0x0001, 0x0000}, 0, 0x11002, 10},
+		{"68000 BEQ.B not taken", model68000, {0x6704}, 0, 0x1002, 8},
+		{"68000 BNE.W not taken", model68000, {0x6600, 0x0010}, ccrZ, 0x1004, 12},
+		{"68010 BEQ.B not taken", model68010, {0x6704}, 0, 0x1002, 6},
+		{"68000 BGT.B taken", model68000, {0x6E10}, 0, 0x1012, 10},
 	};
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.name);
-		prepare(model68020);
+		prepare(c.model);
 		setCcr(mc.cpu(), c.ccr);
 		EXPECT_EQ(run(c.words), c.cycles);
 		EXPECT_EQ(mc.cpu().pc, c.pc);
