@@ -3,10 +3,10 @@
 # Where the shared test material (68000 single-step vectors) lives; tests skip what is absent.
 set(ORVEK_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH "Folder with shared test material")
 
-# orvek_add_gtest(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>] [CUSTOM_MAIN])
+# orvek_add_gtest(<name> LABEL <labels...> SOURCES <files...> [LIBS <targets...>] [CUSTOM_MAIN])
 # One test executable; every test case becomes one CTest test carrying the label.
 function(orvek_add_gtest name)
-  cmake_parse_arguments(T "CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "CUSTOM_MAIN" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orvek_warnings(${name})
   if(T_CUSTOM_MAIN)
@@ -20,7 +20,12 @@ function(orvek_add_gtest name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The discovery script flattens lists, so several labels ("dsp;dspCore") are set by a second
+  # script that runs after it, on the test list it leaves behind.
+  set(labelScript "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labelScript}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labelScript}")
 endfunction()
 
 # orvek_m68k_program(<outvar> SOURCE <file.s> ORIGIN <address> [FLAGS <as flags...>])
