@@ -208,6 +208,7 @@ namespace dsp56k
 		EXPECT_EQ(mem.p()[0x1fff], 0xabcabcabu);
 		EXPECT_EQ(mem.get(MemArea_X, 0), 0xabcabcabu);
 		EXPECT_EQ(mem.get(MemArea_Y, 0x7ffff), 0xabcabcabu);
-		EXPECT_EQ(mem.get(MemArea_X, 0x7fffff), 0xabcabcabu) << "X's fill reaches the end of the external memory";
+		EXPECT_EQ(mem.x()[0x7fffff], 0xabcabcabu) << "every space is filled to its size through its own window";
+		EXPECT_EQ(mem.y()[0x7fffff], 0xabcabcabu);
 	}
 }
