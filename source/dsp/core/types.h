@@ -40,7 +40,7 @@ namespace dsp56k
 	}
 
 	// A word loaded into an accumulator: sign in bits 48-55, word in bits 24-47, A0 = 0.
-	constexpr TReg56 wordToAccu(TWord _w) { return mask56(static_cast<uint64_t>(static_cast<int64_t>(signextend24(_w)) << 24)); }
+	constexpr TReg56 wordToAccu(TWord _w) { return mask56(static_cast<uint64_t>(static_cast<int64_t>(signextend24(_w))) << 24); }
 	// A pair loaded into an accumulator: bits 48-55 copy bit 47.
 	constexpr TReg56 pairToAccu(TReg48 _p) { return mask56(static_cast<uint64_t>(signextend48(_p))); }
 	// A word loaded into a pair: high word, low word zero.
