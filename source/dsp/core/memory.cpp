@@ -8,11 +8,11 @@ namespace dsp56k
 
 		constexpr uint32_t SizeP = 0x2000;
 		constexpr uint32_t SizeXY = 0x800000;
-	}
+	} // namespace
 
 	Memory::Memory(TWord* _externalBuffer, const bool _tryMemoryBuffer)
-		: m_memoryValidator(g_defaultMemoryValidator), m_size{SizeP, SizeXY, SizeXY}, m_mem{}, m_x(nullptr), m_y(nullptr),
-		  m_p(nullptr), m_bridgedMemoryAddress(BridgeAddress)
+		: m_memoryValidator(g_defaultMemoryValidator), m_size{SizeP, SizeXY, SizeXY}, m_mem{}, m_x(nullptr), m_y(nullptr), m_p(nullptr),
+		  m_bridgedMemoryAddress(BridgeAddress)
 	{
 		if (_tryMemoryBuffer)
 		{
@@ -71,4 +71,4 @@ namespace dsp56k
 				m_mem[a][i] = 0xabcabcab;
 		}
 	}
-}
+} // namespace dsp56k

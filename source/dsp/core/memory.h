@@ -56,7 +56,8 @@ namespace dsp56k
 			translateAddress(area, _addr);
 			if (__builtin_expect(inRange(area, _addr), 1))
 				return m_mem[area][_addr];
-			LOG("DSP 56300 ERROR: " << "Memory Read: " << HEXN(_addr, 6));
+			LOG("DSP 56300 ERROR: "
+				<< "Memory Read: " << HEXN(_addr, 6));
 			return 0;
 		}
 
@@ -108,4 +109,4 @@ namespace dsp56k
 		uint32_t m_bridgedMemoryAddress;
 		std::unique_ptr<MemoryBuffer> m_memoryBuffer;
 	};
-}
+} // namespace dsp56k

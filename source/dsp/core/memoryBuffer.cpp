@@ -18,8 +18,11 @@ namespace dsp56k
 		constexpr uint32_t SectionP = 0x100000;
 		constexpr uint32_t SectionExternal = 0x180000;
 
-		constexpr size_t bytes(uint64_t _words) { return static_cast<size_t>(_words) * sizeof(TWord); }
-	}
+		constexpr size_t bytes(uint64_t _words)
+		{
+			return static_cast<size_t>(_words) * sizeof(TWord);
+		}
+	} // namespace
 
 	MemoryBuffer::MemoryBuffer(const uint32_t _size, const uint32_t _bridge)
 	{
@@ -177,4 +180,4 @@ namespace dsp56k
 			::close(m_section);
 		m_windows.clear();
 	}
-}
+} // namespace dsp56k

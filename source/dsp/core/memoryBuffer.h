@@ -63,4 +63,4 @@ namespace dsp56k
 
 		std::map<TWord*, uint32_t> m_windows;
 	};
-}
+} // namespace dsp56k

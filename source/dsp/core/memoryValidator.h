@@ -17,7 +17,10 @@ namespace dsp56k
 	};
 
 	// 'P', 'X', 'Y' for the three spaces, '?' otherwise.
-	constexpr char memAreaName(EMemArea _area) { return _area == MemArea_P ? 'P' : _area == MemArea_X ? 'X' : _area == MemArea_Y ? 'Y' : '?'; }
+	constexpr char memAreaName(EMemArea _area)
+	{
+		return _area == MemArea_P ? 'P' : _area == MemArea_X ? 'X' : _area == MemArea_Y ? 'Y' : '?';
+	}
 
 	class IMemoryValidator
 	{
@@ -32,4 +35,4 @@ namespace dsp56k
 	public:
 		bool memValidateAccess(EMemArea, TWord, bool) const override { return true; }
 	};
-}
+} // namespace dsp56k

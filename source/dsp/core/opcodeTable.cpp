@@ -340,8 +340,8 @@ namespace dsp56k
 			return t;
 		}
 
-	}
+	} // namespace
 
 	constexpr FieldTable g_fieldTable = buildFieldTable();
 
-}
+} // namespace dsp56k

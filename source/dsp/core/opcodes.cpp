@@ -28,7 +28,7 @@ namespace dsp56k
 		{
 			return _code <= 7 || _code == 10 || _code == 16 || _code == 17 || (_code >= 24 && _code <= 31);
 		}
-	}
+	} // namespace
 
 	Opcodes::Opcodes()
 	{
@@ -42,10 +42,17 @@ namespace dsp56k
 				continue;
 			switch (countOf(oi.pattern, '?'))
 			{
-			case 0: m_opcodesNonParallel.push_back(&oi); break;
-			case 8: m_opcodesMove.push_back(&oi); break;
-			case 16: m_opcodesAlu.push_back(&oi); break;
-			default: break;
+			case 0:
+				m_opcodesNonParallel.push_back(&oi);
+				break;
+			case 8:
+				m_opcodesMove.push_back(&oi);
+				break;
+			case 16:
+				m_opcodesAlu.push_back(&oi);
+				break;
+			default:
+				break;
 			}
 		}
 	}
@@ -104,7 +111,8 @@ namespace dsp56k
 				if (has(Field_W) && value(Field_W) != 1)
 					return false;
 				break;
-			default: return false;
+			default:
+				return false;
 			}
 		}
 		return true;
@@ -158,10 +166,13 @@ namespace dsp56k
 	{
 		switch (getOpcodeInfo(_i).extensionKind)
 		{
-		case OpcodeInfo::NoExtension: return 1;
+		case OpcodeInfo::NoExtension:
+			return 1;
 		case OpcodeInfo::AbsoluteAddress:
-		case OpcodeInfo::PcRelative: return 2;
-		default: return hasField(_i, Field_MMM) && getFieldValue(_i, Field_MMM, _word) != 6 ? 1 : 2;
+		case OpcodeInfo::PcRelative:
+			return 2;
+		default:
+			return hasField(_i, Field_MMM) && getFieldValue(_i, Field_MMM, _word) != 6 ? 1 : 2;
 		}
 	}
 
@@ -256,4 +267,4 @@ namespace dsp56k
 
 		return _addr != 0xffffffff;
 	}
-}
+} // namespace dsp56k

@@ -81,4 +81,4 @@ namespace dsp56k
 		OpcodeList m_opcodesMove;
 		OpcodeList m_opcodesAlu;
 	};
-}
+} // namespace dsp56k

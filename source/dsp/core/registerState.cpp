@@ -98,7 +98,8 @@ namespace dsp56k
 			return;
 		}
 
-		auto smear = [](uint32_t _v) {
+		auto smear = [](uint32_t _v)
+		{
 			_v |= _v >> 1;
 			_v |= _v >> 2;
 			_v |= _v >> 4;
@@ -120,38 +121,81 @@ namespace dsp56k
 		reg.mModulo[_index] = 0xffffffff;
 	}
 
-	TWord DspRegisterState::readPeripheralRegister(TWord) { return 0; }
+	TWord DspRegisterState::readPeripheralRegister(TWord)
+	{
+		return 0;
+	}
 
 	bool DspRegisterState::readReg(uint32_t _id, TWord& _value)
 	{
 		const auto& ss = reg.ss[reg.sp & 15];
 		switch (_id)
 		{
-		case Reg_X0: _value = loWord(reg.x); return true;
-		case Reg_X1: _value = hiWord(reg.x); return true;
-		case Reg_Y0: _value = loWord(reg.y); return true;
-		case Reg_Y1: _value = hiWord(reg.y); return true;
-		case Reg_A0: _value = loWord(reg.a); return true;
-		case Reg_A1: _value = hiWord(reg.a); return true;
-		case Reg_B0: _value = loWord(reg.b); return true;
-		case Reg_B1: _value = hiWord(reg.b); return true;
-		case Reg_PC: _value = reg.pc; return true;
-		case Reg_SR: _value = getSR(); return true;
-		case Reg_OMR: _value = reg.omr; return true;
-		case Reg_LA: _value = reg.la; return true;
-		case Reg_LC: _value = reg.lc; return true;
-		case Reg_SSH: _value = hiWord(ss); return true;
-		case Reg_SSL: _value = loWord(ss); return true;
-		case Reg_SP: _value = static_cast<TWord>(reg.sp) & WordMask; return true;
-		case Reg_EP: _value = reg.ep; return true;
-		case Reg_SZ: _value = reg.sz; return true;
-		case Reg_VBA: _value = reg.vba; return true;
+		case Reg_X0:
+			_value = loWord(reg.x);
+			return true;
+		case Reg_X1:
+			_value = hiWord(reg.x);
+			return true;
+		case Reg_Y0:
+			_value = loWord(reg.y);
+			return true;
+		case Reg_Y1:
+			_value = hiWord(reg.y);
+			return true;
+		case Reg_A0:
+			_value = loWord(reg.a);
+			return true;
+		case Reg_A1:
+			_value = hiWord(reg.a);
+			return true;
+		case Reg_B0:
+			_value = loWord(reg.b);
+			return true;
+		case Reg_B1:
+			_value = hiWord(reg.b);
+			return true;
+		case Reg_PC:
+			_value = reg.pc;
+			return true;
+		case Reg_SR:
+			_value = getSR();
+			return true;
+		case Reg_OMR:
+			_value = reg.omr;
+			return true;
+		case Reg_LA:
+			_value = reg.la;
+			return true;
+		case Reg_LC:
+			_value = reg.lc;
+			return true;
+		case Reg_SSH:
+			_value = hiWord(ss);
+			return true;
+		case Reg_SSL:
+			_value = loWord(ss);
+			return true;
+		case Reg_SP:
+			_value = static_cast<TWord>(reg.sp) & WordMask;
+			return true;
+		case Reg_EP:
+			_value = reg.ep;
+			return true;
+		case Reg_SZ:
+			_value = reg.sz;
+			return true;
+		case Reg_VBA:
+			_value = reg.vba;
+			return true;
 		case Reg_IPRC:
 		case Reg_IPRP:
 		case Reg_AAR0:
 		case Reg_AAR1:
 		case Reg_AAR2:
-		case Reg_AAR3: _value = readPeripheralRegister(getPeripheralRegisterAddress(_id)); return true;
+		case Reg_AAR3:
+			_value = readPeripheralRegister(getPeripheralRegisterAddress(_id));
+			return true;
 		case Reg_BCR:
 		case Reg_DCR:
 		case Reg_HIT:
@@ -161,9 +205,14 @@ namespace dsp56k
 		case Reg_CNT1:
 		case Reg_CNT2:
 		case Reg_CNT3:
-		case Reg_CNT4: _value = 0; return true;
-		case Reg_ICTR: _value = reg.ictr & WordMask; return true;
-		default: break;
+		case Reg_CNT4:
+			_value = 0;
+			return true;
+		case Reg_ICTR:
+			_value = reg.ictr & WordMask;
+			return true;
+		default:
+			break;
 		}
 		if (_id >= Reg_R0 && _id <= Reg_R7)
 			_value = reg.r[_id - Reg_R0];
@@ -180,14 +229,29 @@ namespace dsp56k
 	{
 		switch (_id)
 		{
-		case Reg_X: _value = reg.x; return true;
-		case Reg_Y: _value = reg.y; return true;
-		case Reg_A: _value = reg.a; return true;
-		case Reg_B: _value = reg.b; return true;
-		case Reg_A2: _value = static_cast<uint8_t>(extByte(reg.a)); return true;
-		case Reg_B2: _value = static_cast<uint8_t>(extByte(reg.b)); return true;
-		case Reg_SC: _value = reg.sc; return true;
-		default: break;
+		case Reg_X:
+			_value = reg.x;
+			return true;
+		case Reg_Y:
+			_value = reg.y;
+			return true;
+		case Reg_A:
+			_value = reg.a;
+			return true;
+		case Reg_B:
+			_value = reg.b;
+			return true;
+		case Reg_A2:
+			_value = static_cast<uint8_t>(extByte(reg.a));
+			return true;
+		case Reg_B2:
+			_value = static_cast<uint8_t>(extByte(reg.b));
+			return true;
+		case Reg_SC:
+			_value = reg.sc;
+			return true;
+		default:
+			break;
 		}
 		TWord w;
 		if (!readReg(_id, w))
@@ -201,16 +265,35 @@ namespace dsp56k
 		_value &= WordMask;
 		switch (_id)
 		{
-		case Reg_X0: reg.x = setLoWord(reg.x, _value); return true;
-		case Reg_X1: reg.x = setHiWord(reg.x, _value); return true;
-		case Reg_Y0: reg.y = setLoWord(reg.y, _value); return true;
-		case Reg_Y1: reg.y = setHiWord(reg.y, _value); return true;
-		case Reg_A0: reg.a = setAccu0(reg.a, _value); return true;
-		case Reg_A1: reg.a = setAccu1(reg.a, _value); return true;
-		case Reg_B0: reg.b = setAccu0(reg.b, _value); return true;
-		case Reg_B1: reg.b = setAccu1(reg.b, _value); return true;
-		case Reg_PC: reg.pc = _value; return true;
-		default: break;
+		case Reg_X0:
+			reg.x = setLoWord(reg.x, _value);
+			return true;
+		case Reg_X1:
+			reg.x = setHiWord(reg.x, _value);
+			return true;
+		case Reg_Y0:
+			reg.y = setLoWord(reg.y, _value);
+			return true;
+		case Reg_Y1:
+			reg.y = setHiWord(reg.y, _value);
+			return true;
+		case Reg_A0:
+			reg.a = setAccu0(reg.a, _value);
+			return true;
+		case Reg_A1:
+			reg.a = setAccu1(reg.a, _value);
+			return true;
+		case Reg_B0:
+			reg.b = setAccu0(reg.b, _value);
+			return true;
+		case Reg_B1:
+			reg.b = setAccu1(reg.b, _value);
+			return true;
+		case Reg_PC:
+			reg.pc = _value;
+			return true;
+		default:
+			break;
 		}
 		if (_id >= Reg_R0 && _id <= Reg_R7)
 			reg.r[_id - Reg_R0] = _value;
@@ -227,9 +310,14 @@ namespace dsp56k
 	{
 		switch (_id)
 		{
-		case Reg_A: reg.a = mask56(_value); return true;
-		case Reg_B: reg.b = mask56(_value); return true;
-		default: return false;
+		case Reg_A:
+			reg.a = mask56(_value);
+			return true;
+		case Reg_B:
+			reg.b = mask56(_value);
+			return true;
+		default:
+			return false;
 		}
 	}
-}
+} // namespace dsp56k

@@ -126,4 +126,4 @@ namespace dsp56k
 		// peripherals. Without them they read as 0.
 		virtual TWord readPeripheralRegister(TWord _address);
 	};
-}
+} // namespace dsp56k

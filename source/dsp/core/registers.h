@@ -100,7 +100,10 @@ namespace dsp56k
 	// cleared; I1:I0 and CP1:CP0 set; U E L S and bits 12 and 18 kept.
 	constexpr TWord SrResetKeep = 0xffc413f0;
 	constexpr TWord SrResetSet = 0xc00300;
-	constexpr TWord resetSR(TWord _sr) { return ((_sr & SrResetKeep) | SrResetSet) & WordMask; }
+	constexpr TWord resetSR(TWord _sr)
+	{
+		return ((_sr & SrResetKeep) | SrResetSet) & WordMask;
+	}
 
 	// OMR byte layout.
 	constexpr TWord OmrComMask = 0x0000ff;
@@ -189,4 +192,4 @@ namespace dsp56k
 	// Where the X peripherals hold the registers that the register file does not: IPRC, IPRP and
 	// AAR0-AAR3 live in X peripheral space. 0 for any other id.
 	TWord getPeripheralRegisterAddress(uint32_t _id);
-}
+} // namespace dsp56k

@@ -38,4 +38,4 @@ namespace dsp56k
 		}
 		return true;
 	}
-}
+} // namespace dsp56k

@@ -18,4 +18,4 @@ namespace dsp56k
 		// "Failed to set thread priority to 15" and returns false when refused.
 		static bool setCurrentThreadPriority();
 	};
-}
+} // namespace dsp56k

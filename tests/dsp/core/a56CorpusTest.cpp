@@ -64,7 +64,7 @@ namespace dsp56k
 			}
 			return data;
 		}
-	}
+	} // namespace
 
 	TEST(A56, ProgramTextHasDataSymbolsAndHeaders)
 	{
@@ -74,20 +74,13 @@ namespace dsp56k
 		EXPECT_EQ(lines.back(), "_END 000000");
 
 		const std::vector<std::string> expected = {
-			"_DATA P 000040",
-			"44F400 123456 05FFA0 060A80 000045 F598D2 0AF080 000040",
-			"_DATA X 000010",
-			"111111 222222 333333 444444 555555 666666 777777 888888",
-			"999999",
-			"_DATA Y 000200",
-			"ABCDEF",
-			"_SYMBOL P",
-			"loopEnd I 000046",
-			"start I 000040",
-			"_SYMBOL X",
-			"table I 000010",
-			"_SYMBOL Y",
-			"coeffs I 000200",
+			"_DATA P 000040",	"44F400 123456 05FFA0 060A80 000045 F598D2 0AF080 000040",
+			"_DATA X 000010",	"111111 222222 333333 444444 555555 666666 777777 888888",
+			"999999",			"_DATA Y 000200",
+			"ABCDEF",			"_SYMBOL P",
+			"loopEnd I 000046", "start I 000040",
+			"_SYMBOL X",		"table I 000010",
+			"_SYMBOL Y",		"coeffs I 000200",
 		};
 		std::vector<std::string> body;
 		for (size_t i = 1; i + 1 < lines.size(); ++i)
@@ -140,4 +133,4 @@ namespace dsp56k
 		}
 		EXPECT_EQ(a56Words.size(), addr) << "a56 emitted more words than the forms take";
 	}
-}
+} // namespace dsp56k

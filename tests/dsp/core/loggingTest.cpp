@@ -36,11 +36,15 @@ namespace dsp56k
 				return __LINE__ - 1;
 			}
 		};
-	}
+	} // namespace
 
 	TEST(Logging, QualifiedFunctionNames)
 	{
-		struct Case { const char* pretty; const char* expected; };
+		struct Case
+		{
+			const char* pretty;
+			const char* expected;
+		};
 		const Case cases[] = {
 			{"void dsp56k::Memory::get(int)", "dsp56k::Memory::get"},
 			{"dsp56k::TWord dsp56k::DSP::readReg(dsp56k::EReg) const", "dsp56k::DSP::readReg"},
@@ -94,10 +98,12 @@ namespace dsp56k
 
 		std::vector<std::thread> producers;
 		for (int t = 0; t < 4; ++t)
-			producers.emplace_back([t] {
-				for (int i = 0; i < 100; ++i)
-					logToFile("t" + std::to_string(t) + " " + std::to_string(i));
-			});
+			producers.emplace_back(
+				[t]
+				{
+					for (int i = 0; i < 100; ++i)
+						logToFile("t" + std::to_string(t) + " " + std::to_string(i));
+				});
 		for (auto& p : producers)
 			p.join();
 
@@ -127,12 +133,15 @@ namespace dsp56k
 
 	TEST(ThreadTools, NamingWithoutDebuggerReturnsNormally)
 	{
-		std::thread([] {
-			ThreadTools::setCurrentThreadName("a thread name longer than fifteen");
-			char name[32]{};
-			pthread_getname_np(pthread_self(), name, sizeof(name));
-			EXPECT_STREQ(name, "a thread name l");
-		}).join();
+		std::thread(
+			[]
+			{
+				ThreadTools::setCurrentThreadName("a thread name longer than fifteen");
+				char name[32]{};
+				pthread_getname_np(pthread_self(), name, sizeof(name));
+				EXPECT_STREQ(name, "a thread name l");
+			})
+			.join();
 	}
 
 	TEST(ThreadTools, TimeCriticalPriorityOrTheFailureLine)
@@ -140,11 +149,14 @@ namespace dsp56k
 		CapturedLog log;
 		bool raised = false;
 		int policy = -1;
-		std::thread([&] {
-			raised = ThreadTools::setCurrentThreadPriority();
-			sched_param param{};
-			pthread_getschedparam(pthread_self(), &policy, &param);
-		}).join();
+		std::thread(
+			[&]
+			{
+				raised = ThreadTools::setCurrentThreadPriority();
+				sched_param param{};
+				pthread_getschedparam(pthread_self(), &policy, &param);
+			})
+			.join();
 
 		if (raised)
 		{
@@ -174,7 +186,7 @@ namespace dsp56k
 				logToFile("line " + std::to_string(i));
 			std::exit(0);
 		}
-	}
+	} // namespace
 
 	TEST(Logging, FileWriterStartsOnFirstLineAndDrainsAtExit)
 	{
@@ -203,4 +215,4 @@ namespace dsp56k
 			EXPECT_EQ(lines[i], "line " + std::to_string(i));
 		fs::remove_all(dir);
 	}
-}
+} // namespace dsp56k

@@ -11,7 +11,10 @@ namespace dsp56k
 	{
 		struct CapturedLog
 		{
-			CapturedLog() { setLogListener([this](const std::string& _l) { lines.push_back(_l); }); }
+			CapturedLog()
+			{
+				setLogListener([this](const std::string& _l) { lines.push_back(_l); });
+			}
 			~CapturedLog() { setLogListener({}); }
 			std::vector<std::string> lines;
 		};
@@ -27,9 +30,12 @@ namespace dsp56k
 		{
 			switch (_info.param)
 			{
-			case Layout::Shared: return "Shared";
-			case Layout::Fallback: return "Fallback";
-			default: return "FallbackCallerBlock";
+			case Layout::Shared:
+				return "Shared";
+			case Layout::Fallback:
+				return "Fallback";
+			default:
+				return "FallbackCallerBlock";
 			}
 		}
 
@@ -46,7 +52,7 @@ namespace dsp56k
 			std::vector<TWord> m_block;
 			std::unique_ptr<Memory> m_mem;
 		};
-	}
+	} // namespace
 
 	TEST(Memory, SharedLayoutSetsUpAndReportsIt)
 	{
@@ -146,7 +152,10 @@ namespace dsp56k
 			TWord addr;
 			const char* digits;
 		};
-		const Case cases[] = {{MemArea_P, 0x2000, "002000"}, {MemArea_P, 0x7ffff, "07ffff"}, {MemArea_X, 0x800000, "800000"}, {MemArea_Y, 0xffffff, "ffffff"}};
+		const Case cases[] = {{MemArea_P, 0x2000, "002000"},
+							  {MemArea_P, 0x7ffff, "07ffff"},
+							  {MemArea_X, 0x800000, "800000"},
+							  {MemArea_Y, 0xffffff, "ffffff"}};
 		for (const auto& c : cases)
 		{
 			log.lines.clear();
@@ -167,14 +176,15 @@ namespace dsp56k
 		EXPECT_NE(mem.p()[0x2000], 0x777777u);
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Layouts, MemoryLayouts, testing::Values(Layout::Shared, Layout::Fallback, Layout::FallbackCallerBlock), layoutName);
+	INSTANTIATE_TEST_SUITE_P(Layouts, MemoryLayouts, testing::Values(Layout::Shared, Layout::Fallback, Layout::FallbackCallerBlock),
+							 layoutName);
 
 	TEST(Memory, CallerBlockKeepsItsContents)
 	{
 		std::vector<TWord> block(Memory::LayoutWords, 0);
-		block[0x100000 + 5] = 0x00aa55;			   // P:5
-		block[0x080000 + 7] = 0x00bb66;			   // Y:7
-		block[0x180000 + 0x10] = 0x00cc77;		   // external word $80010
+		block[0x100000 + 5] = 0x00aa55;	   // P:5
+		block[0x080000 + 7] = 0x00bb66;	   // Y:7
+		block[0x180000 + 0x10] = 0x00cc77; // external word $80010
 		Memory mem(block.data(), false);
 		EXPECT_EQ(mem.get(MemArea_P, 5), 0x00aa55u);
 		EXPECT_EQ(mem.get(MemArea_Y, 7), 0x00bb66u);
@@ -211,4 +221,4 @@ namespace dsp56k
 		EXPECT_EQ(mem.x()[0x7fffff], 0xabcabcabu) << "every space is filled to its size through its own window";
 		EXPECT_EQ(mem.y()[0x7fffff], 0xabcabcabu);
 	}
-}
+} // namespace dsp56k

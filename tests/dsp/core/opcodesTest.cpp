@@ -34,7 +34,7 @@ namespace dsp56k
 			}
 			return n;
 		}
-	}
+	} // namespace
 
 	TEST(Opcodes, TableAndListSizes)
 	{
@@ -52,9 +52,8 @@ namespace dsp56k
 		EXPECT_EQ(o.getParallelMoveOpcodes().size(), 17u);
 		EXPECT_EQ(o.getParallelAluOpcodes().size(), 32u);
 
-		auto contains = [](const Opcodes::OpcodeList& _l, Instruction _i) {
-			return std::any_of(_l.begin(), _l.end(), [_i](const OpcodeInfo* _oi) { return _oi->instruction == _i; });
-		};
+		auto contains = [](const Opcodes::OpcodeList& _l, Instruction _i)
+		{ return std::any_of(_l.begin(), _l.end(), [_i](const OpcodeInfo* _oi) { return _oi->instruction == _i; }); };
 		EXPECT_FALSE(contains(o.getNonParallelOpcodes(), ResolveCache));
 		EXPECT_FALSE(contains(o.getParallelMoveOpcodes(), ResolveCache));
 		EXPECT_TRUE(contains(o.getNonParallelOpcodes(), Parallel));
@@ -63,7 +62,8 @@ namespace dsp56k
 
 		// Lists keep table order.
 		for (const auto* l : {&o.getNonParallelOpcodes(), &o.getParallelMoveOpcodes(), &o.getParallelAluOpcodes()})
-			EXPECT_TRUE(std::is_sorted(l->begin(), l->end(), [](const OpcodeInfo* _a, const OpcodeInfo* _b) { return _a->instruction < _b->instruction; }));
+			EXPECT_TRUE(std::is_sorted(l->begin(), l->end(),
+									   [](const OpcodeInfo* _a, const OpcodeInfo* _b) { return _a->instruction < _b->instruction; }));
 	}
 
 	TEST(Opcodes, FieldTable)
@@ -75,13 +75,34 @@ namespace dsp56k
 			uint32_t shift, width;
 		};
 		const Case cases[] = {
-			{Bcc_xxx, Field_aaaa, 6, 4},	  {Bcc_xxx, Field_aaaaa, 0, 5}, {Bcc_xxx, Field_CCCC, 12, 4},	{Bcc_xxx, Field_a, 0, 0},
-			{Move_XY, Field_MM, 11, 2},		  {Move_XY, Field_mm, 20, 2},	{Move_XY, Field_w, 22, 1},		{Move_XY, Field_W, 15, 1},
-			{Abs, Field_MoveBits, 8, 16},	  {Abs, Field_d, 3, 1},			{Ifcc, Field_AluByte, 0, 8},	{Abs, Field_AluByte, 0, 0},
-			{Jmp_xxx, Field_aaaaaaaaaaaa, 0, 12}, {Lua_Rn, Field_aaa, 11, 3},	{Lua_Rn, Field_aaaa, 4, 4},		{Lua_Rn, Field_dddd, 0, 4},
-			{Move_Lea, Field_L, 19, 1},		  {Move_Lea, Field_LL, 16, 2},	{Movep_SXqq, Field_q, 6, 1},	{Movep_SXqq, Field_qqqqq, 0, 5},
-			{Move_XeaR, Field_ff, 18, 2},	  {Move_XeaR, Field_F, 16, 1},	{Move_XeaR, Field_d, 17, 1},	{Add_xxxx, Field_ooooo, 9, 5},
-			{Add_xxxx, Field_oo, 4, 2},		  {Div, Field_oooooo, 8, 6},	{Div, Field_ooo, 0, 3},			{Dmac, Field_s, 8, 1},
+			{Bcc_xxx, Field_aaaa, 6, 4},
+			{Bcc_xxx, Field_aaaaa, 0, 5},
+			{Bcc_xxx, Field_CCCC, 12, 4},
+			{Bcc_xxx, Field_a, 0, 0},
+			{Move_XY, Field_MM, 11, 2},
+			{Move_XY, Field_mm, 20, 2},
+			{Move_XY, Field_w, 22, 1},
+			{Move_XY, Field_W, 15, 1},
+			{Abs, Field_MoveBits, 8, 16},
+			{Abs, Field_d, 3, 1},
+			{Ifcc, Field_AluByte, 0, 8},
+			{Abs, Field_AluByte, 0, 0},
+			{Jmp_xxx, Field_aaaaaaaaaaaa, 0, 12},
+			{Lua_Rn, Field_aaa, 11, 3},
+			{Lua_Rn, Field_aaaa, 4, 4},
+			{Lua_Rn, Field_dddd, 0, 4},
+			{Move_Lea, Field_L, 19, 1},
+			{Move_Lea, Field_LL, 16, 2},
+			{Movep_SXqq, Field_q, 6, 1},
+			{Movep_SXqq, Field_qqqqq, 0, 5},
+			{Move_XeaR, Field_ff, 18, 2},
+			{Move_XeaR, Field_F, 16, 1},
+			{Move_XeaR, Field_d, 17, 1},
+			{Add_xxxx, Field_ooooo, 9, 5},
+			{Add_xxxx, Field_oo, 4, 2},
+			{Div, Field_oooooo, 8, 6},
+			{Div, Field_ooo, 0, 3},
+			{Dmac, Field_s, 8, 1},
 		};
 		for (const auto& c : cases)
 		{
@@ -161,8 +182,8 @@ namespace dsp56k
 	{
 		EXPECT_EQ(Opcodes::getOpcodeLength(Add_xxxx, 0x0140c0), 2u);
 		EXPECT_EQ(Opcodes::getOpcodeLength(Add_xx, 0x014080), 1u);
-		EXPECT_EQ(Opcodes::getOpcodeLength(Bchg_ea, 0x0b5800), 1u);	 // MMM = 011
-		EXPECT_EQ(Opcodes::getOpcodeLength(Bchg_ea, 0x0b7000), 2u);	 // MMM:RRR = 110 000
+		EXPECT_EQ(Opcodes::getOpcodeLength(Bchg_ea, 0x0b5800), 1u); // MMM = 011
+		EXPECT_EQ(Opcodes::getOpcodeLength(Bchg_ea, 0x0b7000), 2u); // MMM:RRR = 110 000
 		EXPECT_EQ(Opcodes::getOpcodeLength(Do_xxx, 0x060080), 2u);
 		EXPECT_EQ(Opcodes::getOpcodeLength(Bra_xxxx, 0x0d10c0), 2u);
 		EXPECT_EQ(Opcodes::getOpcodeLength(Move_Xea, 0x44f400), 2u); // #xxxxxx,X0
@@ -236,7 +257,8 @@ namespace dsp56k
 		std::vector<TWord> disagree;
 		std::atomic<uint64_t> decoded{0};
 
-		auto worker = [&] {
+		auto worker = [&]
+		{
 			std::vector<TWord> localAmbiguous, localDisagree;
 			uint64_t localDecoded = 0;
 			for (;;)
@@ -287,9 +309,10 @@ namespace dsp56k
 			t.join();
 
 		std::sort(ambiguous.begin(), ambiguous.end());
-		EXPECT_TRUE(ambiguous.empty()) << ambiguous.size() << " words match two rows, first " << std::hex << (ambiguous.empty() ? 0 : ambiguous[0]);
+		EXPECT_TRUE(ambiguous.empty()) << ambiguous.size() << " words match two rows, first " << std::hex
+									   << (ambiguous.empty() ? 0 : ambiguous[0]);
 		EXPECT_TRUE(disagree.empty()) << "getInstructionTypes disagrees at " << std::hex << (disagree.empty() ? 0 : disagree[0]);
 		EXPECT_GT(decoded.load(), words / 2) << "most words decode";
 		EXPECT_EQ(countValid(o.getNonParallelOpcodes(), 0), 2u);
 	}
-}
+} // namespace dsp56k

@@ -51,7 +51,7 @@ namespace dsp56k
 		EXPECT_FALSE(isParallelOpcode(0x0a0000));
 		EXPECT_TRUE(isParallelOpcode(0x100000));
 		EXPECT_TRUE(isParallelOpcode(0xffffff));
-		EXPECT_TRUE(isParallelOpcode(0x08a500)); // A -> X:ea, X0 -> A class
+		EXPECT_TRUE(isParallelOpcode(0x08a500));  // A -> X:ea, X0 -> A class
 		EXPECT_FALSE(isParallelOpcode(0x08e500)); // bit 14 set: a non-parallel MOVEP form
 	}
 
@@ -276,4 +276,4 @@ namespace dsp56k
 		ASSERT_TRUE(s.readReg(Reg_SR, w));
 		EXPECT_TRUE(w & SR_U) << "reading SR by id settles the deferred bits";
 	}
-}
+} // namespace dsp56k

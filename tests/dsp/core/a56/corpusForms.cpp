@@ -9,7 +9,7 @@ namespace dsp56k::a56
 		using Strings = std::vector<std::string>;
 
 		// Registers by kind, spelled as a56 takes them.
-		const Strings g_dataRegs = {"x0", "x1", "y0", "y1", "a0", "b0", "a2", "b2", "a1", "b1", "a", "b", "r0", "r1",
+		const Strings g_dataRegs = {"x0", "x1", "y0", "y1", "a0", "b0", "a2", "b2", "a1", "b1", "a",  "b",	"r0", "r1",
 									"r2", "r3", "r4", "r5", "r6", "r7", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
 		const Strings g_controlRegs = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "sr", "omr", "sp", "ssh", "ssl", "la", "lc"};
 		const Strings g_longRegs = {"a10", "b10", "x", "y", "a", "b", "ab", "ba"};
@@ -19,7 +19,8 @@ namespace dsp56k::a56
 		Strings eaModes(int _r)
 		{
 			const auto r = std::to_string(_r);
-			return {"(r" + r + ")-n" + r, "(r" + r + ")+n" + r, "(r" + r + ")-", "(r" + r + ")+", "(r" + r + ")", "(r" + r + "+n" + r + ")", "-(r" + r + ")"};
+			return {"(r" + r + ")-n" + r, "(r" + r + ")+n" + r,		 "(r" + r + ")-", "(r" + r + ")+",
+					"(r" + r + ")",		  "(r" + r + "+n" + r + ")", "-(r" + r + ")"};
 		}
 
 		// The four modes of the X:Y double move and of MOVE (Rn) updates.
@@ -55,7 +56,10 @@ namespace dsp56k::a56
 		{
 			std::vector<CorpusForm> forms;
 
-			void add(const std::string& _text, Instruction _i, uint32_t _words = 1) { forms.push_back({_text, _i, InvalidInstruction, _words}); }
+			void add(const std::string& _text, Instruction _i, uint32_t _words = 1)
+			{
+				forms.push_back({_text, _i, InvalidInstruction, _words});
+			}
 		};
 
 		struct Alu
@@ -72,8 +76,9 @@ namespace dsp56k::a56
 			{
 				const std::string D(1, d);
 				const std::string other = d == 'a' ? "b" : "a";
-				const std::pair<const char*, Instruction> single[] = {{"abs", Abs}, {"neg", Neg}, {"clr", Clr}, {"asl", Asl_D}, {"asr", Asr_D}, {"lsl", Lsl_D},
-																	  {"lsr", Lsr_D}, {"not", Not},	{"rnd", Rnd}, {"rol", Rol},	  {"ror", Ror},	  {"tst", Tst}};
+				const std::pair<const char*, Instruction> single[] = {{"abs", Abs},	  {"neg", Neg},	  {"clr", Clr},	  {"asl", Asl_D},
+																	  {"asr", Asr_D}, {"lsl", Lsl_D}, {"lsr", Lsr_D}, {"not", Not},
+																	  {"rnd", Rnd},	  {"rol", Rol},	  {"ror", Ror},	  {"tst", Tst}};
 				for (const auto& [m, id] : single)
 					alu.push_back({std::string(m) + " " + D, id, d});
 
@@ -82,7 +87,8 @@ namespace dsp56k::a56
 					alu.push_back({"adc " + std::string(s) + "," + D, Adc, d});
 					alu.push_back({"sbc " + std::string(s) + "," + D, Sbc, d});
 				}
-				for (const std::string& s : {other, std::string("x"), std::string("y"), std::string("x0"), std::string("y0"), std::string("x1"), std::string("y1")})
+				for (const std::string& s : {other, std::string("x"), std::string("y"), std::string("x0"), std::string("y0"),
+											 std::string("x1"), std::string("y1")})
 				{
 					alu.push_back({"add " + s + "," + D, Add_SD, d});
 					alu.push_back({"sub " + s + "," + D, Sub_SD, d});
@@ -104,7 +110,8 @@ namespace dsp56k::a56
 					alu.push_back({"tfr " + s + "," + D, Tfr, d});
 				}
 				const char* pairs[] = {"x0,x0", "y0,y0", "x1,x0", "y1,y0", "x0,y1", "y0,x0", "x1,y0", "y1,x1"};
-				const std::pair<const char*, Instruction> mults[] = {{"mpy", Mpy_S1S2}, {"mpyr", Mpyr_S1S2}, {"mac", Mac_S1S2}, {"macr", Macr_S1S2}};
+				const std::pair<const char*, Instruction> mults[] = {
+					{"mpy", Mpy_S1S2}, {"mpyr", Mpyr_S1S2}, {"mac", Mac_S1S2}, {"macr", Macr_S1S2}};
 				for (const auto& [m, id] : mults)
 				{
 					for (const char* p : pairs)
@@ -369,7 +376,8 @@ namespace dsp56k::a56
 		void addLoops(Builder& _b)
 		{
 			// Each loop gets a body, and nothing a loop forbids follows REP.
-			auto loop = [&](const std::string& _text, Instruction _id, uint32_t _words) {
+			auto loop = [&](const std::string& _text, Instruction _id, uint32_t _words)
+			{
 				_b.add(_text, _id, _words);
 				_b.add("nop", Nop);
 			};
@@ -501,7 +509,7 @@ namespace dsp56k::a56
 			_b.add("swi", Trap);
 			_b.add("nop", Nop);
 		}
-	}
+	} // namespace
 
 	std::vector<CorpusForm> makeCorpus()
 	{
@@ -523,4 +531,4 @@ namespace dsp56k::a56
 			s += "\t" + f.text + "\n";
 		return s;
 	}
-}
+} // namespace dsp56k::a56

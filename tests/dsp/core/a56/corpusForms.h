@@ -13,7 +13,7 @@ namespace dsp56k::a56
 {
 	struct CorpusForm
 	{
-		std::string text;  // one assembler line, without leading blank
+		std::string text;	// one assembler line, without leading blank
 		Instruction first;	// the ALU half of a parallel word, else the instruction
 		Instruction second; // the move half of a parallel word with an ALU half, else invalid
 		uint32_t words;
@@ -23,4 +23,4 @@ namespace dsp56k::a56
 
 	// The assembler source: an origin, then one line per form.
 	std::string corpusSource(const std::vector<CorpusForm>& _forms);
-}
+} // namespace dsp56k::a56
