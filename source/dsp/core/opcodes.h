@@ -12,7 +12,7 @@
 // Everything is read-only after construction: any thread. Nothing blocks, allocates or fails;
 // an undecodable word yields InvalidInstruction, count 0 or length 0.
 
-#include "dsp/core/memoryValidator.h"
+#include "dsp/core/memArea.h"
 #include "dsp/core/opcodeTypes.h"
 
 #include <vector>

@@ -1,5 +1,4 @@
-#include "dsp/core/registerState.h"
-#include "dsp/core/logging.h"
+#include "dsp/core/dspCore.h"
 
 #include <gtest/gtest.h>
 

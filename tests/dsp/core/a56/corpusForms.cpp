@@ -396,10 +396,13 @@ namespace dsp56k::a56
 				loop(std::string("do ") + count + ",*+3", Do_xxx, 2);
 				loop(std::string("rep ") + count, Rep_xxx, 1);
 			}
-			for (const auto& d : g_dataRegs)
+			for (const auto* regs : {&g_dataRegs, &g_controlRegs})
 			{
-				loop("do " + d + ",*+3", Do_S, 2);
-				loop("rep " + d, Rep_S, 1);
+				for (const auto& d : *regs)
+				{
+					loop("do " + d + ",*+3", Do_S, 2);
+					loop("rep " + d, Rep_S, 1);
+				}
 			}
 			_b.add("enddo", Enddo);
 		}
@@ -435,6 +438,11 @@ namespace dsp56k::a56
 				_b.add("movem p:<$12," + d, Movem_aa);
 				_b.add("movem " + d + ",p:<$3f", Movem_aa);
 				++k;
+			}
+			for (const auto& c : g_controlRegs)
+			{
+				_b.add("movem p:(r5)+n5," + c, Movem_ea);
+				_b.add("movem " + c + ",p:<$20", Movem_aa);
 			}
 			_b.add("movem p:$1234,x0", Movem_ea, 2);
 			_b.add("movem m3,p:$1234", Movem_ea, 2);
