@@ -1,0 +1,26 @@
+#pragma once
+
+// The DSP core's public parts, one header each:
+//   types.h          the word types and their masks and sign extensions
+//   registers.h      the register file DspRegs, SR/OMR bits, register ids and names
+//   registerState.h  the register file with deferred condition codes and access by id
+//   memArea.h        the memory spaces P, X, Y
+//   memory.h         the three memory spaces with the bridged external memory
+//   memoryBuffer.h   the shared-section mapping behind the memory
+//   memoryValidator.h an optional access check carried by the memory
+//   opcodeTypes.h    instruction ids, operand fields and the opcode table
+//   opcodes.h        the instruction decoder
+//   logging.h        the log sink
+//   threadTools.h    thread naming and priority
+
+#include "dsp/core/logging.h"
+#include "dsp/core/memArea.h"
+#include "dsp/core/memory.h"
+#include "dsp/core/memoryBuffer.h"
+#include "dsp/core/memoryValidator.h"
+#include "dsp/core/opcodeTypes.h"
+#include "dsp/core/opcodes.h"
+#include "dsp/core/registerState.h"
+#include "dsp/core/registers.h"
+#include "dsp/core/threadTools.h"
+#include "dsp/core/types.h"
