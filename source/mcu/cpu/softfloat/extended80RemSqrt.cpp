@@ -1,4 +1,5 @@
 #include "mcu/cpu/softfloat/fpOperations.h"
+#include "mcu/cpu/softfloat/sqrtCore.h"
 
 namespace cpu68k
 {
@@ -129,35 +130,10 @@ namespace cpu68k
 		}
 
 		const int32_t exp = ((expA - 0x3FFF) >> 1) + 0x3FFF;
-		uint64_t z = sqrtEstimate32(expA, static_cast<uint32_t>(sigA >> 32));
-		Uint128 radicand = shiftRightSticky128({sigA, 0}, 2 + (expA & 1));
-		z = estimateQuotient128By64(radicand.high, radicand.low, z << 32) + (z << 30);
-		uint64_t doubleZ = z << 1;
-		Uint128 rem = wideSub128(radicand, wideMul64x64(z, z));
-		while (static_cast<int64_t>(rem.high) < 0)
-		{
-			--z;
-			doubleZ -= 2;
-			rem = wideAdd128(rem, {z >> 63, doubleZ | 1});
-		}
-		uint64_t z1 = estimateQuotient128By64(rem.low, 0, doubleZ);
-		if ((z1 & 0x3FFFFFFFFFFFFFFFull) <= 5)
-		{
-			if (z1 == 0)
-				z1 = 1;
-			const Uint128 cross = wideMul64x64(doubleZ, z1);
-			const Uint128 square = wideMul64x64(z1, z1);
-			Uint192 exact = wideSub192({rem.low, 0, 0}, {cross.high, cross.low, 0});
-			exact = wideSub192(exact, {0, square.high, square.low});
-			while (static_cast<int64_t>(exact.high) < 0)
-			{
-				--z1;
-				const Uint128 back = shiftLeft128({0, z1}, 1);
-				exact = wideAdd192(exact, {0, back.high | doubleZ, back.low | 1});
-			}
-			z1 |= (exact.high | exact.mid | exact.low) != 0;
-		}
-		const Uint128 root = shiftLeft128({0, z1}, 1);
-		return roundPackExtended80(_st, false, exp, root.high | doubleZ, root.low);
+		const uint32_t estimate = sqrtEstimate32(expA, static_cast<uint32_t>(sigA >> 32));
+		const Uint128 radicand = shiftRightSticky128({sigA, 0}, 2 + (expA & 1));
+		const Uint128 z = detail::sqrtTwoWords(radicand, estimate, 0x3FFFFFFFFFFFFFFFull);
+		const Uint128 root = shiftLeft128(z, 1);
+		return roundPackExtended80(_st, false, exp, root.high, root.low);
 	}
 }
