@@ -82,7 +82,7 @@ namespace cpu68k
 	{
 		const int32_t exp = expQuad128(_a);
 		const bool sign = signQuad128(_a);
-		if (exp >= 0x402F)
+		if (exp >= 0x406F)
 			return isNanQuad128(_a) ? pickNanQuad128(_st, _a, _a) : _a;
 		if (exp <= 0x3FFE)
 		{
@@ -104,7 +104,7 @@ namespace cpu68k
 			}
 		}
 		// Round the whole encoding as one 128-bit integer; a carry runs into the exponent.
-		const int lastBitIndex = 0x402F - exp;	// 1..112
+		const int lastBitIndex = 0x406F - exp;	// 1..112
 		const Uint128 lastBit = lastBitIndex >= 64 ? Uint128{1ull << (lastBitIndex - 64), 0} : Uint128{0, 1ull << lastBitIndex};
 		const Uint128 roundMask = wideSub128(lastBit, {0, 1});
 		Uint128 z{_a.high, _a.low};

@@ -539,7 +539,11 @@ namespace hostFpu
 											   break;
 										   }
 									   });
-		return {fromHost(r), flags};
+		Quad128 result = fromHost(r);
+		// libquadmath signs an exact zero remainder by the rounding mode; IEEE gives it the dividend's sign.
+		if (((result.high << 1) | result.low) == 0)
+			result.high = _a.high & 0x8000000000000000ull;
+		return {result, flags};
 	}
 
 	Result<Quad128> quad(UnaryOp _op, uint8_t _mode, Quad128 _a)
