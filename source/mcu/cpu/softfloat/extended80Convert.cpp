@@ -32,6 +32,12 @@ namespace cpu68k
 		bool sign = signExtended80(_a);
 		if (isNanExtended80(_a))
 			sign = false;
+		if (exp == 0x7FFF && _a.mantissa == 0)
+		{
+			// An infinity without its integer bit would shift down to 0: it saturates like any infinity.
+			raiseFpFlags(_st, fpFlagInvalid);
+			return sign ? INT32_MIN : INT32_MAX;
+		}
 		int shift = 0x4037 - exp;
 		if (shift <= 0)
 			shift = 1;

@@ -146,7 +146,7 @@ namespace cpu68k
 		{
 			const int c = _count & 63;
 			const int back = (-c) & 63;
-			return {{0, _a.high >> c}, (_a.high << back) | ((_a.low | sticky) != 0)};
+			return {{0, _a.high >> c}, (_a.high << back) | (_a.low >> c) | (((_a.low << back) | sticky) != 0)};
 		}
 		if (_count == 128)
 			return {{0, 0}, _a.high | ((_a.low | sticky) != 0)};

@@ -541,7 +541,7 @@ namespace hostFpu
 									   });
 		Quad128 result = fromHost(r);
 		// libquadmath signs an exact zero remainder by the rounding mode; IEEE gives it the dividend's sign.
-		if (((result.high << 1) | result.low) == 0)
+		if (_op == BinaryOp::Rem && ((result.high << 1) | result.low) == 0)
 			result.high = _a.high & 0x8000000000000000ull;
 		return {result, flags};
 	}
