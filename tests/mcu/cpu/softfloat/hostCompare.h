@@ -22,7 +22,7 @@ namespace hostCompare
 
 	// Operand pairs per rounding mode; smaller under a sanitizer, which slows the loops down tenfold.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-	constexpr uint32_t pairsPerMode = 62500;
+	constexpr uint32_t pairsPerMode = 125000;
 #else
 	constexpr uint32_t pairsPerMode = 250000;
 #endif

@@ -516,7 +516,7 @@ namespace hostFpu
 	Result<Quad128> quad(BinaryOp _op, uint8_t _mode, Quad128 _a, Quad128 _b)
 	{
 		volatile __float128 a = toHost(_a), b = toHost(_b);
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t flags = withFenv(_mode,
 									   [&]
 									   {
@@ -539,7 +539,7 @@ namespace hostFpu
 											   break;
 										   }
 									   });
-		Quad128 result = fromHost(r);
+		Quad128 result = fromHost(static_cast<__float128>(r));
 		// libquadmath signs an exact zero remainder by the rounding mode; IEEE gives it the dividend's sign.
 		if (_op == BinaryOp::Rem && ((result.high << 1) | result.low) == 0)
 			result.high = _a.high & 0x8000000000000000ull;
@@ -549,18 +549,23 @@ namespace hostFpu
 	Result<Quad128> quad(UnaryOp _op, uint8_t _mode, Quad128 _a)
 	{
 		volatile __float128 a = toHost(_a);
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t flags = withFenv(_mode, [&] { r = _op == UnaryOp::Sqrt ? sqrtq(a) : rintq(a); });
-		return {fromHost(r), flags};
+		return {fromHost(static_cast<__float128>(r)), flags};
 	}
 
 	Compare compareQuad(Quad128 _a, Quad128 _b)
 	{
 		volatile __float128 a = toHost(_a), b = toHost(_b);
+		// Volatile results keep the compiler from moving the compares out of the flag window.
+		volatile bool equal = false, less = false, lessEqual = false;
 		Compare c{};
-		c.quietFlags = withFenv(0, [&] { c.equal = a == b; });
-		c.signalingFlags = withFenv(0, [&] { c.less = a < b; });
-		withFenv(0, [&] { c.lessEqual = a <= b; });
+		c.quietFlags = withFenv(0, [&] { equal = a == b; });
+		c.signalingFlags = withFenv(0, [&] { less = a < b; });
+		withFenv(0, [&] { lessEqual = a <= b; });
+		c.equal = equal;
+		c.less = less;
+		c.lessEqual = lessEqual;
 		return c;
 	}
 
@@ -570,18 +575,19 @@ namespace hostFpu
 		const X87Value v = toX87(_a);
 		std::memcpy(&x, &v, sizeof(x));
 		volatile long double a = x;
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<__float128>(a); });
-		return {fromHost(r), flags};
+		return {fromHost(static_cast<__float128>(r)), flags};
 	}
 
 	Result<Extended80> quadToExtended(uint8_t _mode, Quad128 _a)
 	{
 		volatile __float128 a = toHost(_a);
-		long double r = 0;
+		volatile long double r = 0;
 		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<long double>(a); });
 		X87Value v{};
-		std::memcpy(&v, &r, 10);
+		const long double rv = r;
+		std::memcpy(&v, &rv, 10);
 		return {fromX87(v), flags};
 	}
 
@@ -590,9 +596,9 @@ namespace hostFpu
 		float x;
 		std::memcpy(&x, &_a, 4);
 		volatile float a = x;
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t flags = withFenv(0, [&] { r = static_cast<__float128>(a); });
-		return {fromHost(r), flags};
+		return {fromHost(static_cast<__float128>(r)), flags};
 	}
 
 	Result<Quad128> doubleToQuad(Double64 _a)
@@ -600,28 +606,30 @@ namespace hostFpu
 		double x;
 		std::memcpy(&x, &_a, 8);
 		volatile double a = x;
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t flags = withFenv(0, [&] { r = static_cast<__float128>(a); });
-		return {fromHost(r), flags};
+		return {fromHost(static_cast<__float128>(r)), flags};
 	}
 
 	Result<Single32> quadToSingle(uint8_t _mode, Quad128 _a)
 	{
 		volatile __float128 a = toHost(_a);
-		float r = 0;
+		volatile float r = 0;
 		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<float>(a); });
 		Single32 bits;
-		std::memcpy(&bits, &r, 4);
+		const float rv = r;
+		std::memcpy(&bits, &rv, 4);
 		return {bits, flags};
 	}
 
 	Result<Double64> quadToDouble(uint8_t _mode, Quad128 _a)
 	{
 		volatile __float128 a = toHost(_a);
-		double r = 0;
+		volatile double r = 0;
 		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<double>(a); });
 		Double64 bits;
-		std::memcpy(&bits, &r, 8);
+		const double rv = r;
+		std::memcpy(&bits, &rv, 8);
 		return {bits, flags};
 	}
 
@@ -629,22 +637,23 @@ namespace hostFpu
 	{
 		// The host's integral rounding in the mode, then the range check of the integer type.
 		volatile __float128 a = toHost(_a);
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t mode = _towardZero ? static_cast<uint8_t>(cpu68k::roundTowardZero) : _mode;
 		uint8_t flags = withFenv(mode, [&] { r = rintq(a); });
 		const __float128 limit = _int64 ? 9223372036854775808.0 : 2147483648.0;
-		if (isnanq(r) || r >= limit || r < -limit)
+		const __float128 rv = r;
+		if (isnanq(rv) || rv >= limit || rv < -limit)
 			return {0, cpu68k::fpFlagInvalid};
-		return {static_cast<int64_t>(r), flags};
+		return {static_cast<int64_t>(rv), flags};
 	}
 
 	Result<Quad128> intToQuad(uint8_t _mode, int64_t _a, bool _int64)
 	{
 		volatile int64_t a64 = _a;
 		volatile int32_t a32 = static_cast<int32_t>(_a);
-		__float128 r = 0;
+		volatile __float128 r = 0;
 		const uint8_t flags = withFenv(_mode, [&] { r = _int64 ? static_cast<__float128>(a64) : static_cast<__float128>(a32); });
-		return {fromHost(r), flags};
+		return {fromHost(static_cast<__float128>(r)), flags};
 	}
 #else
 	Result<Quad128> quad(BinaryOp, uint8_t, Quad128, Quad128) { return {}; }
