@@ -20,13 +20,28 @@ namespace cpu68k
 			}
 			_sig |= F::hidden;
 		}
-	}
+	} // namespace
 
-	Double64 double64AddMagnitudes(FpState& _st, Double64 _a, Double64 _b, bool _sign) { return Ops::addMagnitudes(_st, _a, _b, _sign); }
-	Double64 double64SubMagnitudes(FpState& _st, Double64 _a, Double64 _b, bool _sign) { return Ops::subMagnitudes(_st, _a, _b, _sign); }
-	Double64 double64Add(FpState& _st, Double64 _a, Double64 _b) { return Ops::add(_st, _a, _b); }
-	Double64 double64Sub(FpState& _st, Double64 _a, Double64 _b) { return Ops::sub(_st, _a, _b); }
-	Double64 double64RoundToIntegral(FpState& _st, Double64 _a) { return Ops::roundToIntegral(_st, _a); }
+	Double64 double64AddMagnitudes(FpState& _st, Double64 _a, Double64 _b, bool _sign)
+	{
+		return Ops::addMagnitudes(_st, _a, _b, _sign);
+	}
+	Double64 double64SubMagnitudes(FpState& _st, Double64 _a, Double64 _b, bool _sign)
+	{
+		return Ops::subMagnitudes(_st, _a, _b, _sign);
+	}
+	Double64 double64Add(FpState& _st, Double64 _a, Double64 _b)
+	{
+		return Ops::add(_st, _a, _b);
+	}
+	Double64 double64Sub(FpState& _st, Double64 _a, Double64 _b)
+	{
+		return Ops::sub(_st, _a, _b);
+	}
+	Double64 double64RoundToIntegral(FpState& _st, Double64 _a)
+	{
+		return Ops::roundToIntegral(_st, _a);
+	}
 
 	Double64 double64Mul(FpState& _st, Double64 _a, Double64 _b)
 	{
@@ -115,12 +130,18 @@ namespace cpu68k
 		return extended80ToDouble64(_st, extended80Rem(_st, double64ToExtended80(_st, _a), double64ToExtended80(_st, _b)));
 	}
 
-	int32_t double64ToInt32(FpState& _st, Double64 _a) { return detail::unpackedToInt32(_st, detail::unpackForInt<F>(_a)); }
+	int32_t double64ToInt32(FpState& _st, Double64 _a)
+	{
+		return detail::unpackedToInt32(_st, detail::unpackForInt<F>(_a));
+	}
 	int32_t double64ToInt32TowardZero(FpState& _st, Double64 _a)
 	{
 		return detail::unpackedToInt32TowardZero(_st, detail::unpackForInt<F>(_a));
 	}
-	int64_t double64ToInt64(FpState& _st, Double64 _a) { return detail::unpackedToInt64(_st, detail::unpackForInt<F>(_a)); }
+	int64_t double64ToInt64(FpState& _st, Double64 _a)
+	{
+		return detail::unpackedToInt64(_st, detail::unpackForInt<F>(_a));
+	}
 	int64_t double64ToInt64TowardZero(FpState& _st, Double64 _a)
 	{
 		return detail::unpackedToInt64TowardZero(_st, detail::unpackForInt<F>(_a));
@@ -180,4 +201,4 @@ namespace cpu68k
 		const uint64_t magnitude = sign ? 0ull - static_cast<uint64_t>(_a) : static_cast<uint64_t>(_a);
 		return normRoundPackDouble64(_st, sign, 0x43C, magnitude);
 	}
-}
+} // namespace cpu68k

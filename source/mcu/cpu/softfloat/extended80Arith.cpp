@@ -6,7 +6,10 @@ namespace cpu68k
 	{
 		constexpr uint64_t integerBit = 0x8000000000000000ull;
 
-		Extended80 infinityExtended80(bool _sign) { return packExtended80(_sign, 0x7FFF, integerBit); }
+		Extended80 infinityExtended80(bool _sign)
+		{
+			return packExtended80(_sign, 0x7FFF, integerBit);
+		}
 
 		Extended80 invalidExtended80(FpState& _st)
 		{
@@ -24,7 +27,7 @@ namespace cpu68k
 			_mantissa <<= shift;
 			_exp = (_exp == 0 ? 1 : _exp) - shift;
 		}
-	}
+	} // namespace
 
 	Extended80 extended80AddMagnitudes(FpState& _st, Extended80 _a, Extended80 _b, bool _sign)
 	{
@@ -274,4 +277,4 @@ namespace cpu68k
 		}
 		return roundPackExtended80(_st, sign, exp, q0, q1);
 	}
-}
+} // namespace cpu68k

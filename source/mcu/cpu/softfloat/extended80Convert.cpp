@@ -4,7 +4,10 @@ namespace cpu68k
 {
 	namespace
 	{
-		uint64_t magnitudeOf(int64_t _a) { return _a < 0 ? 0ull - static_cast<uint64_t>(_a) : static_cast<uint64_t>(_a); }
+		uint64_t magnitudeOf(int64_t _a)
+		{
+			return _a < 0 ? 0ull - static_cast<uint64_t>(_a) : static_cast<uint64_t>(_a);
+		}
 
 		Extended80 extendedFromMagnitude(bool _sign, uint64_t _magnitude)
 		{
@@ -21,10 +24,16 @@ namespace cpu68k
 				return {_value << (_count - 64), 0};
 			return shiftLeft128({0, _value}, _count);
 		}
-	}
+	} // namespace
 
-	Extended80 int32ToExtended80(FpState&, int32_t _a) { return extendedFromMagnitude(_a < 0, magnitudeOf(_a)); }
-	Extended80 int64ToExtended80(FpState&, int64_t _a) { return extendedFromMagnitude(_a < 0, magnitudeOf(_a)); }
+	Extended80 int32ToExtended80(FpState&, int32_t _a)
+	{
+		return extendedFromMagnitude(_a < 0, magnitudeOf(_a));
+	}
+	Extended80 int64ToExtended80(FpState&, int64_t _a)
+	{
+		return extendedFromMagnitude(_a < 0, magnitudeOf(_a));
+	}
 
 	int32_t extended80ToInt32(FpState& _st, Extended80 _a)
 	{
@@ -300,4 +309,4 @@ namespace cpu68k
 			raiseFpFlags(_st, fpFlagInexact);
 		return packExtended80(sign, exp, z);
 	}
-}
+} // namespace cpu68k

@@ -136,4 +136,4 @@ namespace cpu68k
 		const Uint128 root = shiftLeft128(z, 1);
 		return roundPackExtended80(_st, false, exp, root.high, root.low);
 	}
-}
+} // namespace cpu68k

@@ -38,7 +38,8 @@ namespace cpu68k
 			static bool bothZero(T _a, T _b) { return (((_a.signExp | _b.signExp) & 0x7FFF) | _a.mantissa | _b.mantissa) == 0; }
 			static bool less(T _a, T _b)
 			{
-				return wideLt128({static_cast<uint64_t>(expExtended80(_a)), _a.mantissa}, {static_cast<uint64_t>(expExtended80(_b)), _b.mantissa});
+				return wideLt128({static_cast<uint64_t>(expExtended80(_a)), _a.mantissa},
+								 {static_cast<uint64_t>(expExtended80(_b)), _b.mantissa});
 			}
 		};
 
@@ -55,8 +56,7 @@ namespace cpu68k
 
 		// True when an operand is a NaN; raises invalid for any NaN (signaling forms) or only for a
 		// signaling one (quiet forms).
-		template <typename F>
-		bool unordered(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
+		template <typename F> bool unordered(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
 		{
 			if (!F::isNan(_a) && !F::isNan(_b))
 				return false;
@@ -65,16 +65,14 @@ namespace cpu68k
 			return true;
 		}
 
-		template <typename F>
-		bool compareEqual(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
+		template <typename F> bool compareEqual(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
 		{
 			if (unordered<F>(_st, _a, _b, _signaling))
 				return false;
 			return F::same(_a, _b) || F::bothZero(_a, _b);
 		}
 
-		template <typename F>
-		bool compareLessEqual(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
+		template <typename F> bool compareLessEqual(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
 		{
 			if (unordered<F>(_st, _a, _b, _signaling))
 				return false;
@@ -86,8 +84,7 @@ namespace cpu68k
 			return signA ? F::less(_b, _a) : F::less(_a, _b);
 		}
 
-		template <typename F>
-		bool compareLess(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
+		template <typename F> bool compareLess(FpState& _st, typename F::T _a, typename F::T _b, bool _signaling)
 		{
 			if (unordered<F>(_st, _a, _b, _signaling))
 				return false;
@@ -96,15 +93,33 @@ namespace cpu68k
 				return signA && !F::bothZero(_a, _b);
 			return signA ? F::less(_b, _a) : F::less(_a, _b);
 		}
-	}
+	} // namespace
 
 #define ORVEK_FP_COMPARISONS(prefix, Type, Traits)                                                                                         \
-	bool prefix##CompareQuietEqual(FpState& _st, Type _a, Type _b) { return compareEqual<Traits>(_st, _a, _b, false); }                     \
-	bool prefix##CompareSignalingEqual(FpState& _st, Type _a, Type _b) { return compareEqual<Traits>(_st, _a, _b, true); }                  \
-	bool prefix##CompareSignalingLessEqual(FpState& _st, Type _a, Type _b) { return compareLessEqual<Traits>(_st, _a, _b, true); }          \
-	bool prefix##CompareSignalingLess(FpState& _st, Type _a, Type _b) { return compareLess<Traits>(_st, _a, _b, true); }                    \
-	bool prefix##CompareQuietLessEqual(FpState& _st, Type _a, Type _b) { return compareLessEqual<Traits>(_st, _a, _b, false); }             \
-	bool prefix##CompareQuietLess(FpState& _st, Type _a, Type _b) { return compareLess<Traits>(_st, _a, _b, false); }
+	bool prefix##CompareQuietEqual(FpState& _st, Type _a, Type _b)                                                                         \
+	{                                                                                                                                      \
+		return compareEqual<Traits>(_st, _a, _b, false);                                                                                   \
+	}                                                                                                                                      \
+	bool prefix##CompareSignalingEqual(FpState& _st, Type _a, Type _b)                                                                     \
+	{                                                                                                                                      \
+		return compareEqual<Traits>(_st, _a, _b, true);                                                                                    \
+	}                                                                                                                                      \
+	bool prefix##CompareSignalingLessEqual(FpState& _st, Type _a, Type _b)                                                                 \
+	{                                                                                                                                      \
+		return compareLessEqual<Traits>(_st, _a, _b, true);                                                                                \
+	}                                                                                                                                      \
+	bool prefix##CompareSignalingLess(FpState& _st, Type _a, Type _b)                                                                      \
+	{                                                                                                                                      \
+		return compareLess<Traits>(_st, _a, _b, true);                                                                                     \
+	}                                                                                                                                      \
+	bool prefix##CompareQuietLessEqual(FpState& _st, Type _a, Type _b)                                                                     \
+	{                                                                                                                                      \
+		return compareLessEqual<Traits>(_st, _a, _b, false);                                                                               \
+	}                                                                                                                                      \
+	bool prefix##CompareQuietLess(FpState& _st, Type _a, Type _b)                                                                          \
+	{                                                                                                                                      \
+		return compareLess<Traits>(_st, _a, _b, false);                                                                                    \
+	}
 
 	ORVEK_FP_COMPARISONS(single32, Single32, Single32Traits)
 	ORVEK_FP_COMPARISONS(double64, Double64, Double64Traits)
@@ -112,4 +127,4 @@ namespace cpu68k
 	ORVEK_FP_COMPARISONS(quad128, Quad128, Quad128Traits)
 
 #undef ORVEK_FP_COMPARISONS
-}
+} // namespace cpu68k

@@ -68,7 +68,7 @@ namespace cpu68k
 				return _quiet(_a);
 			return _quiet(_b);
 		}
-	}
+	} // namespace
 
 	Single32 pickNanSingle32(FpState& _st, Single32 _a, Single32 _b)
 	{
@@ -99,4 +99,4 @@ namespace cpu68k
 						   return _x;
 					   });
 	}
-}
+} // namespace cpu68k

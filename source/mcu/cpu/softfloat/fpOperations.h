@@ -115,4 +115,4 @@ namespace cpu68k
 	Double64 int64ToDouble64(FpState& _st, int64_t _a);
 	Extended80 int64ToExtended80(FpState& _st, int64_t _a);
 	Quad128 int64ToQuad128(FpState& _st, int64_t _a);
-}
+} // namespace cpu68k

@@ -5,8 +5,7 @@ namespace cpu68k
 	namespace
 	{
 		// Amount added below the kept bits of a single or double significand before truncation.
-		template <typename T>
-		T roundingIncrement(uint8_t _mode, bool _sign, T _allRoundingBits)
+		template <typename T> T roundingIncrement(uint8_t _mode, bool _sign, T _allRoundingBits)
 		{
 			switch (_mode)
 			{
@@ -42,7 +41,7 @@ namespace cpu68k
 		{
 			return _mode == roundTowardZero || (_mode == roundTowardPositive && _sign) || (_mode == roundTowardNegative && !_sign);
 		}
-	}
+	} // namespace
 
 	Single32 roundPackSingle32(FpState& _st, bool _sign, int32_t _exp, uint32_t _sig)
 	{
@@ -181,8 +180,7 @@ namespace cpu68k
 			}
 			if (_exp < 0)
 			{
-				const bool tiny = _st.fpTininessBeforeRounding || _exp < -1 || !inc ||
-								  wideLt128({_sigHigh, _sigLow}, {allOnesHigh, ~0ull});
+				const bool tiny = _st.fpTininessBeforeRounding || _exp < -1 || !inc || wideLt128({_sigHigh, _sigLow}, {allOnesHigh, ~0ull});
 				const Uint128Extra shifted = shiftRightSticky128Extra({_sigHigh, _sigLow}, _extra, -_exp);
 				_sigHigh = shifted.value.high;
 				_sigLow = shifted.value.low;
@@ -340,4 +338,4 @@ namespace cpu68k
 			raiseFpFlags(_st, fpFlagInexact);
 		return static_cast<int64_t>(z);
 	}
-}
+} // namespace cpu68k

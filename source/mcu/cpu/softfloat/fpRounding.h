@@ -10,20 +10,53 @@
 namespace cpu68k
 {
 	// ---- field access ----
-	inline bool signSingle32(Single32 _a) { return (_a >> 31) != 0; }
-	inline int32_t expSingle32(Single32 _a) { return (_a >> 23) & 0xFF; }
-	inline uint32_t fracSingle32(Single32 _a) { return _a & 0x007FFFFF; }
+	inline bool signSingle32(Single32 _a)
+	{
+		return (_a >> 31) != 0;
+	}
+	inline int32_t expSingle32(Single32 _a)
+	{
+		return (_a >> 23) & 0xFF;
+	}
+	inline uint32_t fracSingle32(Single32 _a)
+	{
+		return _a & 0x007FFFFF;
+	}
 
-	inline bool signDouble64(Double64 _a) { return (_a >> 63) != 0; }
-	inline int32_t expDouble64(Double64 _a) { return static_cast<int32_t>((_a >> 52) & 0x7FF); }
-	inline uint64_t fracDouble64(Double64 _a) { return _a & 0x000FFFFFFFFFFFFFull; }
+	inline bool signDouble64(Double64 _a)
+	{
+		return (_a >> 63) != 0;
+	}
+	inline int32_t expDouble64(Double64 _a)
+	{
+		return static_cast<int32_t>((_a >> 52) & 0x7FF);
+	}
+	inline uint64_t fracDouble64(Double64 _a)
+	{
+		return _a & 0x000FFFFFFFFFFFFFull;
+	}
 
-	inline bool signExtended80(Extended80 _a) { return (_a.signExp >> 15) != 0; }
-	inline int32_t expExtended80(Extended80 _a) { return _a.signExp & 0x7FFF; }
+	inline bool signExtended80(Extended80 _a)
+	{
+		return (_a.signExp >> 15) != 0;
+	}
+	inline int32_t expExtended80(Extended80 _a)
+	{
+		return _a.signExp & 0x7FFF;
+	}
 
-	inline bool signQuad128(Quad128 _a) { return (_a.high >> 63) != 0; }
-	inline int32_t expQuad128(Quad128 _a) { return static_cast<int32_t>((_a.high >> 48) & 0x7FFF); }
-	inline uint64_t fracHighQuad128(Quad128 _a) { return _a.high & 0x0000FFFFFFFFFFFFull; }
+	inline bool signQuad128(Quad128 _a)
+	{
+		return (_a.high >> 63) != 0;
+	}
+	inline int32_t expQuad128(Quad128 _a)
+	{
+		return static_cast<int32_t>((_a.high >> 48) & 0x7FFF);
+	}
+	inline uint64_t fracHighQuad128(Quad128 _a)
+	{
+		return _a.high & 0x0000FFFFFFFFFFFFull;
+	}
 
 	// ---- packing: the exponent is added, so a significand carrying its leading 1 raises it by one ----
 	inline Single32 packSingle32(bool _sign, int32_t _exp, uint32_t _sig)
@@ -61,10 +94,27 @@ namespace cpu68k
 
 	// Normalised form of a non-zero subnormal significand: leading 1 moved to the hidden-bit
 	// (extended: integer-bit) position, exponent 1 - shift.
-	struct NormSingle32 { int32_t exp; uint32_t sig; };
-	struct NormDouble64 { int32_t exp; uint64_t sig; };
-	struct NormExtended80 { int32_t exp; uint64_t mantissa; };
-	struct NormQuad128 { int32_t exp; uint64_t sigHigh; uint64_t sigLow; };
+	struct NormSingle32
+	{
+		int32_t exp;
+		uint32_t sig;
+	};
+	struct NormDouble64
+	{
+		int32_t exp;
+		uint64_t sig;
+	};
+	struct NormExtended80
+	{
+		int32_t exp;
+		uint64_t mantissa;
+	};
+	struct NormQuad128
+	{
+		int32_t exp;
+		uint64_t sigHigh;
+		uint64_t sigLow;
+	};
 	NormSingle32 normSubnormalSingle32(uint32_t _frac);
 	NormDouble64 normSubnormalDouble64(uint64_t _frac);
 	NormExtended80 normSubnormalExtended80(uint64_t _mantissa);
@@ -77,20 +127,35 @@ namespace cpu68k
 	int64_t roundPackInt64(FpState& _st, bool _sign, uint64_t _magnitude, uint64_t _fraction);
 
 	// ---- NaN classification and the NaN rules ----
-	inline bool isNanSingle32(Single32 _a) { return (_a & 0x7FFFFFFFu) > 0x7F800000u; }
-	inline bool isSignalingNanSingle32(Single32 _a) { return ((_a >> 22) & 0x1FF) == 0x1FE && (_a & 0x003FFFFFu); }
-	inline bool isNanDouble64(Double64 _a) { return (_a & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull; }
+	inline bool isNanSingle32(Single32 _a)
+	{
+		return (_a & 0x7FFFFFFFu) > 0x7F800000u;
+	}
+	inline bool isSignalingNanSingle32(Single32 _a)
+	{
+		return ((_a >> 22) & 0x1FF) == 0x1FE && (_a & 0x003FFFFFu);
+	}
+	inline bool isNanDouble64(Double64 _a)
+	{
+		return (_a & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
+	}
 	inline bool isSignalingNanDouble64(Double64 _a)
 	{
 		return ((_a >> 51) & 0xFFF) == 0xFFE && (_a & 0x0007FFFFFFFFFFFFull);
 	}
 	// Only mantissa bits 62-0 count: the integer bit of an infinity or NaN is ignored.
-	inline bool isNanExtended80(Extended80 _a) { return expExtended80(_a) == 0x7FFF && (_a.mantissa << 1) != 0; }
+	inline bool isNanExtended80(Extended80 _a)
+	{
+		return expExtended80(_a) == 0x7FFF && (_a.mantissa << 1) != 0;
+	}
 	inline bool isSignalingNanExtended80(Extended80 _a)
 	{
 		return expExtended80(_a) == 0x7FFF && !(_a.mantissa & 0x4000000000000000ull) && (_a.mantissa << 2) != 0;
 	}
-	inline bool isNanQuad128(Quad128 _a) { return expQuad128(_a) == 0x7FFF && (fracHighQuad128(_a) | _a.low) != 0; }
+	inline bool isNanQuad128(Quad128 _a)
+	{
+		return expQuad128(_a) == 0x7FFF && (fracHighQuad128(_a) | _a.low) != 0;
+	}
 	inline bool isSignalingNanQuad128(Quad128 _a)
 	{
 		return expQuad128(_a) == 0x7FFF && !(_a.high & 0x0000800000000000ull) && ((_a.high & 0x00007FFFFFFFFFFFull) | _a.low) != 0;
@@ -113,4 +178,4 @@ namespace cpu68k
 	Double64 pickNanDouble64(FpState& _st, Double64 _a, Double64 _b);
 	Extended80 pickNanExtended80(FpState& _st, Extended80 _a, Extended80 _b);
 	Quad128 pickNanQuad128(FpState& _st, Quad128 _a, Quad128 _b);
-}
+} // namespace cpu68k

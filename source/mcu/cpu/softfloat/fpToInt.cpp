@@ -4,16 +4,18 @@ namespace cpu68k::detail
 {
 	namespace
 	{
-		bool isZero(const UnpackedForInt& _u) { return !_u.nan && !_u.infinite && (_u.sig.high | _u.sig.low) == 0; }
+		bool isZero(const UnpackedForInt& _u)
+		{
+			return !_u.nan && !_u.infinite && (_u.sig.high | _u.sig.low) == 0;
+		}
 
 		// Too large, infinite or NaN: a NaN saturates as if positive, everything else by its sign.
-		template <typename T>
-		T saturate(FpState& _st, const UnpackedForInt& _u, T _max, T _min)
+		template <typename T> T saturate(FpState& _st, const UnpackedForInt& _u, T _max, T _min)
 		{
 			raiseFpFlags(_st, fpFlagInvalid);
 			return (_u.nan || !_u.sign) ? _max : _min;
 		}
-	}
+	} // namespace
 
 	int32_t unpackedToInt32(FpState& _st, const UnpackedForInt& _u)
 	{
@@ -84,4 +86,4 @@ namespace cpu68k::detail
 			raiseFpFlags(_st, fpFlagInexact);
 		return static_cast<int64_t>(_u.sign ? 0ull - magnitude : magnitude);
 	}
-}
+} // namespace cpu68k::detail

@@ -68,9 +68,9 @@ namespace cpu68k
 	// see each other's mode or flags. Used only by the thread that runs that processor; no locking.
 	struct FpState
 	{
-		uint8_t fpRoundingMode = roundTiesToEven;	// a RoundingMode code, 0-3
-		uint8_t fpTininessBeforeRounding = 0;		// 1: tininess before rounding; 0 (always, in this system): after
-		uint8_t fpExceptionFlags = 0;				// fpFlag* bits, only ever ORed by the arithmetic
+		uint8_t fpRoundingMode = roundTiesToEven; // a RoundingMode code, 0-3
+		uint8_t fpTininessBeforeRounding = 0;	  // 1: tininess before rounding; 0 (always, in this system): after
+		uint8_t fpExceptionFlags = 0;			  // fpFlag* bits, only ever ORed by the arithmetic
 	};
 
 	inline void raiseFpFlags(FpState& _st, uint8_t _flags)
@@ -83,4 +83,4 @@ namespace cpu68k
 	constexpr Double64 defaultNanDouble64 = 0xFFFFFFFFFFFFFFFFull;
 	constexpr Extended80 defaultNanExtended80{0xFFFF, 0xFFFFFFFFFFFFFFFFull};
 	constexpr Quad128 defaultNanQuad128{0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull};
-}
+} // namespace cpu68k

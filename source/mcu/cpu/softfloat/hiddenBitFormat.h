@@ -51,8 +51,7 @@ namespace cpu68k::detail
 		static Bits shiftRightSticky(Bits _a, int _n) { return shiftRightSticky64(_a, _n); }
 	};
 
-	template <typename F>
-	struct HiddenBitOps
+	template <typename F> struct HiddenBitOps
 	{
 		using Bits = typename F::Bits;
 
@@ -364,8 +363,7 @@ namespace cpu68k::detail
 	int64_t unpackedToInt64(FpState& _st, const UnpackedForInt& _u);
 	int64_t unpackedToInt64TowardZero(FpState& _st, const UnpackedForInt& _u);
 
-	template <typename F>
-	UnpackedForInt unpackForInt(typename F::Bits _a)
+	template <typename F> UnpackedForInt unpackForInt(typename F::Bits _a)
 	{
 		UnpackedForInt u;
 		u.sign = F::sign(_a);
@@ -383,4 +381,4 @@ namespace cpu68k::detail
 		u.sig = {static_cast<uint64_t>(m) << (63 - F::fracBits), 0};
 		return u;
 	}
-}
+} // namespace cpu68k::detail

@@ -4,9 +4,12 @@ namespace cpu68k
 {
 	namespace
 	{
-		constexpr uint64_t hiddenBit = 0x0001000000000000ull;	// bit 48 of the high word
+		constexpr uint64_t hiddenBit = 0x0001000000000000ull; // bit 48 of the high word
 
-		Quad128 infinityQuad128(bool _sign) { return packQuad128(_sign, 0x7FFF, 0, 0); }
+		Quad128 infinityQuad128(bool _sign)
+		{
+			return packQuad128(_sign, 0x7FFF, 0, 0);
+		}
 
 		Quad128 invalidQuad128(FpState& _st)
 		{
@@ -14,9 +17,15 @@ namespace cpu68k
 			return defaultNanQuad128;
 		}
 
-		Uint128 fracOf(Quad128 _a) { return {fracHighQuad128(_a), _a.low}; }
-		bool isZeroFrac(Uint128 _f) { return (_f.high | _f.low) == 0; }
-	}
+		Uint128 fracOf(Quad128 _a)
+		{
+			return {fracHighQuad128(_a), _a.low};
+		}
+		bool isZeroFrac(Uint128 _f)
+		{
+			return (_f.high | _f.low) == 0;
+		}
+	} // namespace
 
 	Quad128 quad128AddMagnitudes(FpState& _st, Quad128 _a, Quad128 _b, bool _sign)
 	{
@@ -155,7 +164,7 @@ namespace cpu68k
 			}
 			_sig.high |= hiddenBit;
 		}
-	}
+	} // namespace
 
 	Quad128 quad128Mul(FpState& _st, Quad128 _a, Quad128 _b)
 	{
@@ -255,4 +264,4 @@ namespace cpu68k
 		const Uint128Extra z = shiftRightSticky128Extra({q0, q1}, 0, 15);
 		return roundPackQuad128(_st, sign, exp, z.value.high, z.value.low, z.extra);
 	}
-}
+} // namespace cpu68k

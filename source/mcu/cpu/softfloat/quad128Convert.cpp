@@ -34,16 +34,37 @@ namespace cpu68k
 			return packQuad128(_sign, 0x406E - shift, sig.high, sig.low);
 		}
 
-		uint64_t magnitudeOf(int64_t _a) { return _a < 0 ? 0ull - static_cast<uint64_t>(_a) : static_cast<uint64_t>(_a); }
+		uint64_t magnitudeOf(int64_t _a)
+		{
+			return _a < 0 ? 0ull - static_cast<uint64_t>(_a) : static_cast<uint64_t>(_a);
+		}
+	} // namespace
+
+	int32_t quad128ToInt32(FpState& _st, Quad128 _a)
+	{
+		return detail::unpackedToInt32(_st, unpackForInt(_a));
+	}
+	int32_t quad128ToInt32TowardZero(FpState& _st, Quad128 _a)
+	{
+		return detail::unpackedToInt32TowardZero(_st, unpackForInt(_a));
+	}
+	int64_t quad128ToInt64(FpState& _st, Quad128 _a)
+	{
+		return detail::unpackedToInt64(_st, unpackForInt(_a));
+	}
+	int64_t quad128ToInt64TowardZero(FpState& _st, Quad128 _a)
+	{
+		return detail::unpackedToInt64TowardZero(_st, unpackForInt(_a));
 	}
 
-	int32_t quad128ToInt32(FpState& _st, Quad128 _a) { return detail::unpackedToInt32(_st, unpackForInt(_a)); }
-	int32_t quad128ToInt32TowardZero(FpState& _st, Quad128 _a) { return detail::unpackedToInt32TowardZero(_st, unpackForInt(_a)); }
-	int64_t quad128ToInt64(FpState& _st, Quad128 _a) { return detail::unpackedToInt64(_st, unpackForInt(_a)); }
-	int64_t quad128ToInt64TowardZero(FpState& _st, Quad128 _a) { return detail::unpackedToInt64TowardZero(_st, unpackForInt(_a)); }
-
-	Quad128 int32ToQuad128(FpState&, int32_t _a) { return quadFromMagnitude(_a < 0, magnitudeOf(_a)); }
-	Quad128 int64ToQuad128(FpState&, int64_t _a) { return quadFromMagnitude(_a < 0, magnitudeOf(_a)); }
+	Quad128 int32ToQuad128(FpState&, int32_t _a)
+	{
+		return quadFromMagnitude(_a < 0, magnitudeOf(_a));
+	}
+	Quad128 int64ToQuad128(FpState&, int64_t _a)
+	{
+		return quadFromMagnitude(_a < 0, magnitudeOf(_a));
+	}
 
 	Single32 quad128ToSingle32(FpState& _st, Quad128 _a)
 	{
@@ -104,14 +125,15 @@ namespace cpu68k
 			}
 		}
 		// Round the whole encoding as one 128-bit integer; a carry runs into the exponent.
-		const int lastBitIndex = 0x406F - exp;	// 1..112
+		const int lastBitIndex = 0x406F - exp; // 1..112
 		const Uint128 lastBit = lastBitIndex >= 64 ? Uint128{1ull << (lastBitIndex - 64), 0} : Uint128{0, 1ull << lastBitIndex};
 		const Uint128 roundMask = wideSub128(lastBit, {0, 1});
 		Uint128 z{_a.high, _a.low};
 		const uint8_t mode = _st.fpRoundingMode;
 		if (mode == roundTiesToEven)
 		{
-			z = wideAdd128(z, lastBitIndex >= 65 ? Uint128{lastBit.high >> 1, 0} : Uint128{0, lastBitIndex == 64 ? 0x8000000000000000ull : lastBit.low >> 1});
+			z = wideAdd128(z, lastBitIndex >= 65 ? Uint128{lastBit.high >> 1, 0}
+												 : Uint128{0, lastBitIndex == 64 ? 0x8000000000000000ull : lastBit.low >> 1});
 			if (((z.high & roundMask.high) | (z.low & roundMask.low)) == 0)
 			{
 				z.high &= ~lastBit.high;
@@ -129,4 +151,4 @@ namespace cpu68k
 			raiseFpFlags(_st, fpFlagInexact);
 		return result;
 	}
-}
+} // namespace cpu68k

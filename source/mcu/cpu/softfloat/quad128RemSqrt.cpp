@@ -7,8 +7,14 @@ namespace cpu68k
 	{
 		constexpr uint64_t hiddenBit = 0x0001000000000000ull;
 
-		Uint128 fracOf(Quad128 _a) { return {fracHighQuad128(_a), _a.low}; }
-		bool isZeroFrac(Uint128 _f) { return (_f.high | _f.low) == 0; }
+		Uint128 fracOf(Quad128 _a)
+		{
+			return {fracHighQuad128(_a), _a.low};
+		}
+		bool isZeroFrac(Uint128 _f)
+		{
+			return (_f.high | _f.low) == 0;
+		}
 
 		Quad128 invalidQuad128(FpState& _st)
 		{
@@ -29,8 +35,11 @@ namespace cpu68k
 			_sig.high |= hiddenBit;
 		}
 
-		bool wideGe192(const Uint192& _a, const Uint128& _b) { return _a.high != 0 || !wideLt128({_a.mid, _a.low}, _b); }
-	}
+		bool wideGe192(const Uint192& _a, const Uint128& _b)
+		{
+			return _a.high != 0 || !wideLt128({_a.mid, _a.low}, _b);
+		}
+	} // namespace
 
 	Quad128 quad128Rem(FpState& _st, Quad128 _a, Quad128 _b)
 	{
@@ -117,4 +126,4 @@ namespace cpu68k
 		const Uint128Extra root = shiftRightSticky128Extra(z, 0, 14);
 		return roundPackQuad128(_st, false, exp, root.value.high, root.value.low, root.extra);
 	}
-}
+} // namespace cpu68k

@@ -21,13 +21,28 @@ namespace cpu68k
 			}
 			_sig |= F::hidden;
 		}
-	}
+	} // namespace
 
-	Single32 single32AddMagnitudes(FpState& _st, Single32 _a, Single32 _b, bool _sign) { return Ops::addMagnitudes(_st, _a, _b, _sign); }
-	Single32 single32SubMagnitudes(FpState& _st, Single32 _a, Single32 _b, bool _sign) { return Ops::subMagnitudes(_st, _a, _b, _sign); }
-	Single32 single32Add(FpState& _st, Single32 _a, Single32 _b) { return Ops::add(_st, _a, _b); }
-	Single32 single32Sub(FpState& _st, Single32 _a, Single32 _b) { return Ops::sub(_st, _a, _b); }
-	Single32 single32RoundToIntegral(FpState& _st, Single32 _a) { return Ops::roundToIntegral(_st, _a); }
+	Single32 single32AddMagnitudes(FpState& _st, Single32 _a, Single32 _b, bool _sign)
+	{
+		return Ops::addMagnitudes(_st, _a, _b, _sign);
+	}
+	Single32 single32SubMagnitudes(FpState& _st, Single32 _a, Single32 _b, bool _sign)
+	{
+		return Ops::subMagnitudes(_st, _a, _b, _sign);
+	}
+	Single32 single32Add(FpState& _st, Single32 _a, Single32 _b)
+	{
+		return Ops::add(_st, _a, _b);
+	}
+	Single32 single32Sub(FpState& _st, Single32 _a, Single32 _b)
+	{
+		return Ops::sub(_st, _a, _b);
+	}
+	Single32 single32RoundToIntegral(FpState& _st, Single32 _a)
+	{
+		return Ops::roundToIntegral(_st, _a);
+	}
 
 	Single32 single32Mul(FpState& _st, Single32 _a, Single32 _b)
 	{
@@ -110,12 +125,18 @@ namespace cpu68k
 		return extended80ToSingle32(_st, extended80Rem(_st, single32ToExtended80(_st, _a), single32ToExtended80(_st, _b)));
 	}
 
-	int32_t single32ToInt32(FpState& _st, Single32 _a) { return detail::unpackedToInt32(_st, detail::unpackForInt<F>(_a)); }
+	int32_t single32ToInt32(FpState& _st, Single32 _a)
+	{
+		return detail::unpackedToInt32(_st, detail::unpackForInt<F>(_a));
+	}
 	int32_t single32ToInt32TowardZero(FpState& _st, Single32 _a)
 	{
 		return detail::unpackedToInt32TowardZero(_st, detail::unpackForInt<F>(_a));
 	}
-	int64_t single32ToInt64(FpState& _st, Single32 _a) { return detail::unpackedToInt64(_st, detail::unpackForInt<F>(_a)); }
+	int64_t single32ToInt64(FpState& _st, Single32 _a)
+	{
+		return detail::unpackedToInt64(_st, detail::unpackForInt<F>(_a));
+	}
 	int64_t single32ToInt64TowardZero(FpState& _st, Single32 _a)
 	{
 		return detail::unpackedToInt64TowardZero(_st, detail::unpackForInt<F>(_a));
@@ -181,4 +202,4 @@ namespace cpu68k
 		const uint64_t sig = shift < 0 ? shiftRightSticky64(magnitude, -shift) : magnitude << shift;
 		return roundPackSingle32(_st, sign, 0x9C - shift, static_cast<uint32_t>(sig));
 	}
-}
+} // namespace cpu68k

@@ -40,4 +40,4 @@ namespace cpu68k::detail
 		}
 		return {z, z1};
 	}
-}
+} // namespace cpu68k::detail

@@ -16,7 +16,7 @@ namespace cpu68k
 			}
 			return table;
 		}
-	}
+	} // namespace
 
 	const std::array<uint8_t, 256> leadingZerosTable = makeLeadingZerosTable();
 
@@ -60,4 +60,4 @@ namespace cpu68k
 		}
 		return static_cast<uint32_t>((static_cast<uint64_t>(_a) << 31) / z) + (z >> 1);
 	}
-}
+} // namespace cpu68k

@@ -23,10 +23,10 @@ namespace cpu68k
 
 	struct Uint256
 	{
-		uint64_t w3 = 0;	// most significant
+		uint64_t w3 = 0; // most significant
 		uint64_t w2 = 0;
 		uint64_t w1 = 0;
-		uint64_t w0 = 0;	// least significant
+		uint64_t w0 = 0; // least significant
 	};
 
 	// A value shifted right with the bits that fell out collected in an extra word below it.
@@ -210,9 +210,18 @@ namespace cpu68k
 		return {sum.high, sum.mid, sum.low, lowPart.low};
 	}
 
-	inline bool wideEq128(Uint128 _a, Uint128 _b) { return _a.high == _b.high && _a.low == _b.low; }
-	inline bool wideLe128(Uint128 _a, Uint128 _b) { return _a.high < _b.high || (_a.high == _b.high && _a.low <= _b.low); }
-	inline bool wideLt128(Uint128 _a, Uint128 _b) { return _a.high < _b.high || (_a.high == _b.high && _a.low < _b.low); }
+	inline bool wideEq128(Uint128 _a, Uint128 _b)
+	{
+		return _a.high == _b.high && _a.low == _b.low;
+	}
+	inline bool wideLe128(Uint128 _a, Uint128 _b)
+	{
+		return _a.high < _b.high || (_a.high == _b.high && _a.low <= _b.low);
+	}
+	inline bool wideLt128(Uint128 _a, Uint128 _b)
+	{
+		return _a.high < _b.high || (_a.high == _b.high && _a.low < _b.low);
+	}
 
 	// Estimate of floor((_a0:_a1) / _b) built from two 32-bit quotient digits; _b needs bit 63 set.
 	// Never below the true quotient, at most 2 above it; all ones when _a0 >= _b.
@@ -221,4 +230,4 @@ namespace cpu68k
 	// Square root of a 32-bit significand (bit 31 set) scaled to 32 bits; _exponent's parity
 	// says whether the significand is taken as [1,2) or [2,4) times a power of four.
 	uint32_t sqrtEstimate32(int32_t _exponent, uint32_t _a);
-}
+} // namespace cpu68k

@@ -14,7 +14,10 @@ namespace
 	constexpr uint64_t intBit = 0x8000000000000000ull;
 	constexpr uint8_t O = fpFlagOverflow, U = fpFlagUnderflow, X = fpFlagInexact, V = fpFlagInvalid, Z = fpFlagDivideByZero;
 
-	Extended80 ext(uint16_t _signExp, uint64_t _mantissa) { return {_signExp, _mantissa}; }
+	Extended80 ext(uint16_t _signExp, uint64_t _mantissa)
+	{
+		return {_signExp, _mantissa};
+	}
 	const Extended80 one = ext(0x3FFF, intBit);
 	const Extended80 two = ext(0x4000, intBit);
 	const Extended80 posZero = ext(0, 0);
@@ -60,8 +63,8 @@ namespace
 			bool sign;
 			bool toLargest;
 		};
-		const Case cases[] = {{roundTiesToEven, false, false},	  {roundTiesToEven, true, false},	 {roundTowardZero, false, true},
-							  {roundTowardZero, true, true},	  {roundTowardNegative, false, true}, {roundTowardNegative, true, false},
+		const Case cases[] = {{roundTiesToEven, false, false},	   {roundTiesToEven, true, false},	   {roundTowardZero, false, true},
+							  {roundTowardZero, true, true},	   {roundTowardNegative, false, true}, {roundTowardNegative, true, false},
 							  {roundTowardPositive, false, false}, {roundTowardPositive, true, true}};
 		for (const Case& c : cases)
 		{
@@ -171,7 +174,7 @@ namespace
 		// Payload round trips between formats keep the high payload bits and the sign.
 		FpState e;
 		EXPECT_EQ(extended80ToDouble64(e, double64ToExtended80(e, 0xFFF8123456789ABCull)), 0xFFF8123456789ABCull);
-		const Quad128 qn{0x7FFF8123456789ABull, 0xCDEE000000000000ull};	// 62 payload bits fit the extended format
+		const Quad128 qn{0x7FFF8123456789ABull, 0xCDEE000000000000ull}; // 62 payload bits fit the extended format
 		EXPECT_EQ(extended80ToQuad128(e, quad128ToExtended80(e, qn)), qn);
 		EXPECT_EQ(e.fpExceptionFlags, 0);
 	}
@@ -265,9 +268,9 @@ namespace
 		};
 		const Extended80 five = ext(0x4001, 0xA000000000000000ull), seven = ext(0x4001, 0xE000000000000000ull), four = ext(0x4001, intBit);
 		const Case cases[] = {
-			{five, two, 0x3FFF, intBit},  // 2.5 -> 2: remainder 1
-			{seven, two, 0xBFFF, intBit}, // 3.5 -> 4: remainder -1
-			{one, four, 0x3FFF, intBit},  // exponent difference below -1: the dividend
+			{five, two, 0x3FFF, intBit},							   // 2.5 -> 2: remainder 1
+			{seven, two, 0xBFFF, intBit},							   // 3.5 -> 4: remainder -1
+			{one, four, 0x3FFF, intBit},							   // exponent difference below -1: the dividend
 			{ext(0x4000, 0xC000000000000000ull), two, 0xBFFF, intBit}, // 3 / 2 = 1.5 -> 2: remainder -1
 		};
 		for (const Case& c : cases)
@@ -364,7 +367,8 @@ namespace
 
 	TEST(SoftFloatConvert, NanToIntegerSaturatesPositive)
 	{
-		const Extended80 nans[] = {ext(0x7FFF, 0xC000000000000001ull), ext(0xFFFF, 0xC000000000000000ull), ext(0xFFFF, 0x8000000000000001ull)};
+		const Extended80 nans[] = {ext(0x7FFF, 0xC000000000000001ull), ext(0xFFFF, 0xC000000000000000ull),
+								   ext(0xFFFF, 0x8000000000000001ull)};
 		for (const Extended80& n : nans)
 		{
 			FpState st;
@@ -396,4 +400,4 @@ namespace
 		EXPECT_EQ(second.fpExceptionFlags, X);
 		EXPECT_EQ(untouched.fpExceptionFlags, 0);
 	}
-}
+} // namespace

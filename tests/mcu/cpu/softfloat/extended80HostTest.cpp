@@ -14,11 +14,26 @@ namespace
 		return [_op](uint8_t _mode, Extended80 _a, Extended80 _b) { return hostFpu::extended(_op, _mode, _a, _b); };
 	}
 
-	TEST(Extended80VsX87, Add) { binary<Extended80>("extended add", 101, false, extended80Add, x87(BinaryOp::Add)); }
-	TEST(Extended80VsX87, Sub) { binary<Extended80>("extended sub", 102, false, extended80Sub, x87(BinaryOp::Sub)); }
-	TEST(Extended80VsX87, Mul) { binary<Extended80>("extended mul", 103, true, extended80Mul, x87(BinaryOp::Mul)); }
-	TEST(Extended80VsX87, Div) { binary<Extended80>("extended div", 104, true, extended80Div, x87(BinaryOp::Div)); }
-	TEST(Extended80VsX87, Rem) { binary<Extended80>("extended rem", 105, false, extended80Rem, x87(BinaryOp::Rem)); }
+	TEST(Extended80VsX87, Add)
+	{
+		binary<Extended80>("extended add", 101, false, extended80Add, x87(BinaryOp::Add));
+	}
+	TEST(Extended80VsX87, Sub)
+	{
+		binary<Extended80>("extended sub", 102, false, extended80Sub, x87(BinaryOp::Sub));
+	}
+	TEST(Extended80VsX87, Mul)
+	{
+		binary<Extended80>("extended mul", 103, true, extended80Mul, x87(BinaryOp::Mul));
+	}
+	TEST(Extended80VsX87, Div)
+	{
+		binary<Extended80>("extended div", 104, true, extended80Div, x87(BinaryOp::Div));
+	}
+	TEST(Extended80VsX87, Rem)
+	{
+		binary<Extended80>("extended rem", 105, false, extended80Rem, x87(BinaryOp::Rem));
+	}
 
 	// Remainders with large exponent differences run the 62-bit reduction loop many times.
 	TEST(Extended80VsX87, RemFarApart)
@@ -35,8 +50,9 @@ namespace
 			FpState st;
 			const Extended80 ours = extended80Rem(st, a, b);
 			const auto host = hostFpu::extended(BinaryOp::Rem, 0, a, b);
-			tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, 0, Traits<Extended80>::text(a) + " , " +
-						Traits<Extended80>::text(b), ours, st.fpExceptionFlags, host.value, host.flags);
+			tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, 0,
+						Traits<Extended80>::text(a) + " , " + Traits<Extended80>::text(b), ours, st.fpExceptionFlags, host.value,
+						host.flags);
 		}
 	}
 
@@ -82,9 +98,9 @@ namespace
 						return towardZero ? extended80ToInt64TowardZero(_st, _a) : extended80ToInt64(_st, _a);
 					return towardZero ? extended80ToInt32TowardZero(_st, _a) : extended80ToInt32(_st, _a);
 				},
-				[&](uint8_t _mode, Extended80 _a)
-				{
-					return saturateOnInvalid(hostFpu::extendedToInt(_mode, _a, int64, towardZero), isNanExtended80(_a) || !signExtended80(_a), int64);
+				[&](uint8_t _mode, Extended80 _a) {
+					return saturateOnInvalid(hostFpu::extendedToInt(_mode, _a, int64, towardZero),
+											 isNanExtended80(_a) || !signExtended80(_a), int64);
 				});
 		}
 	}
@@ -154,5 +170,8 @@ namespace
 		}
 	}
 
-	TEST(Extended80VsX87, Comparisons) { comparisons<Extended80>("extended comparisons", 125, ourComparison, hostFpu::compareExtended); }
-}
+	TEST(Extended80VsX87, Comparisons)
+	{
+		comparisons<Extended80>("extended comparisons", 125, ourComparison, hostFpu::compareExtended);
+	}
+} // namespace

@@ -36,11 +36,9 @@ namespace hostCompare
 		return buf;
 	}
 
-	template <typename T>
-	struct Traits;
+	template <typename T> struct Traits;
 
-	template <>
-	struct Traits<Single32>
+	template <> struct Traits<Single32>
 	{
 		static constexpr const operandGen::Format& gen = operandGen::single32Format;
 		static Single32 make(const operandGen::Fields& _f) { return operandGen::toSingle32(_f); }
@@ -48,8 +46,7 @@ namespace hostCompare
 		static std::string text(Single32 _a) { return hex(_a, 8); }
 	};
 
-	template <>
-	struct Traits<Double64>
+	template <> struct Traits<Double64>
 	{
 		static constexpr const operandGen::Format& gen = operandGen::double64Format;
 		static Double64 make(const operandGen::Fields& _f) { return operandGen::toDouble64(_f); }
@@ -57,8 +54,7 @@ namespace hostCompare
 		static std::string text(Double64 _a) { return hex(_a, 16); }
 	};
 
-	template <>
-	struct Traits<Extended80>
+	template <> struct Traits<Extended80>
 	{
 		static constexpr const operandGen::Format& gen = operandGen::extended80Format;
 		static Extended80 make(const operandGen::Fields& _f) { return operandGen::toExtended80(_f); }
@@ -66,8 +62,7 @@ namespace hostCompare
 		static std::string text(Extended80 _a) { return hex(_a.signExp, 4) + ":" + hex(_a.mantissa, 16); }
 	};
 
-	template <>
-	struct Traits<Quad128>
+	template <> struct Traits<Quad128>
 	{
 		static constexpr const operandGen::Format& gen = operandGen::quad128Format;
 		static Quad128 make(const operandGen::Fields& _f) { return operandGen::toQuad128(_f); }
@@ -75,21 +70,22 @@ namespace hostCompare
 		static std::string text(Quad128 _a) { return hex(_a.high, 16) + ":" + hex(_a.low, 16); }
 	};
 
-	template <>
-	struct Traits<int64_t>
+	template <> struct Traits<int64_t>
 	{
 		static bool isNan(int64_t) { return false; }
 		static std::string text(int64_t _a) { return hex(static_cast<uint64_t>(_a), 16); }
 	};
 
-	template <>
-	struct Traits<bool>
+	template <> struct Traits<bool>
 	{
 		static bool isNan(bool) { return false; }
 		static std::string text(bool _a) { return _a ? "true" : "false"; }
 	};
 
-	inline std::string flagText(uint8_t _f) { return hex(_f, 2); }
+	inline std::string flagText(uint8_t _f)
+	{
+		return hex(_f, 2);
+	}
 
 	// Counts comparisons and keeps the first few mismatches for the failure message.
 	class Tally
@@ -126,8 +122,7 @@ namespace hostCompare
 		std::vector<std::string> m_first;
 	};
 
-	template <typename T>
-	bool sameValue(const T& _ours, const T& _host)
+	template <typename T> bool sameValue(const T& _ours, const T& _host)
 	{
 		if (Traits<T>::isNan(_host))
 			return Traits<T>::isNan(_ours);
@@ -195,8 +190,7 @@ namespace hostCompare
 	}
 
 	// All six comparisons of a pair against the host's quiet and signaling compares.
-	template <typename T, typename Ours6, typename Host>
-	void comparisons(const std::string& _name, uint64_t _seed, Ours6 _ours, Host _host)
+	template <typename T, typename Ours6, typename Host> void comparisons(const std::string& _name, uint64_t _seed, Ours6 _ours, Host _host)
 	{
 		Tally tally(_name);
 		operandGen::Generator gen(Traits<T>::gen, _seed);
@@ -222,4 +216,4 @@ namespace hostCompare
 			}
 		}
 	}
-}
+} // namespace hostCompare

@@ -1,39 +1,14 @@
 #include "hostFpu.h"
+#include "hostFpuDetail.h"
 
-#include <cfenv>
 #include <cstring>
-
-#if ORVEK_HAVE_QUADMATH
-#include <quadmath.h>
-#endif
 
 namespace hostFpu
 {
+	using namespace detail;
+
 	namespace
 	{
-		constexpr uint8_t flagMask = 0x3D;	// invalid, divide by zero, overflow, underflow, inexact (not denormal)
-		constexpr uint16_t defaultControlWord = 0x037F;
-		constexpr uint32_t defaultMxcsr = 0x1F80;
-
-		// Our codes 0-3 (nearest, zero, down, up) as x87/SSE rounding-control values.
-		constexpr uint16_t rcFor[4] = {0, 3, 1, 2};
-
-		uint16_t controlWord(uint8_t _mode) { return static_cast<uint16_t>(defaultControlWord | (rcFor[_mode & 3] << 10)); }
-		uint32_t mxcsr(uint8_t _mode) { return defaultMxcsr | (static_cast<uint32_t>(rcFor[_mode & 3]) << 13); }
-
-		// The x87 keeps the 80-bit value as 8 mantissa bytes then 2 sign-exponent bytes.
-		struct X87Value
-		{
-			uint64_t mantissa;
-			uint16_t signExp;
-			uint16_t pad[3];
-		};
-
-		X87Value toX87(Extended80 _a) { return {_a.mantissa, _a.signExp, {0, 0, 0}}; }
-		Extended80 fromX87(const X87Value& _v) { return {_v.signExp, _v.mantissa}; }
-
-		uint8_t flagsOf(uint32_t _status) { return static_cast<uint8_t>(_status & flagMask); }
-
 #define X87_BINARY(name, insn)                                                                                                             \
 	Result<Extended80> name(uint8_t _mode, Extended80 _a, Extended80 _b)                                                                   \
 	{                                                                                                                                      \
@@ -41,7 +16,8 @@ namespace hostFpu
 		X87Value r{};                                                                                                                      \
 		uint16_t sw = 0;                                                                                                                   \
 		const uint16_t cw = controlWord(_mode), def = defaultControlWord;                                                                  \
-		asm volatile("fnclex\n\tfldcw %[cw]\n\tfldt %[b]\n\tfldt %[a]\n\t" insn "\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[sw]\n\tfldcw %[def]" \
+		asm volatile("fnclex\n\tfldcw %[cw]\n\tfldt %[b]\n\tfldt %[a]\n\t" insn                                                            \
+					 "\n\tfstpt %[r]\n\tfstp %%st(0)\n\tfnstsw %[sw]\n\tfldcw %[def]"                                                      \
 					 : [r] "=m"(r), [sw] "=m"(sw)                                                                                          \
 					 : [cw] "m"(cw), [a] "m"(a), [b] "m"(b), [def] "m"(def)                                                                \
 					 : "ax", "cc", "memory");                                                                                              \
@@ -62,7 +38,7 @@ namespace hostFpu
 		X87Value r{};                                                                                                                      \
 		uint16_t sw = 0;                                                                                                                   \
 		const uint16_t cw = controlWord(_mode), def = defaultControlWord;                                                                  \
-		asm volatile("fnclex\n\tfldcw %[cw]\n\tfldt %[a]\n\t" insn "\n\tfstpt %[r]\n\tfnstsw %[sw]\n\tfldcw %[def]"                          \
+		asm volatile("fnclex\n\tfldcw %[cw]\n\tfldt %[a]\n\t" insn "\n\tfstpt %[r]\n\tfnstsw %[sw]\n\tfldcw %[def]"                        \
 					 : [r] "=m"(r), [sw] "=m"(sw)                                                                                          \
 					 : [cw] "m"(cw), [a] "m"(a), [def] "m"(def)                                                                            \
 					 : "memory");                                                                                                          \
@@ -79,7 +55,7 @@ namespace hostFpu
 		Out r{};                                                                                                                           \
 		uint16_t sw = 0;                                                                                                                   \
 		const uint16_t cw = controlWord(_mode), def = defaultControlWord;                                                                  \
-		asm volatile("fnclex\n\tfldcw %[cw]\n\t" load " %[a]\n\t" store " %[r]\n\tfnstsw %[sw]\n\tfldcw %[def]"                              \
+		asm volatile("fnclex\n\tfldcw %[cw]\n\t" load " %[a]\n\t" store " %[r]\n\tfnstsw %[sw]\n\tfldcw %[def]"                            \
 					 : [r] "=m"(r), [sw] "=m"(sw)                                                                                          \
 					 : [cw] "m"(cw), [a] "m"(_in), [def] "m"(def)                                                                          \
 					 : "memory");                                                                                                          \
@@ -105,8 +81,8 @@ namespace hostFpu
 		T r{};                                                                                                                             \
 		uint16_t sw = 0;                                                                                                                   \
 		const uint16_t def = defaultControlWord;                                                                                           \
-		asm volatile("fnclex\n\tfldcw %[def]\n\t" load " %[b]\n\t" load                                                                      \
-					 " %[a]\n\t1:\n\tfprem1\n\tfnstsw %%ax\n\ttestw $0x400, %%ax\n\tjnz 1b\n\t" store                                     \
+		asm volatile("fnclex\n\tfldcw %[def]\n\t" load " %[b]\n\t" load                                                                    \
+					 " %[a]\n\t1:\n\tfprem1\n\tfnstsw %%ax\n\ttestw $0x400, %%ax\n\tjnz 1b\n\t" store                                      \
 					 " %[r]\n\tfstp %%st(0)\n\tfnstsw %[sw]"                                                                               \
 					 : [r] "=m"(r), [sw] "=m"(sw)                                                                                          \
 					 : [a] "m"(_a), [b] "m"(_b), [def] "m"(def)                                                                            \
@@ -125,7 +101,7 @@ namespace hostFpu
 		T a = _a;                                                                                                                          \
 		uint32_t status = 0;                                                                                                               \
 		const uint32_t mx = mxcsr(_mode), def = defaultMxcsr;                                                                              \
-		asm volatile("ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\tmovq %[b], %%xmm1\n\t" insn                                                       \
+		asm volatile("ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\tmovq %[b], %%xmm1\n\t" insn                                                     \
 					 " %%xmm1, %%xmm0\n\tmovq %%xmm0, %[a]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"                                              \
 					 : [a] "+r"(a), [s] "=m"(status)                                                                                       \
 					 : [b] "r"(_b), [m] "m"(mx), [def] "m"(def)                                                                            \
@@ -145,7 +121,7 @@ namespace hostFpu
 		uint32_t a = _a;                                                                                                                   \
 		uint32_t status = 0;                                                                                                               \
 		const uint32_t mx = mxcsr(_mode), def = defaultMxcsr;                                                                              \
-		asm volatile("ldmxcsr %[m]\n\tmovd %[a], %%xmm0\n\tmovd %[b], %%xmm1\n\t" insn                                                       \
+		asm volatile("ldmxcsr %[m]\n\tmovd %[a], %%xmm0\n\tmovd %[b], %%xmm1\n\t" insn                                                     \
 					 " %%xmm1, %%xmm0\n\tmovd %%xmm0, %[a]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"                                              \
 					 : [a] "+r"(a), [s] "=m"(status)                                                                                       \
 					 : [b] "r"(_b), [m] "m"(mx), [def] "m"(def)                                                                            \
@@ -157,7 +133,7 @@ namespace hostFpu
 		SSE_BINARY32(sseSubS, "subss")
 		SSE_BINARY32(sseMulS, "mulss")
 		SSE_BINARY32(sseDivS, "divss")
-		SSE_BINARY32(sseSqrtS, "sqrtss")	  // sqrt of the second operand
+		SSE_BINARY32(sseSqrtS, "sqrtss")	   // sqrt of the second operand
 		SSE_BINARY32(sseRoundS, "roundss $4,") // round the second operand by MXCSR, reporting inexact
 #undef SSE_BINARY32
 
@@ -167,52 +143,21 @@ namespace hostFpu
 			uint32_t status = 0;
 			const uint32_t mx = mxcsr(_mode), def = defaultMxcsr;
 			if (_which == 0)
-				asm volatile("ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\tsqrtsd %%xmm0, %%xmm0\n\tmovq %%xmm0, %[a]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"
-							 : [a] "+r"(a), [s] "=m"(status)
-							 : [m] "m"(mx), [def] "m"(def)
-							 : "xmm0", "memory");
+				asm volatile(
+					"ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\tsqrtsd %%xmm0, %%xmm0\n\tmovq %%xmm0, %[a]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"
+					: [a] "+r"(a), [s] "=m"(status)
+					: [m] "m"(mx), [def] "m"(def)
+					: "xmm0", "memory");
 			else
-				asm volatile("ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\troundsd $4, %%xmm0, %%xmm0\n\tmovq %%xmm0, %[a]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"
-							 : [a] "+r"(a), [s] "=m"(status)
-							 : [m] "m"(mx), [def] "m"(def)
-							 : "xmm0", "memory");
+				asm volatile(
+					"ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\troundsd $4, %%xmm0, %%xmm0\n\tmovq %%xmm0, %[a]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"
+					: [a] "+r"(a), [s] "=m"(status)
+					: [m] "m"(mx), [def] "m"(def)
+					: "xmm0", "memory");
 			return {a, flagsOf(status)};
 		}
 
-#if ORVEK_HAVE_QUADMATH
-		constexpr int feRound[4] = {FE_TONEAREST, FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD};
-
-		__float128 toHost(Quad128 _a)
-		{
-			__float128 r;
-			const uint64_t words[2] = {_a.low, _a.high};
-			std::memcpy(&r, words, sizeof(r));
-			return r;
-		}
-
-		Quad128 fromHost(__float128 _r)
-		{
-			uint64_t words[2];
-			std::memcpy(words, &_r, sizeof(words));
-			return {words[1], words[0]};
-		}
-
-		// Runs _f with the C rounding mode set and the flags cleared; returns the flags it raised.
-		template <typename F>
-		uint8_t withFenv(uint8_t _mode, F _f)
-		{
-			std::fesetround(feRound[_mode & 3]);
-			std::feclearexcept(FE_ALL_EXCEPT);
-			_f();
-			const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-			std::feclearexcept(FE_ALL_EXCEPT);
-			std::fesetround(FE_TONEAREST);
-			return static_cast<uint8_t>(raised & flagMask);
-		}
-#endif
-	}
-
-	bool hasQuad() { return ORVEK_HAVE_QUADMATH != 0; }
+	} // namespace
 
 	Result<Extended80> extended(BinaryOp _op, uint8_t _mode, Extended80 _a, Extended80 _b)
 	{
@@ -275,12 +220,14 @@ namespace hostFpu
 		}
 	}
 
-	Result<Double64> double64(UnaryOp _op, uint8_t _mode, Double64 _a) { return sseUnaryD(_mode, _a, _op == UnaryOp::Sqrt ? 0 : 1); }
+	Result<Double64> double64(UnaryOp _op, uint8_t _mode, Double64 _a)
+	{
+		return sseUnaryD(_mode, _a, _op == UnaryOp::Sqrt ? 0 : 1);
+	}
 
 	namespace
 	{
-		template <typename T>
-		Compare x87OrSseCompare(const T& _a, const T& _b, int _kind)
+		template <typename T> Compare x87OrSseCompare(const T& _a, const T& _b, int _kind)
 		{
 			// _kind: 0 extended (x87), 1 single, 2 double (SSE)
 			Compare c{};
@@ -313,7 +260,8 @@ namespace hostFpu
 								 : [a] "r"(a), [b] "r"(b), [def] "m"(def)
 								 : "xmm0", "xmm1", "memory");
 					c.quietFlags = flagsOf(status);
-					asm volatile("ldmxcsr %[def]\n\tmovq %[a], %%xmm0\n\tmovq %[b], %%xmm1\n\tcomiss %%xmm1, %%xmm0\n\tstmxcsr %[s]\n\tldmxcsr %[def]"
+					asm volatile("ldmxcsr %[def]\n\tmovq %[a], %%xmm0\n\tmovq %[b], %%xmm1\n\tcomiss %%xmm1, %%xmm0\n\tstmxcsr "
+								 "%[s]\n\tldmxcsr %[def]"
 								 : [s] "=m"(status)
 								 : [a] "r"(a), [b] "r"(b), [def] "m"(def)
 								 : "xmm0", "xmm1", "cc", "memory");
@@ -325,7 +273,8 @@ namespace hostFpu
 								 : [a] "r"(a), [b] "r"(b), [def] "m"(def)
 								 : "xmm0", "xmm1", "memory");
 					c.quietFlags = flagsOf(status);
-					asm volatile("ldmxcsr %[def]\n\tmovq %[a], %%xmm0\n\tmovq %[b], %%xmm1\n\tcomisd %%xmm1, %%xmm0\n\tstmxcsr %[s]\n\tldmxcsr %[def]"
+					asm volatile("ldmxcsr %[def]\n\tmovq %[a], %%xmm0\n\tmovq %[b], %%xmm1\n\tcomisd %%xmm1, %%xmm0\n\tstmxcsr "
+								 "%[s]\n\tldmxcsr %[def]"
 								 : [s] "=m"(status)
 								 : [a] "r"(a), [b] "r"(b), [def] "m"(def)
 								 : "xmm0", "xmm1", "cc", "memory");
@@ -338,18 +287,30 @@ namespace hostFpu
 			c.lessEqual = (cf || zf) && !pf;
 			return c;
 		}
-	}
+	} // namespace
 
 	Compare compareExtended(Extended80 _a, Extended80 _b)
 	{
 		const X87Value a = toX87(_a), b = toX87(_b);
 		return x87OrSseCompare(a, b, 0);
 	}
-	Compare compareSingle(Single32 _a, Single32 _b) { return x87OrSseCompare(_a, _b, 1); }
-	Compare compareDouble(Double64 _a, Double64 _b) { return x87OrSseCompare(_a, _b, 2); }
+	Compare compareSingle(Single32 _a, Single32 _b)
+	{
+		return x87OrSseCompare(_a, _b, 1);
+	}
+	Compare compareDouble(Double64 _a, Double64 _b)
+	{
+		return x87OrSseCompare(_a, _b, 2);
+	}
 
-	Result<Single32> extendedToSingle(uint8_t _mode, Extended80 _a) { return x87ExtToSingle(_mode, toX87(_a)); }
-	Result<Double64> extendedToDouble(uint8_t _mode, Extended80 _a) { return x87ExtToDouble(_mode, toX87(_a)); }
+	Result<Single32> extendedToSingle(uint8_t _mode, Extended80 _a)
+	{
+		return x87ExtToSingle(_mode, toX87(_a));
+	}
+	Result<Double64> extendedToDouble(uint8_t _mode, Extended80 _a)
+	{
+		return x87ExtToDouble(_mode, toX87(_a));
+	}
 
 	Result<Extended80> singleToExtended(Single32 _a)
 	{
@@ -398,8 +359,7 @@ namespace hostFpu
 
 	namespace
 	{
-		template <typename T, bool Double>
-		Result<int64_t> sseToInt(uint8_t _mode, T _a, bool _int64, bool _towardZero)
+		template <typename T, bool Double> Result<int64_t> sseToInt(uint8_t _mode, T _a, bool _int64, bool _towardZero)
 		{
 			uint64_t a = _a;
 			int64_t r = 0;
@@ -407,7 +367,7 @@ namespace hostFpu
 			uint32_t status = 0;
 			const uint32_t mx = mxcsr(_mode), def = defaultMxcsr;
 #define SSE_TO_INT(insn, out)                                                                                                              \
-	asm volatile("ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\t" insn " %%xmm0, %[r]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"                              \
+	asm volatile("ldmxcsr %[m]\n\tmovq %[a], %%xmm0\n\t" insn " %%xmm0, %[r]\n\tstmxcsr %[s]\n\tldmxcsr %[def]"                            \
 				 : [r] "=r"(out), [s] "=m"(status)                                                                                         \
 				 : [a] "r"(a), [m] "m"(mx), [def] "m"(def)                                                                                 \
 				 : "xmm0", "memory")
@@ -450,7 +410,7 @@ namespace hostFpu
 #undef SSE_TO_INT
 			return {r, flagsOf(status)};
 		}
-	}
+	} // namespace
 
 	Result<int64_t> singleToInt(uint8_t _mode, Single32 _a, bool _int64, bool _towardZero)
 	{
@@ -512,160 +472,4 @@ namespace hostFpu
 		return {fromX87(r.value), r.flags};
 	}
 
-#if ORVEK_HAVE_QUADMATH
-	Result<Quad128> quad(BinaryOp _op, uint8_t _mode, Quad128 _a, Quad128 _b)
-	{
-		volatile __float128 a = toHost(_a), b = toHost(_b);
-		volatile __float128 r = 0;
-		const uint8_t flags = withFenv(_mode,
-									   [&]
-									   {
-										   switch (_op)
-										   {
-										   case BinaryOp::Add:
-											   r = a + b;
-											   break;
-										   case BinaryOp::Sub:
-											   r = a - b;
-											   break;
-										   case BinaryOp::Mul:
-											   r = a * b;
-											   break;
-										   case BinaryOp::Div:
-											   r = a / b;
-											   break;
-										   default:
-											   r = remainderq(a, b);
-											   break;
-										   }
-									   });
-		Quad128 result = fromHost(static_cast<__float128>(r));
-		// libquadmath signs an exact zero remainder by the rounding mode; IEEE gives it the dividend's sign.
-		if (_op == BinaryOp::Rem && ((result.high << 1) | result.low) == 0)
-			result.high = _a.high & 0x8000000000000000ull;
-		return {result, flags};
-	}
-
-	Result<Quad128> quad(UnaryOp _op, uint8_t _mode, Quad128 _a)
-	{
-		volatile __float128 a = toHost(_a);
-		volatile __float128 r = 0;
-		const uint8_t flags = withFenv(_mode, [&] { r = _op == UnaryOp::Sqrt ? sqrtq(a) : rintq(a); });
-		return {fromHost(static_cast<__float128>(r)), flags};
-	}
-
-	Compare compareQuad(Quad128 _a, Quad128 _b)
-	{
-		volatile __float128 a = toHost(_a), b = toHost(_b);
-		// Volatile results keep the compiler from moving the compares out of the flag window.
-		volatile bool equal = false, less = false, lessEqual = false;
-		Compare c{};
-		c.quietFlags = withFenv(0, [&] { equal = a == b; });
-		c.signalingFlags = withFenv(0, [&] { less = a < b; });
-		withFenv(0, [&] { lessEqual = a <= b; });
-		c.equal = equal;
-		c.less = less;
-		c.lessEqual = lessEqual;
-		return c;
-	}
-
-	Result<Quad128> extendedToQuad(uint8_t _mode, Extended80 _a)
-	{
-		long double x;
-		const X87Value v = toX87(_a);
-		std::memcpy(&x, &v, sizeof(x));
-		volatile long double a = x;
-		volatile __float128 r = 0;
-		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<__float128>(a); });
-		return {fromHost(static_cast<__float128>(r)), flags};
-	}
-
-	Result<Extended80> quadToExtended(uint8_t _mode, Quad128 _a)
-	{
-		volatile __float128 a = toHost(_a);
-		volatile long double r = 0;
-		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<long double>(a); });
-		X87Value v{};
-		const long double rv = r;
-		std::memcpy(&v, &rv, 10);
-		return {fromX87(v), flags};
-	}
-
-	Result<Quad128> singleToQuad(Single32 _a)
-	{
-		float x;
-		std::memcpy(&x, &_a, 4);
-		volatile float a = x;
-		volatile __float128 r = 0;
-		const uint8_t flags = withFenv(0, [&] { r = static_cast<__float128>(a); });
-		return {fromHost(static_cast<__float128>(r)), flags};
-	}
-
-	Result<Quad128> doubleToQuad(Double64 _a)
-	{
-		double x;
-		std::memcpy(&x, &_a, 8);
-		volatile double a = x;
-		volatile __float128 r = 0;
-		const uint8_t flags = withFenv(0, [&] { r = static_cast<__float128>(a); });
-		return {fromHost(static_cast<__float128>(r)), flags};
-	}
-
-	Result<Single32> quadToSingle(uint8_t _mode, Quad128 _a)
-	{
-		volatile __float128 a = toHost(_a);
-		volatile float r = 0;
-		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<float>(a); });
-		Single32 bits;
-		const float rv = r;
-		std::memcpy(&bits, &rv, 4);
-		return {bits, flags};
-	}
-
-	Result<Double64> quadToDouble(uint8_t _mode, Quad128 _a)
-	{
-		volatile __float128 a = toHost(_a);
-		volatile double r = 0;
-		const uint8_t flags = withFenv(_mode, [&] { r = static_cast<double>(a); });
-		Double64 bits;
-		const double rv = r;
-		std::memcpy(&bits, &rv, 8);
-		return {bits, flags};
-	}
-
-	Result<int64_t> quadToInt(uint8_t _mode, Quad128 _a, bool _int64, bool _towardZero)
-	{
-		// The host's integral rounding in the mode, then the range check of the integer type.
-		volatile __float128 a = toHost(_a);
-		volatile __float128 r = 0;
-		const uint8_t mode = _towardZero ? static_cast<uint8_t>(cpu68k::roundTowardZero) : _mode;
-		uint8_t flags = withFenv(mode, [&] { r = rintq(a); });
-		const __float128 limit = _int64 ? 9223372036854775808.0 : 2147483648.0;
-		const __float128 rv = r;
-		if (isnanq(rv) || rv >= limit || rv < -limit)
-			return {0, cpu68k::fpFlagInvalid};
-		return {static_cast<int64_t>(rv), flags};
-	}
-
-	Result<Quad128> intToQuad(uint8_t _mode, int64_t _a, bool _int64)
-	{
-		volatile int64_t a64 = _a;
-		volatile int32_t a32 = static_cast<int32_t>(_a);
-		volatile __float128 r = 0;
-		const uint8_t flags = withFenv(_mode, [&] { r = _int64 ? static_cast<__float128>(a64) : static_cast<__float128>(a32); });
-		return {fromHost(static_cast<__float128>(r)), flags};
-	}
-#else
-	Result<Quad128> quad(BinaryOp, uint8_t, Quad128, Quad128) { return {}; }
-	Result<Quad128> quad(UnaryOp, uint8_t, Quad128) { return {}; }
-	Compare compareQuad(Quad128, Quad128) { return {}; }
-	Result<Quad128> extendedToQuad(uint8_t, Extended80) { return {}; }
-	Result<Extended80> quadToExtended(uint8_t, Quad128) { return {}; }
-	Result<Quad128> singleToQuad(Single32) { return {}; }
-	Result<Quad128> doubleToQuad(Double64) { return {}; }
-	Result<Single32> quadToSingle(uint8_t, Quad128) { return {}; }
-	Result<Double64> quadToDouble(uint8_t, Quad128) { return {}; }
-	Result<int64_t> quadToInt(uint8_t, Quad128, bool, bool) { return {}; }
-	Result<Quad128> intToQuad(uint8_t, int64_t, bool) { return {}; }
-#endif
-}
+} // namespace hostFpu

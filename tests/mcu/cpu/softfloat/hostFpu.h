@@ -17,8 +17,7 @@ namespace hostFpu
 	using cpu68k::Quad128;
 	using cpu68k::Single32;
 
-	template <typename T>
-	struct Result
+	template <typename T> struct Result
 	{
 		T value;
 		uint8_t flags;
@@ -88,4 +87,4 @@ namespace hostFpu
 	Result<Double64> intToDouble(uint8_t _mode, int64_t _a, bool _int64);
 	Result<Extended80> intToExtended(int64_t _a, bool _int64);
 	Result<Quad128> intToQuad(uint8_t _mode, int64_t _a, bool _int64);
-}
+} // namespace hostFpu

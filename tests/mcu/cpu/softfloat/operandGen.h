@@ -55,7 +55,7 @@ namespace operandGen
 	{
 		bool sign = false;
 		int32_t exp = 0;
-		cpu68k::Uint128 frac;	// fracBits wide
+		cpu68k::Uint128 frac; // fracBits wide
 	};
 
 	enum class Relation
@@ -88,22 +88,22 @@ namespace operandGen
 			const uint32_t pick = m_rng.below(100);
 			if (pick < 4)
 			{
-				f.exp = 0;	// zero
+				f.exp = 0; // zero
 			}
 			else if (pick < 8)
 			{
-				f.exp = m_format.maxExp();	// infinity
+				f.exp = m_format.maxExp(); // infinity
 			}
 			else if (pick < 12)
 			{
-				f.exp = m_format.maxExp();	// NaN, quiet or signaling
+				f.exp = m_format.maxExp(); // NaN, quiet or signaling
 				do
 					f.frac = randomFraction();
 				while (isZero(f.frac));
 			}
 			else if (pick < 22)
 			{
-				f.exp = 0;	// subnormal
+				f.exp = 0; // subnormal
 				do
 					f.frac = randomFraction();
 				while (isZero(f.frac));
@@ -224,9 +224,9 @@ namespace operandGen
 			switch (m_rng.below(8))
 			{
 			case 0:
-				return full;	// all ones: carries into the exponent
+				return full; // all ones: carries into the exponent
 			case 1:
-				return {0, 0};	// a power of two
+				return {0, 0}; // a power of two
 			case 2:
 			{
 				// one or two set bits
@@ -261,7 +261,8 @@ namespace operandGen
 
 	inline cpu68k::Single32 toSingle32(const Fields& _f)
 	{
-		return (static_cast<uint32_t>(_f.sign) << 31) | (static_cast<uint32_t>(_f.exp) << 23) | static_cast<uint32_t>(_f.frac.low & 0x7FFFFF);
+		return (static_cast<uint32_t>(_f.sign) << 31) | (static_cast<uint32_t>(_f.exp) << 23) |
+			   static_cast<uint32_t>(_f.frac.low & 0x7FFFFF);
 	}
 
 	inline cpu68k::Double64 toDouble64(const Fields& _f)
@@ -279,6 +280,7 @@ namespace operandGen
 
 	inline cpu68k::Quad128 toQuad128(const Fields& _f)
 	{
-		return {(static_cast<uint64_t>(_f.sign) << 63) | (static_cast<uint64_t>(_f.exp) << 48) | (_f.frac.high & 0x0000FFFFFFFFFFFFull), _f.frac.low};
+		return {(static_cast<uint64_t>(_f.sign) << 63) | (static_cast<uint64_t>(_f.exp) << 48) | (_f.frac.high & 0x0000FFFFFFFFFFFFull),
+				_f.frac.low};
 	}
-}
+} // namespace operandGen

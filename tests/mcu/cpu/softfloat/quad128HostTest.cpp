@@ -86,14 +86,14 @@ namespace
 						return towardZero ? quad128ToInt64TowardZero(_st, _a) : quad128ToInt64(_st, _a);
 					return towardZero ? quad128ToInt32TowardZero(_st, _a) : quad128ToInt32(_st, _a);
 				},
-				[&](uint8_t _mode, Quad128 _a)
-				{ return saturateOnInvalid(hostFpu::quadToInt(_mode, _a, int64, towardZero), isNanQuad128(_a) || !signQuad128(_a), int64); });
+				[&](uint8_t _mode, Quad128 _a) {
+					return saturateOnInvalid(hostFpu::quadToInt(_mode, _a, int64, towardZero), isNanQuad128(_a) || !signQuad128(_a), int64);
+				});
 		}
 	}
 
 	// Around the narrower format's overflow and subnormal thresholds, or anything.
-	template <int32_t NarrowBias, int32_t NarrowMax, int FracBits>
-	operandGen::Fields narrowing(operandGen::Generator& _g)
+	template <int32_t NarrowBias, int32_t NarrowMax, int FracBits> operandGen::Fields narrowing(operandGen::Generator& _g)
 	{
 		if (_g.rng().chance(40))
 			return _g.any();
@@ -147,10 +147,10 @@ namespace
 			[](int _kind, FpState& _st, Quad128 _a, Quad128 _b)
 			{
 				bool (*const fns[6])(FpState&, Quad128, Quad128) = {quad128CompareQuietEqual,	  quad128CompareSignalingEqual,
-														quad128CompareQuietLessEqual, quad128CompareSignalingLessEqual,
-														quad128CompareQuietLess,	  quad128CompareSignalingLess};
+																	quad128CompareQuietLessEqual, quad128CompareSignalingLessEqual,
+																	quad128CompareQuietLess,	  quad128CompareSignalingLess};
 				return fns[_kind](_st, _a, _b);
 			},
 			hostFpu::compareQuad);
 	}
-}
+} // namespace

@@ -11,13 +11,19 @@ namespace quadSqrtReference
 			u128 hi = 0, lo = 0;
 		};
 
-		bool less(const U256& _a, const U256& _b) { return _a.hi < _b.hi || (_a.hi == _b.hi && _a.lo < _b.lo); }
+		bool less(const U256& _a, const U256& _b)
+		{
+			return _a.hi < _b.hi || (_a.hi == _b.hi && _a.lo < _b.lo);
+		}
 		U256 add(const U256& _a, const U256& _b)
 		{
 			const u128 lo = _a.lo + _b.lo;
 			return {_a.hi + _b.hi + (lo < _a.lo), lo};
 		}
-		U256 sub(const U256& _a, const U256& _b) { return {_a.hi - _b.hi - (_a.lo < _b.lo), _a.lo - _b.lo}; }
+		U256 sub(const U256& _a, const U256& _b)
+		{
+			return {_a.hi - _b.hi - (_a.lo < _b.lo), _a.lo - _b.lo};
+		}
 		U256 shr(const U256& _a, int _n)
 		{
 			if (_n == 0)
@@ -34,7 +40,10 @@ namespace quadSqrtReference
 				return {_a.lo << (_n - 128), 0};
 			return {(_a.hi << _n) | (_a.lo >> (128 - _n)), _a.lo << _n};
 		}
-		bool isZero(const U256& _a) { return _a.hi == 0 && _a.lo == 0; }
+		bool isZero(const U256& _a)
+		{
+			return _a.hi == 0 && _a.lo == 0;
+		}
 
 		int bitLength(u128 _v)
 		{
@@ -46,7 +55,7 @@ namespace quadSqrtReference
 			}
 			return n;
 		}
-	}
+	} // namespace
 
 	hostFpu::Result<cpu68k::Quad128> sqrt(uint8_t _mode, cpu68k::Quad128 _a)
 	{
@@ -125,4 +134,4 @@ namespace quadSqrtReference
 		const Quad128 r{(static_cast<uint64_t>(exp) << 48) | static_cast<uint64_t>(fracOut >> 64), static_cast<uint64_t>(fracOut)};
 		return {r, static_cast<uint8_t>((lower || sticky) ? fpFlagInexact : 0)};
 	}
-}
+} // namespace quadSqrtReference

@@ -18,17 +18,47 @@ namespace
 		return [_op](uint8_t _mode, Double64 _a, Double64 _b) { return hostFpu::double64(_op, _mode, _a, _b); };
 	}
 
-	TEST(Single32VsSse, Add) { binary<Single32>("single add", 201, false, single32Add, sse32(BinaryOp::Add)); }
-	TEST(Single32VsSse, Sub) { binary<Single32>("single sub", 202, false, single32Sub, sse32(BinaryOp::Sub)); }
-	TEST(Single32VsSse, Mul) { binary<Single32>("single mul", 203, true, single32Mul, sse32(BinaryOp::Mul)); }
-	TEST(Single32VsSse, Div) { binary<Single32>("single div", 204, true, single32Div, sse32(BinaryOp::Div)); }
-	TEST(Single32VsSse, Rem) { binary<Single32>("single rem", 205, false, single32Rem, sse32(BinaryOp::Rem)); }
+	TEST(Single32VsSse, Add)
+	{
+		binary<Single32>("single add", 201, false, single32Add, sse32(BinaryOp::Add));
+	}
+	TEST(Single32VsSse, Sub)
+	{
+		binary<Single32>("single sub", 202, false, single32Sub, sse32(BinaryOp::Sub));
+	}
+	TEST(Single32VsSse, Mul)
+	{
+		binary<Single32>("single mul", 203, true, single32Mul, sse32(BinaryOp::Mul));
+	}
+	TEST(Single32VsSse, Div)
+	{
+		binary<Single32>("single div", 204, true, single32Div, sse32(BinaryOp::Div));
+	}
+	TEST(Single32VsSse, Rem)
+	{
+		binary<Single32>("single rem", 205, false, single32Rem, sse32(BinaryOp::Rem));
+	}
 
-	TEST(Double64VsSse, Add) { binary<Double64>("double add", 301, false, double64Add, sse64(BinaryOp::Add)); }
-	TEST(Double64VsSse, Sub) { binary<Double64>("double sub", 302, false, double64Sub, sse64(BinaryOp::Sub)); }
-	TEST(Double64VsSse, Mul) { binary<Double64>("double mul", 303, true, double64Mul, sse64(BinaryOp::Mul)); }
-	TEST(Double64VsSse, Div) { binary<Double64>("double div", 304, true, double64Div, sse64(BinaryOp::Div)); }
-	TEST(Double64VsSse, Rem) { binary<Double64>("double rem", 305, false, double64Rem, sse64(BinaryOp::Rem)); }
+	TEST(Double64VsSse, Add)
+	{
+		binary<Double64>("double add", 301, false, double64Add, sse64(BinaryOp::Add));
+	}
+	TEST(Double64VsSse, Sub)
+	{
+		binary<Double64>("double sub", 302, false, double64Sub, sse64(BinaryOp::Sub));
+	}
+	TEST(Double64VsSse, Mul)
+	{
+		binary<Double64>("double mul", 303, true, double64Mul, sse64(BinaryOp::Mul));
+	}
+	TEST(Double64VsSse, Div)
+	{
+		binary<Double64>("double div", 304, true, double64Div, sse64(BinaryOp::Div));
+	}
+	TEST(Double64VsSse, Rem)
+	{
+		binary<Double64>("double rem", 305, false, double64Rem, sse64(BinaryOp::Rem));
+	}
 
 	operandGen::Fields mostlyPositive(operandGen::Generator& _g)
 	{
@@ -38,8 +68,7 @@ namespace
 		return f;
 	}
 
-	template <int Bias, int FracBits>
-	operandGen::Fields nearIntegral(operandGen::Generator& _g)
+	template <int Bias, int FracBits> operandGen::Fields nearIntegral(operandGen::Generator& _g)
 	{
 		if (_g.rng().chance(25))
 			return _g.any();
@@ -62,7 +91,8 @@ namespace
 								  [](uint8_t _mode, Double64 _a) { return hostFpu::double64(UnaryOp::RoundToIntegral, _mode, _a); });
 	}
 
-	template <typename T, typename Ours32, typename Ours32Z, typename Ours64, typename Ours64Z, typename Host, typename IsNan, typename Sign>
+	template <typename T, typename Ours32, typename Ours32Z, typename Ours64, typename Ours64Z, typename Host, typename IsNan,
+			  typename Sign>
 	void toIntegers(const char* _name, uint64_t _seed, operandGen::Fields (*_source)(operandGen::Generator&), Ours32 _o32, Ours32Z _o32z,
 					Ours64 _o64, Ours64Z _o64z, Host _host, IsNan _isNan, Sign _sign)
 	{
@@ -79,7 +109,8 @@ namespace
 						return towardZero ? _o64z(_st, _a) : _o64(_st, _a);
 					return towardZero ? _o32z(_st, _a) : _o32(_st, _a);
 				},
-				[&](uint8_t _mode, T _a) { return saturateOnInvalid(_host(_mode, _a, int64, towardZero), _isNan(_a) || !_sign(_a), int64); });
+				[&](uint8_t _mode, T _a)
+				{ return saturateOnInvalid(_host(_mode, _a, int64, towardZero), _isNan(_a) || !_sign(_a), int64); });
 		}
 	}
 
@@ -131,15 +162,15 @@ namespace
 					{
 						const Single32 ours = int64 ? int64ToSingle32(st, value) : int32ToSingle32(st, static_cast<int32_t>(value));
 						const auto host = hostFpu::intToSingle(mode, value, int64);
-						tally.check(ours == host.value && st.fpExceptionFlags == host.flags, mode, operand, ours, st.fpExceptionFlags, host.value,
-									host.flags);
+						tally.check(ours == host.value && st.fpExceptionFlags == host.flags, mode, operand, ours, st.fpExceptionFlags,
+									host.value, host.flags);
 					}
 					else
 					{
 						const Double64 ours = int64 ? int64ToDouble64(st, value) : int32ToDouble64(st, static_cast<int32_t>(value));
 						const auto host = hostFpu::intToDouble(mode, value, int64);
-						tally.check(ours == host.value && st.fpExceptionFlags == host.flags, mode, operand, ours, st.fpExceptionFlags, host.value,
-									host.flags);
+						tally.check(ours == host.value && st.fpExceptionFlags == host.flags, mode, operand, ours, st.fpExceptionFlags,
+									host.value, host.flags);
 					}
 				}
 			}
@@ -173,4 +204,4 @@ namespace
 			},
 			hostFpu::compareDouble);
 	}
-}
+} // namespace

@@ -11,8 +11,14 @@ namespace
 	using namespace cpu68k;
 	using u128 = unsigned __int128;
 
-	u128 wide(Uint128 _v) { return (static_cast<u128>(_v.high) << 64) | _v.low; }
-	Uint128 split(u128 _v) { return {static_cast<uint64_t>(_v >> 64), static_cast<uint64_t>(_v)}; }
+	u128 wide(Uint128 _v)
+	{
+		return (static_cast<u128>(_v.high) << 64) | _v.low;
+	}
+	Uint128 split(u128 _v)
+	{
+		return {static_cast<uint64_t>(_v >> 64), static_cast<uint64_t>(_v)};
+	}
 
 	uint64_t edgy(operandGen::Random& _r)
 	{
@@ -74,7 +80,7 @@ namespace
 			}
 			else if (n <= 128)
 			{
-				const u128 shifted = n == 128 ? v : (v << (128 - n));	// bits that fell out, top-aligned
+				const u128 shifted = n == 128 ? v : (v << (128 - n)); // bits that fell out, top-aligned
 				below = shifted >> 64;
 				rest = static_cast<uint64_t>(shifted) != 0 || extra != 0;
 			}
@@ -163,4 +169,4 @@ namespace
 			ASSERT_LE(q - static_cast<uint64_t>(exact), 2u);
 		}
 	}
-}
+} // namespace
