@@ -35,25 +35,9 @@ namespace
 		binary<Extended80>("extended rem", 105, false, extended80Rem, x87(BinaryOp::Rem));
 	}
 
-	// Remainders with large exponent differences run the 62-bit reduction loop many times.
-	TEST(Extended80VsX87, RemFarApart)
+	TEST(Extended80VsX87, RemByExponentDifference)
 	{
-		binary<Extended80>("extended rem, far exponents", 106, false, extended80Rem,
-						   [](uint8_t _mode, Extended80 _a, Extended80 _b) { return hostFpu::extended(BinaryOp::Rem, _mode, _a, _b); });
-		Tally tally("extended rem, exponent differences 0-3000");
-		operandGen::Generator gen(operandGen::extended80Format, 107);
-		for (uint32_t i = 0; i < pairsPerMode / 4; ++i)
-		{
-			const operandGen::Fields fb = gen.withExponent(gen.rng().range(1, 0x7FFE - 3000));
-			const operandGen::Fields fa = gen.withExponent(fb.exp + gen.rng().range(0, 3000));
-			const Extended80 a = operandGen::toExtended80(fa), b = operandGen::toExtended80(fb);
-			FpState st;
-			const Extended80 ours = extended80Rem(st, a, b);
-			const auto host = hostFpu::extended(BinaryOp::Rem, 0, a, b);
-			tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, 0,
-						Traits<Extended80>::text(a) + " , " + Traits<Extended80>::text(b), ours, st.fpExceptionFlags, host.value,
-						host.flags);
-		}
+		remainderSweep<Extended80>("extended rem by exponent difference", 106, 3000, extended80Rem, x87(BinaryOp::Rem));
 	}
 
 	TEST(Extended80VsX87, Sqrt)

@@ -154,6 +154,32 @@ namespace hostCompare
 		}
 	}
 
+	// Remainders by exponent difference: every difference from -2 to 200 (the reduction steps and
+	// their ends), then random differences up to _maxDiff. Exact, so one rounding mode suffices.
+	template <typename T, typename Ours, typename Host>
+	void remainderSweep(const std::string& _name, uint64_t _seed, int32_t _maxDiff, Ours _ours, Host _host)
+	{
+		Tally tally(_name);
+		operandGen::Generator gen(Traits<T>::gen, _seed);
+		const int32_t maxExp = Traits<T>::gen.maxExp();
+		const auto one = [&](int32_t _diff)
+		{
+			const operandGen::Fields fb = gen.withExponent(gen.rng().range(3, maxExp - 1 - _maxDiff));
+			const operandGen::Fields fa = gen.withExponent(fb.exp + _diff);
+			const T a = Traits<T>::make(fa), b = Traits<T>::make(fb);
+			FpState st;
+			const T ours = _ours(st, a, b);
+			const hostFpu::Result<T> host = _host(0, a, b);
+			tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, 0, Traits<T>::text(a) + " , " + Traits<T>::text(b),
+						ours, st.fpExceptionFlags, host.value, host.flags);
+		};
+		for (int32_t diff = -2; diff <= 200; ++diff)
+			for (int i = 0; i < 48; ++i)
+				one(diff);
+		for (uint32_t i = 0; i < pairsPerMode / 8; ++i)
+			one(gen.rng().range(0, _maxDiff));
+	}
+
 	// One-operand operation or conversion: _source draws an operand, _ours and _host map it.
 	template <typename In, typename Out, typename Source, typename Ours, typename Host>
 	void unary(const std::string& _name, uint64_t _seed, uint32_t _perMode, Source _source, Ours _ours, Host _host)

@@ -44,6 +44,7 @@ namespace
 	{
 		REQUIRE_QUAD();
 		binary<Quad128>("quad rem", 405, false, quad128Rem, host(BinaryOp::Rem));
+		remainderSweep<Quad128>("quad rem by exponent difference", 406, 3000, quad128Rem, host(BinaryOp::Rem));
 	}
 
 	TEST(Quad128VsHost, SqrtAndRoundToIntegral)

@@ -37,6 +37,7 @@ namespace
 	TEST(Single32VsSse, Rem)
 	{
 		binary<Single32>("single rem", 205, false, single32Rem, sse32(BinaryOp::Rem));
+		remainderSweep<Single32>("single rem by exponent difference", 208, 250, single32Rem, sse32(BinaryOp::Rem));
 	}
 
 	TEST(Double64VsSse, Add)
@@ -58,6 +59,7 @@ namespace
 	TEST(Double64VsSse, Rem)
 	{
 		binary<Double64>("double rem", 305, false, double64Rem, sse64(BinaryOp::Rem));
+		remainderSweep<Double64>("double rem by exponent difference", 308, 2000, double64Rem, sse64(BinaryOp::Rem));
 	}
 
 	operandGen::Fields mostlyPositive(operandGen::Generator& _g)
