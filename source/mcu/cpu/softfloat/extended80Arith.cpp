@@ -17,20 +17,35 @@ namespace cpu68k
 			return defaultNanExtended80;
 		}
 
-		// Divide and square root need the integer bit set (their estimates divide by the top word),
-		// so an unnormal operand is normalised by value here, like a denormal.
+		// Divide needs the integer bit set (its estimates divide by the top word), so an unnormal
+		// operand is normalised by value here, like a denormal. Exponent 0 reads as 1.
 		void normaliseForDivision(int32_t& _exp, uint64_t& _mantissa)
 		{
-			if (_mantissa == 0 || (_mantissa & integerBit))
+			if (_mantissa == 0)
+				return;
+			if (_exp == 0)
+				_exp = 1;
+			if (_mantissa & integerBit)
 				return;
 			const int shift = leadingZeros64(_mantissa);
 			_mantissa <<= shift;
-			_exp = (_exp == 0 ? 1 : _exp) - shift;
+			_exp -= shift;
+		}
+
+		// A pseudo-denormal (exponent 0 with the integer bit set) has the value of exponent 1; the
+		// magnitude routines rely on the larger exponent meaning the larger magnitude.
+		Extended80 withoutPseudoDenormal(Extended80 _a)
+		{
+			if (expExtended80(_a) == 0 && (_a.mantissa & integerBit))
+				_a.signExp |= 1;
+			return _a;
 		}
 	} // namespace
 
 	Extended80 extended80AddMagnitudes(FpState& _st, Extended80 _a, Extended80 _b, bool _sign)
 	{
+		_a = withoutPseudoDenormal(_a);
+		_b = withoutPseudoDenormal(_b);
 		int32_t expA = expExtended80(_a);
 		int32_t expB = expExtended80(_b);
 		uint64_t sigA = _a.mantissa;
@@ -91,6 +106,8 @@ namespace cpu68k
 
 	Extended80 extended80SubMagnitudes(FpState& _st, Extended80 _a, Extended80 _b, bool _sign)
 	{
+		_a = withoutPseudoDenormal(_a);
+		_b = withoutPseudoDenormal(_b);
 		int32_t expA = expExtended80(_a);
 		int32_t expB = expExtended80(_b);
 		const uint64_t sigA = _a.mantissa;

@@ -37,7 +37,8 @@ namespace cpu68k
 		}
 		if (expA == 0)
 		{
-			if ((sigA << 1) == 0)
+			// Only a zero mantissa is a zero: exponent 0 with just the integer bit is 2^-16382.
+			if (sigA == 0)
 				return _a;
 			const NormExtended80 n = normSubnormalExtended80(sigA);
 			expA = n.exp;
@@ -121,12 +122,15 @@ namespace cpu68k
 		}
 		if (sigA == 0)
 			return packExtended80(false, 0, 0);
-		// The estimates divide by the root's top word: unnormals are normalised by value like denormals.
+		// The estimates divide by the root's top word: unnormals are normalised by value like
+		// denormals, and exponent 0 reads as 1.
+		if (expA == 0)
+			expA = 1;
 		if (!(sigA & 0x8000000000000000ull))
 		{
 			const int shift = leadingZeros64(sigA);
 			sigA <<= shift;
-			expA = (expA == 0 ? 1 : expA) - shift;
+			expA -= shift;
 		}
 
 		const int32_t exp = ((expA - 0x3FFF) >> 1) + 0x3FFF;

@@ -40,6 +40,54 @@ namespace
 		remainderSweep<Extended80>("extended rem by exponent difference", 106, 3000, extended80Rem, x87(BinaryOp::Rem));
 	}
 
+	// Exponent 0 with the integer bit set reads as exponent 1 on both sides. Results are compared by
+	// value: an operand returned unchanged keeps its pseudo-denormal encoding, the x87 normalises it.
+	TEST(Extended80VsX87, PseudoDenormalOperands)
+	{
+		const auto byValue = [](Extended80 _x)
+		{
+			if (expExtended80(_x) == 0 && (_x.mantissa >> 63))
+				_x.signExp |= 1;
+			return _x;
+		};
+		struct Op
+		{
+			const char* name;
+			BinaryOp op;
+			Extended80 (*ours)(FpState&, Extended80, Extended80);
+		};
+		const Op ops[] = {{"add", BinaryOp::Add, extended80Add},
+						  {"sub", BinaryOp::Sub, extended80Sub},
+						  {"mul", BinaryOp::Mul, extended80Mul},
+						  {"div", BinaryOp::Div, extended80Div},
+						  {"rem", BinaryOp::Rem, extended80Rem}};
+		for (const Op& op : ops)
+		{
+			Tally tally(std::string("extended ") + op.name + " with pseudo-denormals");
+			operandGen::Generator gen(operandGen::extended80Format, 130 + static_cast<int>(op.op));
+			for (uint32_t i = 0; i < pairsPerMode / 2; ++i)
+			{
+				const operandGen::Fields fa = gen.rng().chance(50) ? gen.withExponent(0) : gen.any();
+				const operandGen::Fields fb = gen.rng().chance(50) ? gen.withExponent(gen.rng().range(0, 70)) : gen.any();
+				Extended80 a = operandGen::toExtended80(fa), b = operandGen::toExtended80(fb);
+				if (expExtended80(a) == 0 && (a.mantissa || gen.rng().chance(5)))
+					a.mantissa |= 0x8000000000000000ull;
+				if (expExtended80(b) == 0 && b.mantissa && gen.rng().chance(50))
+					b.mantissa |= 0x8000000000000000ull;
+				if (gen.rng().chance(50))
+					std::swap(a, b);
+				const uint8_t mode = static_cast<uint8_t>(gen.rng().below(4));
+				FpState st;
+				st.fpRoundingMode = mode;
+				const Extended80 ours = byValue(op.ours(st, a, b));
+				const auto host = hostFpu::extended(op.op, mode, a, b);
+				tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, mode,
+							Traits<Extended80>::text(a) + " , " + Traits<Extended80>::text(b), ours, st.fpExceptionFlags, host.value,
+							host.flags);
+			}
+		}
+	}
+
 	TEST(Extended80VsX87, Sqrt)
 	{
 		unary<Extended80, Extended80>(

@@ -170,8 +170,8 @@ namespace hostCompare
 			FpState st;
 			const T ours = _ours(st, a, b);
 			const hostFpu::Result<T> host = _host(0, a, b);
-			tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, 0, Traits<T>::text(a) + " , " + Traits<T>::text(b),
-						ours, st.fpExceptionFlags, host.value, host.flags);
+			tally.check(sameValue(ours, host.value) && st.fpExceptionFlags == host.flags, 0,
+						Traits<T>::text(a) + " , " + Traits<T>::text(b), ours, st.fpExceptionFlags, host.value, host.flags);
 		};
 		for (int32_t diff = -2; diff <= 200; ++diff)
 			for (int i = 0; i < 48; ++i)
