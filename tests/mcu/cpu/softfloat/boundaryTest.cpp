@@ -125,6 +125,32 @@ namespace
 		EXPECT_EQ(exact.fpExceptionFlags, 0);
 	}
 
+	TEST(SoftFloatRounding, TininessBeforeRoundingWhenAsked)
+	{
+		// The results stay the same; only the underflow flag of a result that rounds up to the
+		// smallest normal changes.
+		FpState before;
+		before.fpTininessBeforeRounding = 1;
+		expectExt(roundPackExtended80(before, false, 0, ones, intBit), 0x0001, intBit);
+		EXPECT_EQ(before.fpExceptionFlags, U | X);
+
+		FpState singleBefore, singleAfter;
+		singleBefore.fpTininessBeforeRounding = 1;
+		// Just below the smallest normal single with rounding bits that carry into it.
+		EXPECT_EQ(roundPackSingle32(singleBefore, false, -1, 0x7FFFFFC0), 0x00800000u);
+		EXPECT_EQ(roundPackSingle32(singleAfter, false, -1, 0x7FFFFFC0), 0x00800000u);
+		EXPECT_EQ(singleBefore.fpExceptionFlags, U | X);
+		EXPECT_EQ(singleAfter.fpExceptionFlags, X);
+
+		FpState quadBefore, quadAfter;
+		quadBefore.fpTininessBeforeRounding = 1;
+		const Quad128 smallestNormal{0x0001000000000000ull, 0};
+		EXPECT_EQ(roundPackQuad128(quadBefore, false, -1, 0x0001FFFFFFFFFFFFull, ones, intBit), smallestNormal);
+		EXPECT_EQ(roundPackQuad128(quadAfter, false, -1, 0x0001FFFFFFFFFFFFull, ones, intBit), smallestNormal);
+		EXPECT_EQ(quadBefore.fpExceptionFlags, U | X);
+		EXPECT_EQ(quadAfter.fpExceptionFlags, X);
+	}
+
 	TEST(SoftFloatRounding, OtherFormatsOverflowAndUnderflowThresholds)
 	{
 		for (uint8_t mode = 0; mode < 4; ++mode)

@@ -16,23 +16,23 @@ namespace
 
 	TEST(Extended80VsX87, Add)
 	{
-		binary<Extended80>("extended add", 101, false, extended80Add, x87(BinaryOp::Add));
+		binary<Extended80>("extended add", 101, false, extended80Add, x87(BinaryOp::Add), extendedPairsPerMode);
 	}
 	TEST(Extended80VsX87, Sub)
 	{
-		binary<Extended80>("extended sub", 102, false, extended80Sub, x87(BinaryOp::Sub));
+		binary<Extended80>("extended sub", 102, false, extended80Sub, x87(BinaryOp::Sub), extendedPairsPerMode);
 	}
 	TEST(Extended80VsX87, Mul)
 	{
-		binary<Extended80>("extended mul", 103, true, extended80Mul, x87(BinaryOp::Mul));
+		binary<Extended80>("extended mul", 103, true, extended80Mul, x87(BinaryOp::Mul), extendedPairsPerMode);
 	}
 	TEST(Extended80VsX87, Div)
 	{
-		binary<Extended80>("extended div", 104, true, extended80Div, x87(BinaryOp::Div));
+		binary<Extended80>("extended div", 104, true, extended80Div, x87(BinaryOp::Div), extendedPairsPerMode);
 	}
 	TEST(Extended80VsX87, Rem)
 	{
-		binary<Extended80>("extended rem", 105, false, extended80Rem, x87(BinaryOp::Rem));
+		binary<Extended80>("extended rem", 105, false, extended80Rem, x87(BinaryOp::Rem), extendedPairsPerMode);
 	}
 
 	TEST(Extended80VsX87, RemByExponentDifference)
@@ -91,7 +91,7 @@ namespace
 	TEST(Extended80VsX87, Sqrt)
 	{
 		unary<Extended80, Extended80>(
-			"extended sqrt", 108, pairsPerMode,
+			"extended sqrt", 108, extendedPairsPerMode,
 			[](operandGen::Generator& _g)
 			{
 				operandGen::Fields f = _g.any();

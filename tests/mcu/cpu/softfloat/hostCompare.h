@@ -20,11 +20,14 @@ namespace hostCompare
 {
 	using namespace cpu68k;
 
-	// Operand pairs per rounding mode; smaller under a sanitizer, which slows the loops down tenfold.
+	// Operand pairs per rounding mode. The extended arithmetic (the unit's own) gets a million per
+	// mode, the rest a quarter of that; a quarter again under a sanitizer, which slows the loops tenfold.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 	constexpr uint32_t pairsPerMode = 125000;
+	constexpr uint32_t extendedPairsPerMode = 250000;
 #else
 	constexpr uint32_t pairsPerMode = 250000;
+	constexpr uint32_t extendedPairsPerMode = 1000000;
 #endif
 
 	constexpr const char* modeNames[4] = {"nearest", "toward zero", "toward -inf", "toward +inf"};
@@ -131,13 +134,13 @@ namespace hostCompare
 
 	// Binary operation over generated pairs in every rounding mode.
 	template <typename T, typename Ours, typename Host>
-	void binary(const std::string& _name, uint64_t _seed, bool _mulOrDiv, Ours _ours, Host _host)
+	void binary(const std::string& _name, uint64_t _seed, bool _mulOrDiv, Ours _ours, Host _host, uint32_t _perMode = pairsPerMode)
 	{
 		Tally tally(_name);
 		operandGen::Generator gen(Traits<T>::gen, _seed);
 		for (uint8_t mode = 0; mode < 4; ++mode)
 		{
-			for (uint32_t i = 0; i < pairsPerMode; ++i)
+			for (uint32_t i = 0; i < _perMode; ++i)
 			{
 				operandGen::Fields fa = gen.any();
 				operandGen::Fields fb = gen.partner(fa, gen.relationFor(_mulOrDiv));
