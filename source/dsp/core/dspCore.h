@@ -10,9 +10,11 @@
 //   memoryValidator.h an optional access check carried by the memory
 //   opcodeTypes.h    instruction ids, operand fields and the opcode table
 //   opcodes.h        the instruction decoder
+//   disassembler.h   instruction words as assembler text, program listings, symbols
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
+#include "dsp/core/disassembler.h"
 #include "dsp/core/logging.h"
 #include "dsp/core/memArea.h"
 #include "dsp/core/memory.h"
