@@ -11,10 +11,12 @@
 //   opcodeTypes.h    instruction ids, operand fields and the opcode table
 //   opcodes.h        the instruction decoder
 //   disassembler.h   instruction words as assembler text, program listings, symbols
+//   instructionCache.h the instruction cache's sectors, LRU order and locks
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
 #include "dsp/core/disassembler.h"
+#include "dsp/core/instructionCache.h"
 #include "dsp/core/logging.h"
 #include "dsp/core/memArea.h"
 #include "dsp/core/memory.h"
