@@ -275,3 +275,50 @@ namespace dsp56k
 		EXPECT_EQ(mem.getSymbol(MemArea_Y, 0x50), "");
 	}
 } // namespace dsp56k
+
+namespace dsp56k
+{
+	TEST(Disassembler, MnemonicsFromTheOpcodeTable)
+	{
+		const std::pair<Instruction, const char*> names[] = {
+			{Andi, "andi"},
+			{Bcc_xxx, "b"},
+			{Bscc_Rn, "bs"},
+			{Jcc_ea, "j"},
+			{Jscc_xxx, "js"},
+			{Tcc_S2D2, "t"},
+			{Trapcc, "trap"},
+			{Trap, "trap"},
+			{Brkcc, "brk"},
+			{Debugcc, "debug"},
+			{Mpysu, "mpy"},
+			{ResolveCache, "resolvecache"},
+			{Parallel, "parallel"},
+			{Do_Forever, "do forever,"},
+			{Dor_Forever, "dor forever,"},
+			{Ifcc, ""},
+			{Ifcc_U, ""},
+			{Lua_Rn, "lua"},
+			{Macsu, "mac"},
+			{Move_xx, "move"},
+			{Move_XY, "move"},
+			{Movec_xx, "move"},
+			{Movem_aa, "move"},
+			{Movep_ppea, "movep"},
+			{Move_XRnxxxx, "move"},
+			{Cmp_S1S2, "cmp"},
+			{Extractu_CO, "extractu"},
+			{Max, "max"},
+			{Abs, "abs"},
+		};
+		for (const auto& [inst, name] : names)
+			EXPECT_STREQ(getInstructionMnemonic(inst), name) << inst;
+		EXPECT_STREQ(getInstructionMnemonic(InstructionCount), "");
+
+		const char* conditions = "cc ge ne pl nn ec lc gt cs lt eq mi nr es ls le";
+		std::string all;
+		for (uint32_t cc = 0; cc < 16; ++cc)
+			all += std::string(cc ? " " : "") + getConditionName(cc);
+		EXPECT_EQ(all, conditions);
+	}
+} // namespace dsp56k
