@@ -10,9 +10,16 @@
 //   memoryValidator.h an optional access check carried by the memory
 //   opcodeTypes.h    instruction ids, operand fields and the opcode table
 //   opcodes.h        the instruction decoder
+//   disassembler.h   instruction words as assembler text, program listings, symbols
+//   instructionCache.h the instruction cache's sectors, LRU order and locks
+//   lodLoader.h      the program text loader (memory.h offers the load and the dumps)
+//   registerMask.h   the registers of the register-usage analysis (opcodes.h answers it)
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
+#include "dsp/core/disassembler.h"
+#include "dsp/core/instructionCache.h"
+#include "dsp/core/lodLoader.h"
 #include "dsp/core/logging.h"
 #include "dsp/core/memArea.h"
 #include "dsp/core/memory.h"
@@ -20,6 +27,7 @@
 #include "dsp/core/memoryValidator.h"
 #include "dsp/core/opcodeTypes.h"
 #include "dsp/core/opcodes.h"
+#include "dsp/core/registerMask.h"
 #include "dsp/core/registerState.h"
 #include "dsp/core/registers.h"
 #include "dsp/core/threadTools.h"
