@@ -10,6 +10,7 @@
 //   memoryValidator.h an optional access check carried by the memory
 //   opcodeTypes.h    instruction ids, operand fields and the opcode table
 //   opcodes.h        the instruction decoder
+//   peripherals.h    the peripheral interface of a data space and the empty map
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
@@ -20,6 +21,7 @@
 #include "dsp/core/memoryValidator.h"
 #include "dsp/core/opcodeTypes.h"
 #include "dsp/core/opcodes.h"
+#include "dsp/core/peripherals.h"
 #include "dsp/core/registerState.h"
 #include "dsp/core/registers.h"
 #include "dsp/core/threadTools.h"
