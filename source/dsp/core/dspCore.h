@@ -11,9 +11,11 @@
 //   opcodeTypes.h    instruction ids, operand fields and the opcode table
 //   opcodes.h        the instruction decoder
 //   peripherals.h    the peripheral interface of a data space and the empty map
+//   disassembler.h   instruction words as assembler text, program listings, symbols
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
+#include "dsp/core/disassembler.h"
 #include "dsp/core/logging.h"
 #include "dsp/core/memArea.h"
 #include "dsp/core/memory.h"

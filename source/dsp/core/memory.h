@@ -16,7 +16,10 @@
 #include "dsp/core/memoryBuffer.h"
 #include "dsp/core/memoryValidator.h"
 
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace dsp56k
@@ -93,6 +96,15 @@ namespace dsp56k
 		// Writes 0xabcabcab (deliberately not a 24-bit word) into every word of the three spaces.
 		void fillWithInitPattern();
 
+		// The symbols of loaded programs (memorySymbols.cpp), filled while the owner sets up: by
+		// area letter as a program file gives it, then address, then names.
+		using Symbols = std::map<char, std::map<TWord, std::set<std::string>>>;
+
+		void setSymbol(char _area, TWord _address, const std::string& _name);
+		// The first name (in ascending order) at the address of P, X or Y, else an empty string.
+		const std::string& getSymbol(EMemArea _area, TWord _address) const;
+		const Symbols& getSymbols() const { return m_symbols; }
+
 	private:
 		bool inRange(EMemArea _area, TWord _addr) const
 		{
@@ -108,5 +120,6 @@ namespace dsp56k
 		TWord* m_p;
 		uint32_t m_bridgedMemoryAddress;
 		std::unique_ptr<MemoryBuffer> m_memoryBuffer;
+		Symbols m_symbols;
 	};
 } // namespace dsp56k

@@ -72,6 +72,10 @@ namespace dsp56k
 		// False, with MemArea_None and 0xffffffff, when the word has no such operand.
 		bool getMemoryAddress(TWord _word, TWord _extensionWord, TWord& _addr, EMemArea& _area) const;
 
+		// The target of a branch, jump or call at _pc: 0xff000000 when a register holds it,
+		// 0xffffffff when the instruction does not branch.
+		static TWord getBranchTarget(Instruction _i, TWord _opA, TWord _opB, TWord _pc);
+
 		const OpcodeList& getNonParallelOpcodes() const { return m_opcodesNonParallel; }
 		const OpcodeList& getParallelMoveOpcodes() const { return m_opcodesMove; }
 		const OpcodeList& getParallelAluOpcodes() const { return m_opcodesAlu; }
