@@ -15,6 +15,8 @@ namespace dsp56k
 		ccrDirtyValue = 0;
 		setExecHook(&DSP::execPeripheralsIfDue);
 
+		m_cache.reset();
+
 		// The ring, the decoder, the change history and the trace flags start in their member
 		// initialisers; previous register values start zeroed so the first comparison marks
 		// exactly the registers that are not zero.
@@ -54,6 +56,7 @@ namespace dsp56k
 		reg.sr = resetSR(reg.sr);
 		ccrDirty = 0;
 
+		m_cache.reset();
 		reg.sr &= ~SR_CE;
 
 		reg.vba = 0;

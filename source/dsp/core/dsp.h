@@ -18,6 +18,7 @@
 
 #include "dsp/core/debuggerInterface.h"
 #include "dsp/core/disassembler.h"
+#include "dsp/core/instructionCache.h"
 #include "dsp/core/instructionList.h"
 #include "dsp/core/interrupts.h"
 #include "dsp/core/jitInterface.h"
@@ -120,7 +121,8 @@ namespace dsp56k
 		DebuggerInterface* getDebugger() const { return m_debugger; }
 
 		// The register file from X up to and including EP as raw host bytes, then the low byte of
-		// pcCurrentInstruction. Not a portable format. Always true.
+		// pcCurrentInstruction. Not a portable format; the instruction cache model is not part of
+		// it. Always true.
 		bool saveState(FILE* _file) const;
 		bool loadState(FILE* _file);
 
@@ -282,6 +284,7 @@ namespace dsp56k
 		IJit& getJit() const { return *m_jit; }
 		const Opcodes& getOpcodes() const { return m_opcodes; }
 		Disassembler& getDisassembler() { return m_disasm; }
+		InstructionCache& getInstructionCache() { return m_cache; }
 		uint32_t getPSize() const { return m_pSize; }
 
 		uint32_t nextPeripheralTick = 0;
@@ -322,6 +325,7 @@ namespace dsp56k
 
 		Opcodes m_opcodes;
 		std::vector<OpCacheEntry> m_opCache;
+		InstructionCache m_cache{m_memory};
 
 		std::vector<RegisterChange> m_registerChanges;
 		std::array<uint64_t, Reg_COUNT> m_prevRegValues{};

@@ -70,6 +70,61 @@ namespace dsp56k
 
 namespace dsp56k
 {
+	// The DSP56300 forms that a56 cannot assemble, encoded from their instruction patterns.
+	TEST(Disassembler, GoldenLinesOfDsp56300Forms)
+	{
+		const Golden golden[] = {
+			{0x202a40, 0, 0, "add     x0,a            ifeq", 1},
+			{0x203a40, 0, 0, "add     x0,a            ifeq.u", 1},
+			{0x000212, 0, 0, "brkne  ", 1},
+			{0x00030a, 0, 0, "debugeq  ", 1},
+			{0x00001a, 0, 0, "trapeq  ", 1},
+			{0x062391, 0x000010, 0x100, "dor     #<$123,>*+$11", 2},
+			{0x000202, 0x000010, 0x100, "dor forever,   >*+$11", 2},
+			{0x04c310, 0, 0, "lra     r3,r0", 1},
+			{0x044058, 0xfffffe, 0x10, "lra     >*-$2,n0", 2},
+			{0x043ada, 0, 0, "lua     (r2-$3),n2", 1},
+			{0x044911, 0, 0, "lua     (r1)+n1,r1", 1},
+			{0x0214d4, 0, 0, "move    x:(r4+$5),x0", 1},
+			{0x0b718e, 0xfffff0, 0, "move    a,y:(r1-$10)", 2},
+			{0x0141de, 0x000123, 0, "maci    -#>$123,y0,b", 2},
+			{0x0117c0, 0, 0, "mpy     y1,#$17,a", 1},
+			{0x0c1d88, 0, 0, "asl     #$4,b,a", 1},
+			{0x0c1890, 0x00c008, 0, "extractu   #$c008,b,a", 2},
+			{0x0c1b47, 0, 0, "insert   b1,x0,b", 1},
+			{0x0c1e02, 0, 0, "clb     b,a", 1},
+			{0x0c1ff1, 0, 0, "cmpu    a,b", 1},
+			{0x0c1b89, 0, 0, "merge   x0,b", 1},
+			{0x0bd8d0, 0, 0, "vsl     b,1,l:(r0)+", 1},
+			{0x0125a0, 0, 0, "dmac    su x0,x0,b", 1},
+			{0x0cff63, 0x000020, 0x100, "brset   #$3,y:<<$ffffff,func_000120", 2},
+			{0x0a1285, 0x000040, 0, "jclr    #$5,$12,int_000040", 2},
+			{0x061260, 0, 0, "rep     $12", 1},
+			{0x020b05, 0, 0, "tcc     r3,r5", 1},
+			{0x0d1f80, 0, 0, "bsr     r7", 1},
+			{0x00feb9, 0, 0, "andi    #$fe,ccr", 1},
+			{0x00e145, 0, 0, "movep   p:(r1),y:<<$ffff85", 1},
+		};
+		Disassembler d(opcodes());
+		for (const auto& g : golden)
+		{
+			Disassembler::Line line;
+			EXPECT_EQ(d.disassembleLine(line, g.opA, g.opB, g.pc), g.words) << std::hex << g.opA;
+			EXPECT_EQ(line.toString(), g.text) << std::hex << g.opA;
+			EXPECT_EQ(line.wordCount, g.words) << std::hex << g.opA;
+			EXPECT_EQ(line.pc, g.pc);
+			EXPECT_EQ(line.opA, g.opA);
+		}
+
+		// The parallel halves are told apart in the line record.
+		Disassembler::Line line;
+		d.disassembleLine(line, 0x202a40, 0, 0);
+		EXPECT_EQ(line.inst, static_cast<uint32_t>(Add_SD));
+		EXPECT_EQ(line.instMove, static_cast<uint32_t>(Ifcc));
+		d.disassembleLine(line, 0x200040, 0, 0);
+		EXPECT_EQ(line.instMove, static_cast<uint32_t>(ResolveCache)) << "an ALU word without a move has no move half";
+	}
+
 	TEST(Disassembler, SymbolsReplaceNumbersAndLabels)
 	{
 		Disassembler d(opcodes());
@@ -218,5 +273,52 @@ namespace dsp56k
 		EXPECT_FALSE(d.addSymbols(mem)) << "nothing new the second time";
 		EXPECT_EQ(mem.getSymbol(MemArea_P, 0x50), "a");
 		EXPECT_EQ(mem.getSymbol(MemArea_Y, 0x50), "");
+	}
+} // namespace dsp56k
+
+namespace dsp56k
+{
+	TEST(Disassembler, MnemonicsFromTheOpcodeTable)
+	{
+		const std::pair<Instruction, const char*> names[] = {
+			{Andi, "andi"},
+			{Bcc_xxx, "b"},
+			{Bscc_Rn, "bs"},
+			{Jcc_ea, "j"},
+			{Jscc_xxx, "js"},
+			{Tcc_S2D2, "t"},
+			{Trapcc, "trap"},
+			{Trap, "trap"},
+			{Brkcc, "brk"},
+			{Debugcc, "debug"},
+			{Mpysu, "mpy"},
+			{ResolveCache, "resolvecache"},
+			{Parallel, "parallel"},
+			{Do_Forever, "do forever,"},
+			{Dor_Forever, "dor forever,"},
+			{Ifcc, ""},
+			{Ifcc_U, ""},
+			{Lua_Rn, "lua"},
+			{Macsu, "mac"},
+			{Move_xx, "move"},
+			{Move_XY, "move"},
+			{Movec_xx, "move"},
+			{Movem_aa, "move"},
+			{Movep_ppea, "movep"},
+			{Move_XRnxxxx, "move"},
+			{Cmp_S1S2, "cmp"},
+			{Extractu_CO, "extractu"},
+			{Max, "max"},
+			{Abs, "abs"},
+		};
+		for (const auto& [inst, name] : names)
+			EXPECT_STREQ(getInstructionMnemonic(inst), name) << inst;
+		EXPECT_STREQ(getInstructionMnemonic(InstructionCount), "");
+
+		const char* conditions = "cc ge ne pl nn ec lc gt cs lt eq mi nr es ls le";
+		std::string all;
+		for (uint32_t cc = 0; cc < 16; ++cc)
+			all += std::string(cc ? " " : "") + getConditionName(cc);
+		EXPECT_EQ(all, conditions);
 	}
 } // namespace dsp56k

@@ -62,6 +62,7 @@ namespace dsp56k::test
 			dsp.processingMode = DSP::ProcessingLongInterrupt;
 			dsp.setExecHook(&DSP::execIdle);
 			dsp.nextPeripheralTick = 64;
+			ASSERT_TRUE(dsp.getInstructionCache().lock(0x100));
 
 			events.clear();
 			dsp.resetHW();
@@ -87,6 +88,11 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.reg.sr, (0xffffffu & 0xffc413f0u & ~SR_CE) | 0xc00300u);
 			EXPECT_EQ(events, (std::vector<std::string>{"X:reset", "Y:reset"}));
 			EXPECT_EQ(jit().selects, 2);
+			for (uint32_t s = 0; s < InstructionCache::SectorCount; ++s)
+			{
+				EXPECT_FALSE(dsp.getInstructionCache().isLocked(s));
+				EXPECT_EQ(dsp.getInstructionCache().getLru(s), 7 - s);
+			}
 		}
 
 		TEST(DspObjectShared, OneMapForBothSpacesIsResetOnceAndTerminatedTwice)
