@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 #include <iterator>
 
 namespace dsp56k
@@ -27,6 +30,14 @@ namespace dsp56k
 		};
 
 		const std::string g_unwritable = "/nonexistent-folder/dump.bin";
+
+		// A folder of this process's own: test runs of several build trees share the temp folder.
+		std::string dumpDir()
+		{
+			const auto dir = std::filesystem::path(testing::TempDir()) / ("orvek-dumps-" + std::to_string(::getpid()));
+			std::filesystem::create_directories(dir);
+			return dir.string();
+		}
 	} // namespace
 
 	TEST(MemoryDumps, BinaryImagesIncludeTheSharedExternalMemory)
@@ -38,7 +49,7 @@ namespace dsp56k
 		mem.set(x, 0x080000, 0xa1b2c3); // external: seen through every space
 		mem.set(p, 0x001fff, 0x0abcde);
 
-		const std::string dir = testing::TempDir();
+		const std::string dir = dumpDir();
 		ASSERT_TRUE(mem.saveAsBinary(dir + "/y.bin", MemArea_Y));
 		ASSERT_TRUE(mem.saveAsBinary(dir + "/x.bin", MemArea_X));
 		ASSERT_TRUE(mem.saveAsBinary(dir + "/p.bin", MemArea_P));
@@ -69,7 +80,7 @@ namespace dsp56k
 			EMemArea x = MemArea_X;
 			mem.set(x, 0x10 + i, 0x100 * i + 1);
 		}
-		const std::string file = testing::TempDir() + "/x.txt";
+		const std::string file = dumpDir() + "/x.txt";
 		ASSERT_TRUE(mem.saveAsText(file, MemArea_X, 0x10, 10));
 		EXPECT_EQ(readFile(file), "0x000010: 000001 000101 000201 000301 000401 000501 000601 000701\n"
 								  "0x000018: 000801 000901\n");
@@ -91,7 +102,7 @@ namespace dsp56k
 		mem.set(p, 0x40, 0x0c0000); // jmp <$0
 		mem.setSymbol('P', 0x40, "main");
 
-		const std::string file = testing::TempDir() + "/p.asm";
+		const std::string file = dumpDir() + "/p.asm";
 		FakePeripherals periph;
 		ASSERT_TRUE(mem.saveAssembly(file, &periph));
 		EXPECT_EQ(periph.calls, 1);
