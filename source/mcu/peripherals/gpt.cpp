@@ -73,7 +73,8 @@ namespace mc68k
 		if (!m_tcntLogged || cycles - m_lastTcntLogCycles >= tcntLogIntervalCycles)
 		{
 			if (m_unloggedTcntReads)
-				LOG("Read TCNT=" << hex16(tcnt) << " at PC=" << hexn(m_owner.getPC(), 0) << " (" << m_unloggedTcntReads << " reads not logged)");
+				LOG("Read TCNT=" << hex16(tcnt) << " at PC=" << hexn(m_owner.getPC(), 0) << " (" << m_unloggedTcntReads
+								 << " reads not logged)");
 			else
 				LOG("Read TCNT=" << hex16(tcnt) << " at PC=" << hexn(m_owner.getPC(), 0));
 			m_tcntLogged = true;

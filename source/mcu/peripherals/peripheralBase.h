@@ -16,8 +16,7 @@
 
 namespace mc68k
 {
-	template <uint32_t Base, uint32_t Size>
-	class PeripheralBase
+	template <uint32_t Base, uint32_t Size> class PeripheralBase
 	{
 	public:
 		static constexpr uint32_t base = Base;
@@ -79,8 +78,20 @@ namespace mc68k
 		return _out;
 	}
 
-	inline Hex hexn(uint32_t _v, int _digits) { return {_v, _digits}; }
-	inline Hex hexAddr(uint32_t _addr) { return {_addr, 8}; }
-	inline Hex hex8(uint32_t _v) { return {_v & 0xFF, 2}; }
-	inline Hex hex16(uint32_t _v) { return {_v & 0xFFFF, 4}; }
+	inline Hex hexn(uint32_t _v, int _digits)
+	{
+		return {_v, _digits};
+	}
+	inline Hex hexAddr(uint32_t _addr)
+	{
+		return {_addr, 8};
+	}
+	inline Hex hex8(uint32_t _v)
+	{
+		return {_v & 0xFF, 2};
+	}
+	inline Hex hex16(uint32_t _v)
+	{
+		return {_v & 0xFFFF, 4};
+	}
 } // namespace mc68k

@@ -17,6 +17,7 @@ namespace mc68k
 			const char* functions[3]; // field 0 discrete output, 1 alternate function, 2 and 3 chip select
 		};
 
+		// clang-format off
 		constexpr ChipSelectPin g_chipSelectPins[12] = {
 			{"CSBOOT", {"-", "-", "CSBOOT"}},
 			{"CSPA0[1]", {"-", "BR", "CS0"}},
@@ -31,6 +32,7 @@ namespace mc68k
 			{"CSPA1[3]", {"PC6", "ADDR22", "CS9"}},
 			{"CSPA1[4]", {"ECLK", "ADDR23", "CS10"}},
 		};
+		// clang-format on
 
 		constexpr uint32_t g_blockSizes[8] = {2048, 8192, 16384, 65536, 131072, 262144, 524288, 1048576};
 		constexpr const char* g_spaces[4] = {"CPU SP", "User SP", "Supv SP", "S/U SP"};

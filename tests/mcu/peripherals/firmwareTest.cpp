@@ -44,16 +44,16 @@ namespace
 
 	// Loads the program at the origin and starts it in supervisor state (mask 7); skips the test
 	// while the core lacks one of its instructions.
-#define LOAD_PROGRAM_OR_SKIP(board, path)                                                                             \
-	do                                                                                                                 \
-	{                                                                                                                  \
-		const auto image_ = readImage(path);                                                                           \
-		ASSERT_FALSE(image_.empty()) << "cannot read " << (path);                                                      \
-		const std::string missing_ = firstMissingInstruction(image_);                                                  \
-		if (!missing_.empty())                                                                                         \
-			GTEST_SKIP() << "the 68k core cannot execute \"" << missing_ << "\" yet";                                   \
-		(board).prepare(programOrigin, 7);                                                                             \
-		(board).loadFile(path, programOrigin);                                                                         \
+#define LOAD_PROGRAM_OR_SKIP(board, path)                                                                                                  \
+	do                                                                                                                                     \
+	{                                                                                                                                      \
+		const auto image_ = readImage(path);                                                                                               \
+		ASSERT_FALSE(image_.empty()) << "cannot read " << (path);                                                                          \
+		const std::string missing_ = firstMissingInstruction(image_);                                                                      \
+		if (!missing_.empty())                                                                                                             \
+			GTEST_SKIP() << "the 68k core cannot execute \"" << missing_ << "\" yet";                                                      \
+		(board).prepare(programOrigin, 7);                                                                                                 \
+		(board).loadFile(path, programOrigin);                                                                                             \
 	} while (false)
 
 	// Runs the board step by step, collecting what the firmware transmits with the step numbers.

@@ -28,9 +28,9 @@ namespace
 	};
 
 	constexpr WindowEdge g_windowEdges[] = {
-		{0xFF8FF, false}, {0xFF900, true}, {0xFF93F, true},	  {0xFF940, false}, {0xFF9FF, false},	{0xFFA00, true},
-		{0xFFA7F, true},  {0xFFA80, false}, {0xFFBFF, false}, {0xFFC00, true},	{0xFFDFF, true},	{0xFFE00, false},
-		{0xFCFFF, false}, {0xFD000, true},	{0xFD007, true},  {0xFD008, false}, {0xFFFA04, true},	{0xFFFFFA04, true},
+		{0xFF8FF, false}, {0xFF900, true},	   {0xFF93F, true},	 {0xFF940, false}, {0xFF9FF, false}, {0xFFA00, true},
+		{0xFFA7F, true},  {0xFFA80, false},	   {0xFFBFF, false}, {0xFFC00, true},  {0xFFDFF, true},	 {0xFFE00, false},
+		{0xFCFFF, false}, {0xFD000, true},	   {0xFD007, true},	 {0xFD008, false}, {0xFFFA04, true}, {0xFFFFFA04, true},
 		{0x1FD003, true}, {0xFFFFD008, false}, {0x00000, false}, {0xFFFFF, false},
 	};
 } // namespace
@@ -45,12 +45,12 @@ TEST(Mc68kBus, EachWindowReachesItsModule)
 {
 	BareMc68k mc;
 	// Reset values that only the addressed module has.
-	EXPECT_EQ(mc.read16(0xFFA04), 0x3F08);	   // SYNCR, locked
-	EXPECT_EQ(mc.read16(0xFFFA04), 0x3F08);	   // only the low 20 bits decide
+	EXPECT_EQ(mc.read16(0xFFA04), 0x3F08);	// SYNCR, locked
+	EXPECT_EQ(mc.read16(0xFFFA04), 0x3F08); // only the low 20 bits decide
 	EXPECT_EQ(mc.read16(0xFFFFFA04), 0x3F08);
-	EXPECT_EQ(mc.read16(0xFFC0C), 0x0180);	   // SCSR
-	EXPECT_EQ(mc.read8(0xFFC05), 0x0F);		   // QIVR
-	EXPECT_EQ(mc.read8(0xFD003), 0x0F);		   // host port IVR
+	EXPECT_EQ(mc.read16(0xFFC0C), 0x0180); // SCSR
+	EXPECT_EQ(mc.read8(0xFFC05), 0x0F);	   // QIVR
+	EXPECT_EQ(mc.read8(0xFD003), 0x0F);	   // host port IVR
 	EXPECT_EQ(mc.read8(0xFD002), mc68k::Hdi08::TXDE);
 
 	for (const uint32_t a : {0xFF900u, 0xFFA30u, 0xFFC30u, 0xFD004u})

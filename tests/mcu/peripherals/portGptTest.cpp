@@ -110,8 +110,7 @@ TEST(Gpt, OtherRegistersAreLoggedStorage)
 	EXPECT_EQ(mc.read16(0xFF904), 0xBEEF);
 	mc.write16(0xFF906, 0x0102);
 	EXPECT_EQ(log.lines(), (std::vector<std::string>{"write8 addr=000ff900, val=12", "write16 addr=000ff904, val=beef",
-													 "read8 addr=000ff900", "read16 addr=000ff904",
-													 "write16 addr=000ff906, val=0102"}));
+													 "read8 addr=000ff900", "read16 addr=000ff904", "write16 addr=000ff906, val=0102"}));
 	// The function names of the log lines are the module's.
 	EXPECT_EQ(log.fullLines()[0].rfind("mc68k::Gpt::write8@", 0), 0u) << log.fullLines()[0];
 }

@@ -251,7 +251,7 @@ TEST_F(QsmFixture, QspiWrapsAroundWithoutQueueingASecondPendingInterrupt)
 {
 	mc.write8(Qsm::QILR, 0x28);
 	mc.write8(Qsm::QIVR, 0x70);
-	mc.write16(Qsm::SPCR0, 0x8000);						// MSTR, no spacing
+	mc.write16(Qsm::SPCR0, 0x8000);						  // MSTR, no spacing
 	mc.write16(Qsm::SPCR2, 0x8000 | 0x4000 | 0x0100 | 1); // SPIFIE, WREN, ENDQP 1, NEWQP 1
 	mc.write8(Qsm::SPCR1, 0x80);
 	std::vector<uint32_t> entries;

@@ -215,20 +215,10 @@ TEST(Sim, ChipSelectPinAssignmentsNameEveryPin)
 	mc.write16(0xFFA44, 0x24E4);
 	mc.write16(0xFFA46, 0x03E4);
 	const std::vector<std::string> expected = {
-		"write16 addr=000ffa44, val=24e4",
-		"CSPAR0: CSBOOT = -",
-		"CSPAR0: CSPA0[1] = BR",
-		"CSPAR0: CSPA0[2] = CS1",
-		"CSPAR0: CSPA0[3] = CS2",
-		"CSPAR0: CSPA0[4] = PC0",
-		"CSPAR0: CSPA0[5] = FC1",
-		"CSPAR0: CSPA0[6] = CS5",
-		"write16 addr=000ffa46, val=03e4",
-		"CSPAR1: CSPA1[0] = PC3",
-		"CSPAR1: CSPA1[1] = ADDR20",
-		"CSPAR1: CSPA1[2] = CS8",
-		"CSPAR1: CSPA1[3] = CS9",
-		"CSPAR1: CSPA1[4] = CS10",
+		"write16 addr=000ffa44, val=24e4", "CSPAR0: CSBOOT = -",	  "CSPAR0: CSPA0[1] = BR",	   "CSPAR0: CSPA0[2] = CS1",
+		"CSPAR0: CSPA0[3] = CS2",		   "CSPAR0: CSPA0[4] = PC0",  "CSPAR0: CSPA0[5] = FC1",	   "CSPAR0: CSPA0[6] = CS5",
+		"write16 addr=000ffa46, val=03e4", "CSPAR1: CSPA1[0] = PC3",  "CSPAR1: CSPA1[1] = ADDR20", "CSPAR1: CSPA1[2] = CS8",
+		"CSPAR1: CSPA1[3] = CS9",		   "CSPAR1: CSPA1[4] = CS10",
 	};
 	EXPECT_EQ(log.lines(), expected);
 }
@@ -241,6 +231,6 @@ TEST(Sim, OtherRegistersAreLoggedStorage)
 	mc.write8(0xFFA23, 0x55); // PICR's vector byte
 	EXPECT_EQ(mc.read8(0xFFA23), 0x55);
 	EXPECT_EQ(mc.read16(0xFFA22), 0x0055);
-	EXPECT_EQ(log.lines(), (std::vector<std::string>{"write8 addr=000ffa05, val=80", "write8 addr=000ffa23, val=55",
-													 "read8 addr=000ffa23", "read16 addr=000ffa22"}));
+	EXPECT_EQ(log.lines(), (std::vector<std::string>{"write8 addr=000ffa05, val=80", "write8 addr=000ffa23, val=55", "read8 addr=000ffa23",
+													 "read16 addr=000ffa22"}));
 }

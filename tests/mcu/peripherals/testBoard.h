@@ -89,7 +89,10 @@ namespace mc68kTest
 		}
 
 	private:
-		uint16_t ramWord(uint32_t _addr) const { return static_cast<uint16_t>((m_ram[_addr & ramMask] << 8) | m_ram[(_addr + 1) & ramMask]); }
+		uint16_t ramWord(uint32_t _addr) const
+		{
+			return static_cast<uint16_t>((m_ram[_addr & ramMask] << 8) | m_ram[(_addr + 1) & ramMask]);
+		}
 
 		std::vector<uint8_t> m_ram;
 	};
