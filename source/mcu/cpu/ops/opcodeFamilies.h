@@ -10,6 +10,7 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
+
 	RowSpan rowsMultiply(); // ops/opsMultiply.cpp
 	RowSpan rowsDivide();	// ops/opsDivide.cpp
 	RowSpan rowsDecimal();	// ops/opsDecimal.cpp
