@@ -7,7 +7,6 @@
 
 #include "flatRamMc68k.h"
 
-#include <initializer_list>
 #include <vector>
 
 namespace cpu68kTest
@@ -76,9 +75,14 @@ namespace cpu68kTest
 
 		// Places the words at codeAddress and executes the one instruction; returns its cycles.
 		// Bus writes of the instruction are logged in mc.writes.
-		int32_t run(std::initializer_list<uint16_t> _words)
+		int32_t run(const std::vector<uint16_t>& _words)
 		{
-			mc.pokeWords(codeAddress, _words);
+			uint32_t addr = codeAddress;
+			for (const uint16_t w : _words)
+			{
+				mc.poke16(addr, w);
+				addr += 2;
+			}
 			cpu.pc = codeAddress;
 			mc.writes.clear();
 			mc.logging = true;
