@@ -3,7 +3,7 @@
 //
 // The register forms name Dy in bits 2-0 and Dx in bits 11-9; the memory forms use -(Ay) and
 // -(Ax), with separate rows where A7 steps by 2 for a byte. Any byte value is accepted: invalid
-// digits give the results the correction steps below produce. The three decimal instructions
+// digits give the results the processor's corrections produce. The three decimal instructions
 // only ever clear Z, so that a chain of them over a multi-byte number tests the whole number.
 
 #include "mcu/cpu/exceptions.h"
@@ -27,9 +27,9 @@ namespace cpu68k
 		// The result, X, C and Z follow the processor: the digit corrections are decided on the
 		// uncorrected binary sum or difference (a low-digit carry or a value beyond 0x99, a
 		// borrow out of the low digit or of the whole byte), which differs from a digit-wise
-		// decision only for bytes that are no valid decimal number. N and V, which the processor leaves undefined, come from
-		// the digit-wise formulation: N is bit 7 of the corrected value, V bit 7 of
-		// (corrected AND NOT low-digit sum).
+		// decision only for bytes that are no valid decimal number. N and V, which the
+		// processor leaves undefined, come from the digit-wise formulation: N is bit 7 of the
+		// corrected value, V bit 7 of (corrected AND NOT low-digit result).
 		struct Abcd
 		{
 			static uint32_t apply(CpuState& _cpu, uint32_t _s, uint32_t _d)
