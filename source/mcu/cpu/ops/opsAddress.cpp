@@ -96,6 +96,8 @@ namespace cpu68k
 			peaRow<EaMode::AbsL>({20, 20, 9, 9}),
 			peaRow<EaMode::PcDisp>({16, 16, 10, 10}),
 			peaRow<EaMode::PcIndex>({20, 20, 12, 12}),
+			// LINK's A7 rows keep their own table entries; the general handler already pushes the
+			// stack pointer from before the push.
 			row(&op_Link<false>, 0xFFF8, 0x4E50, {16, 16, 5, 5}),
 			row(&op_Link<false>, 0xFFFF, 0x4E57, {16, 16, 5, 5}),
 			row(&op_Link<true>, 0xFFF8, 0x4808, {0, 0, 6, 6}),
