@@ -10,6 +10,12 @@ namespace cpu68k
 			{"TRAP, TRAPV, TRAPcc", &rowsTrap},
 			{"RTS, RTR, RTE, RTD", &rowsReturn},
 			{"NOP, ILLEGAL, BKPT, STOP, RESET", &rowsSystem},
+			{"MULS, MULU (16 and 32 bits)", &rowsMultiply},
+			{"DIVS, DIVU (16 and 32 bits)", &rowsDivide},
+			{"ABCD, SBCD, NBCD, PACK, UNPK", &rowsDecimal},
+			{"CHK", &rowsChk},
+			{"MOVEM, MOVEP", &rowsMovem},
+			{"LEA, PEA, LINK, UNLK", &rowsAddress},
 		};
 	} // namespace
 

@@ -10,4 +10,11 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
+
+	RowSpan rowsMultiply(); // ops/opsMultiply.cpp
+	RowSpan rowsDivide();	// ops/opsDivide.cpp
+	RowSpan rowsDecimal();	// ops/opsDecimal.cpp
+	RowSpan rowsChk();		// ops/opsChk.cpp
+	RowSpan rowsMovem();	// ops/opsMovem.cpp
+	RowSpan rowsAddress();	// ops/opsAddress.cpp
 } // namespace cpu68k
