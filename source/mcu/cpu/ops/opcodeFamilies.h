@@ -11,6 +11,13 @@ namespace cpu68k
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
 
+	RowSpan rowsMultiply(); // ops/opsMultiply.cpp
+	RowSpan rowsDivide();	// ops/opsDivide.cpp
+	RowSpan rowsDecimal();	// ops/opsDecimal.cpp
+	RowSpan rowsChk();		// ops/opsChk.cpp
+	RowSpan rowsMovem();	// ops/opsMovem.cpp
+	RowSpan rowsAddress();	// ops/opsAddress.cpp
+
 	RowSpan rowsMove();		   // ops/opsMove.cpp
 	RowSpan rowsMoveq();	   // ops/opsMove.cpp
 	RowSpan rowsExtendSwap();  // ops/opsExtendSwap.cpp
