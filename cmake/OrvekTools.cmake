@@ -3,10 +3,10 @@
 # Where the shared test material (68000 single-step vectors) lives; tests skip what is absent.
 set(ORVEK_SHARED_DIR "${CMAKE_SOURCE_DIR}/../shared" CACHE PATH "Folder with shared test material")
 
-# orvek_add_gtest(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>] [CUSTOM_MAIN])
+# orvek_add_gtest(<name> LABEL <labels...> SOURCES <files...> [LIBS <targets...>] [CUSTOM_MAIN])
 # One test executable; every test case becomes one CTest test carrying the label.
 function(orvek_add_gtest name)
-  cmake_parse_arguments(T "CUSTOM_MAIN" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "CUSTOM_MAIN" "TIMEOUT" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orvek_warnings(${name})
   if(T_CUSTOM_MAIN)
@@ -20,7 +20,12 @@ function(orvek_add_gtest name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The discovery script flattens lists, so several labels ("dsp;dspCore") are set by a second
+  # script that runs after it, on the test list it leaves behind.
+  set(labelScript "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${labelScript}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABEL}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labelScript}")
 endfunction()
 
 # orvek_m68k_program(<outvar> SOURCE <file.s> ORIGIN <address> [FLAGS <as flags...>])
@@ -50,21 +55,26 @@ function(orvek_m68k_program outvar)
   set(${outvar} "${bin}" PARENT_SCOPE)
 endfunction()
 
-# orvek_a56_program(<outvar> SOURCE <file.asm>)
-# Assembles DSP code with a56 at build time; <outvar> receives the path of a56's listing
-# ("P addr word" lines and "I addr name" symbols). a56 writes output even on errors, so its
-# error text fails the build here.
+# orvek_a56_program(<outvar> SOURCE <file.asm> [TEXT <textvar>])
+# Assembles DSP code with a56 at build time; <outvar> receives the path of a56's output
+# ("P addr word" lines and "I addr name" symbols), <textvar> the path of the same program as DSP
+# program text ("_DATA", "_SYMBOL" sections). a56 writes output even on errors and takes unknown
+# mnemonics for labels, so both fail the build here.
 function(orvek_a56_program outvar)
-  cmake_parse_arguments(P "" "SOURCE" "" ${ARGN})
+  cmake_parse_arguments(P "" "SOURCE;TEXT" "" ${ARGN})
   get_filename_component(src "${P_SOURCE}" ABSOLUTE)
   get_filename_component(stem "${P_SOURCE}" NAME_WE)
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/a56")
   set(out "${dir}/${stem}.out")
-  add_custom_command(OUTPUT "${out}"
+  set(text "${dir}/${stem}.lod")
+  add_custom_command(OUTPUT "${out}" "${text}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DOUT=${out} -P "${CMAKE_SOURCE_DIR}/cmake/RunA56.cmake"
+    COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DOUT=${out} -DTEXT=${text} -P "${CMAKE_SOURCE_DIR}/cmake/RunA56.cmake"
     DEPENDS "${src}" "${CMAKE_SOURCE_DIR}/cmake/RunA56.cmake"
     COMMENT "Assembling DSP program ${stem}"
     VERBATIM)
   set(${outvar} "${out}" PARENT_SCOPE)
+  if(P_TEXT)
+    set(${P_TEXT} "${text}" PARENT_SCOPE)
+  endif()
 endfunction()

@@ -6,9 +6,7 @@
 #include <cstring>
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <sched.h>
 
 namespace dsp56k
 {
@@ -28,14 +26,16 @@ namespace dsp56k
 
 	bool ThreadTools::setCurrentThreadPriority()
 	{
-		// Time-critical priority 15 maps to the strongest nice value of this thread.
+		// Time-critical is the system's highest real-time priority, which an unprivileged
+		// process is normally refused.
 		constexpr int timeCritical = 15;
-		const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
-		if (::setpriority(PRIO_PROCESS, tid, -20) != 0)
+		sched_param param{};
+		param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+		if (param.sched_priority < 0 || pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
 		{
 			LOG("Failed to set thread priority to " << timeCritical);
 			return false;
 		}
 		return true;
 	}
-}
+} // namespace dsp56k

@@ -14,8 +14,8 @@ namespace dsp56k
 		// The debugger-facing half of naming; always returns normally.
 		static void raiseThreadNameException(const char* _name);
 
-		// Raises the calling thread to the highest priority the system grants us. Logs
+		// Raises the calling thread to time-critical priority (SCHED_FIFO at its maximum). Logs
 		// "Failed to set thread priority to 15" and returns false when refused.
 		static bool setCurrentThreadPriority();
 	};
-}
+} // namespace dsp56k

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,11 +36,15 @@ namespace dsp56k
 				return __LINE__ - 1;
 			}
 		};
-	}
+	} // namespace
 
 	TEST(Logging, QualifiedFunctionNames)
 	{
-		struct Case { const char* pretty; const char* expected; };
+		struct Case
+		{
+			const char* pretty;
+			const char* expected;
+		};
 		const Case cases[] = {
 			{"void dsp56k::Memory::get(int)", "dsp56k::Memory::get"},
 			{"dsp56k::TWord dsp56k::DSP::readReg(dsp56k::EReg) const", "dsp56k::DSP::readReg"},
@@ -93,10 +98,12 @@ namespace dsp56k
 
 		std::vector<std::thread> producers;
 		for (int t = 0; t < 4; ++t)
-			producers.emplace_back([t] {
-				for (int i = 0; i < 100; ++i)
-					logToFile("t" + std::to_string(t) + " " + std::to_string(i));
-			});
+			producers.emplace_back(
+				[t]
+				{
+					for (int i = 0; i < 100; ++i)
+						logToFile("t" + std::to_string(t) + " " + std::to_string(i));
+				});
 		for (auto& p : producers)
 			p.join();
 
@@ -126,11 +133,86 @@ namespace dsp56k
 
 	TEST(ThreadTools, NamingWithoutDebuggerReturnsNormally)
 	{
-		std::thread([] {
-			ThreadTools::setCurrentThreadName("a thread name longer than fifteen");
-			char name[32]{};
-			pthread_getname_np(pthread_self(), name, sizeof(name));
-			EXPECT_STREQ(name, "a thread name l");
-		}).join();
+		std::thread(
+			[]
+			{
+				ThreadTools::setCurrentThreadName("a thread name longer than fifteen");
+				char name[32]{};
+				pthread_getname_np(pthread_self(), name, sizeof(name));
+				EXPECT_STREQ(name, "a thread name l");
+			})
+			.join();
 	}
-}
+
+	TEST(ThreadTools, TimeCriticalPriorityOrTheFailureLine)
+	{
+		CapturedLog log;
+		bool raised = false;
+		int policy = -1;
+		std::thread(
+			[&]
+			{
+				raised = ThreadTools::setCurrentThreadPriority();
+				sched_param param{};
+				pthread_getschedparam(pthread_self(), &policy, &param);
+			})
+			.join();
+
+		if (raised)
+		{
+			EXPECT_EQ(policy, SCHED_FIFO);
+			EXPECT_TRUE(log.lines.empty());
+		}
+		else
+		{
+			EXPECT_NE(policy, SCHED_FIFO);
+			ASSERT_EQ(log.lines.size(), 1u);
+			const auto& l = log.lines[0];
+			EXPECT_EQ(l.substr(0, l.find('@')), "dsp56k::ThreadTools::setCurrentThreadPriority");
+			EXPECT_EQ(l.substr(l.find(": ") + 2), "Failed to set thread priority to 15");
+		}
+	}
+
+	namespace
+	{
+		// Runs in a fresh process: no log file before the first line, then lines queued just
+		// before a normal exit must reach the file when the module goes away.
+		void logThenExit(const std::filesystem::path& _dir)
+		{
+			std::filesystem::current_path(_dir);
+			if (!std::filesystem::is_empty(_dir))
+				std::exit(3);
+			for (int i = 0; i < 50; ++i)
+				logToFile("line " + std::to_string(i));
+			std::exit(0);
+		}
+	} // namespace
+
+	TEST(Logging, FileWriterStartsOnFirstLineAndDrainsAtExit)
+	{
+		namespace fs = std::filesystem;
+		// The child process runs this body again, so the folder must not depend on the process.
+		const auto dir = fs::absolute("orvek-logexit");
+		fs::remove_all(dir);
+		fs::create_directories(dir);
+
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		EXPECT_EXIT(logThenExit(dir), testing::ExitedWithCode(0), "");
+
+		std::vector<std::string> lines;
+		int files = 0;
+		for (const auto& e : fs::directory_iterator(dir))
+		{
+			++files;
+			EXPECT_EQ(e.path().extension(), ".log");
+			std::ifstream in(e.path());
+			for (std::string l; std::getline(in, l);)
+				lines.push_back(l);
+		}
+		EXPECT_EQ(files, 1);
+		ASSERT_EQ(lines.size(), 50u);
+		for (int i = 0; i < 50; ++i)
+			EXPECT_EQ(lines[i], "line " + std::to_string(i));
+		fs::remove_all(dir);
+	}
+} // namespace dsp56k

@@ -27,9 +27,7 @@ namespace
 		{"ADD, ADDA, ADDI, ADDQ, ADDX", 0, 0, 75, 0, 44, 19, 9},
 		{"SUB, SUBA, SUBI, SUBQ, SUBX", 0, 0, 75, 0, 44, 19, 9},
 		{"CMP, CMPA, CMPI, CMPM", 0, 0, 37, 0, 28, 19, 15},
-		// NOT is built with the logical instructions, NEG, NEGX and CLR with negate and clear.
-		{"NEG, NEGX, CLR", 0, 0, 0, 0, 0, 54, 24},
-		{"NOT", 0, 0, 0, 0, 0, 18, 8},
+		{"NEG, NEGX, CLR, NOT", 0, 0, 0, 0, 0, 72, 32},
 		{"TST", 0, 0, 0, 0, 0, 20, 17},
 		{"EXT, EXTB, SWAP, EXG", 0, 0, 3, 0, 0, 4, 0},
 		{"AND, ANDI", 0, 0, 33, 0, 25, 18, 10},
@@ -60,7 +58,8 @@ namespace
 		{"CHK2, CMP2", 0, 0, 0, 0, 0, 9, 12},
 		{"MOVEC, MOVES", 0, 0, 0, 0, 0, 15, 10},
 		{"coprocessor forms", 3, 0, 2, 0, 0, 0, 0},
-		{"MOVE16, PFLUSH", 0, 0, 0, 0, 0, 1, 1},
+		{"MOVE16", 0, 0, 0, 0, 0, 1, 0},
+		{"PFLUSH", 0, 0, 0, 0, 0, 0, 1},
 		{"TBL", 0, 0, 0, 0, 0, 0, 1},
 	};
 

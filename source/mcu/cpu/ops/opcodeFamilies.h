@@ -11,10 +11,30 @@ namespace cpu68k
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
 
+	RowSpan rowsMultiply(); // ops/opsMultiply.cpp
+	RowSpan rowsDivide();	// ops/opsDivide.cpp
+	RowSpan rowsDecimal();	// ops/opsDecimal.cpp
+	RowSpan rowsChk();		// ops/opsChk.cpp
+	RowSpan rowsMovem();	// ops/opsMovem.cpp
+	RowSpan rowsAddress();	// ops/opsAddress.cpp
+
+	RowSpan rowsMove();		   // ops/opsMove.cpp
+	RowSpan rowsMoveq();	   // ops/opsMove.cpp
+	RowSpan rowsExtendSwap();  // ops/opsExtendSwap.cpp
+	RowSpan rowsBranch();	   // ops/opsBranch.cpp
+	RowSpan rowsDbcc();		   // ops/opsBranch.cpp
+	RowSpan rowsJump();		   // ops/opsJump.cpp
+	RowSpan rowsCallm();	   // ops/opsJump.cpp
+	RowSpan rowsAdd();		   // ops/opsAddSub.cpp
+	RowSpan rowsSub();		   // ops/opsAddSub.cpp
+	RowSpan rowsCompare();	   // ops/opsCompare.cpp
+	RowSpan rowsTst();		   // ops/opsCompare.cpp
+	RowSpan rowsNegateClear(); // ops/opsNegateClear.cpp
+	RowSpan rowsTableLookup(); // ops/opsTableLookup.cpp
+
 	RowSpan rowsAnd();		   // ops/opsLogical.cpp
 	RowSpan rowsOr();		   // ops/opsLogical.cpp
 	RowSpan rowsEor();		   // ops/opsLogical.cpp
-	RowSpan rowsNot();		   // ops/opsLogical.cpp
 	RowSpan rowsBit();		   // ops/opsBit.cpp
 	RowSpan rowsTas();		   // ops/opsBit.cpp
 	RowSpan rowsScc();		   // ops/opsScc.cpp

@@ -1,7 +1,7 @@
 // BTST, BCHG, BCLR and BSET with the bit number in a data register or an immediate word, and TAS.
 
 #include "mcu/cpu/ops/opcodeFamilies.h"
-#include "mcu/cpu/ops/resultFlags.h"
+#include "mcu/cpu/ops/arithmeticFlags.h"
 #include "mcu/cpu/ops/sizedRows.h"
 
 namespace cpu68k
@@ -76,14 +76,14 @@ namespace cpu68k
 			if constexpr (M == EaMode::Dn)
 			{
 				uint32_t& dn = _cpu.regs[_cpu.ir & 7];
-				setLogicalFlags<Size::Byte>(_cpu, dn);
+				setValueFlags<Size::Byte>(_cpu, dn);
 				dn |= 0x80;
 			}
 			else
 			{
 				const uint32_t addr = Ea<M, Size::Byte>::address(_cpu);
 				const uint32_t v = read8(_cpu, addr);
-				setLogicalFlags<Size::Byte>(_cpu, v);
+				setValueFlags<Size::Byte>(_cpu, v);
 				write8(_cpu, addr, v | 0x80);
 			}
 		}

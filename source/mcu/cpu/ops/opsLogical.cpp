@@ -1,9 +1,9 @@
-// AND, OR, EOR and NOT, their immediate forms ANDI, ORI and EORI, and the immediate forms on CCR
-// and SR.
+// AND, OR and EOR, their immediate forms ANDI, ORI and EORI, and the immediate forms on CCR and
+// SR. NOT is built with negate and clear.
 
 #include "mcu/cpu/exceptions.h"
 #include "mcu/cpu/ops/opcodeFamilies.h"
-#include "mcu/cpu/ops/resultFlags.h"
+#include "mcu/cpu/ops/arithmeticFlags.h"
 #include "mcu/cpu/ops/sizedRows.h"
 #include "mcu/cpu/statusRegister.h"
 
@@ -16,7 +16,6 @@ namespace cpu68k
 			And,
 			Or,
 			Eor,
-			Not,
 		};
 
 		template <LogicOp Op> constexpr uint32_t combine(uint32_t _dst, uint32_t _src)
@@ -25,10 +24,8 @@ namespace cpu68k
 				return _dst & _src;
 			else if constexpr (Op == LogicOp::Or)
 				return _dst | _src;
-			else if constexpr (Op == LogicOp::Eor)
-				return _dst ^ _src;
 			else
-				return ~_dst;
+				return _dst ^ _src;
 		}
 
 		// Combines the source into the operand of opcode bits 5-0: the low bits of a data
@@ -40,13 +37,13 @@ namespace cpu68k
 				const uint32_t reg = _cpu.ir & 7;
 				const uint32_t r = combine<Op>(_cpu.regs[reg], _src) & sizeMask(S);
 				writeDataRegister<S>(_cpu, reg, r);
-				setLogicalFlags<S>(_cpu, r);
+				setValueFlags<S>(_cpu, r);
 			}
 			else
 			{
 				const uint32_t addr = Ea<M, S>::address(_cpu);
 				const uint32_t r = combine<Op>(readMemory<S>(_cpu, addr), _src) & sizeMask(S);
-				setLogicalFlags<S>(_cpu, r);
+				setValueFlags<S>(_cpu, r);
 				writeMemory<S>(_cpu, addr, r);
 			}
 		}
@@ -58,7 +55,7 @@ namespace cpu68k
 			const uint32_t reg = (_cpu.ir >> 9) & 7;
 			const uint32_t r = combine<Op>(_cpu.regs[reg], src) & sizeMask(S);
 			writeDataRegister<S>(_cpu, reg, r);
-			setLogicalFlags<S>(_cpu, r);
+			setValueFlags<S>(_cpu, r);
 		}
 
 		// AND Dd,<ea>, OR Dd,<ea> and EOR Dd,<ea>.
@@ -72,11 +69,6 @@ namespace cpu68k
 		{
 			const uint32_t imm = readImmediate<S>(_cpu);
 			combineIntoEa<Op, S, M>(_cpu, imm);
-		}
-
-		template <Size S, EaMode M> void op_Not(CpuState& _cpu)
-		{
-			combineIntoEa<LogicOp::Not, S, M>(_cpu, 0);
 		}
 
 		// ANDI, ORI and EORI to CCR: allowed in user state; only the immediate's low byte counts
@@ -149,15 +141,6 @@ namespace cpu68k
 				registerOrMemory(isLong ? Cycles{8, 6, 2, 2} : Cycles{4, 4, 2, 2}, isLong ? Cycles{12, 12, 4, 4} : Cycles{8, 8, 4, 4}),
 				0xF1C0, 0xB100);
 		}
-
-		template <Size S> constexpr auto notRows()
-		{
-			constexpr bool isLong = S == Size::Long;
-			return sizedRows<S>(
-				ModesDataAlterable{}, [](auto _m) { return &op_Not<S, decltype(_m)::value>; },
-				registerOrMemory(isLong ? Cycles{6, 6, 2, 2} : Cycles{4, 4, 2, 2}, isLong ? Cycles{12, 12, 4, 4} : Cycles{8, 8, 4, 4}),
-				0xFFC0, 0x4600);
-		}
 	} // namespace
 
 	RowSpan rowsAnd()
@@ -178,12 +161,6 @@ namespace cpu68k
 	{
 		static constexpr auto rows =
 			joinRows(eorRows<Size::Byte>(), eorRows<Size::Word>(), eorRows<Size::Long>(), immediateRowsAllSizes<LogicOp::Eor>(0x0A00));
-		return spanOf(rows);
-	}
-
-	RowSpan rowsNot()
-	{
-		static constexpr auto rows = joinRows(notRows<Size::Byte>(), notRows<Size::Word>(), notRows<Size::Long>());
 		return spanOf(rows);
 	}
 } // namespace cpu68k

@@ -5,13 +5,23 @@
 // values with amounts below 64, so no count has undefined behaviour on the host.
 
 #include "mcu/cpu/ops/opcodeFamilies.h"
-#include "mcu/cpu/ops/resultFlags.h"
+#include "mcu/cpu/ops/arithmeticFlags.h"
 #include "mcu/cpu/ops/sizedRows.h"
 
 namespace cpu68k
 {
 	namespace
 	{
+		template <Size S> constexpr uint32_t sizeBits()
+		{
+			return 8 * sizeBytes(S);
+		}
+
+		template <Size S> constexpr uint32_t signBit()
+		{
+			return 1u << (sizeBits<S>() - 1);
+		}
+
 		// Opcode bits 4-3 of the register forms (bits 10-9 of the memory forms).
 		enum class ShiftKind : uint32_t
 		{
@@ -34,7 +44,7 @@ namespace cpu68k
 
 		template <Size S> inline void storeShiftFlags(CpuState& _cpu, uint32_t _result, uint32_t _carry, bool _overflow, bool _setX)
 		{
-			setNzFlags<S>(_cpu, _result);
+			setValueFlags<S>(_cpu, _result);
 			_cpu.vFlag = _overflow ? 0x80 : 0;
 			_cpu.cFlag = _carry << 8;
 			if (_setX)
@@ -136,9 +146,9 @@ namespace cpu68k
 			{
 				if (count == 0)
 				{
-					setNzFlags<S>(_cpu, v);
-					_cpu.vFlag = 0;
-					_cpu.cFlag = K == ShiftKind::RotateExtend ? _cpu.xFlag : 0;
+					setValueFlags<S>(_cpu, v);
+					if constexpr (K == ShiftKind::RotateExtend)
+						_cpu.cFlag = _cpu.xFlag;
 					return;
 				}
 				// Charged for the whole count, also where a rotate reduces it or a shift saturates.
