@@ -10,6 +10,11 @@ namespace cpu68k
 			{"TRAP, TRAPV, TRAPcc", &rowsTrap},
 			{"RTS, RTR, RTE, RTD", &rowsReturn},
 			{"NOP, ILLEGAL, BKPT, STOP, RESET", &rowsSystem},
+			{"bit-field instructions", &rowsBitField},
+			{"CAS, CAS2", &rowsCas},
+			{"CHK2, CMP2", &rowsChk2Cmp2},
+			{"MOVEC, MOVES", &rowsMovecMoves},
+			{"MOVE16", &rowsMove16},
 		};
 	} // namespace
 

@@ -10,4 +10,9 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
+	RowSpan rowsBitField(); // ops/opsBitField.cpp
+	RowSpan rowsCas(); // ops/opsCas.cpp
+	RowSpan rowsChk2Cmp2(); // ops/opsChk2Cmp2.cpp
+	RowSpan rowsMovecMoves(); // ops/opsMovecMoves.cpp
+	RowSpan rowsMove16(); // ops/opsMove16.cpp
 } // namespace cpu68k
