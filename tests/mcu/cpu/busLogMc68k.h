@@ -110,14 +110,17 @@ namespace cpu68kTest
 
 		static constexpr uint32_t handler(uint32_t _vector) { return 0x8000 + 0x10 * _vector; }
 
-		// Places the words at codeAddress and runs one instruction; returns its cycles.
-		int32_t run(std::initializer_list<uint16_t> _words)
+		// Places the words at codeAddress and runs one instruction; returns its cycles. The
+		// accesses it made are in `accesses` afterwards.
+		int32_t run(const std::vector<uint16_t>& _words)
 		{
-			mc.pokeWords(codeAddress, _words);
-			auto& cpu = mc.cpu();
+			for (size_t i = 0; i < _words.size(); ++i)
+				mc.poke16(codeAddress + 2 * static_cast<uint32_t>(i), _words[i]);
 			cpu.pc = codeAddress;
 			mc.log.clear();
-			return cpu68k::execute(cpu, 1);
+			const int32_t cycles = cpu68k::execute(cpu, 1);
+			accesses = mc.log;
+			return cycles;
 		}
 
 		uint8_t byteAt(uint32_t _addr) { return mc.ram()[_addr & (mc.ram().size() - 1)]; }
@@ -132,5 +135,6 @@ namespace cpu68kTest
 
 		BusLogMc68k mc;
 		cpu68k::CpuState& cpu = mc.cpu();
+		std::vector<BusLogMc68k::Access> accesses;
 	};
 } // namespace cpu68kTest

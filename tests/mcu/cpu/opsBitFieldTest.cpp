@@ -195,7 +195,7 @@ TEST_F(OpsFixture, BitFieldMemoryFormsMatchTheBitModelAndTheirBusAccesses)
 					if (writes(op))
 						bus.push_back({'w', 1, a + 4});
 				}
-				EXPECT_EQ(mc.log, bus);
+				EXPECT_EQ(accesses, bus);
 			}
 }
 
@@ -228,7 +228,7 @@ TEST_F(OpsFixture, BitFieldEdgeCasesWithLiteralResults)
 	setByte(0x2011, 0xFE);
 	run({0xE9D0, 0x4888}); // bfextu (a0){d2:#8},d4
 	EXPECT_EQ(cpu.regs[4], 0xFFu);
-	EXPECT_EQ(mc.log.front(), (BusLogMc68k::Access{'r', 4, 0x2010}));
+	EXPECT_EQ(accesses.front(), (BusLogMc68k::Access{'r', 4, 0x2010}));
 
 	// BFFFO on an empty field answers offset + width and sets Z; the memory offset is whole.
 	for (uint32_t i = 0; i < 8; ++i)
@@ -287,14 +287,10 @@ TEST_F(OpsFixture, BitFieldAddressingModesAndCycles)
 		cpu.regs[0] = c.d0;
 		std::vector<uint16_t> words{static_cast<uint16_t>(0xE9C0 | c.mode), 0x4208}; // bfextu <ea>{#8:#8},d4
 		words.insert(words.end(), c.eaWords.begin(), c.eaWords.end());
-		for (size_t i = 0; i < words.size(); ++i)
-			mc.poke16(codeAddress + 2 * static_cast<uint32_t>(i), words[i]);
-		cpu.pc = codeAddress;
-		mc.log.clear();
-		EXPECT_EQ(execute(cpu, 1), c.cycles);
+		EXPECT_EQ(run(words), c.cycles);
 		EXPECT_EQ(cpu.pc, codeAddress + 2 * static_cast<uint32_t>(words.size()));
 		EXPECT_EQ(cpu.regs[4], 0x5Cu);
-		EXPECT_EQ(mc.log, (std::vector<BusLogMc68k::Access>{{'r', 4, 0x2101}}));
+		EXPECT_EQ(accesses, (std::vector<BusLogMc68k::Access>{{'r', 4, 0x2101}}));
 	}
 
 	// The writing forms: base plus addend.
