@@ -54,15 +54,17 @@ namespace cpu68kTest
 			Scope s(*this, 'w', 4, _addr);
 			FlatRamMc68k::write32(_addr, _v);
 		}
-		// Fetches are not logged, and neither are the accesses the test makes itself (ram()).
+		// Fetches go to their own log; the test's own accesses through ram() are not logged.
 		uint16_t readImm16(uint32_t _addr) override
 		{
+			fetches.push_back(_addr);
 			const auto& r = ram();
 			const size_t m = r.size() - 1;
 			return static_cast<uint16_t>(r[_addr & m] << 8 | r[(_addr + 1) & m]);
 		}
 
 		std::vector<Access> log;
+		std::vector<uint32_t> fetches;
 
 	private:
 		// Logs the outermost access only: the wider accesses are made of narrower ones.
@@ -118,6 +120,7 @@ namespace cpu68kTest
 				mc.poke16(codeAddress + 2 * static_cast<uint32_t>(i), _words[i]);
 			cpu.pc = codeAddress;
 			mc.log.clear();
+			mc.fetches.clear();
 			const int32_t cycles = cpu68k::execute(cpu, 1);
 			accesses = mc.log;
 			return cycles;
