@@ -39,8 +39,20 @@ static void BM_cpu68kExecPerInstruction(benchmark::State& _state)
 	}
 	mc.reset();
 	mc.exec(); // the reset's cycles
-	const uint64_t cyclesBefore = mc.getCycles();
 
+	// Only a program that runs as written counts: one whole pass first, with its checksum.
+	auto& cpu = mc.cpu();
+	for (int i = 0; i < 100000 && mc.peek32(passesAddress) == 0 && !cpu.stopped; ++i)
+		mc.exec();
+	if (cpu.stopped || mc.peek32(checksumAddress) != expectedChecksum())
+	{
+		_state.SkipWithError(("wrong result: stopped " + std::to_string(cpu.stopped) + " at pc " + std::to_string(cpu.pc) + ", checksum " +
+							  std::to_string(mc.peek32(checksumAddress)) + ", expected " + std::to_string(expectedChecksum()))
+								 .c_str());
+		return;
+	}
+
+	const uint64_t cyclesBefore = mc.getCycles();
 	constexpr int batch = 1000;
 	uint64_t instructions = 0;
 	for (auto _ : _state)
@@ -49,19 +61,9 @@ static void BM_cpu68kExecPerInstruction(benchmark::State& _state)
 			mc.exec();
 		instructions += batch;
 	}
-
-	// Only a program that ran as written counts: no exception stopped it and its checksum holds.
-	auto& cpu = mc.cpu();
 	if (cpu.stopped)
 	{
-		_state.SkipWithError(("the program took an exception; stopped at pc " + std::to_string(cpu.pc)).c_str());
-		return;
-	}
-	if (mc.peek32(passesAddress) == 0 || mc.peek32(checksumAddress) != expectedChecksum())
-	{
-		_state.SkipWithError(
-			("wrong result: checksum " + std::to_string(mc.peek32(checksumAddress)) + ", expected " + std::to_string(expectedChecksum()))
-				.c_str());
+		_state.SkipWithError("the program took an exception");
 		return;
 	}
 	_state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
