@@ -15,6 +15,12 @@ namespace cpu68k
 			{"CHK2, CMP2", &rowsChk2Cmp2},
 			{"MOVEC, MOVES", &rowsMovecMoves},
 			{"MOVE16", &rowsMove16},
+			{"MULS, MULU (16 and 32 bits)", &rowsMultiply},
+			{"DIVS, DIVU (16 and 32 bits)", &rowsDivide},
+			{"ABCD, SBCD, NBCD, PACK, UNPK", &rowsDecimal},
+			{"CHK", &rowsChk},
+			{"MOVEM, MOVEP", &rowsMovem},
+			{"LEA, PEA, LINK, UNLK", &rowsAddress},
 		};
 	} // namespace
 

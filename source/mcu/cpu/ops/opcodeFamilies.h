@@ -10,9 +10,17 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
-	RowSpan rowsBitField(); // ops/opsBitField.cpp
-	RowSpan rowsCas(); // ops/opsCas.cpp
-	RowSpan rowsChk2Cmp2(); // ops/opsChk2Cmp2.cpp
+
+	RowSpan rowsMultiply(); // ops/opsMultiply.cpp
+	RowSpan rowsDivide();	// ops/opsDivide.cpp
+	RowSpan rowsDecimal();	// ops/opsDecimal.cpp
+	RowSpan rowsChk();		// ops/opsChk.cpp
+	RowSpan rowsMovem();	// ops/opsMovem.cpp
+	RowSpan rowsAddress();	// ops/opsAddress.cpp
+
+	RowSpan rowsBitField();	  // ops/opsBitField.cpp
+	RowSpan rowsCas();		  // ops/opsCas.cpp
+	RowSpan rowsChk2Cmp2();	  // ops/opsChk2Cmp2.cpp
 	RowSpan rowsMovecMoves(); // ops/opsMovecMoves.cpp
-	RowSpan rowsMove16(); // ops/opsMove16.cpp
+	RowSpan rowsMove16();	  // ops/opsMove16.cpp
 } // namespace cpu68k
