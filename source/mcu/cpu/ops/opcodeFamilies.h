@@ -31,4 +31,9 @@ namespace cpu68k
 	RowSpan rowsTst();		   // ops/opsCompare.cpp
 	RowSpan rowsNegateClear(); // ops/opsNegateClear.cpp
 	RowSpan rowsTableLookup(); // ops/opsTableLookup.cpp
+	RowSpan rowsBitField();	  // ops/opsBitField.cpp
+	RowSpan rowsCas();		  // ops/opsCas.cpp
+	RowSpan rowsChk2Cmp2();	  // ops/opsChk2Cmp2.cpp
+	RowSpan rowsMovecMoves(); // ops/opsMovecMoves.cpp
+	RowSpan rowsMove16();	  // ops/opsMove16.cpp
 } // namespace cpu68k
