@@ -8,7 +8,7 @@
 
 using namespace cpu68k;
 using cpu68kTest::BusLogMc68k;
-using cpu68kTest::OpsFixture;
+using cpu68kTest::BusLogFixture;
 
 namespace
 {
@@ -115,7 +115,7 @@ namespace
 									{true, 28, 28}, {false, 31, 31}, {false, 0, 32}, {true, 0, 32},	  {true, 33, 1}};
 } // namespace
 
-TEST_F(OpsFixture, BitFieldRegisterFormsMatchTheBitModel)
+TEST_F(BusLogFixture, BitFieldRegisterFormsMatchTheBitModel)
 {
 	const OffsetChoice offsets[] = {{false, 0}, {false, 1}, {false, 7}, {false, 28}, {false, 31}, {true, 37}, {true, -1}, {true, 100}};
 	for (uint32_t op = 0; op < 8; ++op)
@@ -145,7 +145,7 @@ TEST_F(OpsFixture, BitFieldRegisterFormsMatchTheBitModel)
 				}
 }
 
-TEST_F(OpsFixture, BitFieldMemoryFormsMatchTheBitModelAndTheirBusAccesses)
+TEST_F(BusLogFixture, BitFieldMemoryFormsMatchTheBitModelAndTheirBusAccesses)
 {
 	const uint32_t ea = 0x2010;
 	const OffsetChoice offsets[] = {{false, 0}, {false, 4},	 {false, 7}, {false, 31}, {true, -1},
@@ -199,7 +199,7 @@ TEST_F(OpsFixture, BitFieldMemoryFormsMatchTheBitModelAndTheirBusAccesses)
 			}
 }
 
-TEST_F(OpsFixture, BitFieldEdgeCasesWithLiteralResults)
+TEST_F(BusLogFixture, BitFieldEdgeCasesWithLiteralResults)
 {
 	// Offset 28, width 8 in a register: register bits 3-0, then bits 31-28.
 	cpu.regs[1] = 0xB000000A;
@@ -261,7 +261,7 @@ TEST_F(OpsFixture, BitFieldEdgeCasesWithLiteralResults)
 	EXPECT_EQ(getSr(cpu) & 0x0F, 0x04);
 }
 
-TEST_F(OpsFixture, BitFieldAddressingModesAndCycles)
+TEST_F(BusLogFixture, BitFieldAddressingModesAndCycles)
 {
 	setByte(0x2101, 0x5C);
 	// Every effective address below is 0x2100, so the long is read at 0x2101.
@@ -303,7 +303,7 @@ TEST_F(OpsFixture, BitFieldAddressingModesAndCycles)
 	EXPECT_EQ(run({0xE8F0, 0x0208, 0x0000}), 20); // bftst (0,a0,d0.w){#8:#8}
 }
 
-TEST_F(OpsFixture, BitFieldOpcodesWithoutAHandlerAndModelsWithout)
+TEST_F(BusLogFixture, BitFieldOpcodesWithoutAHandlerAndModelsWithout)
 {
 	// An, (An)+, -(An), #imm, and the PC-relative forms of the four that write.
 	for (const uint16_t op : {0xE8C8, 0xE9D8, 0xEBE0, 0xEDFC, 0xEAFA, 0xECFB, 0xEEFA, 0xEFFB})

@@ -7,7 +7,7 @@
 
 using namespace cpu68k;
 using cpu68kTest::BusLogMc68k;
-using cpu68kTest::OpsFixture;
+using cpu68kTest::BusLogFixture;
 
 namespace
 {
@@ -29,7 +29,7 @@ namespace
 	}
 } // namespace
 
-TEST_F(OpsFixture, CasComparesAndSwapsOrLoads)
+TEST_F(BusLogFixture, CasComparesAndSwapsOrLoads)
 {
 	// cas.<size> d1,d2,<ea>: Dc = D1, Du = D2 (extension 0x0081). The operand sits at 0x2000.
 	const struct
@@ -76,7 +76,7 @@ TEST_F(OpsFixture, CasComparesAndSwapsOrLoads)
 	}
 }
 
-TEST_F(OpsFixture, Cas2ComparesBothOperandsBeforeWriting)
+TEST_F(BusLogFixture, Cas2ComparesBothOperandsBeforeWriting)
 {
 	// cas2.w d0:d1,d2:d3,(a0):(a1)
 	const std::vector<uint16_t> cas2w{0x0CFC, 0x8080, 0x90C1};
@@ -129,7 +129,7 @@ TEST_F(OpsFixture, Cas2ComparesBothOperandsBeforeWriting)
 	EXPECT_EQ(accesses, (Bus{{'r', 4, 0x2200}, {'r', 4, 0x2200}, {'w', 4, 0x2200}, {'w', 4, 0x2200}}));
 }
 
-TEST_F(OpsFixture, Cmp2AndChk2BoundsRules)
+TEST_F(BusLogFixture, Cmp2AndChk2BoundsRules)
 {
 	// Bounds at 0x2000 (lower) and 0x2000 + size (upper), <ea> = (a1).
 	const struct
@@ -170,7 +170,7 @@ TEST_F(OpsFixture, Cmp2AndChk2BoundsRules)
 	}
 }
 
-TEST_F(OpsFixture, Chk2OutOfBoundsTakesTheChkExceptionWithAFormat2Frame)
+TEST_F(BusLogFixture, Chk2OutOfBoundsTakesTheChkExceptionWithAFormat2Frame)
 {
 	mc.poke16(0x2000, 0x0010);
 	mc.poke16(0x2002, 0x0020);
@@ -194,7 +194,7 @@ TEST_F(OpsFixture, Chk2OutOfBoundsTakesTheChkExceptionWithAFormat2Frame)
 	EXPECT_EQ(getSr(cpu) & 0x01, 0x01);
 }
 
-TEST_F(OpsFixture, CompareSwapAndBoundsCyclesPerModeAndModels)
+TEST_F(BusLogFixture, CompareSwapAndBoundsCyclesPerModeAndModels)
 {
 	// cmp2.l <ea>,d0 over bounds 0 and 0xFFFFFFFF at 0x2000.
 	mc.poke32(0x2000, 0);

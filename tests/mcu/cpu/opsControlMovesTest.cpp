@@ -7,7 +7,7 @@
 
 using namespace cpu68k;
 using cpu68kTest::BusLogMc68k;
-using cpu68kTest::OpsFixture;
+using cpu68kTest::BusLogFixture;
 
 namespace
 {
@@ -23,7 +23,7 @@ namespace
 	}
 } // namespace
 
-TEST_F(OpsFixture, MovecChecksModelThenPrivilegeThenRegister)
+TEST_F(BusLogFixture, MovecChecksModelThenPrivilegeThenRegister)
 {
 	// User state: privilege violation before the extension word is fetched.
 	prepare(model68020, 0x0000);
@@ -76,7 +76,7 @@ TEST_F(OpsFixture, MovecChecksModelThenPrivilegeThenRegister)
 	}
 }
 
-TEST_F(OpsFixture, MovecControlRegisters)
+TEST_F(BusLogFixture, MovecControlRegisters)
 {
 	// Function codes keep three bits.
 	cpu.regs[0] = 0x12345;
@@ -122,7 +122,7 @@ TEST_F(OpsFixture, MovecControlRegisters)
 	EXPECT_EQ(run({movecFromGeneral, movecExt(0, 0x801)}), 10);
 }
 
-TEST_F(OpsFixture, MovecMasterAndInterruptStackPointers)
+TEST_F(BusLogFixture, MovecMasterAndInterruptStackPointers)
 {
 	// M clear: A7 is the ISP, the MSP waits in the bank.
 	cpu.regs[15] = isp;
@@ -150,7 +150,7 @@ TEST_F(OpsFixture, MovecMasterAndInterruptStackPointers)
 	EXPECT_EQ(cpu.regs[9], 0x4321u);
 }
 
-TEST_F(OpsFixture, MovesTransfersAndCycles)
+TEST_F(BusLogFixture, MovesTransfersAndCycles)
 {
 	const struct
 	{
@@ -195,7 +195,7 @@ TEST_F(OpsFixture, MovesTransfersAndCycles)
 	}
 }
 
-TEST_F(OpsFixture, MovesRegisterStepsAndChecks)
+TEST_F(BusLogFixture, MovesRegisterStepsAndChecks)
 {
 	// moves.b a0,(a0)+ stores the incremented A0; moves.b d0,(a7)+ and -(a7) step A7 by 2.
 	cpu.regs[8] = 0x20FF;
@@ -233,7 +233,7 @@ TEST_F(OpsFixture, MovesRegisterStepsAndChecks)
 		EXPECT_EQ(opcodeHandlers[op], &op_Illegal) << std::hex << op;
 }
 
-TEST_F(OpsFixture, Move16CopiesSixteenBytesOn68040Models)
+TEST_F(BusLogFixture, Move16CopiesSixteenBytesOn68040Models)
 {
 	for (const uint32_t model : {model68EC040, model68LC040, model68040})
 	{
