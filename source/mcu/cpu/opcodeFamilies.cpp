@@ -10,6 +10,8 @@ namespace cpu68k
 			{"TRAP, TRAPV, TRAPcc", &rowsTrap},
 			{"RTS, RTR, RTE, RTD", &rowsReturn},
 			{"NOP, ILLEGAL, BKPT, STOP, RESET", &rowsSystem},
+			{"floating-point dispatch (0xF200, 0xF300)", &rowsFpu},
+			{"coprocessor forms", &rowsCoprocessor},
 		};
 	} // namespace
 

@@ -10,4 +10,9 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
+	RowSpan rowsFpu();			   // ops/opsFpu.cpp
+	RowSpan rowsCoprocessor();	   // ops/opsCoprocessor.cpp
+	// ops/opsCoprocessor.cpp: the 68040 PFLUSHA row, a part of the "MOVE16, PFLUSH" family
+	// (listed together with the MOVE16 row).
+	RowSpan rowsPflush040();
 } // namespace cpu68k
