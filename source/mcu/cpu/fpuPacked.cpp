@@ -45,6 +45,8 @@ namespace cpu68k
 			std::memcpy(out.digits + 1, p, 16);
 			p += 16;
 			++p; // 'e'
+			if (*p == '+')
+				++p;
 			int exponent = 0;
 			std::from_chars(p, res.ptr, exponent);
 			out.exponent = exponent;
@@ -104,8 +106,9 @@ namespace cpu68k
 		if ((first & packedSpecialExponent) == packedSpecialExponent)
 		{
 			const uint64_t fraction = (uint64_t{_p.longs[1]} << 32) | _p.longs[2];
+			const uint64_t integerBit = 0x8000000000000000ull;
 			const uint16_t signExp = static_cast<uint16_t>((negative ? 0x8000 : 0) | 0x7FFF);
-			return Extended80{signExp, fraction};
+			return Extended80{signExp, integerBit | fraction};
 		}
 
 		char text[32];
