@@ -82,6 +82,12 @@ namespace cpu68kTest
 			return m_log;
 		}
 
+		void clearLog()
+		{
+			std::lock_guard<std::mutex> lock(m_logMutex);
+			m_log.clear();
+		}
+
 		// True when exactly one line was logged and it ends with the text.
 		bool loggedOnce(const std::string& _text)
 		{
