@@ -92,17 +92,26 @@ namespace cpu68k
 			return;
 		}
 
+		// (An) and (d16,An) take consecutive 12-byte slots from their first address on, An
+		// unchanged; a list through (An) must not put every register into the same slot.
 		const uint32_t eaMode = (_cpu.ir >> 3) & 7;
-		uint32_t address = displacementAddress(_cpu);
+		const bool consecutive = eaMode == 2 || eaMode == 5;
+		uint32_t address = eaMode == 2 ? _cpu.regs[8 + (_cpu.ir & 7)] : displacementAddress(_cpu);
 		for (uint32_t i = 0; i < count; ++i)
 		{
 			Extended80& reg = _cpu.fpRegs[order[i]];
-			if (toMemory)
-				fpWriteEaExtended(_cpu, address, reg);
-			else
-				reg = fpReadEaExtended(_cpu, address);
-			if (eaMode == 5)
+			if (consecutive)
+			{
+				if (toMemory)
+					writeExtended(_cpu, address, reg);
+				else
+					reg = readExtended(_cpu, address);
 				address += 12;
+			}
+			else if (toMemory)
+				fpWriteEaExtended(_cpu, 0, reg);
+			else
+				reg = fpReadEaExtended(_cpu, 0);
 		}
 		_cpu.remainingCycles -= static_cast<int32_t>(2 * count);
 	}

@@ -129,10 +129,16 @@ TEST_F(FpuMoves, FmovemOrderAndAddressing)
 	for (int i = 0; i < 3; ++i)
 		EXPECT_EQ(toLongDouble(peekExtended(0x5020 + 12 * i)), i + 1.0L);
 
-	// (An) repeats the same address.
+	// (An) likewise, rather than every register into the same slot.
 	cpu.regs[10] = 0x6000;
 	run({0xF212, 0xF0C0}); // fmovem.x fp0-fp1,(a2)
-	EXPECT_EQ(toLongDouble(peekExtended(0x6000)), 2.0L);
+	EXPECT_EQ(cpu.regs[10], 0x6000u);
+	EXPECT_EQ(toLongDouble(peekExtended(0x6000)), 1.0L);
+	EXPECT_EQ(toLongDouble(peekExtended(0x600C)), 2.0L);
+	cpu.fpRegs[6] = cpu.fpRegs[7] = Extended80{};
+	run({0xF212, 0xD003}); // fmovem.x (a2),fp6-fp7
+	EXPECT_EQ(toLongDouble(cpu.fpRegs[6]), 1.0L);
+	EXPECT_EQ(toLongDouble(cpu.fpRegs[7]), 2.0L);
 	EXPECT_TRUE(log().empty());
 }
 
