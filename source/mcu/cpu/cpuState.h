@@ -82,11 +82,13 @@ namespace cpu68k
 		uint32_t cacr;
 		uint32_t caar;
 		uint32_t ir; // opcode word of the current instruction
-		Extended80 fpRegs[8]; // FP0-FP7
+		// FP0-FP7 and the floating-point control registers.
+		Extended80 fpRegs[8];
 		uint32_t fpiar;
 		uint32_t fpsr;
 		uint32_t fpcr;
-		FpState fpState; // rounding mode (follows FPCR bits 5-4) and accrued flags of the arithmetic
+		// Rounding mode (follows FPCR bits 5-4) and accrued flags of the floating-point arithmetic.
+		FpState fpState;
 		uint32_t t1Flag; // 0x8000 or 0
 		uint32_t t0Flag; // 0x4000 or 0
 		uint32_t sFlag;	 // 4 or 0
@@ -103,7 +105,7 @@ namespace cpu68k
 		uint32_t srMask;	  // SR bits that exist on the model
 		uint32_t hasPmmu;
 		uint32_t pmmuEnabled;
-		uint32_t fpuNullState; // 1 while the floating-point unit is in its reset (null) state
+		uint32_t fpuNullState;
 		uint32_t resetCyclesPending;
 		int32_t bccByteNotTakenCycles;
 		int32_t bccWordNotTakenCycles;

@@ -62,22 +62,54 @@ namespace cpu68k
 		bool r = false;
 		switch (_predicate & 0x0F)
 		{
-		case 0x00: r = false; break;
-		case 0x01: r = z; break;
-		case 0x02: r = !(nan || z || n); break;
-		case 0x03: r = z || !(nan || n); break;
-		case 0x04: r = n && !(nan || z); break;
-		case 0x05: r = z || (n && !nan); break;
-		case 0x06: r = !(nan || z); break;
-		case 0x07: r = !nan; break;
-		case 0x08: r = nan; break;
-		case 0x09: r = nan || z; break;
-		case 0x0A: r = nan || !(n || z); break;
-		case 0x0B: r = nan || z || !n; break;
-		case 0x0C: r = nan || (n && !z); break;
-		case 0x0D: r = nan || z || n; break;
-		case 0x0E: r = !z; break;
-		default: r = true; break;
+		case 0x00:
+			r = false;
+			break;
+		case 0x01:
+			r = z;
+			break;
+		case 0x02:
+			r = !(nan || z || n);
+			break;
+		case 0x03:
+			r = z || !(nan || n);
+			break;
+		case 0x04:
+			r = n && !(nan || z);
+			break;
+		case 0x05:
+			r = z || (n && !nan);
+			break;
+		case 0x06:
+			r = !(nan || z);
+			break;
+		case 0x07:
+			r = !nan;
+			break;
+		case 0x08:
+			r = nan;
+			break;
+		case 0x09:
+			r = nan || z;
+			break;
+		case 0x0A:
+			r = nan || !(n || z);
+			break;
+		case 0x0B:
+			r = nan || z || !n;
+			break;
+		case 0x0C:
+			r = nan || (n && !z);
+			break;
+		case 0x0D:
+			r = nan || z || n;
+			break;
+		case 0x0E:
+			r = !z;
+			break;
+		default:
+			r = true;
+			break;
 		}
 		return r ? 1 : 0;
 	}

@@ -177,8 +177,8 @@ namespace cpu68k
 			roundDigits(dd, 1 + dd.exponent - _k);
 
 		const uint32_t exponentMagnitude = static_cast<uint32_t>(dd.exponent < 0 ? -dd.exponent : dd.exponent);
-		out.longs[0] = (dd.negative ? 0x80000000u : 0) | (dd.exponent < 0 ? 0x40000000u : 0) |
-					   (((exponentMagnitude / 100) % 10) << 24) | (((exponentMagnitude / 10) % 10) << 20) | ((exponentMagnitude % 10) << 16) |
+		out.longs[0] = (dd.negative ? 0x80000000u : 0) | (dd.exponent < 0 ? 0x40000000u : 0) | (((exponentMagnitude / 100) % 10) << 24) |
+					   (((exponentMagnitude / 10) % 10) << 20) | ((exponentMagnitude % 10) << 16) |
 					   static_cast<uint32_t>(dd.digits[0] - '0');
 		for (int i = 0; i < 16; ++i)
 			out.longs[1 + i / 8] |= static_cast<uint32_t>(dd.digits[1 + i] - '0') << (28 - 4 * (i % 8));

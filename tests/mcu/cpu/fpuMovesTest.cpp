@@ -48,11 +48,11 @@ TEST_F(FpuMoves, IntegerFormatsKeepTheLowBitsOfTheSaturatedLong)
 		uint32_t d1;
 		bool invalid;
 	} cases[] = {
-		{70000.0L, 0x7000, 0xAAAA1170, false},		 // word
-		{3.0e9L, 0x7000, 0xAAAAFFFF, true},		 // word of 0x7FFFFFFF
-		{-3.0e9L, 0x7000, 0xAAAA0000, true},		 // word of 0x80000000
-		{-2.0L, 0x7800, 0xAAAAAAFE, false},		 // byte
-		{300.0L, 0x7800, 0xAAAAAA2C, false},		 // byte of 300
+		{70000.0L, 0x7000, 0xAAAA1170, false},		// word
+		{3.0e9L, 0x7000, 0xAAAAFFFF, true},			// word of 0x7FFFFFFF
+		{-3.0e9L, 0x7000, 0xAAAA0000, true},		// word of 0x80000000
+		{-2.0L, 0x7800, 0xAAAAAAFE, false},			// byte
+		{300.0L, 0x7800, 0xAAAAAA2C, false},		// byte of 300
 		{-123456789.0L, 0x6000, 0xF8A432EB, false}, // long
 	};
 	for (const auto& c : cases)
@@ -224,11 +224,13 @@ TEST_F(FpuMoves, PackedDecimalRoundTripsDoublesAndSpecials)
 	FpState st;
 	for (const double d : {0.0, -0.0, 1.0, -1.5, 0.1, 6.02214076e23, -1.602176634e-19, 1.7976931348623157e308, 4.9e-324})
 	{
-		const Extended80 x = double64ToExtended80(st, [&] {
-			uint64_t b;
-			std::memcpy(&b, &d, 8);
-			return b;
-		}());
+		const Extended80 x = double64ToExtended80(st,
+												  [&]
+												  {
+													  uint64_t b;
+													  std::memcpy(&b, &d, 8);
+													  return b;
+												  }());
 		EXPECT_EQ(packedToExtended80(st, extended80ToPacked(st, 17, x)), x) << d;
 	}
 

@@ -81,8 +81,8 @@ TEST(FpuProgram, ArithmeticConditionsAndBranchesMatchTheHost)
 	{
 		long double a, b;
 	} pairs[] = {
-		{1.0L / 3.0L, -2.75e-7L}, {-1234.5L, 0.125L}, {2.0L, 2.0L},	   {-0.0L, 5.0L},	  {1e4000L, 3.5L},
-		{7.0L, 1e-4000L},		  {nan, 1.0L},		  {-inf, 2.0L},	   {0x1p-16445L, 3.0L}, {-9.75L, -3.0L},
+		{1.0L / 3.0L, -2.75e-7L}, {-1234.5L, 0.125L}, {2.0L, 2.0L}, {-0.0L, 5.0L},		 {1e4000L, 3.5L},
+		{7.0L, 1e-4000L},		  {nan, 1.0L},		  {-inf, 2.0L}, {0x1p-16445L, 3.0L}, {-9.75L, -3.0L},
 	};
 	for (const auto& p : pairs)
 	{
@@ -97,8 +97,8 @@ TEST(FpuProgram, ArithmeticConditionsAndBranchesMatchTheHost)
 		EXPECT_EQ(cpu.regs[8], operands + 24);
 		EXPECT_EQ(cpu.regs[9], results + 8 * 12);
 
-		const long double want[8] = {p.a + p.b, p.a - p.b, p.a * p.b, p.a / p.b, std::remainder(p.a, p.b), std::sqrt(std::fabs(p.a)), -p.a,
-									 p.a < p.b ? 0.0L : 1.0L};
+		const long double want[8] = {
+			p.a + p.b, p.a - p.b, p.a * p.b, p.a / p.b, std::remainder(p.a, p.b), std::sqrt(std::fabs(p.a)), -p.a, p.a < p.b ? 0.0L : 1.0L};
 		for (int i = 0; i < 8; ++i)
 			EXPECT_TRUE(sameValue(peekExtended(mc, results + 12 * i), want[i])) << "result " << i;
 

@@ -77,7 +77,7 @@ TEST_F(Fpu, ConditionCodesOfFtst)
 		{{0x7FFF, 0xC000000000000001ull}, fpsrNan},
 		{{0x3FFF, 0x8000000000000000ull}, 0},
 		{{0xBFFF, 0x8000000000000000ull}, fpsrN},
-		{{0x0000, 0x0000000000000001ull}, 0}, // denormal
+		{{0x0000, 0x0000000000000001ull}, 0},	  // denormal
 		{{0x7FFF, 0x0000000000000000ull}, fpsrI}, // integer bit clear: still infinity
 	};
 	for (const auto& c : cases)
@@ -119,16 +119,11 @@ TEST_F(Fpu, ArithmeticMatchesTheHost)
 		long double expected;
 		int32_t cycles;
 	} cases[] = {
-		{0x00, b, 4},
-		{0x04, std::sqrt(std::fabs(b)), 109}, // source made positive below
-		{0x18, -b, 3},
-		{0x1A, -b, 3},
-		{0x20, a / b, 43},
-		{0x60, a / b, 43},
-		{0x22, a + b, 9},
-		{0x23, a * b, 11},
-		{0x63, a * b, 11},
-		{0x25, std::remainder(a, b), 43},
+		{0x00, b, 4},	   {0x04, std::sqrt(std::fabs(b)), 109}, // source made positive below
+		{0x18, -b, 3},	   {0x1A, -b, 3},
+		{0x20, a / b, 43}, {0x60, a / b, 43},
+		{0x22, a + b, 9},  {0x23, a * b, 11},
+		{0x63, a * b, 11}, {0x25, std::remainder(a, b), 43},
 		{0x28, a - b, 9},
 	};
 	for (const auto& c : cases)
@@ -319,13 +314,13 @@ TEST_F(Fpu, SourceOperandsInEveryFormat)
 	mc.poke32(0x3024, 0x00000000);
 	cpu.regs[1] = 0x0000FF85; // word -123, byte -123
 
-	run({0xF218, 0x4000});		  // fmove.l (a0)+,fp0
-	run({0xF218, 0x4480});		  // fmove.s (a0)+,fp1
-	run({0xF218, 0x5500});		  // fmove.d (a0)+,fp2
-	run({0xF218, 0x4980});		  // fmove.x (a0)+,fp3
-	run({0xF218, 0x4E00});		  // fmove.p (a0)+,fp4
-	run({0xF201, 0x5280});		  // fmove.w d1,fp5
-	run({0xF201, 0x5B00});		  // fmove.b d1,fp6
+	run({0xF218, 0x4000});		   // fmove.l (a0)+,fp0
+	run({0xF218, 0x4480});		   // fmove.s (a0)+,fp1
+	run({0xF218, 0x5500});		   // fmove.d (a0)+,fp2
+	run({0xF218, 0x4980});		   // fmove.x (a0)+,fp3
+	run({0xF218, 0x4E00});		   // fmove.p (a0)+,fp4
+	run({0xF201, 0x5280});		   // fmove.w d1,fp5
+	run({0xF201, 0x5B00});		   // fmove.b d1,fp6
 	run({0xF23C, 0x5380, 0x4248}); // fmove.w #0x4248,fp7 (16968)
 	EXPECT_EQ(cpu.regs[8], 0x3028u);
 	const long double expected[8] = {-2.0L, 1.5L, -1.25L, 1.0L / 3.0L, 15.0L, -123.0L, -123.0L, 16968.0L};

@@ -52,8 +52,8 @@ TEST_F(Pmmu, ThreeLevelsWithLongDescriptorsAndEarlyTermination)
 	// IS 4, TIA 4, TIB 4, TIC 8: the offset is the low 12 bits.
 	cpu.tc = tcOf(4, 4, 4, 8);
 	cpu.crp = rootPointer(3, tableA);
-	const uint32_t logical = 0x0ABCD123; // A index 0xA, B index 0xB, C index 0xCD
-	mc.poke32(tableA + 8 * 0xA, 0x00000003); // level B holds long descriptors
+	const uint32_t logical = 0x0ABCD123;		   // A index 0xA, B index 0xB, C index 0xCD
+	mc.poke32(tableA + 8 * 0xA, 0x00000003);	   // level B holds long descriptors
 	mc.poke32(tableA + 8 * 0xA + 4, tableB | 0xF); // low bits of a table address are dropped
 	mc.poke32(tableB + 8 * 0xB, 0x00000003);
 	mc.poke32(tableB + 8 * 0xB + 4, tableC);
@@ -151,7 +151,7 @@ TEST_F(Pmmu, PmoveOfTheTranslationRegisters)
 
 	cpu.tc = 0x00ABCDEF;
 	cpu.regs[9] = 0x4008;
-	cpu.ir = 0xF021; // -(a1)
+	cpu.ir = 0xF021;		   // -(a1)
 	mc.poke16(0x100E, 0x4E00); // pmove crp,-(a1)
 	pmmuOp(cpu);
 	EXPECT_EQ(cpu.regs[9], 0x4000u);

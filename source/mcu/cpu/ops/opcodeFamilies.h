@@ -10,8 +10,10 @@ namespace cpu68k
 	RowSpan rowsTrap();	  // ops/opsTrap.cpp
 	RowSpan rowsReturn(); // ops/opsReturn.cpp
 	RowSpan rowsSystem(); // ops/opsSystem.cpp
-	RowSpan rowsFpu();			   // ops/opsFpu.cpp
-	RowSpan rowsCoprocessor();	   // ops/opsCoprocessor.cpp
+	// ops/opsFpu.cpp
+	RowSpan rowsFpu();
+	// ops/opsCoprocessor.cpp
+	RowSpan rowsCoprocessor();
 	// ops/opsCoprocessor.cpp: the 68040 PFLUSHA row, a part of the "MOVE16, PFLUSH" family
 	// (listed together with the MOVE16 row).
 	RowSpan rowsPflush040();
