@@ -16,11 +16,17 @@
 #include "dsp/core/memoryBuffer.h"
 #include "dsp/core/memoryValidator.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace dsp56k
 {
+	class Disassembler;
+
 	class Memory
 	{
 	public:
@@ -93,6 +99,52 @@ namespace dsp56k
 		// Writes 0xabcabcab (deliberately not a 24-bit word) into every word of the three spaces.
 		void fillWithInitPattern();
 
+		// The symbols of loaded programs (memorySymbols.cpp), filled while the owner sets up: by
+		// area letter as a program file gives it, then address, then names.
+		using Symbols = std::map<char, std::map<TWord, std::set<std::string>>>;
+
+		void setSymbol(char _area, TWord _address, const std::string& _name);
+		// The first name (in ascending order) at the address of P, X or Y, else an empty string.
+		const std::string& getSymbol(EMemArea _area, TWord _address) const;
+		const Symbols& getSymbols() const { return m_symbols; }
+
+		// Whether a word exists at the address (after bridging).
+		bool isValidAddress(EMemArea _area, TWord _addr) const
+		{
+			EMemArea area = _area;
+			translateAddress(area, _addr);
+			return inRange(area, _addr);
+		}
+
+		// Program files and dumps (memoryDumps.cpp), called by the owner while the DSP does not
+		// run or on the DSP thread. They block on file I/O; failures return false.
+
+		// Loads a program text file ("_DATA", "_SYMBOL" sections) straight into memory, without
+		// the DSP's program-write notifications. False when the file cannot be opened or has
+		// malformed lines (each logged; the rest of the file is still loaded).
+		bool loadProgram(const std::string& _filename);
+
+		// Words 0 to areaSize - 1, 3 bytes each, most significant first, no header.
+		bool saveAsBinary(const std::string& _filename, EMemArea _area) const;
+		// Words _first to _first + _count - 1 as "0x<address>:" lines of eight words.
+		bool saveAsText(const std::string& _filename, EMemArea _area, TWord _first, TWord _count) const;
+
+		// The assembler listing of P words 0 to 0x1fff with this memory's symbols and the names
+		// that _addSymbols registers (a peripheral map's; may be empty).
+		bool saveAssembly(const std::string& _filename, const std::function<void(Disassembler&)>& _addSymbols) const;
+		// The same with a peripheral map: anything with setSymbols(Disassembler&); may be null.
+		template <typename TPeripherals> bool saveAssembly(const std::string& _filename, TPeripherals* _peripherals) const
+		{
+			return saveAssembly(_filename, std::function<void(Disassembler&)>(
+											   [_peripherals](Disassembler& _d)
+											   {
+												   if (_peripherals)
+													   _peripherals->setSymbols(_d);
+											   }));
+		}
+
+		static std::string toHex6(TWord _value);
+
 	private:
 		bool inRange(EMemArea _area, TWord _addr) const
 		{
@@ -108,5 +160,6 @@ namespace dsp56k
 		TWord* m_p;
 		uint32_t m_bridgedMemoryAddress;
 		std::unique_ptr<MemoryBuffer> m_memoryBuffer;
+		Symbols m_symbols;
 	};
 } // namespace dsp56k

@@ -14,6 +14,7 @@
 
 #include "dsp/core/memArea.h"
 #include "dsp/core/opcodeTypes.h"
+#include "dsp/core/registerMask.h"
 
 #include <vector>
 
@@ -71,6 +72,20 @@ namespace dsp56k
 		// addresses read as 0xff000000; peripheral forms give their $ffff80/$ffffc0 address.
 		// False, with MemArea_None and 0xffffffff, when the word has no such operand.
 		bool getMemoryAddress(TWord _word, TWord _extensionWord, TWord& _addr, EMemArea& _area) const;
+
+		// The target of a branch, jump or call at _pc: 0xff000000 when a register holds it,
+		// 0xffffffff when the instruction does not branch.
+		static TWord getBranchTarget(Instruction _i, TWord _opA, TWord _opB, TWord _pc);
+
+		// Register usage (registerUsage.cpp): which registers an instruction reads and writes,
+		// as masks of DspReg bits. An analysis for the JIT's block building, not the semantics.
+		static uint64_t getRegisterMask(DspReg _reg);
+		static DspReg registerFromCode(TWord _code);
+		// The register a field of the word names; DspRegNone without the field or register.
+		static DspReg getFieldRegister(Instruction _i, Field _f, TWord _word);
+		static void getInstructionRegisters(Instruction _i, TWord _word, uint64_t& _written, uint64_t& _read);
+		// Both halves of a word; true when either mask is not empty.
+		bool getRegisters(TWord _word, uint64_t& _written, uint64_t& _read) const;
 
 		const OpcodeList& getNonParallelOpcodes() const { return m_opcodesNonParallel; }
 		const OpcodeList& getParallelMoveOpcodes() const { return m_opcodesMove; }

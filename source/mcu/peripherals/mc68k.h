@@ -1,18 +1,30 @@
 #pragma once
 
-// The microcontroller around the 68k core: it embeds the core's record, is the memory interface
-// of every bus access the core makes, runs one instruction per exec call and keeps a first-in
-// first-out queue of interrupt vectors per level.
+// The MC68331 microcontroller around the 68k core: it embeds the core's record, is the memory
+// interface of every bus access the core makes, decodes the on-chip modules' address windows,
+// runs one instruction per exec call and clocks the modules with that instruction's cycles, and
+// keeps a first-in first-out queue of interrupt vectors per level.
 //
-// This is the part the core needs; the on-chip modules (timer, SIM, QSM, host port) and their
-// address windows join it with the microcontroller's own work. Everything runs on the
-// microcontroller's thread; nothing here locks.
+// Peripheral windows, decided by the low 20 bits of the address:
+//   0xFF900-0xFF93F general-purpose timer (Gpt)     0xFFA00-0xFFA7F system integration (Sim)
+//   0xFFC00-0xFFDFF queued serial module (Qsm)       0xFD000-0xFD007 DSP host port (Hdi08)
+// Outside them the base class reads 0 and ignores writes; the board derives from it, maps its
+// RAM and flash there and supplies the instruction fetch.
+//
+// Everything runs on the microcontroller's thread and nothing here locks, except the serial
+// module's two MIDI byte queues, which other threads use through their own locks.
 
 #include "mcu/cpu/cpuState.h"
+#include "mcu/cpu/disasm/disassembler.h"
+#include "mcu/peripherals/gpt.h"
+#include "mcu/peripherals/hdi08.h"
+#include "mcu/peripherals/qsm.h"
+#include "mcu/peripherals/sim.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace mc68k
 {
@@ -29,14 +41,18 @@ namespace mc68k
 		// Virtual operations, in the order of their slots.
 		virtual ~Mc68k();
 		// One instruction (or the pending reset cycles, or one cycle while stopped); returns the
-		// CPU clock cycles it took and adds them to getCycles().
+		// CPU clock cycles it took, adds them to getCycles() and clocks the periodic timer, the
+		// serial module and the host port with them. The timer counter is derived from
+		// getCycles() when read.
 		virtual uint32_t exec();
 		// The firmware executed RESET in supervisor state.
 		virtual void onReset();
 		// Called before the illegal-instruction exception; non-zero suppresses it.
 		virtual int32_t onIllegalInstruction(uint32_t _opcode);
-		// Data accesses of the core; addresses arrive masked by the core's address mask. An
-		// address nothing serves reads 0 and ignores writes.
+		// Data accesses of the core; addresses arrive masked by the core's address mask. The base
+		// serves the peripheral windows; an address outside them reads 0 and ignores writes.
+		// read32 and write32 are two word accesses through the virtual read16/write16, the word
+		// at the address first.
 		virtual uint8_t read8(uint32_t _addr);
 		virtual uint16_t read16(uint32_t _addr);
 		virtual uint32_t read32(uint32_t _addr);
@@ -48,7 +64,9 @@ namespace mc68k
 
 		// Queues the vector at the level (1-7) and presents the highest level with queued
 		// vectors to the CPU, raising the NMI flag on a new level 7. Returns the level now
-		// presented, 0 if none. Level 0 is never presented, so nothing is queued for it.
+		// presented, 0 if none. Level 0 is never presented, so nothing is queued for it; a level
+		// already holding maxPendingPerLevel vectors drops the injection (logged once per
+		// overflow).
 		uint32_t injectInterrupt(uint8_t _vector, uint8_t _level);
 		bool hasPendingInterrupt(uint8_t _vector, uint8_t _level) const;
 		// The vector the CPU takes for the level: the oldest queued one, or 0xFFFFFFFF
@@ -61,11 +79,35 @@ namespace mc68k
 		void reset();
 		uint32_t readImm32(uint32_t _addr);
 
+		// Vectors a level may hold: far beyond what any source raises while the firmware serves
+		// its interrupts, small enough that a source firing under a high mask cannot exhaust memory.
+		static constexpr size_t maxPendingPerLevel = 1024;
+
+		// The low 20 bits of the address lie in one of the four peripheral windows.
+		static bool isPeripheralAddress(uint32_t _addr);
+
+		// One instruction's text into _text (room for cpu68k::dasmTextCapacity bytes; the empty
+		// string when nothing could be disassembled); returns its length in bytes, 0 for a CPU
+		// type the disassembler has no model for. Reads memory without side effects: through
+		// readImm16, and as 0 inside the peripheral windows.
+		uint32_t disassemble(uint32_t _addr, char* _text);
+		// One line "aaaaaa: text" per instruction of [_first, _first + _bytes), advancing by the
+		// instruction's length (1 when it has none). False when the file cannot be opened.
+		bool dumpAssembly(const std::string& _filename, uint32_t _first, uint32_t _bytes);
+		// Side-effect-free memory of this microcontroller for the disassembler.
+		const cpu68k::DasmMemory& dasmMemory() const { return m_dasmMemory; }
+
 		uint32_t getPC() const { return m_cpuState.pc; }
 		void setPC(uint32_t _pc) { m_cpuState.pc = _pc; }
 		cpu68k::CpuState& getCpuState() { return *m_cpu; }
 		const cpu68k::CpuState& getCpuState() const { return *m_cpu; }
+		// CPU clock cycles executed since construction.
 		uint64_t getCycles() const { return m_cycles; }
+
+		Gpt& getGpt() { return m_gpt; }
+		Sim& getSim() { return m_sim; }
+		Qsm& getQsm() { return m_qsm; }
+		Hdi08& getHdi08() { return m_hdi08; }
 
 		// The most recently constructed microcontroller of the process, or nullptr before the
 		// first one and after the newest one was destroyed. Readers load it once and must cope
@@ -73,9 +115,28 @@ namespace mc68k
 		static inline std::atomic<Mc68k*> newestInstance{nullptr};
 
 	private:
+		class DasmView final : public cpu68k::DasmMemory
+		{
+		public:
+			explicit DasmView(Mc68k& _mc) : m_mc(_mc) {}
+			uint16_t dasmRead16(uint32_t _addr) const override;
+			uint32_t dasmRead32(uint32_t _addr) const override;
+
+		private:
+			Mc68k& m_mc;
+		};
+
+		bool presentHighestLevel();
+
 		cpu68k::CpuState m_cpuState;
 		cpu68k::CpuState* m_cpu;
+		Gpt m_gpt;
+		Sim m_sim;
+		Qsm m_qsm;
+		Hdi08 m_hdi08;
 		std::deque<uint8_t> m_pendingInterrupts[8];
+		uint8_t m_overflowLogged = 0; // bit n: level n is dropping injections
 		uint64_t m_cycles = 0;
+		DasmView m_dasmMemory{*this};
 	};
 } // namespace mc68k

@@ -6,7 +6,6 @@
 #include "mcu/cpu/ops/opcodeFamilies.h"
 #include "mcu/cpu/pmmu.h"
 
-#include <memory>
 
 using namespace cpu68k;
 using cpu68kTest::FpuFixture;
@@ -222,23 +221,15 @@ TEST_F(Pmmu, CoprocessorFormsConsumeOnlyTheOpcode)
 
 TEST_F(Pmmu, PflushaOnlyOnThe040Models)
 {
-	// The row belongs with MOVE16's in one family; here over a table of its own with line F.
-	auto handlers = std::make_unique<OpcodeHandler[]>(0x10000);
-	auto cycles = std::make_unique<uint8_t[][0x10000]>(cycleColumnCount);
-	std::vector<OpcodeHandlerEntry> rows(rowsLineAF().rows, rowsLineAF().rows + rowsLineAF().count);
-	rows.insert(rows.end(), rowsPflush040().rows, rowsPflush040().rows + rowsPflush040().count);
-	buildTablesFromRows(rows.data(), rows.size(), handlers.get(), cycles.get());
-	EXPECT_EQ(cycles[column68020][0xF518], 0);
-	EXPECT_EQ(cycles[column68040][0xF518], 4);
-
-	for (const uint32_t model : {model68020, model68EC040, model68LC040, model68040})
+	EXPECT_EQ(instrCycleTables[column68020][0xF518], 0);
+	EXPECT_EQ(instrCycleTables[column68040][0xF518], 4);
+	for (const uint32_t model : {model68020, model68030, model68EC040, model68LC040, model68040})
 	{
 		setCpuType(cpu, model);
-		cpu.pc = codeAddress + 2;
-		cpu.ir = 0xF518;
-		cpu.prevPc = codeAddress;
+		cpu.pc = codeAddress;
 		cpu.regs[15] = 0x8000;
-		handlers[0xF518](cpu);
-		EXPECT_EQ(cpu.pc, model == model68020 ? lineFHandler : codeAddress + 2) << model;
+		run({0xF518, 0x4E71});
+		const bool is040 = (cpu.cpuType & models040) != 0;
+		EXPECT_EQ(cpu.pc, is040 ? codeAddress + 2 : lineFHandler) << model;
 	}
 }

@@ -199,6 +199,15 @@ namespace
 				 return true;
 			 return (_f == "ORItoSR" || _f == "EORItoSR" || _f == "STOP") && setsM(_v.initial.prefetch[1]);
 		 }},
+		// CHK out of bounds stacks a format-2 frame (12 bytes, with the instruction's address) from
+		// the 68020 on, where the 68000 stacks 6 bytes. The vectors list the memory an instruction
+		// reads, so those that take the exception are the ones whose RAM holds the CHK vector.
+		{"CHK taking the exception",
+		 [](const std::string& _f, const Vector& _v)
+		 {
+			 return _f == "CHK" && std::any_of(_v.initial.ram.begin(), _v.initial.ram.end(),
+											   [](const std::pair<uint32_t, uint16_t>& _w) { return _w.first == 4 * 6; });
+		 }},
 	};
 
 	// 16 MB of RAM that remembers which bytes a vector touched, so that the next one starts clean.

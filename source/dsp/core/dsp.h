@@ -1,0 +1,379 @@
+#pragma once
+
+// The emulated DSP56362 core. It owns the register file, the step machinery with its
+// pending-interrupt ring, the decoder, the interpreter's decode cache, the disassembler and the
+// execution engine (IJit); it does not own its memory or its two peripheral maps, which the owner
+// builds, hands to the constructor and keeps alive for the DSP's whole life.
+//
+// Threads: everything except the interrupt injection runs on the thread that steps the DSP (the
+// DSP thread), or on the owner's thread while the DSP is not being stepped. injectInterrupt and
+// injectExecCallback may be called from any thread; they take the interrupt mutex briefly and
+// never wait for the DSP.
+//
+// The members are split by concern over several source files: dsp.cpp (construction, reset,
+// register and memory access), dspAgu.cpp (address generation and condition codes),
+// dspRegisterCodes.cpp (operand-code tables and the system stack), dspExec.cpp (the step and
+// interrupts), dspDiagnostics.cpp (dumps and traces). The instruction handlers are defined by
+// the interpreter library, one family per file.
+
+#include "dsp/core/debuggerInterface.h"
+#include "dsp/core/disassembler.h"
+#include "dsp/core/instructionCache.h"
+#include "dsp/core/instructionList.h"
+#include "dsp/core/interrupts.h"
+#include "dsp/core/jitInterface.h"
+#include "dsp/core/memory.h"
+#include "dsp/core/opCacheEntry.h"
+#include "dsp/core/opcodes.h"
+#include "dsp/core/peripherals.h"
+#include "dsp/core/registerState.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dsp56k
+{
+	// All registers at once, for a debugger: the wide registers as stored, then one slot per
+	// register id from 4 to 66 (slot id - 4) as readReg gives it; A2/B2 sign-extended, SC's slot
+	// unfilled.
+	struct DspRegisterSnapshot
+	{
+		uint64_t x = 0, y = 0, a = 0, b = 0;
+		uint32_t values[Reg_COUNT - Reg_X0] = {};
+	};
+
+	class DSP final : public DspRegisterState
+	{
+	public:
+		using ExecHook = void (*)(DSP& _dsp);
+
+		// Runs the 12 construction steps, ending with the hardware reset. _jitFactory builds the
+		// execution engine (the translator, or the interpreter-backed engine). The two maps may
+		// be one object; neither may be null (use PeripheralsNop for an empty space).
+		DSP(Memory& _memory, IPeripherals* _peripheralsX, IPeripherals* _peripheralsY, JitFactory _jitFactory);
+		// The owner must have stopped the DSP thread first.
+		~DSP() override;
+
+		DSP(const DSP&) = delete;
+		DSP& operator=(const DSP&) = delete;
+
+		// The hardware reset: peripherals reset, AGU linear, IPRC/IPRP cleared, stack emptied, SR
+		// to its reset value, instruction cache reset, VBA, OMR, PC and ICTR zero, then the engine
+		// selects the chain of the new mode. Not while the DSP is being stepped.
+		void resetHW();
+
+		// --- Register access by id (see DspRegisterState), all at once.
+		void readAllRegisters(DspRegisterSnapshot& _snapshot);
+
+		// --- Memory.
+		// Stores into P (below the P size) and, when the word changes, invalidates the decode
+		// cache entry and the translated code that covers it. Always true.
+		bool memWriteP(TWord _address, TWord _value);
+		// For an address inside P memory: the decode-cache entry becomes unresolved and the engine
+		// drops its code there; memory is not written. resetOpCacheEntry does only the first half.
+		void invalidateOpCache(TWord _address);
+		void resetOpCacheEntry(TWord _address);
+		void resetOpCache();
+
+		TWord memRead(EMemArea _area, TWord _address) const { return m_memory.get(_area, _address); }
+		// Memory's storing rule; neither compares nor invalidates (use memWriteP for P). Always true.
+		bool memWrite(EMemArea _area, TWord _address, TWord _value);
+		// The P words at _address and _address + 1; the caller keeps _address inside P memory.
+		void memReadOpcode(TWord _address, TWord& _first, TWord& _second) const { m_memory.getOpcode(_address, _first, _second); }
+
+		// The opcode at PC; opWordB becomes the word after it, PC moves on by one.
+		TWord fetchPC();
+		// Consumes the current instruction's extension word: opWordCount + 1, PC + 1 unless a
+		// fast interrupt runs (processing mode 2). Returns opWordB.
+		TWord fetchOpWordB()
+		{
+			++opWordCount;
+			if (processingMode != ProcessingFastInterrupt)
+				++reg.pc;
+			return opWordB;
+		}
+
+		// Peripheral space by data space (0 X, 1 Y); the FFFF80/FFFFC0 forms add their base to a
+		// short address (the qq and pp operand forms).
+		bool memWritePeriph(uint32_t _space, TWord _address, TWord _value);
+		bool memWritePeriphFFFF80(uint32_t _space, TWord _address, TWord _value)
+		{
+			return memWritePeriph(_space, _address + 0xffff80, _value);
+		}
+		bool memWritePeriphFFFFC0(uint32_t _space, TWord _address, TWord _value)
+		{
+			return memWritePeriph(_space, _address + 0xffffc0, _value);
+		}
+		TWord memReadPeriph(uint32_t _space, TWord _address, uint32_t _instructionId);
+		TWord memReadPeriphFFFF80(uint32_t _space, TWord _address, uint32_t _instructionId)
+		{
+			return memReadPeriph(_space, _address + 0xffff80, _instructionId);
+		}
+		TWord memReadPeriphFFFFC0(uint32_t _space, TWord _address, uint32_t _instructionId)
+		{
+			return memReadPeriph(_space, _address + 0xffffc0, _instructionId);
+		}
+
+		// DSP instructions until the next peripheral tick (wrapping).
+		uint32_t getInstructionsUntilNextTick() const { return nextPeripheralTick - reg.ictr; }
+
+		// Releases threads blocked in the peripherals (X, then Y, even when they are one object).
+		// Called by the owner while stopping the DSP thread.
+		void terminate();
+		// Peripheral reset: X, then Y unless it is the same object.
+		void resetPeripherals();
+
+		void setDebugger(DebuggerInterface* _debugger);
+		DebuggerInterface* getDebugger() const { return m_debugger; }
+
+		// The register file from X up to and including EP as raw host bytes, then the low byte of
+		// pcCurrentInstruction. Not a portable format; the instruction cache model is not part of
+		// it. Always true.
+		bool saveState(FILE* _file) const;
+		bool loadState(FILE* _file);
+
+		// --- The step and interrupts (dspExec.cpp).
+		// One step: the exec hook, then the engine's entry for PC. DSP thread only.
+		void exec();
+
+		// Any thread. Append {vector} or {callback} to the pending ring; the DSP takes them in
+		// order between steps. A full ring (1024 unread entries) refuses the entry with a log line
+		// and returns false rather than overwrite an unread one or wait: the DSP thread injects
+		// too, and waiting there would never end.
+		bool injectInterrupt(uint32_t _vector);
+		bool injectExecCallback(std::function<void()> _callback);
+
+		// Runs an interrupt now on the DSP thread, bypassing the ring, until it has ended. False
+		// when the vector is masked.
+		bool execInterruptNow(uint32_t _vector);
+		bool isInterruptMasked(uint32_t _vector) const;
+		uint64_t getPendingInterruptCount() const
+		{
+			return m_pendingWrite.load(std::memory_order_acquire) - m_pendingRead.load(std::memory_order_acquire);
+		}
+
+		// The exec hooks; execHook holds exactly one of them.
+		static void execPeripheralsIfDue(DSP& _dsp);
+		static void execPendingInterrupts(DSP& _dsp);
+		static void execInterrupts(DSP& _dsp);
+		static void execPostInterrupt(DSP& _dsp);
+		static void execIdle(DSP& _dsp);
+
+		ExecHook getExecHook() const { return execHook.load(std::memory_order_acquire); }
+		void setExecHook(ExecHook _hook) { execHook.store(_hook, std::memory_order_release); }
+
+		// The fast-to-long switch that a subroutine jump performs in processing mode 2 (after it
+		// has pushed PC and SR and jumped): S0, S1, LF, SA cleared, mode 3, exec hook execIdle.
+		void enterLongInterrupt();
+		// What RTI does besides popping PC and SR: mode 1, exec hook execPostInterrupt.
+		void leaveInterrupt();
+
+		// --- Address generation and conditions (dspAgu.cpp).
+		// R := R + n or R - n in the mode given by the mask and modulo that set_m derived from M.
+		static void aguAdd(TWord& _r, TWord _n, TWord _m, TWord _mask, TWord _modulo);
+		static void aguSub(TWord& _r, TWord _n, TWord _m, TWord _mask, TWord _modulo);
+		void aguAdd(uint32_t _rrr, TWord _n) { aguAdd(reg.r[_rrr], _n, reg.m[_rrr], reg.mMask[_rrr], reg.mModulo[_rrr]); }
+		void aguSub(uint32_t _rrr, TWord _n) { aguSub(reg.r[_rrr], _n, reg.m[_rrr], reg.mMask[_rrr], reg.mModulo[_rrr]); }
+
+		// The effective address of an MMMRRR field, updating R[RRR] as the mode demands; the
+		// absolute and immediate forms consume the extension word.
+		TWord decode_MMMRRR_read(TWord _mmm, TWord _rrr);
+		// The address of an X:Y parallel move: R, then R updated (0 none, 1 +N, 2 -1, 3 +1).
+		TWord decode_MMRRR_read(TWord _mm, TWord _rrr);
+		// R[RRR] + offset in R's mode, R unchanged.
+		TWord calcRnPlusOffset(TWord _rrr, int32_t _offset) const;
+
+		// Non-zero when condition 0-15 holds (0 for any other number).
+		int decode_cccc(TWord _cccc);
+
+		// The accumulator on the data bus: scaled by S1/S0, limited to 0x7fffff/0x800000 setting L.
+		TWord readAccumulatorLimitedA() { return readAccumulatorLimited(reg.a, true); }
+		TWord readAccumulatorLimitedB() { return readAccumulatorLimited(reg.b, true); }
+		void readAccumulatorLimitedA(TWord& _out) { _out = readAccumulatorLimitedA(); }
+		void readAccumulatorLimitedB(TWord& _out) { _out = readAccumulatorLimitedB(); }
+		// The limiting of any 56-bit value, optionally with the scaling first; sets L when limiting.
+		TWord readAccumulatorLimited(TReg56 _value, bool _scale);
+
+		// Stores a 56-bit value into accumulator 0 (A) or 1 (B).
+		void setAccumulator(uint32_t _ab, TReg56 _value) { (_ab ? reg.b : reg.a) = mask56(_value); }
+
+		// --- System stack and register codes (dspRegisterCodes.cpp).
+		void pushPCSR();
+		void popPCSR();
+		void popPC();
+		TWord readSSH();
+		void writeSSH(TWord _value);
+		TWord readSSL() const;
+		void writeSSL(TWord _value);
+		void jsr(TWord _target)
+		{
+			pushPCSR();
+			reg.pc = _target;
+		}
+		void incSP();
+		void decSP();
+
+		TWord decode_dddddd_read(TWord _dddddd);
+		void decode_dddddd_write(TWord _dddddd, TWord _value);
+		TWord decode_ddddd_pcr_read(TWord _ddddd);
+		void decode_ddddd_pcr_write(TWord _ddddd, TWord _value);
+		TWord decode_EE_read(TWord _ee);
+		void decode_EE_write(TWord _ee, TWord _value);
+		TWord decode_ee_read(TWord _ee);
+		void decode_ee_write(TWord _ee, TWord _value);
+		TWord decode_ff_read(TWord _ff);
+		void decode_ff_write(TWord _ff, TWord _value);
+		TWord decode_JJ_read(TWord _jj) const;
+		TWord decode_qq_read(TWord _qq) const;
+		TWord decode_qqq_read(TWord _qqq) const;
+		TReg56 decode_JJJ_read_56(TWord _jjj, bool _destIsB) const;
+		void decode_JJJ_read_48(TReg56& _out, TWord _jjj, bool _destIsB) const;
+		void decode_QQQ_read(TWord _qqq, TWord& _s1, TWord& _s2) const;
+		void decode_QQQQ_read(TWord _qqqq, TWord& _s1, TWord& _s2) const;
+		void decode_LLL_read(TWord _lll, TWord& _x, TWord& _y);
+		void decode_LLL_write(TWord _lll, TWord _x, TWord _y);
+
+		// --- Diagnostics (dspDiagnostics.cpp). Read the state; only the change scan writes.
+		void errNotImplemented(const char* _instructionText);
+		void coreDump();
+		void writeCoreDump(std::ostream& _out);
+		void dumpRegisters(std::ostream& _out);
+		void logRegisterDump();
+		std::string formatRegister(uint32_t _id, int _width);
+		void saveRegisterChanges();
+		void traceOp(TWord _pc, TWord _op, TWord _op2, uint32_t _len);
+		void logSC(const char* _functionName);
+		void dumpCCCC();
+		std::string getIndent() const;
+		std::string getCCRText();
+
+		struct RegisterChange
+		{
+			uint32_t id;
+			uint32_t oldValue;
+			uint32_t newValue;
+			uint32_t pc;
+			uint32_t ictr;
+		};
+		const std::vector<RegisterChange>& getRegisterChanges() const { return m_registerChanges; }
+
+		static constexpr uint32_t TraceDumpRegisters = 2;
+		static constexpr uint32_t TraceIndentBySP = 4;
+		void setTraceFlags(uint32_t _flags) { m_traceFlags = _flags; }
+
+		// --- The interpreter (defined by the interpreter library).
+		// One handler per instruction id with a base handler, named after the opcode table row.
+#define DSP56K_DECLARE_HANDLER(name) static void op_##name(DSP& _dsp, TWord _op);
+#define DSP56K_NO_BASE_HANDLER(name)
+		DSP56K_INSTRUCTION_LIST(DSP56K_DECLARE_HANDLER, DSP56K_NO_BASE_HANDLER)
+#undef DSP56K_DECLARE_HANDLER
+#undef DSP56K_NO_BASE_HANDLER
+
+		// The handler for an instruction id and opcode: the first matching specialised variant,
+		// else the base handler (null for the ids that exist only as variants).
+		static TInstructionFunc getExecFunc(uint32_t _instructionId, TWord _op);
+		static uint32_t getExecFuncIndex(uint32_t _instructionId, TWord _op);
+
+		// The interpreter step for one fetched instruction: pcCurrentInstruction = its address,
+		// _op = P[pcCurrentInstruction], opWordB = the word after it, PC = pcCurrentInstruction + 1
+		// (not advanced during a fast interrupt). Counts the instruction in ICTR.
+		void execOp(TWord _op);
+		// The two halves of a parallel instruction: the ALU half, then the move half seeing A and B
+		// as they were; an accumulator the ALU half changed keeps the ALU result.
+		bool execParallel(TInstructionFunc _alu, TInstructionFunc _move, TWord _op);
+		// Decodes the word at pcCurrentInstruction into its decode-cache entry and executes it.
+		void resolveOpCacheEntry(TWord _op);
+
+		OpCacheEntry& getOpCacheEntry(TWord _address)
+		{
+			return m_opCache[_address];
+		}
+		size_t getOpCacheSize() const
+		{
+			return m_opCache.size();
+		}
+
+		// --- Parts.
+		Memory& memory() const
+		{
+			return m_memory;
+		}
+		IPeripherals* getPeriph(uint32_t _space) const
+		{
+			return m_periph[_space];
+		}
+		IJit& getJit() const
+		{
+			return *m_jit;
+		}
+		const Opcodes& getOpcodes() const
+		{
+			return m_opcodes;
+		}
+		Disassembler& getDisassembler()
+		{
+			return m_disasm;
+		}
+		InstructionCache& getInstructionCache()
+		{
+			return m_cache;
+		}
+		uint32_t getPSize() const
+		{
+			return m_pSize;
+		}
+
+		uint32_t nextPeripheralTick = 0;
+		uint32_t pcCurrentInstruction = 0xffffff;
+		TWord opWordB = 0;
+		uint32_t opWordCount = 0;
+
+		static constexpr uint32_t ProcessingNormal = 0;
+		static constexpr uint32_t ProcessingInterruptDone = 1;
+		static constexpr uint32_t ProcessingFastInterrupt = 2;
+		static constexpr uint32_t ProcessingLongInterrupt = 3;
+		uint32_t processingMode = ProcessingNormal;
+
+	protected:
+		TWord readPeripheralRegister(TWord _address) override;
+
+	private:
+		void dispatchInterrupt(uint32_t _vector);
+		void chooseHookAfterInterrupt();
+		bool appendPending(uint32_t _vector, std::function<void()>&& _callback);
+		void execOutsideP();
+		void writeStackEntry(std::ostream& _out, TWord _ssh, TWord _ssl);
+		std::string disassembleAt(TWord _pc, uint32_t* _len = nullptr);
+
+		Memory& m_memory;
+		IPeripherals* m_periph[2];
+		uint32_t m_pSize;
+
+		std::unique_ptr<IJit> m_jit;
+
+		std::atomic<ExecHook> execHook{&DSP::execPeripheralsIfDue};
+
+		std::mutex m_interruptMutex;
+		std::array<PendingInterrupt, PendingInterruptRingSize> m_pendingInterrupts;
+		std::atomic<uint64_t> m_pendingWrite{0};
+		std::atomic<uint64_t> m_pendingRead{0};
+		TWord m_lastBadPC = 0xffffffff;
+
+		Opcodes m_opcodes;
+		std::vector<OpCacheEntry> m_opCache;
+		InstructionCache m_cache{m_memory};
+
+		std::vector<RegisterChange> m_registerChanges;
+		std::array<uint64_t, Reg_COUNT> m_prevRegValues{};
+		uint32_t m_traceFlags = 0;
+
+		Disassembler m_disasm{m_opcodes};
+		DebuggerInterface* m_debugger = nullptr;
+	};
+} // namespace dsp56k

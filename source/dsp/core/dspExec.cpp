@@ -1,0 +1,168 @@
+#include "dsp/core/dsp.h"
+
+// The step, the exec hooks and the pending-interrupt ring.
+//
+// The ring's write counter is advanced only under the interrupt mutex, its read counter only by
+// the DSP thread. An injector publishes an entry by advancing the write counter (release); the
+// DSP thread takes everything it needs out of the entry before advancing the read counter
+// (release), so an injector that sees the slot free never overwrites an entry still in use.
+
+namespace dsp56k
+{
+	void DSP::exec()
+	{
+		getExecHook()(*this);
+
+		const TWord pc = reg.pc;
+		if (__builtin_expect(pc < m_pSize, 1))
+			m_jit->exec(pc);
+		else
+			execOutsideP();
+	}
+
+	void DSP::execOutsideP()
+	{
+		// There is no code outside P memory. Report each new address once and let DSP time pass
+		// as if a NOP ran, so peripherals, timers and the threads waiting on them keep moving.
+		if (reg.pc != m_lastBadPC)
+		{
+			LOG("PC outside P memory: $" << HEX(reg.pc) << ", last instruction at $" << HEX(pcCurrentInstruction));
+			m_lastBadPC = reg.pc;
+		}
+		++reg.ictr;
+	}
+
+	void DSP::execPeripheralsIfDue(DSP& _dsp)
+	{
+		const uint32_t d = _dsp.nextPeripheralTick - _dsp.reg.ictr - 1;
+		if (d <= 30)
+			return;
+		_dsp.nextPeripheralTick += 32;
+		_dsp.m_periph[0]->exec();
+		_dsp.m_periph[1]->exec();
+	}
+
+	void DSP::execPendingInterrupts(DSP& _dsp)
+	{
+		if (_dsp.m_pendingRead.load(std::memory_order_relaxed) != _dsp.m_pendingWrite.load(std::memory_order_acquire))
+			execInterrupts(_dsp);
+	}
+
+	void DSP::execInterrupts(DSP& _dsp)
+	{
+		const uint64_t read = _dsp.m_pendingRead.load(std::memory_order_relaxed);
+		if (read == _dsp.m_pendingWrite.load(std::memory_order_acquire))
+			return;
+
+		auto& e = _dsp.m_pendingInterrupts[read & PendingInterruptRingMask];
+		const uint32_t vector = e.vector;
+		if (_dsp.isInterruptMasked(vector))
+			return;
+
+		if (vector >= PendingInterrupt::CallbackVector)
+		{
+			auto callback = std::move(e.callback);
+			e.callback = nullptr;
+			_dsp.m_pendingRead.store(read + 1, std::memory_order_release);
+			callback();
+			_dsp.processingMode = ProcessingNormal;
+			_dsp.chooseHookAfterInterrupt();
+			return;
+		}
+
+		_dsp.m_pendingRead.store(read + 1, std::memory_order_release);
+		_dsp.dispatchInterrupt(vector);
+	}
+
+	void DSP::dispatchInterrupt(uint32_t _vector)
+	{
+		// The vector address is the vector number itself; VBA is not added.
+		pcCurrentInstruction = _vector;
+		processingMode = ProcessingFastInterrupt;
+		m_jit->exec(_vector);
+
+		if (processingMode == ProcessingLongInterrupt)
+		{
+			// Entering the service routine changed SR's scaling bits.
+			m_jit->selectChain();
+			return;
+		}
+		processingMode = ProcessingInterruptDone;
+		setExecHook(&DSP::execPostInterrupt);
+	}
+
+	void DSP::chooseHookAfterInterrupt()
+	{
+		std::lock_guard lock(m_interruptMutex);
+		const bool pending = m_pendingRead.load(std::memory_order_relaxed) != m_pendingWrite.load(std::memory_order_relaxed);
+		setExecHook(pending ? &DSP::execInterrupts : &DSP::execPeripheralsIfDue);
+	}
+
+	void DSP::execPostInterrupt(DSP& _dsp)
+	{
+		_dsp.processingMode = ProcessingNormal;
+		_dsp.chooseHookAfterInterrupt();
+	}
+
+	void DSP::execIdle(DSP&) {}
+
+	void DSP::enterLongInterrupt()
+	{
+		sr_clear(SR_S0 | SR_S1 | SR_LF | SR_SA);
+		processingMode = ProcessingLongInterrupt;
+		setExecHook(&DSP::execIdle);
+	}
+
+	void DSP::leaveInterrupt()
+	{
+		processingMode = ProcessingInterruptDone;
+		setExecHook(&DSP::execPostInterrupt);
+	}
+
+	bool DSP::isInterruptMasked(uint32_t _vector) const
+	{
+		const uint32_t mask = (reg.sr >> SRB_I0) & 3;
+		return interruptLevel(_vector) < mask;
+	}
+
+	bool DSP::injectInterrupt(uint32_t _vector)
+	{
+		return appendPending(_vector, {});
+	}
+
+	bool DSP::injectExecCallback(std::function<void()> _callback)
+	{
+		return appendPending(PendingInterrupt::CallbackVector, std::move(_callback));
+	}
+
+	bool DSP::appendPending(uint32_t _vector, std::function<void()>&& _callback)
+	{
+		std::lock_guard lock(m_interruptMutex);
+
+		const uint64_t write = m_pendingWrite.load(std::memory_order_relaxed);
+		if (write - m_pendingRead.load(std::memory_order_acquire) >= PendingInterruptRingSize)
+		{
+			LOG("Pending interrupt ring full, refusing vector $" << HEX(_vector));
+			return false;
+		}
+
+		auto& e = m_pendingInterrupts[write & PendingInterruptRingMask];
+		e.vector = _vector;
+		e.callback = std::move(_callback);
+		m_pendingWrite.store(write + 1, std::memory_order_release);
+
+		if (getExecHook() == &DSP::execPeripheralsIfDue)
+			setExecHook(&DSP::execPendingInterrupts);
+		return true;
+	}
+
+	bool DSP::execInterruptNow(uint32_t _vector)
+	{
+		if (isInterruptMasked(_vector))
+			return false;
+		dispatchInterrupt(_vector);
+		while (processingMode != ProcessingNormal)
+			exec();
+		return true;
+	}
+} // namespace dsp56k

@@ -1,0 +1,64 @@
+#pragma once
+
+// How the DSP meets its on-chip peripherals: one map per data space. Every access to
+// X:$FFFF80-$FFFFFF goes to the X map, every access to Y:$FFFF80-$FFFFFF to the Y map (the two
+// may be one object). The DSP holds the maps without owning them.
+//
+// The interface lives with the DSP core because the core calls it; the maps themselves build on
+// the core. All operations are called on the DSP thread, except terminate, which the owner calls
+// while stopping that thread.
+
+#include "dsp/core/types.h"
+
+namespace dsp56k
+{
+	class DSP;
+	class Disassembler;
+
+	class IPeripherals
+	{
+	public:
+		IPeripherals() = default;
+		IPeripherals(const IPeripherals&) = delete;
+		IPeripherals& operator=(const IPeripherals&) = delete;
+
+		virtual ~IPeripherals() = default;
+
+		// The register at _address ($FFFF80-$FFFFFF). _instructionId is the id of the reading
+		// instruction: a bit test must be able to look at a register without consuming it.
+		virtual TWord read(TWord _address, uint32_t _instructionId) = 0;
+		// Storage of a register kept as a plain word, for generated code to load directly; null
+		// where a read has effects or computes its value. Writes always go through write.
+		virtual TWord* getRegisterPointer(TWord _address) = 0;
+		virtual void write(TWord _address, TWord _value) = 0;
+		// Ticked by the DSP between steps, every 32 instructions, X map first.
+		virtual void exec() = 0;
+		// Part of the DSP's hardware reset.
+		virtual void reset() = 0;
+		// Called once while the DSP is built, so that the map can name its vectors and registers.
+		virtual void setSymbols(Disassembler& _disassembler) = 0;
+		// Releases every thread the map keeps blocked, so that the step in progress can finish
+		// before the DSP thread is joined. May be called from the owner's thread.
+		virtual void terminate() = 0;
+
+		DSP* getDSP() const { return m_dsp; }
+		// Called by the DSP's constructor for both of its maps.
+		void setDSP(DSP* _dsp) { m_dsp = _dsp; }
+
+	private:
+		DSP* m_dsp = nullptr;
+	};
+
+	// A space without peripherals: reads give 0, writes vanish, everything else does nothing.
+	class PeripheralsNop final : public IPeripherals
+	{
+	public:
+		TWord read(TWord, uint32_t) override { return 0; }
+		TWord* getRegisterPointer(TWord) override { return nullptr; }
+		void write(TWord, TWord) override {}
+		void exec() override {}
+		void reset() override {}
+		void setSymbols(Disassembler&) override {}
+		void terminate() override {}
+	};
+} // namespace dsp56k

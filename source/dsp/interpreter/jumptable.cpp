@@ -1,0 +1,91 @@
+#include "dsp/interpreter/jumptable.h"
+
+#include "dsp/core/dsp.h"
+#include "dsp/core/opcodes.h"
+
+namespace dsp56k
+{
+	namespace
+	{
+		// The handler list is the instruction list; its order must be that of the instruction ids.
+		constexpr Instruction g_listedIds[] = {
+#define DSP56K_ID(name) name,
+			DSP56K_INSTRUCTION_LIST(DSP56K_ID, DSP56K_ID)
+#undef DSP56K_ID
+		};
+		static_assert(sizeof(g_listedIds) / sizeof(g_listedIds[0]) == InstructionCount);
+		constexpr bool listInIdOrder()
+		{
+			for (int i = 0; i < InstructionCount; ++i)
+			{
+				if (g_listedIds[i] != i)
+					return false;
+			}
+			return true;
+		}
+		static_assert(listInIdOrder(), "the instruction list must follow the instruction ids");
+
+		// Built while the module loads, before any DSP exists.
+		const Jumptable g_jumptable;
+	} // namespace
+
+	Jumptable::Jumptable()
+	{
+		m_handlers.reserve(InstructionCount);
+#define DSP56K_BASE(name) m_handlers.push_back(&DSP::op_##name);
+#define DSP56K_VARIANTS_ONLY(name) m_handlers.push_back(nullptr);
+		DSP56K_INSTRUCTION_LIST(DSP56K_BASE, DSP56K_VARIANTS_ONLY)
+#undef DSP56K_BASE
+#undef DSP56K_VARIANTS_ONLY
+
+		m_variants.resize(InstructionCount);
+		// The specialised handlers of ABS, AND and the parallel moves are added here, family by
+		// family, in that order (id 0, 7, 172, 158, 159, 164, 165), through addVariants.
+	}
+
+	const Jumptable& Jumptable::instance()
+	{
+		return g_jumptable;
+	}
+
+	void Jumptable::addVariants(Instruction _id, const std::vector<VariantRecord>& _records)
+	{
+		auto& list = m_variants[_id];
+		list.clear();
+		for (const auto& r : _records)
+		{
+			list.push_back({static_cast<uint32_t>(m_handlers.size()), r.fields});
+			m_handlers.push_back(r.handler);
+		}
+	}
+
+	uint32_t Jumptable::getExecFuncIndex(uint32_t _instructionId, TWord _op) const
+	{
+		const auto id = static_cast<Instruction>(_instructionId);
+		for (const auto& v : m_variants[_instructionId])
+		{
+			bool match = true;
+			for (const auto& fv : v.fields)
+			{
+				if (Opcodes::getFieldValue(id, fv.field, _op) != fv.value)
+				{
+					match = false;
+					break;
+				}
+			}
+			if (match)
+				return v.handlerIndex;
+		}
+		return _instructionId;
+	}
+
+	TInstructionFunc DSP::getExecFunc(uint32_t _instructionId, TWord _op)
+	{
+		return Jumptable::instance().getExecFunc(_instructionId, _op);
+	}
+
+	uint32_t DSP::getExecFuncIndex(uint32_t _instructionId, TWord _op)
+	{
+		return Jumptable::instance().getExecFuncIndex(_instructionId, _op);
+	}
+} // namespace dsp56k
