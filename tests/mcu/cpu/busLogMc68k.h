@@ -88,8 +88,9 @@ namespace cpu68kTest
 	}
 
 	// Handlers at 0x8000 + 0x10 x vector, the instruction at 0x1000, supervisor state with an ISP
-	// of 0x4000 and an MSP of 0x5000 (M clear), a USP of 0x3000.
-	class OpsFixture : public testing::Test
+	// of 0x4000 and an MSP of 0x5000 (M clear), a USP of 0x3000. Not named OpsFixture: that is the
+	// fixture of opsFixture.h, whose layout differs (one name for both broke the tests of both).
+	class BusLogFixture : public testing::Test
 	{
 	protected:
 		static constexpr uint32_t codeAddress = 0x1000;

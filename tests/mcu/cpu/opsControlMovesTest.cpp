@@ -7,7 +7,7 @@
 
 using namespace cpu68k;
 using cpu68kTest::BusLogMc68k;
-using cpu68kTest::OpsFixture;
+using OpsFixture = cpu68kTest::BusLogFixture;
 
 namespace
 {
