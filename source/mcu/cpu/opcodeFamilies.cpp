@@ -41,6 +41,9 @@ namespace cpu68k
 			{"Scc", &rowsScc},
 			{"ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR", &rowsShift},
 			{"MOVE to and from CCR, SR, USP", &rowsStatusMoves},
+			{"floating-point dispatch (0xF200, 0xF300)", &rowsFpu},
+			{"coprocessor forms", &rowsCoprocessor},
+			{"PFLUSH", &rowsPflush040},
 			// Last of all: TBL overrides the line F and coprocessor rows of its opcode.
 			{"TBL", &rowsTableLookup},
 		};

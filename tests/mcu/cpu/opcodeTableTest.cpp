@@ -230,7 +230,7 @@ TEST(OpcodeTable, LineAAndLineF)
 	{
 		uint16_t opcode;
 		uint32_t vector;
-	} cases[] = {{0xA000, 10}, {0xAFFF, 10}, {0xF000, 11}, {0xFFC0, 11}};
+	} cases[] = {{0xA000, 10}, {0xAFFF, 10}, {0xF100, 11}, {0xFFC0, 11}}; // 0xF000 is the coprocessor general form
 	for (const auto& c : cases)
 	{
 		FlatRamMc68k mc;

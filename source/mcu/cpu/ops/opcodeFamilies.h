@@ -45,4 +45,10 @@ namespace cpu68k
 	RowSpan rowsScc();		   // ops/opsScc.cpp
 	RowSpan rowsShift();	   // ops/opsShift.cpp
 	RowSpan rowsStatusMoves(); // ops/opsStatusMoves.cpp
+	// ops/opsFpu.cpp
+	RowSpan rowsFpu();
+	// ops/opsCoprocessor.cpp
+	RowSpan rowsCoprocessor();
+	// ops/opsCoprocessor.cpp: the 68040 PFLUSHA row (family "PFLUSH")
+	RowSpan rowsPflush040();
 } // namespace cpu68k
