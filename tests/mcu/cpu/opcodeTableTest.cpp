@@ -143,6 +143,23 @@ TEST(OpcodeTable, EveryBuiltFamilyHasItsRowsPerMaskGroup)
 	}
 }
 
+// The configured core is complete: every family of the table is built, and no rows beyond them.
+TEST(OpcodeTable, EveryFamilyIsBuiltWithAllRows)
+{
+	std::map<std::string, size_t> built;
+	size_t count = 0;
+	const OpcodeFamily* families = opcodeFamilies(count);
+	size_t rows = 0;
+	for (size_t i = 0; i < count; ++i)
+	{
+		EXPECT_TRUE(built.emplace(families[i].name, i).second) << "family listed twice: " << families[i].name;
+		rows += families[i].rows().count;
+	}
+	for (const auto& f : g_expectedFamilies)
+		EXPECT_TRUE(built.count(f.name)) << "family not built: " << f.name;
+	EXPECT_EQ(rows, 1967u);
+}
+
 TEST(OpcodeTable, BuildAppliesGroupsInOrderAndALaterRowWins)
 {
 	auto handlers = std::make_unique<OpcodeHandler[]>(0x10000);
