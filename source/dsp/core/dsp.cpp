@@ -190,7 +190,7 @@ namespace dsp56k
 		{
 			return offsetof(DspRegs, ep) + sizeof(TWord);
 		}
-	}
+	} // namespace
 
 	bool DSP::saveState(FILE* _file) const
 	{

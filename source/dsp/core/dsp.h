@@ -102,11 +102,23 @@ namespace dsp56k
 		// Peripheral space by data space (0 X, 1 Y); the FFFF80/FFFFC0 forms add their base to a
 		// short address (the qq and pp operand forms).
 		bool memWritePeriph(uint32_t _space, TWord _address, TWord _value);
-		bool memWritePeriphFFFF80(uint32_t _space, TWord _address, TWord _value) { return memWritePeriph(_space, _address + 0xffff80, _value); }
-		bool memWritePeriphFFFFC0(uint32_t _space, TWord _address, TWord _value) { return memWritePeriph(_space, _address + 0xffffc0, _value); }
+		bool memWritePeriphFFFF80(uint32_t _space, TWord _address, TWord _value)
+		{
+			return memWritePeriph(_space, _address + 0xffff80, _value);
+		}
+		bool memWritePeriphFFFFC0(uint32_t _space, TWord _address, TWord _value)
+		{
+			return memWritePeriph(_space, _address + 0xffffc0, _value);
+		}
 		TWord memReadPeriph(uint32_t _space, TWord _address, uint32_t _instructionId);
-		TWord memReadPeriphFFFF80(uint32_t _space, TWord _address, uint32_t _instructionId) { return memReadPeriph(_space, _address + 0xffff80, _instructionId); }
-		TWord memReadPeriphFFFFC0(uint32_t _space, TWord _address, uint32_t _instructionId) { return memReadPeriph(_space, _address + 0xffffc0, _instructionId); }
+		TWord memReadPeriphFFFF80(uint32_t _space, TWord _address, uint32_t _instructionId)
+		{
+			return memReadPeriph(_space, _address + 0xffff80, _instructionId);
+		}
+		TWord memReadPeriphFFFFC0(uint32_t _space, TWord _address, uint32_t _instructionId)
+		{
+			return memReadPeriph(_space, _address + 0xffffc0, _instructionId);
+		}
 
 		// DSP instructions until the next peripheral tick (wrapping).
 		uint32_t getInstructionsUntilNextTick() const { return nextPeripheralTick - reg.ictr; }
@@ -141,7 +153,10 @@ namespace dsp56k
 		// when the vector is masked.
 		bool execInterruptNow(uint32_t _vector);
 		bool isInterruptMasked(uint32_t _vector) const;
-		uint64_t getPendingInterruptCount() const { return m_pendingWrite.load(std::memory_order_acquire) - m_pendingRead.load(std::memory_order_acquire); }
+		uint64_t getPendingInterruptCount() const
+		{
+			return m_pendingWrite.load(std::memory_order_acquire) - m_pendingRead.load(std::memory_order_acquire);
+		}
 
 		// The exec hooks; execHook holds exactly one of them.
 		static void execPeripheralsIfDue(DSP& _dsp);
@@ -275,17 +290,44 @@ namespace dsp56k
 		// Decodes the word at pcCurrentInstruction into its decode-cache entry and executes it.
 		void resolveOpCacheEntry(TWord _op);
 
-		OpCacheEntry& getOpCacheEntry(TWord _address) { return m_opCache[_address]; }
-		size_t getOpCacheSize() const { return m_opCache.size(); }
+		OpCacheEntry& getOpCacheEntry(TWord _address)
+		{
+			return m_opCache[_address];
+		}
+		size_t getOpCacheSize() const
+		{
+			return m_opCache.size();
+		}
 
 		// --- Parts.
-		Memory& memory() const { return m_memory; }
-		IPeripherals* getPeriph(uint32_t _space) const { return m_periph[_space]; }
-		IJit& getJit() const { return *m_jit; }
-		const Opcodes& getOpcodes() const { return m_opcodes; }
-		Disassembler& getDisassembler() { return m_disasm; }
-		InstructionCache& getInstructionCache() { return m_cache; }
-		uint32_t getPSize() const { return m_pSize; }
+		Memory& memory() const
+		{
+			return m_memory;
+		}
+		IPeripherals* getPeriph(uint32_t _space) const
+		{
+			return m_periph[_space];
+		}
+		IJit& getJit() const
+		{
+			return *m_jit;
+		}
+		const Opcodes& getOpcodes() const
+		{
+			return m_opcodes;
+		}
+		Disassembler& getDisassembler()
+		{
+			return m_disasm;
+		}
+		InstructionCache& getInstructionCache()
+		{
+			return m_cache;
+		}
+		uint32_t getPSize() const
+		{
+			return m_pSize;
+		}
 
 		uint32_t nextPeripheralTick = 0;
 		uint32_t pcCurrentInstruction = 0xffffff;

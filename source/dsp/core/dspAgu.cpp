@@ -19,7 +19,7 @@ namespace dsp56k
 				r -= correction;
 			_r = static_cast<TWord>(r) & WordMask;
 		}
-	}
+	} // namespace
 
 	void DSP::aguAdd(TWord& _r, TWord _n, TWord _m, TWord _mask, TWord _modulo)
 	{
@@ -145,6 +145,7 @@ namespace dsp56k
 		const bool l = sr & SR_L;
 
 		bool holds;
+		// clang-format off
 		switch (_cccc & 7)
 		{
 		case 0: holds = !c; break;
@@ -156,6 +157,7 @@ namespace dsp56k
 		case 6: holds = !l; break;
 		default: holds = !(z || (n != v)); break;
 		}
+		// clang-format on
 		if (_cccc > 15)
 			return 0;
 		// cc + 8 is the complement of cc.

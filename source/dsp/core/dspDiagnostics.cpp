@@ -26,7 +26,7 @@ namespace dsp56k
 			ss << _function << '@' << _line << ": " << _message;
 			return ss.str();
 		}
-	}
+	} // namespace
 
 	std::string DSP::disassembleAt(TWord _pc, uint32_t* _len)
 	{
@@ -122,7 +122,8 @@ namespace dsp56k
 			uint64_t v;
 			if (!readRegister(id, v) || v == m_prevRegValues[id])
 				continue;
-			m_registerChanges.push_back({id, static_cast<uint32_t>(m_prevRegValues[id]), static_cast<uint32_t>(v), pcCurrentInstruction, reg.ictr & WordMask});
+			m_registerChanges.push_back(
+				{id, static_cast<uint32_t>(m_prevRegValues[id]), static_cast<uint32_t>(v), pcCurrentInstruction, reg.ictr & WordMask});
 			m_prevRegValues[id] = v;
 		}
 	}
@@ -135,20 +136,28 @@ namespace dsp56k
 
 		_out << "   x=       " << f(Reg_X, 12) << "    y=       " << f(Reg_Y, 12) << '\n';
 		_out << "   a=     " << f(Reg_A, 14) << "    b=     " << f(Reg_B, 14) << '\n';
-		_out << "               x1=" << f(Reg_X1) << "   x0=" << f(Reg_X0) << "   r7=" << f(Reg_R7) << " n7=" << f(Reg_N7) << " m7=" << f(Reg_M7) << '\n';
-		_out << "               y1=" << f(Reg_Y1) << "   y0=" << f(Reg_Y0) << "   r6=" << f(Reg_R6) << " n6=" << f(Reg_N6) << " m6=" << f(Reg_M6) << '\n';
-		_out << "  a2=    " << f(Reg_A2, 2) << "   a1=" << f(Reg_A1) << "   a0=" << f(Reg_A0) << "   r5=" << f(Reg_R5) << " n5=" << f(Reg_N5) << " m5=" << f(Reg_M5) << '\n';
-		_out << "  b2=    " << f(Reg_B2, 2) << "   b1=" << f(Reg_B1) << "   b0=" << f(Reg_B0) << "   r4=" << f(Reg_R4) << " n4=" << f(Reg_N4) << " m4=" << f(Reg_M4) << '\n';
+		_out << "               x1=" << f(Reg_X1) << "   x0=" << f(Reg_X0) << "   r7=" << f(Reg_R7) << " n7=" << f(Reg_N7)
+			 << " m7=" << f(Reg_M7) << '\n';
+		_out << "               y1=" << f(Reg_Y1) << "   y0=" << f(Reg_Y0) << "   r6=" << f(Reg_R6) << " n6=" << f(Reg_N6)
+			 << " m6=" << f(Reg_M6) << '\n';
+		_out << "  a2=    " << f(Reg_A2, 2) << "   a1=" << f(Reg_A1) << "   a0=" << f(Reg_A0) << "   r5=" << f(Reg_R5)
+			 << " n5=" << f(Reg_N5) << " m5=" << f(Reg_M5) << '\n';
+		_out << "  b2=    " << f(Reg_B2, 2) << "   b1=" << f(Reg_B1) << "   b0=" << f(Reg_B0) << "   r4=" << f(Reg_R4)
+			 << " n4=" << f(Reg_N4) << " m4=" << f(Reg_M4) << '\n';
 		_out << blanks41 << "r3=" << f(Reg_R3) << " n3=" << f(Reg_N3) << " m3=" << f(Reg_M3) << '\n';
-		_out << "  pc=" << f(Reg_PC) << "   sr=" << f(Reg_SR) << "  omr=" << f(Reg_OMR) << "   r2=" << f(Reg_R2) << " n2=" << f(Reg_N2) << " m2=" << f(Reg_M2) << '\n';
-		_out << "  la=" << f(Reg_LA) << "   lc=" << f(Reg_LC) << blanks16 << "r1=" << f(Reg_R1) << " n1=" << f(Reg_N1) << " m1=" << f(Reg_M1) << '\n';
-		_out << " ssh=" << f(Reg_SSH) << "  ssl=" << f(Reg_SSL) << "   sp=" << f(Reg_SP) << "   r0=" << f(Reg_R0) << " n0=" << f(Reg_N0) << " m0=" << f(Reg_M0) << '\n';
+		_out << "  pc=" << f(Reg_PC) << "   sr=" << f(Reg_SR) << "  omr=" << f(Reg_OMR) << "   r2=" << f(Reg_R2) << " n2=" << f(Reg_N2)
+			 << " m2=" << f(Reg_M2) << '\n';
+		_out << "  la=" << f(Reg_LA) << "   lc=" << f(Reg_LC) << blanks16 << "r1=" << f(Reg_R1) << " n1=" << f(Reg_N1)
+			 << " m1=" << f(Reg_M1) << '\n';
+		_out << " ssh=" << f(Reg_SSH) << "  ssl=" << f(Reg_SSL) << "   sp=" << f(Reg_SP) << "   r0=" << f(Reg_R0) << " n0=" << f(Reg_N0)
+			 << " m0=" << f(Reg_M0) << '\n';
 		_out << "  ep=" << f(Reg_EP) << "   sz=" << f(Reg_SZ) << "   sc=" << f(Reg_SC) << "  vba=" << f(Reg_VBA) << '\n';
 		_out << "iprc=" << f(Reg_IPRC) << " iprp=" << f(Reg_IPRP) << "  bcr=" << f(Reg_BCR) << "  dcr=" << f(Reg_DCR) << '\n';
 		_out << "aar0=" << f(Reg_AAR0) << " aar1=" << f(Reg_AAR1) << " aar2=" << f(Reg_AAR2) << " aar3=" << f(Reg_AAR3) << '\n';
 		_out << "  hit=   " << f(Reg_HIT, -6) << "   miss=   " << f(Reg_MISS, -6) << " replace=" << f(Reg_REPLACE, -6) << '\n';
 		_out << "  cyc=   " << f(Reg_CYC, -6) << "   ictr=   " << f(Reg_ICTR, -6) << '\n';
-		_out << " cnt1=   " << f(Reg_CNT1, -6) << "   cnt2=   " << f(Reg_CNT2, -6) << " cnt3=   " << f(Reg_CNT3, -6) << "  cnt4=   " << f(Reg_CNT4, -6) << '\n';
+		_out << " cnt1=   " << f(Reg_CNT1, -6) << "   cnt2=   " << f(Reg_CNT2, -6) << " cnt3=   " << f(Reg_CNT3, -6)
+			 << "  cnt4=   " << f(Reg_CNT4, -6) << '\n';
 	}
 
 	void DSP::logRegisterDump()
@@ -204,13 +213,29 @@ namespace dsp56k
 		if (std::strstr(_functionName, "DO"))
 			return;
 		std::stringstream ss;
-		ss << getIndent() << " SC=" << hexN(reg.sc, 6) << std::hex << " pcOld=" << pcCurrentInstruction << " pcNew=" << reg.pc << " ictr=" << (reg.ictr & WordMask) << " func=" << _functionName;
+		ss << getIndent() << " SC=" << hexN(reg.sc, 6) << std::hex << " pcOld=" << pcCurrentInstruction << " pcNew=" << reg.pc
+		   << " ictr=" << (reg.ictr & WordMask) << " func=" << _functionName;
 		logToConsole(logLine("dsp56k::DSP::logSC", __LINE__, ss.str()));
 	}
 
 	void DSP::dumpCCCC()
 	{
-		static const char* const labels[16] = {"CCCC Carry Clear", "CCCC >=", "CCCC !=", "CCCC Plus", "CCCC Not normalized", "CCCC Extension clear", "CCCC Limit clear", "CCCC >", "CCCC Carry Set (lower)", "CCCC <", "CCCC ==", "CCCC Minus", "CCCC Normalized", "CCCC Extension Set", "CCCC Limit Set", "CCCC <="};
+		static const char* const labels[16] = {"CCCC Carry Clear",
+											   "CCCC >=",
+											   "CCCC !=",
+											   "CCCC Plus",
+											   "CCCC Not normalized",
+											   "CCCC Extension clear",
+											   "CCCC Limit clear",
+											   "CCCC >",
+											   "CCCC Carry Set (lower)",
+											   "CCCC <",
+											   "CCCC ==",
+											   "CCCC Minus",
+											   "CCCC Normalized",
+											   "CCCC Extension Set",
+											   "CCCC Limit Set",
+											   "CCCC <="};
 		// Where the condition is an SR bit itself, the listing shows the bit's value.
 		static constexpr TWord bitValue[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, SR_Z, SR_N, 0, SR_E, SR_L, 0};
 

@@ -11,10 +11,19 @@ namespace dsp56k
 		constexpr TWord BadWord = 0xbadbad;
 		constexpr TReg56 BadAccu = 0xdbadbadbadbadb;
 
-		TWord ssh(uint64_t _entry) { return hiWord(_entry); }
-		TWord ssl(uint64_t _entry) { return loWord(_entry); }
-		uint64_t makeEntry(TWord _ssh, TWord _ssl) { return (static_cast<uint64_t>(_ssh & WordMask) << 24) | (_ssl & WordMask); }
-	}
+		TWord ssh(uint64_t _entry)
+		{
+			return hiWord(_entry);
+		}
+		TWord ssl(uint64_t _entry)
+		{
+			return loWord(_entry);
+		}
+		uint64_t makeEntry(TWord _ssh, TWord _ssl)
+		{
+			return (static_cast<uint64_t>(_ssh & WordMask) << 24) | (_ssl & WordMask);
+		}
+	} // namespace
 
 	// --- System stack: SP and SC step together; the entry index is SP & 15, unchecked.
 
@@ -78,6 +87,8 @@ namespace dsp56k
 		e = makeEntry(ssh(e), _value);
 	}
 
+	// The register-code tables read best one case per line.
+	// clang-format off
 	// --- Six-bit register codes (DDDDDD).
 
 	TWord DSP::decode_dddddd_read(TWord _dddddd)
@@ -287,8 +298,11 @@ namespace dsp56k
 		}
 	}
 
+	// clang-format on
+
 	TReg56 DSP::decode_JJJ_read_56(TWord _jjj, bool _destIsB) const
 	{
+		// clang-format off
 		switch (_jjj)
 		{
 		case 0:
@@ -301,6 +315,7 @@ namespace dsp56k
 		case 7: return wordToAccu(hiWord(reg.y));
 		default: return BadAccu;
 		}
+		// clang-format on
 	}
 
 	void DSP::decode_JJJ_read_48(TReg56& _out, TWord _jjj, bool _destIsB) const
@@ -326,13 +341,17 @@ namespace dsp56k
 		{
 			switch (_s)
 			{
-			case X0: return loWord(_r.x);
-			case X1: return hiWord(_r.x);
-			case Y0: return loWord(_r.y);
-			default: return hiWord(_r.y);
+			case X0:
+				return loWord(_r.x);
+			case X1:
+				return hiWord(_r.x);
+			case Y0:
+				return loWord(_r.y);
+			default:
+				return hiWord(_r.y);
 			}
 		}
-	}
+	} // namespace
 
 	void DSP::decode_QQQ_read(TWord _qqq, TWord& _s1, TWord& _s2) const
 	{
@@ -384,6 +403,7 @@ namespace dsp56k
 	void DSP::decode_LLL_write(TWord _lll, TWord _x, TWord _y)
 	{
 		const TReg48 pair = (static_cast<uint64_t>(_x & WordMask) << 24) | (_y & WordMask);
+		// clang-format off
 		switch (_lll & 7)
 		{
 		case 0: reg.a = setAccu0(setAccu1(reg.a, _x), _y); break;
@@ -401,5 +421,6 @@ namespace dsp56k
 			reg.a = wordToAccu(_y);
 			break;
 		}
+		// clang-format on
 	}
 } // namespace dsp56k

@@ -16,7 +16,7 @@ namespace dsp56k
 			const auto flags = Opcodes::getFlags(first, second);
 			return (flags & OpcodeInfo::PushesStack) && !(flags & (OpcodeInfo::Loop | OpcodeInfo::DoLoop));
 		}
-	}
+	} // namespace
 
 	InterpreterJit::InterpreterJit(DSP& _dsp) : IJit(_dsp)
 	{

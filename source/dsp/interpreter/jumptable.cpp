@@ -27,7 +27,7 @@ namespace dsp56k
 
 		// Built while the module loads, before any DSP exists.
 		const Jumptable g_jumptable;
-	}
+	} // namespace
 
 	Jumptable::Jumptable()
 	{

@@ -13,7 +13,7 @@ namespace dsp56k
 			const TWord rrr = Opcodes::getFieldValue(_inst, Field_RRR, _op);
 			return _dsp.decode_MMMRRR_read(mmm, rrr);
 		}
-	}
+	} // namespace
 
 	void DSP::op_Jmp_ea(DSP& _dsp, TWord _op)
 	{

@@ -48,10 +48,10 @@
 
 namespace dsp56k
 {
-#define DSP56K_PENDING(name)                                                                       \
-	void DSP::op_##name(DSP& _dsp, TWord)                                                          \
-	{                                                                                              \
-		_dsp.errNotImplemented(Opcodes::getOpcodeInfo(name).syntax);                               \
+#define DSP56K_PENDING(name)                                                                                                               \
+	void DSP::op_##name(DSP& _dsp, TWord)                                                                                                  \
+	{                                                                                                                                      \
+		_dsp.errNotImplemented(Opcodes::getOpcodeInfo(name).syntax);                                                                       \
 	}
 	DSP56K_PENDING_HANDLERS(DSP56K_PENDING)
 #undef DSP56K_PENDING

@@ -129,13 +129,15 @@ namespace dsp56k::test
 				const int32_t n = static_cast<int32_t>(rng() % (2 * (m + 1) + 1)) - static_cast<int32_t>(m + 1);
 				const TWord nWord = static_cast<TWord>(n) & 0xffffff;
 				const TWord expected = refModulo(r, sub ? -n : n, m);
-				ASSERT_EQ(run(m, r, nWord, sub), expected) << std::hex << "modulo M=" << m << " R=" << r << " N=" << n << (sub ? " sub" : "");
+				ASSERT_EQ(run(m, r, nWord, sub), expected)
+					<< std::hex << "modulo M=" << m << " R=" << r << " N=" << n << (sub ? " sub" : "");
 
 				const TWord w = wraps[rng() % std::size(wraps)];
 				const TWord rw = rng() & 0xffffff;
 				const TWord nw = rng() & 0xffffff;
 				const int32_t ns = signextend24(nw);
-				ASSERT_EQ(run(w, rw, nw, sub), refWrap(rw, sub ? -ns : ns, w & 0x3fff)) << std::hex << "wrap M=" << w << " R=" << rw << " N=" << nw;
+				ASSERT_EQ(run(w, rw, nw, sub), refWrap(rw, sub ? -ns : ns, w & 0x3fff))
+					<< std::hex << "wrap M=" << w << " R=" << rw << " N=" << nw;
 
 				const TWord rr = rng() & 0xffffff;
 				const TWord nr = rng() & 0xffffff;
@@ -255,16 +257,11 @@ namespace dsp56k::test
 				bool limited;
 			};
 			const Case cases[] = {
-				{0x00123456789abc, 0, 0x123456, false},
-				{0x007fffff000000, 0, 0x7fffff, false},
-				{0x007fffff000001, 0, 0x7fffff, true},
-				{0x00800000000000, 0, 0x7fffff, true},
-				{0xff800000000000, 0, 0x800000, false},
-				{0xff7fffffffffff, 0, 0x800000, true},
-				{0xffffffffffffff, SR_S0, 0xffffff, false},
-				{0x80000000000000, SR_S1, 0x800000, true},
-				{0x00400000000000, SR_S1, 0x7fffff, true},
-				{0x00400000000000, SR_S0, 0x200000, false},
+				{0x00123456789abc, 0, 0x123456, false},		{0x007fffff000000, 0, 0x7fffff, false},
+				{0x007fffff000001, 0, 0x7fffff, true},		{0x00800000000000, 0, 0x7fffff, true},
+				{0xff800000000000, 0, 0x800000, false},		{0xff7fffffffffff, 0, 0x800000, true},
+				{0xffffffffffffff, SR_S0, 0xffffff, false}, {0x80000000000000, SR_S1, 0x800000, true},
+				{0x00400000000000, SR_S1, 0x7fffff, true},	{0x00400000000000, SR_S0, 0x200000, false},
 			};
 			for (const auto& c : cases)
 			{
@@ -388,5 +385,5 @@ namespace dsp56k::test
 			EXPECT_EQ(h, 1u);
 			EXPECT_EQ(l, 2u);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

@@ -127,5 +127,5 @@ namespace dsp56k::test
 			EXPECT_NE(cc[2].find(": CCCC !=                 0"), std::string::npos) << cc[2];
 			EXPECT_NE(cc[15].find(": CCCC <=                 1"), std::string::npos) << cc[15];
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

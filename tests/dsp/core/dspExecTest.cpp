@@ -240,7 +240,9 @@ namespace dsp56k::test
 			EXPECT_EQ(periphX.execs, 2u);
 			EXPECT_TRUE(jit().calls.empty());
 			const auto lines = log.take();
-			EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& _l) { return _l.find("PC outside P memory") != std::string::npos; }), 1);
+			EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+									[](const std::string& _l) { return _l.find("PC outside P memory") != std::string::npos; }),
+					  1);
 
 			dsp.reg.pc = 0xffffff;
 			dsp.exec();
@@ -256,5 +258,5 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.processingMode, DSP::ProcessingNormal);
 			EXPECT_EQ(jit().calls.front(), 0x0cu);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

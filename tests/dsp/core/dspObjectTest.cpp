@@ -260,5 +260,5 @@ namespace dsp56k::test
 			r.sr = SR_S0 | SR_S1 | SR_SM | SR_RM | SR_C;
 			EXPECT_EQ(IJit::computeModeKey(r), 1u | (2u << 2) | (3u << 4) | (3u << 14) | (1u << 18) | (1u << 19) | (1u << 28) | (1u << 29));
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

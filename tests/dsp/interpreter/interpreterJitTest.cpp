@@ -94,5 +94,5 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.reg.pc, 0x29u);
 			EXPECT_EQ(dsp.reg.r[2], 0x20u);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

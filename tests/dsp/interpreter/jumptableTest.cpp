@@ -32,5 +32,5 @@ namespace dsp56k::test
 			EXPECT_EQ(DSP::getExecFunc(Jsr_xxx, 0x0d0100), &DSP::op_Jsr_xxx);
 			EXPECT_EQ(DSP::getExecFunc(Move_Xea, 0x560000), nullptr);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

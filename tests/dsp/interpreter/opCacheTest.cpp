@@ -82,9 +82,9 @@ namespace dsp56k::test
 				TInstructionFunc op;
 			};
 			const Case cases[] = {
-				{0x200000, &DSP::op_Nop},	// MOVE without move and without ALU operation
-				{0x202000, &DSP::op_Nop},	// IFcc without ALU operation
-				{0x203500, &DSP::op_Nop},	// IFcc.U without ALU operation
+				{0x200000, &DSP::op_Nop},	 // MOVE without move and without ALU operation
+				{0x202000, &DSP::op_Nop},	 // IFcc without ALU operation
+				{0x203500, &DSP::op_Nop},	 // IFcc.U without ALU operation
 				{0x200040, &DSP::op_Add_SD}, // MOVE without data move: the ALU half alone
 			};
 			CapturedLog log;
@@ -127,8 +127,14 @@ namespace dsp56k::test
 
 		// --- The parallel rule, with handlers of our own.
 		TReg56 g_seenByMove = 0;
-		void aluWritesA(DSP& _dsp, TWord) { _dsp.reg.a = 5; }
-		void aluKeepsA(DSP& _dsp, TWord) { _dsp.reg.b = 9; }
+		void aluWritesA(DSP& _dsp, TWord)
+		{
+			_dsp.reg.a = 5;
+		}
+		void aluKeepsA(DSP& _dsp, TWord)
+		{
+			_dsp.reg.b = 9;
+		}
 		void moveWritesA(DSP& _dsp, TWord)
 		{
 			g_seenByMove = _dsp.reg.a;
@@ -148,5 +154,5 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.reg.a, 7u);
 			EXPECT_EQ(dsp.reg.b, 9u);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test
