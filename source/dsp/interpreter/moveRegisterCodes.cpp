@@ -27,6 +27,7 @@ namespace dsp56k
 	void DSP::decode_ddddd_write_imm8(TWord _ddddd, TWord _imm)
 	{
 		const TWord imm = _imm & 0xff;
+		// clang-format off
 		switch (_ddddd)
 		{
 		case 4: reg.x = setLoWord(reg.x, imm << 16); return;
@@ -43,6 +44,7 @@ namespace dsp56k
 		case 15: reg.b = wordToAccu(imm << 16); return;
 		default: break;
 		}
+		// clang-format on
 		if (_ddddd >= 16 && _ddddd < 24)
 			reg.r[_ddddd - 16] = imm;
 		else if (_ddddd >= 24 && _ddddd < 32)
@@ -51,6 +53,7 @@ namespace dsp56k
 
 	TWord DSP::decode_sss_read(TWord _sss) const
 	{
+		// clang-format off
 		switch (_sss)
 		{
 		case 2: return hiWord(reg.a);
@@ -61,5 +64,6 @@ namespace dsp56k
 		case 7: return hiWord(reg.y);
 		default: return BadWord;
 		}
+		// clang-format on
 	}
 } // namespace dsp56k

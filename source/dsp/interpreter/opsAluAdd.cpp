@@ -54,7 +54,7 @@ namespace dsp56k
 			const int64_t s = signextend56(_v);
 			return s < 0 ? 0 - static_cast<uint64_t>(s) : static_cast<uint64_t>(s);
 		}
-	}
+	} // namespace
 
 	void DSP::op_Add_SD(DSP& _dsp, TWord _op)
 	{

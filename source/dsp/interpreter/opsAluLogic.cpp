@@ -28,7 +28,7 @@ namespace dsp56k
 		{
 			setD1Logic(_dsp, _ab, hiWord(accu(_dsp, _ab)) | (_s & WordMask));
 		}
-	}
+	} // namespace
 
 	void DSP::op_Or_SD(DSP& _dsp, TWord _op)
 	{
@@ -90,7 +90,7 @@ namespace dsp56k
 			_dsp.sr_toggle(SR_C, n >= 1 && n <= 24 && ((d1 >> (n - 1)) & 1));
 			setD1Logic(_dsp, _ab, d1 >> n);
 		}
-	}
+	} // namespace
 
 	void DSP::op_Lsl_D(DSP& _dsp, TWord _op)
 	{

@@ -59,7 +59,7 @@ namespace dsp56k
 			const int64_t b = (_bothUnsigned || _s2Unsigned) ? u24(s2) : s24(s2);
 			return product(a, b, bit(_op, 4));
 		}
-	}
+	} // namespace
 
 	void DSP::op_Mpy_S1S2(DSP& _dsp, TWord _op)
 	{

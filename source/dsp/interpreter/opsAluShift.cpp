@@ -51,7 +51,7 @@ namespace dsp56k
 			accu(_dsp, _dst) = r;
 			zDeferred(_dsp, _dst, r);
 		}
-	}
+	} // namespace
 
 	void DSP::op_Asl_D(DSP& _dsp, TWord _op)
 	{
@@ -112,7 +112,7 @@ namespace dsp56k
 			_dsp.sr_clear(SR_C | SR_V);
 			zDeferred(_dsp, _dst, d);
 		}
-	}
+	} // namespace
 
 	void DSP::op_Extractu_S1S2(DSP& _dsp, TWord _op)
 	{

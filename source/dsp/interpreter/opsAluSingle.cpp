@@ -31,7 +31,7 @@ namespace dsp56k
 			zDeferred(_dsp, _ab, d);
 			vBySM(_dsp, d);
 		}
-	}
+	} // namespace
 
 	void DSP::op_Inc(DSP& _dsp, TWord _op)
 	{

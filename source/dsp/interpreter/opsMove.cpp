@@ -60,7 +60,7 @@ namespace dsp56k
 		{
 			return _ab ? _dsp.readAccumulatorLimitedB() : _dsp.readAccumulatorLimitedA();
 		}
-	}
+	} // namespace
 
 	void DSP::op_Move_XRnxxxx(DSP& _dsp, TWord _op)
 	{
@@ -152,7 +152,7 @@ namespace dsp56k
 				writeXY(_dsp, 1, _addr, y);
 			}
 		}
-	}
+	} // namespace
 
 	void DSP::op_Move_Lea(DSP& _dsp, TWord _op)
 	{

@@ -17,7 +17,7 @@ namespace dsp56k
 		{
 			return _dsp.memRead(MemArea_P, _addr);
 		}
-	}
+	} // namespace
 
 	// --- MOVEC: W bit 15, S bit 6 (0 X, 1 Y), DDDDD bits 0-4.
 
@@ -129,7 +129,7 @@ namespace dsp56k
 			else
 				_dsp.decode_dddddd_write(dddddd, _dsp.memReadPeriph(_space, _addr, _id));
 		}
-	}
+	} // namespace
 
 	void DSP::op_Movep_Xqqea(DSP& _dsp, TWord _op)
 	{

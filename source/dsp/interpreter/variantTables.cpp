@@ -44,7 +44,7 @@ namespace dsp56k
 			static_assert(count > 0, "every field of a table needs values");
 			return {Family::id, makeRecords<Family, Fs...>(std::make_index_sequence<count>{})};
 		}
-	}
+	} // namespace
 
 	std::vector<VariantTable> makeVariantTables()
 	{

@@ -37,12 +37,16 @@ namespace dsp56k::test
 			uint64_t a = 0, b = 0, x = 0, y = 0;
 			uint32_t sr = 0, omr = 0;
 			uint32_t extWords = 0; // extension words consumed
-			bool operator==(const State& _o) const { return a == _o.a && b == _o.b && x == _o.x && y == _o.y && sr == _o.sr && omr == _o.omr && extWords == _o.extWords; }
+			bool operator==(const State& _o) const
+			{
+				return a == _o.a && b == _o.b && x == _o.x && y == _o.y && sr == _o.sr && omr == _o.omr && extWords == _o.extWords;
+			}
 		};
 
 		std::ostream& operator<<(std::ostream& _s, const State& _st)
 		{
-			return _s << std::hex << "a=" << _st.a << " b=" << _st.b << " x=" << _st.x << " y=" << _st.y << " sr=" << _st.sr << " omr=" << _st.omr << " ext=" << _st.extWords;
+			return _s << std::hex << "a=" << _st.a << " b=" << _st.b << " x=" << _st.x << " y=" << _st.y << " sr=" << _st.sr
+					  << " omr=" << _st.omr << " ext=" << _st.extWords;
 		}
 
 		i128 s56(uint64_t _v)
@@ -142,13 +146,20 @@ namespace dsp56k::test
 				switch (_jjj)
 				{
 				case 0:
-				case 1: return acc(_d ^ 1);
-				case 2: return img(s48(s.x));
-				case 3: return img(s48(s.y));
-				case 4: return img(s24(x0()) << 24);
-				case 5: return img(s24(y0()) << 24);
-				case 6: return img(s24(x1()) << 24);
-				default: return img(s24(y1()) << 24);
+				case 1:
+					return acc(_d ^ 1);
+				case 2:
+					return img(s48(s.x));
+				case 3:
+					return img(s48(s.y));
+				case 4:
+					return img(s24(x0()) << 24);
+				case 5:
+					return img(s24(y0()) << 24);
+				case 6:
+					return img(s24(x1()) << 24);
+				default:
+					return img(s24(y1()) << 24);
 				}
 			}
 			uint32_t jj(uint32_t _jj) const
@@ -169,22 +180,32 @@ namespace dsp56k::test
 			{
 				switch (_c)
 				{
-				case 2: return (s.a >> 24) & 0xffffff;
-				case 3: return (s.b >> 24) & 0xffffff;
-				case 4: return x0();
-				case 5: return y0();
-				case 6: return x1();
-				case 7: return y1();
-				default: return 0xbadbad;
+				case 2:
+					return (s.a >> 24) & 0xffffff;
+				case 3:
+					return (s.b >> 24) & 0xffffff;
+				case 4:
+					return x0();
+				case 5:
+					return y0();
+				case 6:
+					return x1();
+				case 7:
+					return y1();
+				default:
+					return 0xbadbad;
 				}
 			}
 			uint32_t qqq(uint32_t _c)
 			{
 				switch (_c)
 				{
-				case 2: return s.a & 0xffffff;
-				case 3: return s.b & 0xffffff;
-				default: return _c >= 4 ? sss(_c) : 0xbadbad;
+				case 2:
+					return s.a & 0xffffff;
+				case 3:
+					return s.b & 0xffffff;
+				default:
+					return _c >= 4 ? sss(_c) : 0xbadbad;
 				}
 			}
 
@@ -337,13 +358,17 @@ namespace dsp56k::test
 			// Field bits: d 3 (parallel and #xx forms), JJJ 4-6, JJ 4-5, QQQ 4-6, k 2.
 			static const std::vector<Form> f = {
 				{"ADD S,D", Add_SD, aluByte(0x00, 0x78), [](Ref& r) { r.addTo(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3))); }},
-				{"ADD #xx", Add_xx, word(0x014080, 0x3f08), [](Ref& r) { r.addTo(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24); }},
+				{"ADD #xx", Add_xx, word(0x014080, 0x3f08),
+				 [](Ref& r) { r.addTo(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24); }},
 				{"ADD #xxxx", Add_xxxx, word(0x0140c0, 0x08), [](Ref& r) { r.addTo(r.opBit(3), img(s24(r.useExt()) << 24)); }},
 				{"SUB S,D", Sub_SD, aluByte(0x04, 0x78), [](Ref& r) { r.subFrom(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3)), true); }},
-				{"SUB #xx", Sub_xx, word(0x014084, 0x3f08), [](Ref& r) { r.subFrom(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24, true); }},
+				{"SUB #xx", Sub_xx, word(0x014084, 0x3f08),
+				 [](Ref& r) { r.subFrom(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24, true); }},
 				{"SUB #xxxx", Sub_xxxx, word(0x0140c4, 0x08), [](Ref& r) { r.subFrom(r.opBit(3), img(s24(r.useExt()) << 24), true); }},
-				{"CMP S1,S2", Cmp_S1S2, aluByte(0x05, 0x78), [](Ref& r) { r.subFrom(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3)), false); }},
-				{"CMP #xx", Cmp_xx, word(0x014085, 0x3f08), [](Ref& r) { r.subFrom(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24, false); }},
+				{"CMP S1,S2", Cmp_S1S2, aluByte(0x05, 0x78),
+				 [](Ref& r) { r.subFrom(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3)), false); }},
+				{"CMP #xx", Cmp_xx, word(0x014085, 0x3f08),
+				 [](Ref& r) { r.subFrom(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24, false); }},
 				{"CMP #xxxx", Cmp_xxxx, word(0x0140c5, 0x08), [](Ref& r) { r.subFrom(r.opBit(3), img(s24(r.useExt()) << 24), false); }},
 				{"CMPM", Cmpm, aluByte(0x07, 0x78),
 				 [](Ref& r)
@@ -468,7 +493,9 @@ namespace dsp56k::test
 						 r.s.b = r.s.a;
 				 }},
 				// MPY, MPYR, MAC, MACR: bit 1 accumulates, bit 0 rounds.
-				{"MPY/MAC S1,S2", Mpy_S1S2, aluByte(0x80, 0x7f),
+				{"MPY/MAC S1,S2",
+				 Mpy_S1S2,
+				 aluByte(0x80, 0x7f),
 				 [](Ref& r)
 				 {
 					 uint32_t s1, s2;
@@ -481,7 +508,9 @@ namespace dsp56k::test
 						 r.rnd(d);
 				 },
 				 {Mpyr_S1S2, Mac_S1S2, Macr_S1S2}},
-				{"MPY/MAC/MACR S,#n", Mpy_Sn, word(0x0100c0, 0x1f3c | 0x03),
+				{"MPY/MAC/MACR S,#n",
+				 Mpy_Sn,
+				 word(0x0100c0, 0x1f3c | 0x03),
 				 [](Ref& r)
 				 {
 					 const uint32_t kind = r.opBits(0, 2); // 0 MPY, 2 MAC, 3 MACR (1 is MPYR, reported)
@@ -557,10 +586,12 @@ namespace dsp56k::test
 				{"OR(I)", Ori, word(0x0000f8, 0xff03), [](Ref& r) { r.byteOp(true); }},
 				{"ASL D", Asl_D, aluByte(0x32, 0x08), [](Ref& r) { r.asl(r.acc(r.opBit(3)), r.opBit(3), 1); }},
 				{"ASL #ii", Asl_ii, word(0x0c1d00, 0xff), [](Ref& r) { r.asl(r.acc(r.opBit(7)), r.opBit(0), r.opBits(1, 6)); }},
-				{"ASL S1,S2,D", Asl_S1S2D, word(0x0c1e40, 0x1f), [](Ref& r) { r.asl(r.acc(r.opBit(4)), r.opBit(0), r.sss(r.opBits(1, 3)) & 0x3f); }},
+				{"ASL S1,S2,D", Asl_S1S2D, word(0x0c1e40, 0x1f),
+				 [](Ref& r) { r.asl(r.acc(r.opBit(4)), r.opBit(0), r.sss(r.opBits(1, 3)) & 0x3f); }},
 				{"ASR D", Asr_D, aluByte(0x22, 0x08), [](Ref& r) { r.asr(r.acc(r.opBit(3)), r.opBit(3), 1); }},
 				{"ASR #ii", Asr_ii, word(0x0c1c00, 0xff), [](Ref& r) { r.asr(r.acc(r.opBit(7)), r.opBit(0), r.opBits(1, 6)); }},
-				{"ASR S1,S2,D", Asr_S1S2D, word(0x0c1e60, 0x1f), [](Ref& r) { r.asr(r.acc(r.opBit(4)), r.opBit(0), r.sss(r.opBits(1, 3)) & 0x3f); }},
+				{"ASR S1,S2,D", Asr_S1S2D, word(0x0c1e60, 0x1f),
+				 [](Ref& r) { r.asr(r.acc(r.opBit(4)), r.opBit(0), r.sss(r.opBits(1, 3)) & 0x3f); }},
 				{"LSL D", Lsl_D, aluByte(0x33, 0x08), [](Ref& r) { r.lsl(r.opBit(3), 1); }},
 				{"LSL #ii", Lsl_ii, word(0x0c1e80, 0x3f), [](Ref& r) { r.lsl(r.opBit(0), r.opBits(1, 5)); }},
 				{"LSL S,D", Lsl_SD, word(0x0c1e10, 0x0f), [](Ref& r) { r.lsl(r.opBit(0), r.sss(r.opBits(1, 3)) & 0x3f); }},
@@ -575,9 +606,11 @@ namespace dsp56k::test
 					 r.setFlag(C, (v >> 23) & 1);
 					 r.setD1(d, (v << 1) | c);
 				 }},
-				{"EXTRACTU S1,S2,D", Extractu_S1S2, word(0x0c1a80, 0x1f), [](Ref& r) { r.extractu(r.sss(r.opBits(1, 3)), r.acc(r.opBit(4)), r.opBit(0)); }},
+				{"EXTRACTU S1,S2,D", Extractu_S1S2, word(0x0c1a80, 0x1f),
+				 [](Ref& r) { r.extractu(r.sss(r.opBits(1, 3)), r.acc(r.opBit(4)), r.opBit(0)); }},
 				{"EXTRACTU #CO", Extractu_CO, word(0x0c1880, 0x11), [](Ref& r) { r.extractu(r.useExt(), r.acc(r.opBit(4)), r.opBit(0)); }},
-				{"INSERT S1,S2,D", Insert_S1S2, word(0x0c1b00, 0x7f), [](Ref& r) { r.insert(r.sss(r.opBits(1, 3)), r.qqq(r.opBits(4, 3)), r.opBit(0)); }},
+				{"INSERT S1,S2,D", Insert_S1S2, word(0x0c1b00, 0x7f),
+				 [](Ref& r) { r.insert(r.sss(r.opBits(1, 3)), r.qqq(r.opBits(4, 3)), r.opBit(0)); }},
 				{"INSERT #CO", Insert_CO, word(0x0c1900, 0x71), [](Ref& r) { r.insert(r.useExt(), r.qqq(r.opBits(4, 3)), r.opBit(0)); }},
 			};
 			return f;
@@ -606,10 +639,14 @@ namespace dsp56k::test
 											 0xc0000000000000};
 			switch (rnd(_r, 4))
 			{
-			case 0: return edges[rnd(_r, sizeof(edges) / sizeof(edges[0]))];
-			case 1: return (static_cast<uint64_t>(_r()) << 32 | _r()) & 0xffffffffffffff;
-			case 2: return edges[rnd(_r, sizeof(edges) / sizeof(edges[0]))] ^ (1ull << rnd(_r, 56));
-			default: return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(_r())) << rnd(_r, 24)) & 0xffffffffffffff;
+			case 0:
+				return edges[rnd(_r, sizeof(edges) / sizeof(edges[0]))];
+			case 1:
+				return (static_cast<uint64_t>(_r()) << 32 | _r()) & 0xffffffffffffff;
+			case 2:
+				return edges[rnd(_r, sizeof(edges) / sizeof(edges[0]))] ^ (1ull << rnd(_r, 56));
+			default:
+				return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(_r())) << rnd(_r, 24)) & 0xffffffffffffff;
 			}
 		}
 		uint32_t wordOperand(std::mt19937& _r)
@@ -658,7 +695,8 @@ namespace dsp56k::test
 					Instruction first, second;
 					const uint32_t count = dsp.getOpcodes().getInstructionTypes(op, first, second);
 					// ALU bytes of some codes belong to neighbouring instructions: skip those.
-					if (count == 0 || (first != form.id && std::find(form.alsoIds.begin(), form.alsoIds.end(), first) == form.alsoIds.end()))
+					if (count == 0 ||
+						(first != form.id && std::find(form.alsoIds.begin(), form.alsoIds.end(), first) == form.alsoIds.end()))
 						continue;
 
 					State in;
@@ -667,7 +705,8 @@ namespace dsp56k::test
 					in.x = static_cast<uint64_t>(wordOperand(rng)) << 24 | wordOperand(rng);
 					in.y = static_cast<uint64_t>(wordOperand(rng)) << 24 | wordOperand(rng);
 					// Flags, scaling, rounding and saturation modes at random; interrupt mask kept.
-					in.sr = 0x300 | (rng() & 0x7f) | (rnd(rng, 3) << 10) | (rnd(rng, 4) == 0 ? (1u << SM) : 0) | (rnd(rng, 2) ? (1u << RM) : 0);
+					in.sr =
+						0x300 | (rng() & 0x7f) | (rnd(rng, 3) << 10) | (rnd(rng, 4) == 0 ? (1u << SM) : 0) | (rnd(rng, 2) ? (1u << RM) : 0);
 					in.omr = rng() & 0xffff;
 					const uint32_t ext = wordOperand(rng);
 
@@ -725,13 +764,13 @@ namespace dsp56k::test
 			dsp.reg.a = 0x00123456789abc;
 			const TWord before = dsp.getSR();
 			const TWord pc = dsp.reg.pc;
-			step(0x200027);					  // ror a
-			step(0x0140c3, 0x00ff00);		  // eor #$ff00,a
+			step(0x200027);			  // ror a
+			step(0x0140c3, 0x00ff00); // eor #$ff00,a
 			EXPECT_EQ(dsp.reg.a, 0x00123456789abcu);
 			EXPECT_EQ(dsp.getSR(), before);
 			EXPECT_EQ(dsp.reg.pc, pc + 2);
 			EXPECT_EQ(log.count("Not Implemented: ROR"), 1u);
 			EXPECT_EQ(log.count("Not Implemented: EOR"), 1u);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

@@ -177,7 +177,7 @@ namespace dsp56k::test
 			dsp.reg.r[0] = 0x10;
 			setX(0x15, 0x555555);
 			setX(0x10 - 0x40 + 0x100, 0); // keep the wrapped address distinct
-			run(0x0210d8); // move x:(r0+5),a0
+			run(0x0210d8);				  // move x:(r0+5),a0
 			EXPECT_EQ(dsp.reg.a & 0xffffff, 0x555555u);
 			EXPECT_EQ(dsp.reg.r[0], 0x10u);
 
@@ -263,5 +263,5 @@ namespace dsp56k::test
 			for (const auto& a : px.log)
 				EXPECT_FALSE(a.write);
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

@@ -129,5 +129,5 @@ namespace dsp56k::test
 			EXPECT_EQ(memory.get(MemArea_P, sym["target"]), memory.get(MemArea_P, sym["newop"]));
 			EXPECT_EQ(dsp.getOpCacheEntry(sym["target"]).op, DSP::getExecFunc(Add_SD, memory.get(MemArea_P, sym["newop"])));
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test

@@ -92,12 +92,22 @@ namespace dsp56k::test
 		{
 			switch (_id)
 			{
-			case Abs: DSP::op_Abs(_dsp, _op); break;
-			case And_SD: DSP::op_And_SD(_dsp, _op); break;
-			case Move_XY: genericXY(_dsp, _op); break;
+			case Abs:
+				DSP::op_Abs(_dsp, _op);
+				break;
+			case And_SD:
+				DSP::op_And_SD(_dsp, _op);
+				break;
+			case Move_XY:
+				genericXY(_dsp, _op);
+				break;
 			case Move_Xea:
-			case Move_Yea: genericEa(_dsp, _op, _id); break;
-			default: genericAa(_dsp, _op, _id); break;
+			case Move_Yea:
+				genericEa(_dsp, _op, _id);
+				break;
+			default:
+				genericAa(_dsp, _op, _id);
+				break;
 			}
 		}
 
@@ -111,9 +121,12 @@ namespace dsp56k::test
 		{
 			switch (_r() % 4)
 			{
-			case 0: return 0xffff70 + (_r() % 0x90); // across the peripheral boundary
-			case 1: return 0x80000 + (_r() % 0x100); // external memory
-			default: return _r() % 0x100;
+			case 0:
+				return 0xffff70 + (_r() % 0x90); // across the peripheral boundary
+			case 1:
+				return 0x80000 + (_r() % 0x100); // external memory
+			default:
+				return _r() % 0x100;
 			}
 		}
 
@@ -226,8 +239,8 @@ namespace dsp56k::test
 				Instruction id;
 				uint32_t first, count;
 			};
-			for (const auto& r : {Range{Abs, 238, 2}, Range{And_SD, 240, 8}, Range{Move_XY, 248, 64}, Range{Move_Xea, 312, 16}, Range{Move_Xaa, 328, 2}, Range{Move_Yea, 330, 16},
-								  Range{Move_Yaa, 346, 2}})
+			for (const auto& r : {Range{Abs, 238, 2}, Range{And_SD, 240, 8}, Range{Move_XY, 248, 64}, Range{Move_Xea, 312, 16},
+								  Range{Move_Xaa, 328, 2}, Range{Move_Yea, 330, 16}, Range{Move_Yaa, 346, 2}})
 			{
 				const auto& list = jt.getVariants(r.id);
 				ASSERT_EQ(list.size(), r.count) << r.id;
@@ -246,17 +259,18 @@ namespace dsp56k::test
 			}
 			for (int id = 0; id < InstructionCount; ++id)
 			{
-				const bool hasTable = id == Abs || id == And_SD || id == Move_XY || id == Move_Xea || id == Move_Xaa || id == Move_Yea || id == Move_Yaa;
+				const bool hasTable =
+					id == Abs || id == And_SD || id == Move_XY || id == Move_Xea || id == Move_Xaa || id == Move_Yea || id == Move_Yaa;
 				EXPECT_EQ(jt.getVariants(static_cast<uint32_t>(id)).empty(), !hasTable) << id;
 			}
 
 			// Resolution of single opcodes.
 			EXPECT_EQ(DSP::getExecFuncIndex(Abs, 0x200026), 238u);
 			EXPECT_EQ(DSP::getExecFuncIndex(Abs, 0x20002e), 239u);
-			EXPECT_EQ(DSP::getExecFuncIndex(And_SD, 0x20006e), 245u);		// x1,b
-			EXPECT_EQ(DSP::getExecFuncIndex(Move_XY, 0x8b8000), 305u);		// W 1, w 0, ee 2, ff 3
-			EXPECT_EQ(DSP::getExecFuncIndex(Move_Xea, 0x44f000), 325u);		// #xxxx,x0
-			EXPECT_EQ(DSP::getExecFuncIndex(Move_Yea, 0x4cf000), 343u);		// #xxxx,y0
+			EXPECT_EQ(DSP::getExecFuncIndex(And_SD, 0x20006e), 245u);	// x1,b
+			EXPECT_EQ(DSP::getExecFuncIndex(Move_XY, 0x8b8000), 305u);	// W 1, w 0, ee 2, ff 3
+			EXPECT_EQ(DSP::getExecFuncIndex(Move_Xea, 0x44f000), 325u); // #xxxx,x0
+			EXPECT_EQ(DSP::getExecFuncIndex(Move_Yea, 0x4cf000), 343u); // #xxxx,y0
 			EXPECT_EQ(getVariantValue(Move_Xea, Field_W, 2), 0u);
 			EXPECT_EQ(getVariantValue(Move_Xea, Field_MMM, 7), 7u);
 			EXPECT_EQ(getVariantValue(Asl_D, Field_d, 1), 1u);
@@ -286,7 +300,9 @@ namespace dsp56k::test
 
 						jt.getHandlers()[entry.handlerIndex](specialised.dsp, op);
 						generic(reference.dsp, id, op);
-						expectSame(specialised, reference, "id " + std::to_string(id) + " handler " + std::to_string(entry.handlerIndex) + " op " + std::to_string(op));
+						expectSame(specialised, reference,
+								   "id " + std::to_string(id) + " handler " + std::to_string(entry.handlerIndex) + " op " +
+									   std::to_string(op));
 						++runs;
 					}
 					// Every combination can be carried by some opcode (mode 6 of X:ea needs RRR 0 or 4, W 0 forbids the immediate).
@@ -294,5 +310,5 @@ namespace dsp56k::test
 				}
 			}
 		}
-	}
+	} // namespace
 } // namespace dsp56k::test
