@@ -153,13 +153,13 @@ namespace dsp56k::test
 				case 3:
 					return img(s48(s.y));
 				case 4:
-					return img(s24(x0()) << 24);
+					return img(s24(x0()) * 0x1000000);
 				case 5:
-					return img(s24(y0()) << 24);
+					return img(s24(y0()) * 0x1000000);
 				case 6:
-					return img(s24(x1()) << 24);
+					return img(s24(x1()) * 0x1000000);
 				default:
-					return img(s24(y1()) << 24);
+					return img(s24(y1()) * 0x1000000);
 				}
 			}
 			uint32_t jj(uint32_t _jj) const
@@ -360,16 +360,18 @@ namespace dsp56k::test
 				{"ADD S,D", Add_SD, aluByte(0x00, 0x78), [](Ref& r) { r.addTo(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3))); }},
 				{"ADD #xx", Add_xx, word(0x014080, 0x3f08),
 				 [](Ref& r) { r.addTo(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24); }},
-				{"ADD #xxxx", Add_xxxx, word(0x0140c0, 0x08), [](Ref& r) { r.addTo(r.opBit(3), img(s24(r.useExt()) << 24)); }},
+				{"ADD #xxxx", Add_xxxx, word(0x0140c0, 0x08), [](Ref& r) { r.addTo(r.opBit(3), img(s24(r.useExt()) * 0x1000000)); }},
 				{"SUB S,D", Sub_SD, aluByte(0x04, 0x78), [](Ref& r) { r.subFrom(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3)), true); }},
 				{"SUB #xx", Sub_xx, word(0x014084, 0x3f08),
 				 [](Ref& r) { r.subFrom(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24, true); }},
-				{"SUB #xxxx", Sub_xxxx, word(0x0140c4, 0x08), [](Ref& r) { r.subFrom(r.opBit(3), img(s24(r.useExt()) << 24), true); }},
+				{"SUB #xxxx", Sub_xxxx, word(0x0140c4, 0x08),
+				 [](Ref& r) { r.subFrom(r.opBit(3), img(s24(r.useExt()) * 0x1000000), true); }},
 				{"CMP S1,S2", Cmp_S1S2, aluByte(0x05, 0x78),
 				 [](Ref& r) { r.subFrom(r.opBit(3), r.jjj(r.opBits(4, 3), r.opBit(3)), false); }},
 				{"CMP #xx", Cmp_xx, word(0x014085, 0x3f08),
 				 [](Ref& r) { r.subFrom(r.opBit(3), static_cast<uint64_t>(r.opBits(8, 6)) << 24, false); }},
-				{"CMP #xxxx", Cmp_xxxx, word(0x0140c5, 0x08), [](Ref& r) { r.subFrom(r.opBit(3), img(s24(r.useExt()) << 24), false); }},
+				{"CMP #xxxx", Cmp_xxxx, word(0x0140c5, 0x08),
+				 [](Ref& r) { r.subFrom(r.opBit(3), img(s24(r.useExt()) * 0x1000000), false); }},
 				{"CMPM", Cmpm, aluByte(0x07, 0x78),
 				 [](Ref& r)
 				 {
@@ -568,7 +570,7 @@ namespace dsp56k::test
 					 const uint32_t s = r.jj(r.opBits(4, 2));
 					 const i128 shifted = static_cast<i128>(((static_cast<u128>(before) << 1) | r.flag(C)) & Mask56);
 					 const bool subtract = ((s >> 23) & 1) == bitOf(before, 55);
-					 r.acc(d) = img(subtract ? shifted - (s24(s) << 24) : shifted + (s24(s) << 24));
+					 r.acc(d) = img(subtract ? shifted - (s24(s) * 0x1000000) : shifted + (s24(s) * 0x1000000));
 					 r.setFlag(C, !bitOf(r.acc(d), 55));
 					 r.setFlag(V, bitOf(before, 55) != bitOf(before, 54));
 					 if (r.flag(V))
@@ -646,7 +648,7 @@ namespace dsp56k::test
 			case 2:
 				return edges[rnd(_r, sizeof(edges) / sizeof(edges[0]))] ^ (1ull << rnd(_r, 56));
 			default:
-				return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(_r())) << rnd(_r, 24)) & 0xffffffffffffff;
+				return (static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(_r()))) << rnd(_r, 24)) & 0xffffffffffffff;
 			}
 		}
 		uint32_t wordOperand(std::mt19937& _r)
