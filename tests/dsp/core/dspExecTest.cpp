@@ -228,6 +228,36 @@ namespace dsp56k::test
 				ASSERT_EQ(seen[i], i);
 		}
 
+		TEST_F(Step, InterruptsFromAnotherThreadAreTakenOrMaskedByTheirLevel)
+		{
+			dsp.reg.pc = 0x200;
+			setInterruptMask(3);
+			std::thread(
+				[&]
+				{
+					dsp.injectInterrupt(0x0c);
+					dsp.injectInterrupt(0x60);
+				})
+				.join();
+
+			std::vector<TWord> vectors;
+			for (const TWord v : {0x0cu, 0x60u})
+				jit().behaviour[v] = [&vectors](DSP& _dsp, TWord _pc)
+				{
+					vectors.push_back(_pc);
+					++_dsp.reg.ictr;
+				};
+
+			for (int i = 0; i < 10; ++i)
+				dsp.exec();
+			EXPECT_EQ(vectors, std::vector<TWord>{0x0c}); // level 3 taken, level 2 held
+			EXPECT_EQ(dsp.getPendingInterruptCount(), 1u);
+
+			setInterruptMask(2);
+			dsp.exec();
+			EXPECT_EQ(vectors, (std::vector<TWord>{0x0c, 0x60}));
+		}
+
 		TEST_F(Step, APCOutsideProgramMemoryIsReportedAndTimeGoesOn)
 		{
 			CapturedLog log;
