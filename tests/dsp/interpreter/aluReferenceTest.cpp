@@ -774,5 +774,93 @@ namespace dsp56k::test
 			EXPECT_EQ(log.count("Not Implemented: ROR"), 1u);
 			EXPECT_EQ(log.count("Not Implemented: EOR"), 1u);
 		}
+
+		// The handlers read their fields at fixed bits; those must be where the opcode patterns put them.
+		TEST(AluFieldBits, HandlerBitsAreThoseOfThePatterns)
+		{
+			struct Row
+			{
+				Instruction id;
+				Field field;
+				uint32_t shift, width;
+			};
+			const Row rows[] = {
+				{Add_SD, Field_JJJ, 4, 3},
+				{Add_SD, Field_d, 3, 1},
+				{Add_xx, Field_iiiiii, 8, 6},
+				{Add_xxxx, Field_d, 3, 1},
+				{Cmpm, Field_JJJ, 4, 3},
+				{Tfr, Field_JJJ, 4, 3},
+				{And_SD, Field_JJ, 4, 2},
+				{Andi, Field_iiiiiiii, 8, 8},
+				{Andi, Field_EE, 0, 2},
+				{Inc, Field_d, 0, 1},
+				{Dec, Field_d, 0, 1},
+				{Div, Field_JJ, 4, 2},
+				{Mpy_S1S2, Field_QQQ, 4, 3},
+				{Mpy_S1S2, Field_k, 2, 1},
+				{Mpy_Sn, Field_sssss, 8, 5},
+				{Mpy_Sn, Field_QQ, 4, 2},
+				{Mac_Sn, Field_k, 2, 1},
+				{Mpyi, Field_qq, 4, 2},
+				{Mpyi, Field_d, 3, 1},
+				{Mpysu, Field_QQQQ, 0, 4},
+				{Mpysu, Field_s, 6, 1},
+				{Mpysu, Field_d, 5, 1},
+				{Mpysu, Field_k, 4, 1},
+				{Macsu, Field_s, 6, 1},
+				{Dmac, Field_s, 8, 1},
+				{Dmac, Field_S, 6, 1},
+				{Dmac, Field_d, 5, 1},
+				{Asl_ii, Field_S, 7, 1},
+				{Asl_ii, Field_iiiiii, 1, 6},
+				{Asl_ii, Field_D, 0, 1},
+				{Asl_S1S2D, Field_sss, 1, 3},
+				{Asl_S1S2D, Field_S, 4, 1},
+				{Lsl_D, Field_D, 3, 1},
+				{Lsl_ii, Field_iiiii, 1, 5},
+				{Lsl_SD, Field_sss, 1, 3},
+				{Extractu_S1S2, Field_s, 4, 1},
+				{Extractu_S1S2, Field_SSS, 1, 3},
+				{Insert_S1S2, Field_qqq, 4, 3},
+				{Insert_CO, Field_D, 0, 1},
+				{Move_xx, Field_ddddd, 16, 5},
+				{Move_SD, Field_eeeee, 13, 5},
+				{Move_SD, Field_ddddd, 8, 5},
+				{Move_ea, Field_MM, 11, 2},
+				{Move_XRnxxx, Field_aaaaaa, 11, 6},
+				{Move_XRnxxx, Field_a, 6, 1},
+				{Move_XRnxxx, Field_W, 4, 1},
+				{Move_XRnxxxx, Field_W, 6, 1},
+				{Move_XeaR, Field_ff, 18, 2},
+				{Move_XeaR, Field_d, 17, 1},
+				{Move_XeaR, Field_F, 16, 1},
+				{Move_RYea, Field_d, 19, 1},
+				{Move_RYea, Field_e, 18, 1},
+				{Move_RYea, Field_ff, 16, 2},
+				{Move_ABXeaX0, Field_d, 16, 1},
+				{Move_Lea, Field_L, 19, 1},
+				{Move_Lea, Field_LL, 16, 2},
+				{Movec_ea, Field_S, 6, 1},
+				{Movec_ea, Field_DDDDD, 0, 5},
+				{Movec_S1D2, Field_eeeeee, 8, 6},
+				{Movem_ea, Field_dddddd, 0, 6},
+				{Movep_ppea, Field_s, 16, 1},
+				{Movep_ppea, Field_S, 6, 1},
+				{Movep_Spp, Field_dddddd, 8, 6},
+				{Movep_SXqq, Field_q, 6, 1},
+				{Move_XY, Field_mm, 20, 2},
+				{Move_XY, Field_rr, 13, 2},
+				{Move_XY, Field_MM, 11, 2},
+				{Move_Xea, Field_dd, 20, 2},
+				{Move_Xea, Field_ddd, 16, 3},
+			};
+			for (const auto& r : rows)
+			{
+				const auto& fi = Opcodes::getFieldInfo(r.id, r.field);
+				EXPECT_EQ(fi.shift, r.shift) << r.id << " field " << r.field;
+				EXPECT_EQ(fi.width, r.width) << r.id << " field " << r.field;
+			}
+		}
 	} // namespace
 } // namespace dsp56k::test
