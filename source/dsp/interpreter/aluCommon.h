@@ -2,7 +2,8 @@
 
 // Building blocks the data-ALU handlers share: operand bits, accumulator access and the
 // condition-code rules. Internal to the interpreter; the specialised variants use the same
-// functions with their fields as constants, so both give identical results.
+// functions with their fields as constants, so both give identical results. Called on the
+// thread that steps the DSP; nothing blocks or allocates.
 
 #include "dsp/core/dsp.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Building blocks the move handlers share: X and Y accesses with the peripheral rule, and the
-// effective address of an MMMRRR field. Internal to the interpreter.
+// effective address of an MMMRRR field. Internal to the interpreter; called on the thread that
+// steps the DSP (peripheral accesses are the maps' synchronous read and write).
 
 #include "dsp/interpreter/aluCommon.h"
 

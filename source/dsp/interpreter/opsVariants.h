@@ -3,7 +3,8 @@
 // The specialised handler families. Each family's run<...> template takes the fixed field values
 // as template arguments, so an instance decodes none of them: the registers and modes they
 // select are chosen at compile time. The X:Y double move and the X:ea, X:aa, Y:ea, Y:aa moves
-// exist only here. Internal to the interpreter.
+// exist only here. Internal to the interpreter; the handlers run on the thread that steps the
+// DSP and neither block nor allocate.
 
 #include "dsp/interpreter/moveCommon.h"
 
