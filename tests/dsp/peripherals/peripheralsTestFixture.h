@@ -159,6 +159,7 @@ namespace dsp56k::test
 			}
 			dsp.memWriteP(IdleLoop, jmp(IdleLoop));
 			dsp.reg.pc = IdleLoop;
+			dsp.reg.sr &= ~(SR_I0 | SR_I1); // the reset masks level-2 interrupts
 		}
 
 		// One DSP step; the vector whose handler ran in it, or -1.
