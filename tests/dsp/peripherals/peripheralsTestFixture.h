@@ -203,3 +203,49 @@ namespace dsp56k::test
 		DSP dsp;
 	};
 } // namespace dsp56k::test
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace dsp56k::test
+{
+	// Steps a PeripheralsDsp on a thread of its own, as the DSP thread does; _onHandler runs on
+	// that thread after the handler of a taken vector, standing in for the program's service
+	// routine. stop() releases the peripherals' rings before joining, as the owner must.
+	class DspRunner
+	{
+	public:
+		DspRunner(PeripheralsDsp& _dsp, std::function<void(uint32_t)> _onHandler) : m_dsp(_dsp), m_onHandler(std::move(_onHandler))
+		{
+			m_thread = std::thread(
+				[this]
+				{
+					while (!m_stop.load(std::memory_order_acquire))
+					{
+						const int v = m_dsp.step();
+						if (v >= 0 && m_onHandler)
+							m_onHandler(static_cast<uint32_t>(v));
+					}
+				});
+		}
+		~DspRunner() { stop(); }
+
+		void stop(const std::function<void()>& _beforeTerminate = {})
+		{
+			if (!m_thread.joinable())
+				return;
+			m_stop.store(true, std::memory_order_release);
+			if (_beforeTerminate)
+				_beforeTerminate();
+			m_dsp.dsp.terminate();
+			m_thread.join();
+		}
+
+	private:
+		PeripheralsDsp& m_dsp;
+		std::function<void(uint32_t)> m_onHandler;
+		std::atomic<bool> m_stop{false};
+		std::thread m_thread;
+	};
+} // namespace dsp56k::test
