@@ -217,5 +217,8 @@ namespace dsp56k
 	{
 		while (!m_receive.full())
 			m_receive.push_back(0);
+		// A DSP thread can also be blocked writing HOTX while the host takes nothing any more.
+		while (!m_transmit.empty())
+			m_transmit.pop_front();
 	}
 }

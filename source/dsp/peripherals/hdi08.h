@@ -90,8 +90,9 @@ namespace dsp56k
 		// HF2/HF3 and the rest of HCR, as the host reads it.
 		TWord readHostControlRegister() const { return m_hcr.load(std::memory_order_relaxed); }
 
-		// The thread stopping the DSP: fills the receive ring with zero words, so that a DSP
-		// thread waiting for host data is released. The host port is not used afterwards.
+		// The thread stopping the DSP: fills the receive ring with zero words and drains the
+		// transmit ring, so that a DSP thread waiting on either is released. The host port is not
+		// used afterwards.
 		void terminate();
 
 		// --- Configuration by the owner, before the DSP runs.
