@@ -9,7 +9,7 @@ namespace dsp56k
 	class DmaRequests
 	{
 	public:
-		static constexpr uint32_t EsaiReceive = 11;  // after every received frame
+		static constexpr uint32_t EsaiReceive = 11;	 // after every received frame
 		static constexpr uint32_t EsaiTransmit = 12; // after every transmitted frame
 
 		virtual ~DmaRequests() = default;
@@ -17,4 +17,4 @@ namespace dsp56k
 		// Runs one transfer on every channel registered for _source; false when there is none.
 		virtual bool trigger(uint32_t _source) = 0;
 	};
-}
+} // namespace dsp56k

@@ -200,4 +200,4 @@ namespace dsp56k
 			in.push_back(InputFrame{});
 		}
 	}
-}
+} // namespace dsp56k

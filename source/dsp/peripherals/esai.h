@@ -130,4 +130,4 @@ namespace dsp56k
 		LogRateLimiter m_underrunLog;
 		LogRateLimiter m_writtenTwiceLog;
 	};
-}
+} // namespace dsp56k

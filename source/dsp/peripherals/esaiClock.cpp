@@ -139,4 +139,4 @@ namespace dsp56k
 
 		return std::min(m_cyclesPerSample - m_accumulated - 1, untilExec - 1);
 	}
-}
+} // namespace dsp56k

@@ -67,4 +67,4 @@ namespace dsp56k
 		std::vector<Entry> m_esais;
 		std::vector<Esai*> m_tickList;
 	};
-}
+} // namespace dsp56k

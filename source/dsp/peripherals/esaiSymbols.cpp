@@ -17,10 +17,10 @@ namespace dsp56k
 
 		// Register name and X address; the ESAI_1 copy sits 0x20 lower in Y.
 		constexpr Name Registers[] = {
-			{"M_RSMB", 0xffffbc}, {"M_RSMA", 0xffffbb}, {"M_TSMB", 0xffffba}, {"M_TSMA", 0xffffb9}, {"M_RCCR", 0xffffb8},
+			{"M_RSMB", 0xffffbc}, {"M_RSMA", 0xffffbb}, {"M_TSMB", 0xffffba}, {"M_TSMA", 0xffffb9},	 {"M_RCCR", 0xffffb8},
 			{"M_RCR", 0xffffb7},  {"M_TCCR", 0xffffb6}, {"M_TCR", 0xffffb5},  {"M_SAICR", 0xffffb4}, {"M_SAISR", 0xffffb3},
-			{"M_RX3", 0xffffab},  {"M_RX2", 0xffffaa},  {"M_RX1", 0xffffa9},  {"M_RX0", 0xffffa8},  {"M_TSR", 0xffffa6},
-			{"M_TX5", 0xffffa5},  {"M_TX4", 0xffffa4},  {"M_TX3", 0xffffa3},  {"M_TX2", 0xffffa2},  {"M_TX1", 0xffffa1},
+			{"M_RX3", 0xffffab},  {"M_RX2", 0xffffaa},	{"M_RX1", 0xffffa9},  {"M_RX0", 0xffffa8},	 {"M_TSR", 0xffffa6},
+			{"M_TX5", 0xffffa5},  {"M_TX4", 0xffffa4},	{"M_TX3", 0xffffa3},  {"M_TX2", 0xffffa2},	 {"M_TX1", 0xffffa1},
 			{"M_TX0", 0xffffa0},
 		};
 		constexpr TWord Esai1Offset = 0x20;
@@ -57,9 +57,9 @@ namespace dsp56k
 			{"M_IF2", 0x4},		 {"M_IF1", 0x2},	  {"M_IF0", 0x1},
 		};
 
-		constexpr const char* VectorNames[] = {"ReceiveData",  "ReceiveEvenData",  "ReceiveDataException",  "ReceiveLastSlot",
+		constexpr const char* VectorNames[] = {"ReceiveData",  "ReceiveEvenData",  "ReceiveDataException",	"ReceiveLastSlot",
 											   "TransmitData", "TransmitEvenData", "TransmitDataException", "TransmitLastSlot"};
-	}
+	} // namespace
 
 	void Esai::setSymbols(Disassembler& _disassembler) const
 	{
@@ -85,4 +85,4 @@ namespace dsp56k
 		for (uint32_t i = 0; i < 8; ++i)
 			_disassembler.addSymbol(Disassembler::SymbolP, VecReceiveData + 2 * i + m_vectorOffset, prefix + VectorNames[i]);
 	}
-}
+} // namespace dsp56k

@@ -21,7 +21,7 @@ namespace dsp56k
 		{
 			return (_hf0 ? HDI08::HSR_HF0 : 0) | (_hf1 ? HDI08::HSR_HF1 : 0);
 		}
-	}
+	} // namespace
 
 	HDI08::HDI08(IPeripherals& _peripherals) : m_peripherals(_peripherals) {}
 
@@ -221,4 +221,4 @@ namespace dsp56k
 		while (!m_transmit.empty())
 			m_transmit.pop_front();
 	}
-}
+} // namespace dsp56k

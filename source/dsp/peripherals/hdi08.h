@@ -128,4 +128,4 @@ namespace dsp56k
 
 		LogRateLimiter m_emptyReadLog;
 	};
-}
+} // namespace dsp56k

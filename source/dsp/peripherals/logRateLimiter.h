@@ -38,7 +38,7 @@ namespace dsp56k
 		bool m_passedAny = false;
 		uint64_t m_suppressed = 0;
 	};
-}
+} // namespace dsp56k
 
 // Appended to a rate-limited message: how many of its lines were held back before it.
 #define LOG_REPEATS(n) ((n) ? " (" : "") << ((n) ? std::to_string(n) + " more since the last report)" : std::string())

@@ -14,15 +14,15 @@ namespace dsp56k::test
 
 		// mf = PCTL[11:0] + 1, df = 2^PCTL[13:12], pd = PCTL[23:20] + 1; two ticks per sample period.
 		constexpr RateCase RateCases[] = {
-			{33868800, 44100, 0x000002, 1152},						  // 3 x 33.8688 MHz
-			{33868800, 44100, 0x000000, 2133},						  // PCTL 0: the initial rate stays
-			{33868800, 48000, 0x000002, 1058},						  // 101606400 / 48000 = 2116
-			{33868800, 44100, 0x001005, (6 * 33868800u / 2 / 44100) >> 1}, // df 2
+			{33868800, 44100, 0x000002, 1152},								// 3 x 33.8688 MHz
+			{33868800, 44100, 0x000000, 2133},								// PCTL 0: the initial rate stays
+			{33868800, 48000, 0x000002, 1058},								// 101606400 / 48000 = 2116
+			{33868800, 44100, 0x001005, (6 * 33868800u / 2 / 44100) >> 1},	// df 2
 			{33868800, 44100, 0x303005, (6 * 33868800u / 32 / 44100) >> 1}, // df 8, pd 4
-			{12000000, 0, 0x000002, 3 * 128},						  // no sample rate: mf x 128 / pd
+			{12000000, 0, 0x000002, 3 * 128},								// no sample rate: mf x 128 / pd
 			{12000000, 0, 0x100002, 3 * 128 / 2},
 		};
-	}
+	} // namespace
 
 	TEST(EsaiClock, CyclesPerSampleFollowPctlExtalAndSampleRate)
 	{
@@ -33,7 +33,8 @@ namespace dsp56k::test
 			d.clock().setSamplerate(c.sampleRate);
 			EXPECT_EQ(d.clock().getCyclesPerSample(), EsaiClock::InitialCyclesPerSample) << "nothing before PCTL";
 			d.periph->write(M_PCTL, c.pctl);
-			EXPECT_EQ(d.clock().getCyclesPerSample(), c.cyclesPerSample) << std::hex << "PCTL " << c.pctl << " EXTAL " << std::dec << c.extal;
+			EXPECT_EQ(d.clock().getCyclesPerSample(), c.cyclesPerSample)
+				<< std::hex << "PCTL " << c.pctl << " EXTAL " << std::dec << c.extal;
 		}
 	}
 
@@ -140,4 +141,4 @@ namespace dsp56k::test
 		EXPECT_EQ(d.periph->read(M_FSSET, 0), 0u);
 		EXPECT_EQ(d.periph->read(M_FSCLEAR, 0), EsaiClock::InitialCyclesPerSample - 1);
 	}
-}
+} // namespace dsp56k::test

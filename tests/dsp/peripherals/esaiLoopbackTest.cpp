@@ -14,8 +14,14 @@ namespace dsp56k::test
 	{
 		using namespace std::chrono_literals;
 
-		constexpr TWord gain(TWord _x) { return (_x * 3) & 0xffffff; }
-		constexpr TWord invert(TWord _x) { return _x ^ 0xffffff; }
+		constexpr TWord gain(TWord _x)
+		{
+			return (_x * 3) & 0xffffff;
+		}
+		constexpr TWord invert(TWord _x)
+		{
+			return _x ^ 0xffffff;
+		}
 
 		// The program: two slots per frame, RX0 in, TX0 and TX1 out, transmit interrupts on.
 		void setUpEsai(TestPeripherals& _p)
@@ -39,7 +45,7 @@ namespace dsp56k::test
 		constexpr uint32_t Block = 64;
 		constexpr uint32_t Blocks = 32;
 		constexpr uint32_t StartFrames = 32; // silent frames queued before the DSP runs
-	}
+	}										 // namespace
 
 	TEST(EsaiLoopback, FramesComeBackTransformedSlotBySlotBehindTheStartFrames)
 	{
@@ -151,4 +157,4 @@ namespace dsp56k::test
 		auto stopped = std::async(std::launch::async, [&] { runner.stop([&] { board.setHalted(false); }); });
 		EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready) << "join hangs on a halted DSP thread";
 	}
-}
+} // namespace dsp56k::test

@@ -20,7 +20,7 @@ namespace dsp56k::test
 
 			std::unique_ptr<PeripheralsDsp> d = std::make_unique<PeripheralsDsp>();
 		};
-	}
+	} // namespace
 
 	TEST_F(EsaiTest, UnderrunIsLoggedAndFlaggedWhenAnEnabledTransmitterWasNotWritten)
 	{
@@ -228,8 +228,8 @@ namespace dsp56k::test
 		d->periph->write(M_TCR, 0x400003);
 		d->periph->write(M_TCCR, 0x200);
 		EXPECT_EQ(log.count("Esai::writeControlRegister@"), 1u);
-		for (const char* line : {"Write ESAI CR 000001", "Write ESAI RCR 000abc", "Write ESAI RCCR 000012", "Write ESAI TCR 400003",
-								 "Write ESAI TCCR 000200"})
+		for (const char* line :
+			 {"Write ESAI CR 000001", "Write ESAI RCR 000abc", "Write ESAI RCCR 000012", "Write ESAI TCR 400003", "Write ESAI TCCR 000200"})
 			EXPECT_EQ(log.count(line), 1u) << line;
 		EXPECT_EQ(d->periph->read(M_RCCR, 0), 0x12u);
 	}
@@ -303,4 +303,4 @@ namespace dsp56k::test
 		const auto taken = d.takeInterrupts(256);
 		EXPECT_EQ(taken, (std::vector<uint32_t>{0x78, 0x70, 0x7e, 0x78, 0x74, 0x70, 0x7e}));
 	}
-}
+} // namespace dsp56k::test

@@ -32,7 +32,7 @@ namespace dsp56k::test
 		const std::vector<uint32_t> None;
 		const std::vector<uint32_t> Rx{HDI08::VecReceiveData};
 		const std::vector<uint32_t> Tx{HDI08::VecTransmitData};
-	}
+	} // namespace
 
 	TEST_F(HDI08Test, EmptyReadReturnsZeroAndLogsWhereTheProgramWas)
 	{
@@ -325,4 +325,4 @@ namespace dsp56k::test
 		EXPECT_TRUE(d->hdi08().rxFull());
 		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0u);
 	}
-}
+} // namespace dsp56k::test

@@ -63,17 +63,14 @@ namespace dsp56k::test
 	};
 
 	// Register addresses.
-	constexpr TWord M_TX0 = 0xffffa0, M_RX0 = 0xffffa8, M_FSSET = 0xffffac, M_FSCLEAR = 0xffffad, M_SAISR = 0xffffb3,
-					M_SAICR = 0xffffb4, M_TCR = 0xffffb5, M_TCCR = 0xffffb6, M_RCR = 0xffffb7, M_RCCR = 0xffffb8, M_HCR = 0xffffc2,
-					M_HSR = 0xffffc3, M_HPCR = 0xffffc4, M_HORX = 0xffffc6, M_HOTX = 0xffffc7, M_PCTL = 0xfffffd;
+	constexpr TWord M_TX0 = 0xffffa0, M_RX0 = 0xffffa8, M_FSSET = 0xffffac, M_FSCLEAR = 0xffffad, M_SAISR = 0xffffb3, M_SAICR = 0xffffb4,
+					M_TCR = 0xffffb5, M_TCCR = 0xffffb6, M_RCR = 0xffffb7, M_RCCR = 0xffffb8, M_HCR = 0xffffc2, M_HSR = 0xffffc3,
+					M_HPCR = 0xffffc4, M_HORX = 0xffffc6, M_HOTX = 0xffffc7, M_PCTL = 0xfffffd;
 
 	class TestPeripherals final : public IPeripherals
 	{
 	public:
-		TestPeripherals()
-		{
-			clock.setEsaiDivider(&esai, 0);
-		}
+		TestPeripherals() { clock.setEsaiDivider(&esai, 0); }
 
 		TWord read(TWord _address, uint32_t _instructionId) override
 		{
@@ -81,18 +78,30 @@ namespace dsp56k::test
 				return esai.readRX(_address - M_RX0);
 			switch (_address)
 			{
-			case M_FSSET: return clock.getRemainingInstructionsForFrameSync(0);
-			case M_FSCLEAR: return clock.getRemainingInstructionsForFrameSync(1);
-			case M_SAISR: return esai.readStatusRegister();
-			case M_TCR: return esai.readTransmitControlRegister();
-			case M_TCCR: return esai.readTransmitClockControlRegister();
-			case M_RCR: return esai.readReceiveControlRegister();
-			case M_RCCR: return esai.readReceiveClockControlRegister();
-			case M_HCR: return hdi08.readControlRegister();
-			case M_HSR: return hdi08.readStatusRegister();
-			case M_HPCR: return hdi08.readPortControlRegister();
-			case M_HORX: return hdi08.readRX(_instructionId);
-			default: return mem[_address - 0xffff80];
+			case M_FSSET:
+				return clock.getRemainingInstructionsForFrameSync(0);
+			case M_FSCLEAR:
+				return clock.getRemainingInstructionsForFrameSync(1);
+			case M_SAISR:
+				return esai.readStatusRegister();
+			case M_TCR:
+				return esai.readTransmitControlRegister();
+			case M_TCCR:
+				return esai.readTransmitClockControlRegister();
+			case M_RCR:
+				return esai.readReceiveControlRegister();
+			case M_RCCR:
+				return esai.readReceiveClockControlRegister();
+			case M_HCR:
+				return hdi08.readControlRegister();
+			case M_HSR:
+				return hdi08.readStatusRegister();
+			case M_HPCR:
+				return hdi08.readPortControlRegister();
+			case M_HORX:
+				return hdi08.readRX(_instructionId);
+			default:
+				return mem[_address - 0xffff80];
 			}
 		}
 
@@ -104,18 +113,30 @@ namespace dsp56k::test
 				return esai.writeTX(_address - M_TX0, _value);
 			switch (_address)
 			{
-			case M_SAISR: return esai.writeStatusRegister(_value);
-			case M_SAICR: return esai.writeControlRegister(_value);
-			case M_TCR: return esai.writeTransmitControlRegister(_value);
-			case M_TCCR: return esai.writeTransmitClockControlRegister(_value);
-			case M_RCR: return esai.writeReceiveControlRegister(_value);
-			case M_RCCR: return esai.writeReceiveClockControlRegister(_value);
-			case M_HCR: return hdi08.writeControlRegister(_value);
-			case M_HSR: return hdi08.writeStatusRegister(_value);
-			case M_HPCR: return hdi08.writePortControlRegister(_value);
-			case M_HOTX: return hdi08.writeTX(_value);
-			case M_PCTL: return clock.setPCTL(_value);
-			default: mem[_address - 0xffff80] = _value;
+			case M_SAISR:
+				return esai.writeStatusRegister(_value);
+			case M_SAICR:
+				return esai.writeControlRegister(_value);
+			case M_TCR:
+				return esai.writeTransmitControlRegister(_value);
+			case M_TCCR:
+				return esai.writeTransmitClockControlRegister(_value);
+			case M_RCR:
+				return esai.writeReceiveControlRegister(_value);
+			case M_RCCR:
+				return esai.writeReceiveClockControlRegister(_value);
+			case M_HCR:
+				return hdi08.writeControlRegister(_value);
+			case M_HSR:
+				return hdi08.writeStatusRegister(_value);
+			case M_HPCR:
+				return hdi08.writePortControlRegister(_value);
+			case M_HOTX:
+				return hdi08.writeTX(_value);
+			case M_PCTL:
+				return clock.setPCTL(_value);
+			default:
+				mem[_address - 0xffff80] = _value;
 			}
 		}
 
@@ -146,7 +167,10 @@ namespace dsp56k::test
 	constexpr TWord IdleLoop = 0x100;
 	constexpr TWord HandlerBase = 0x800;
 
-	constexpr TWord jmp(TWord _target) { return 0x0c0000 | _target; } // JMP to a 12-bit address
+	constexpr TWord jmp(TWord _target)
+	{
+		return 0x0c0000 | _target;
+	} // JMP to a 12-bit address
 
 	struct PeripheralsDsp
 	{

@@ -57,7 +57,7 @@ namespace dsp56k::test
 			}
 			return missing;
 		}
-	}
+	} // namespace
 
 	TEST(DspPrograms, EsaiGainProgramTransformsEverySlot)
 	{
@@ -138,4 +138,4 @@ namespace dsp56k::test
 		for (TWord i = 0; i < echoed.size(); ++i)
 			ASSERT_EQ(echoed[i], 0x10000 + i);
 	}
-}
+} // namespace dsp56k::test
