@@ -1,0 +1,328 @@
+#include "peripheralsTestFixture.h"
+
+#include "dsp/core/opcodeTypes.h"
+
+#include <chrono>
+#include <future>
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		using namespace std::chrono_literals;
+
+		class HDI08Test : public ::testing::Test
+		{
+		protected:
+			HDI08Test() { hdi().writePortControlRegister(HDI08::HPCR_HEN); }
+
+			HDI08& hdi() { return d->hdi08(); }
+			// One interrupt step of the host port, _instructions after the previous one.
+			std::vector<uint32_t> execAfter(uint32_t _instructions)
+			{
+				d->dsp.reg.ictr += _instructions;
+				hdi().exec();
+				return d->takeInterrupts();
+			}
+			TWord hsr() { return d->periph->read(M_HSR, 0); }
+
+			std::unique_ptr<PeripheralsDsp> d = std::make_unique<PeripheralsDsp>();
+		};
+
+		const std::vector<uint32_t> None;
+		const std::vector<uint32_t> Rx{HDI08::VecReceiveData};
+		const std::vector<uint32_t> Tx{HDI08::VecTransmitData};
+	} // namespace
+
+	TEST_F(HDI08Test, EmptyReadReturnsZeroAndLogsWhereTheProgramWas)
+	{
+		CapturedLog log;
+		d->dsp.reg.pc = 0x1234;
+		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0u);
+		EXPECT_EQ(log.count("dsp56k::HDI08::readRX@"), 1u);
+		EXPECT_EQ(log.count("Empty read, PC=001234, processingMode=0"), 1u);
+		for (int i = 0; i < 100; ++i)
+			d->periph->read(M_HORX, Move_ea);
+		EXPECT_EQ(log.count("Empty read"), 1u) << "repeats are held back";
+	}
+
+	TEST_F(HDI08Test, BitTestPeeksAndTheNextMoveConsumes)
+	{
+		hdi().writeRX(0x1abcdef); // 24 bits reach the DSP
+		hdi().writeRX(0x2);
+		EXPECT_EQ(d->periph->read(M_HORX, Btst_pp), 0xabcdefu);
+		EXPECT_EQ(d->periph->read(M_HORX, Btst_qq), 0xabcdefu);
+		EXPECT_EQ(hdi().rxSize(), 2u);
+		EXPECT_EQ(d->periph->read(M_HORX, Movep_Xqqea), 0xabcdefu);
+		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0x2u);
+		EXPECT_TRUE(hdi().rxEmpty());
+	}
+
+	TEST_F(HDI08Test, ReceiveInterruptsComeAtLeast200InstructionsApartAndAfterARead)
+	{
+		d->periph->write(M_HCR, HDI08::HCR_HRIE);
+		hdi().writeRX(1);
+		hdi().writeRX(2);
+		EXPECT_EQ(execAfter(200), Rx);
+		EXPECT_EQ(execAfter(300), None) << "HORX not read yet";
+		d->periph->read(M_HORX, Move_ea);
+
+		auto d2 = std::make_unique<PeripheralsDsp>(); // the same from a fresh start, reading early
+		auto& h = d2->hdi08();
+		h.writePortControlRegister(HDI08::HPCR_HEN);
+		h.writeControlRegister(HDI08::HCR_HRIE);
+		h.writeRX(1);
+		h.writeRX(2);
+		d2->dsp.reg.ictr = 1000;
+		h.exec();
+		EXPECT_EQ(d2->takeInterrupts(), Rx);
+		h.readRX(Move_ea);
+		std::vector<uint32_t> spacing;
+		for (uint32_t t = 32; t <= 256; t += 32)
+		{
+			d2->dsp.reg.ictr = 1000 + t;
+			h.exec();
+			if (!d2->takeInterrupts().empty())
+				spacing.push_back(t);
+		}
+		EXPECT_EQ(spacing, std::vector<uint32_t>{224}) << "the first step at least 200 instructions later";
+	}
+
+	TEST_F(HDI08Test, AnEmptyReadAlsoAllowsTheNextReceiveInterrupt)
+	{
+		d->periph->write(M_HCR, HDI08::HCR_HRIE);
+		hdi().writeRX(1);
+		EXPECT_EQ(execAfter(200), Rx);
+		d->periph->read(M_HORX, Move_ea);
+		CapturedLog quiet;
+		d->periph->read(M_HORX, Move_ea); // empty
+		hdi().writeRX(2);
+		EXPECT_EQ(execAfter(200), Rx);
+	}
+
+	TEST_F(HDI08Test, EveryWordWrittenOrReadOwesOneTransmitInterruptPaidOnePerStep)
+	{
+		d->periph->write(M_HOTX, 0x111);
+		d->periph->write(M_HOTX, 0x222);
+		EXPECT_FALSE(hsr() & HDI08::HSR_HTDE);
+		EXPECT_EQ(execAfter(32), None) << "HTIE clear";
+		d->periph->write(M_HCR, HDI08::HCR_HTIE);
+		EXPECT_EQ(execAfter(32), Tx);
+		EXPECT_TRUE(hsr() & HDI08::HSR_HTDE);
+		EXPECT_EQ(execAfter(32), Tx);
+		EXPECT_EQ(execAfter(32), None);
+
+		ASSERT_TRUE(hdi().hasTX());
+		EXPECT_EQ(hdi().readTX(), 0x111u);
+		hdi().addPendingTxInterrupt();
+		EXPECT_EQ(execAfter(32), Tx);
+		EXPECT_EQ(hdi().readTX(), 0x222u);
+		EXPECT_FALSE(hdi().hasTX());
+
+		// A rising HTIE while HTDE is set owes one more.
+		d->periph->write(M_HCR, 0);
+		d->periph->write(M_HCR, HDI08::HCR_HTIE);
+		EXPECT_EQ(execAfter(32), Tx);
+		EXPECT_EQ(execAfter(32), None);
+	}
+
+	TEST_F(HDI08Test, TransmitByRingStateReplacesAWaitingWordAndInterruptsOnceWhenEmpty)
+	{
+		hdi().setTxInterruptByHostRead(false);
+		d->periph->write(M_HSR, HDI08::HSR_HTDE);
+		d->periph->write(M_HCR, HDI08::HCR_HTIE);
+		EXPECT_FALSE(d->periph->read(M_HSR, 0) & HDI08::HSR_HTDE) << "rising HTIE makes the empty side a fresh transition";
+		EXPECT_EQ(execAfter(32), Tx);
+		EXPECT_EQ(execAfter(32), None);
+
+		CapturedLog log;
+		d->periph->write(M_HOTX, 0x111);
+		d->periph->write(M_HOTX, 0x222);
+		EXPECT_EQ(log.count("Write HDI08 HOTX: Discarding 000111, HOTX is full, replacing with 000222"), 1u);
+		EXPECT_EQ(hdi().txSize(), 1u);
+		EXPECT_EQ(execAfter(32), None) << "a word is waiting";
+		EXPECT_EQ(hdi().readTX(), 0x222u);
+		EXPECT_EQ(execAfter(32), Tx);
+		EXPECT_EQ(execAfter(32), None);
+		EXPECT_EQ(hdi().getPendingTxInterrupts(), 0u);
+	}
+
+	TEST_F(HDI08Test, DeferredHostFlagsAreSeenAtTheNextStatusReadOnce)
+	{
+		hdi().setHostFlagsDeferred(HDI08::HSR_HF1);
+		EXPECT_EQ(hdi().readHostControlRegister(), 0u);
+		EXPECT_EQ(hsr() & (HDI08::HSR_HF0 | HDI08::HSR_HF1), HDI08::HSR_HF1);
+		d->periph->write(M_HSR, HDI08::HSR_HF0);
+		EXPECT_EQ(hsr() & (HDI08::HSR_HF0 | HDI08::HSR_HF1), HDI08::HSR_HF0) << "applied once only";
+
+		hdi().setHostFlagsDeferred(HDI08::HSR_HF1);
+		hdi().setHostFlags(true, true); // cancels the deferred change
+		EXPECT_EQ(hsr() & (HDI08::HSR_HF0 | HDI08::HSR_HF1), HDI08::HSR_HF0 | HDI08::HSR_HF1);
+
+		// The DSP's flags for the host.
+		d->periph->write(M_HCR, HDI08::HCR_HF2 | HDI08::HCR_HF3);
+		EXPECT_EQ(hdi().readHostControlRegister() & (HDI08::HCR_HF2 | HDI08::HCR_HF3), HDI08::HCR_HF2 | HDI08::HCR_HF3);
+	}
+
+	TEST_F(HDI08Test, ReceiveDataFullFollowsTheRingWhateverWasWritten)
+	{
+		d->periph->write(M_HSR, HDI08::HSR_HRDF);
+		EXPECT_FALSE(hsr() & HDI08::HSR_HRDF);
+		hdi().writeRX(5);
+		d->periph->write(M_HSR, 0);
+		EXPECT_TRUE(hsr() & HDI08::HSR_HRDF);
+	}
+
+	TEST_F(HDI08Test, NothingIsRaisedWhileThePortIsDisabled)
+	{
+		d->periph->write(M_HPCR, 0);
+		d->periph->write(M_HCR, HDI08::HCR_HRIE | HDI08::HCR_HTIE);
+		hdi().writeRX(1);
+		d->periph->write(M_HOTX, 2);
+		EXPECT_EQ(execAfter(1000), None);
+	}
+
+	TEST_F(HDI08Test, ResetClearsRegistersButKeepsQueuedWords)
+	{
+		d->periph->write(M_HCR, 0x1f);
+		hdi().writeRX(0x42);
+		d->dsp.resetHW();
+		EXPECT_EQ(hsr(), HDI08::HSR_HTDE | HDI08::HSR_HRDF);
+		EXPECT_EQ(d->periph->read(M_HCR, 0), 0u);
+		EXPECT_EQ(d->periph->read(M_HPCR, 0), 0u);
+		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0x42u);
+	}
+
+	TEST_F(HDI08Test, GeneralPurposeRegistersAndPortControlAreLogged)
+	{
+		CapturedLog log;
+		hdi().writeHDR(0x12);
+		hdi().writeHDDR(0x34);
+		EXPECT_EQ(hdi().readHDR(), 0x12u);
+		EXPECT_EQ(hdi().readHDDR(), 0x34u);
+		d->periph->write(M_HPCR, 0x41);
+		for (const char* line : {"Write HDR: 000012", "Write HDDR: 000034", "Read HDDR: 000034", "Write HDI08 HPCR 000041"})
+			EXPECT_EQ(log.count(line), 1u) << line;
+	}
+
+	TEST_F(HDI08Test, NamesRegistersAndBits)
+	{
+		std::string name;
+		ASSERT_TRUE(d->dsp.getDisassembler().getSymbol(MemArea_X, 0xffffc6, name));
+		EXPECT_EQ(name, "M_HORX");
+		const auto& eq = d->dsp.getDisassembler().getEquates(Disassembler::SymbolX);
+		EXPECT_EQ(eq.at(0xffffc3).at(16), "HSR_HF1");
+		EXPECT_EQ(eq.at(0xffffc4).at(64), "HPCR_HEN");
+		EXPECT_EQ(eq.at(0xffffc2).size(), 8u);
+	}
+
+	TEST_F(HDI08Test, HostFlagsChangedWhileTheDspUpdatesTheStatusAreNeverLost)
+	{
+		constexpr int Rounds = 20000;
+		std::atomic<bool> done{false};
+		std::thread host(
+			[&]
+			{
+				for (int i = 0; i < Rounds; ++i)
+					hdi().setHostFlags(i & 1, i & 2);
+				hdi().setHostFlags(true, false);
+				done = true;
+			});
+		// The DSP side keeps changing HTDE and HRDF meanwhile.
+		while (!done)
+		{
+			hdi().writeTX(1);
+			hdi().readStatusRegister();
+			hdi().readTX();
+		}
+		host.join();
+		EXPECT_EQ(hsr() & (HDI08::HSR_HF0 | HDI08::HSR_HF1), HDI08::HSR_HF0);
+	}
+
+	TEST_F(HDI08Test, HostWaitsForTheDspToDrainBeforeChangingFlags)
+	{
+		hdi().writeRX(1);
+		EXPECT_TRUE(hdi().needsToWaitForHostFlags(true, false));
+		EXPECT_FALSE(hdi().needsToWaitForHostFlags(false, false));
+		auto set = std::async(std::launch::async, [&] { hdi().setHostFlagsWhenIdle(true, false); });
+		EXPECT_EQ(set.wait_for(50ms), std::future_status::timeout);
+		EXPECT_FALSE(hdi().readStatusRegister() & HDI08::HSR_HF0);
+		hdi().readRX(Move_ea);
+		ASSERT_EQ(set.wait_for(5s), std::future_status::ready);
+		EXPECT_TRUE(hdi().readStatusRegister() & HDI08::HSR_HF0);
+		hdi().waitUntilBufferEmpty(); // returns at once
+	}
+
+	// The host side on its own thread, the DSP on another: host words are echoed by the receive
+	// service routine, flags go both ways, and a host command runs its handler.
+	TEST(HDI08Echo, WordsFlagsAndCommandsBetweenHostAndDspThreads)
+	{
+		auto d = std::make_unique<PeripheralsDsp>();
+		auto& p = *d->periph;
+		p.write(M_HPCR, HDI08::HPCR_HEN);
+		p.write(M_HCR, HDI08::HCR_HRIE);
+
+		constexpr uint32_t HostCommand = 0x24;
+		std::atomic<uint32_t> commands{0};
+		std::atomic<uint32_t> flagsSeen{0};
+		DspRunner runner(*d,
+						 [&](uint32_t _v)
+						 {
+							 if (_v == HDI08::VecReceiveData)
+							 {
+								 const TWord w = p.read(M_HORX, Move_ea);
+								 p.write(M_HOTX, w ^ 0x5a5a5a);
+								 flagsSeen = p.read(M_HSR, Move_ea) & (HDI08::HSR_HF0 | HDI08::HSR_HF1);
+							 }
+							 else if (_v == HostCommand)
+							 {
+								 ++commands;
+								 p.write(M_HCR, HDI08::HCR_HRIE | HDI08::HCR_HF2);
+							 }
+						 });
+
+		auto host = std::async(std::launch::async,
+							   [&]
+							   {
+								   std::vector<TWord> echoed;
+								   for (TWord i = 0; i < 300; ++i)
+								   {
+									   if (i == 150)
+									   {
+										   d->hdi08().setHostFlagsDeferred(HDI08::HSR_HF0);
+										   d->dsp.injectInterrupt(HostCommand);
+									   }
+									   d->hdi08().writeRX(i * 0x1001);
+									   while (!d->hdi08().hasTX())
+										   std::this_thread::yield();
+									   echoed.push_back(d->hdi08().readTX());
+									   d->hdi08().addPendingTxInterrupt();
+								   }
+								   while (!(d->hdi08().readHostControlRegister() & HDI08::HCR_HF2))
+									   std::this_thread::yield();
+								   return echoed;
+							   });
+		const bool finished = host.wait_for(60s) == std::future_status::ready;
+		runner.stop();
+		ASSERT_TRUE(finished) << "the host port stopped answering";
+		const auto echoed = host.get();
+		for (TWord i = 0; i < echoed.size(); ++i)
+			ASSERT_EQ(echoed[i], (i * 0x1001) ^ 0x5a5a5a) << i;
+		EXPECT_EQ(commands.load(), 1u);
+		EXPECT_EQ(flagsSeen.load(), HDI08::HSR_HF0);
+	}
+
+	TEST(HDI08Echo, TerminateReleasesADspThreadBlockedOnAFullTransmitRing)
+	{
+		auto d = std::make_unique<PeripheralsDsp>();
+		for (uint32_t i = 0; i < RingBuffer<TWord>::Capacity; ++i)
+			d->periph->write(M_HOTX, i);
+		auto writer = std::async(std::launch::async, [&] { d->periph->write(M_HOTX, 0xffff); });
+		EXPECT_EQ(writer.wait_for(50ms), std::future_status::timeout) << "the host takes nothing";
+
+		d->periph->terminate();
+		EXPECT_EQ(writer.wait_for(5s), std::future_status::ready);
+		EXPECT_TRUE(d->hdi08().rxFull());
+		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0u);
+	}
+} // namespace dsp56k::test

@@ -1,0 +1,25 @@
+; Serial audio loopback: two slots per frame, RX0 in, TX0 = 2 x RX0 and TX1 = RX0 out, from the
+; transmit data service routine.
+	org	p:$0
+	jmp	start
+
+	org	p:$38
+	jsr	transmit	; long interrupt
+	nop
+
+	org	p:$100
+start	move	#$000200,r0	; TCCR: TDC = 1, two slots
+	move	r0,x:$ffffb6
+	move	#$000001,r0	; RCR: RX0
+	move	r0,x:$ffffb7
+	move	#$400003,r0	; TCR: TX0, TX1, TIE
+	move	r0,x:$ffffb5
+	andi	#$fc,mr		; take level-2 interrupts
+idle	jmp	idle
+
+transmit
+	move	x:$ffffa8,a
+	move	a,x:$ffffa1
+	asl	a
+	move	a,x:$ffffa0
+	rti
