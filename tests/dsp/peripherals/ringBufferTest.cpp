@@ -22,11 +22,7 @@ namespace dsp56k
 			return _f.wait_for(_t) == std::future_status::ready;
 		}
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-		constexpr uint32_t StressWords = 1000000;
-#else
 		constexpr uint32_t StressWords = 10000000;
-#endif
 	}
 
 	TEST(RingBuffer, HoldsExactly8192EntriesThenBlocksUntilAPop)
