@@ -23,8 +23,7 @@ namespace dsp56k::bitOperand
 
 	constexpr TWord PeripheralBase = 0xffff80;
 
-	template <Instruction Inst>
-	uint32_t space(TWord _op)
+	template <Instruction Inst> uint32_t space(TWord _op)
 	{
 		return Opcodes::getFieldValue(Inst, Field_S, _op);
 	}
@@ -34,8 +33,7 @@ namespace dsp56k::bitOperand
 		return _space ? MemArea_Y : MemArea_X;
 	}
 
-	template <Instruction Inst>
-	TWord bitNumber(TWord _op)
+	template <Instruction Inst> TWord bitNumber(TWord _op)
 	{
 		return Opcodes::getFieldValue(Inst, Field_bbbbb, _op);
 	}
@@ -50,8 +48,7 @@ namespace dsp56k::bitOperand
 		bool peripheral;
 	};
 
-	template <Instruction Inst, Form F>
-	Location locate(DSP& _dsp, TWord _op)
+	template <Instruction Inst, Form F> Location locate(DSP& _dsp, TWord _op)
 	{
 		if constexpr (F == Form::Reg)
 		{
@@ -62,7 +59,8 @@ namespace dsp56k::bitOperand
 			const uint32_t s = space<Inst>(_op);
 			if constexpr (F == Form::Ea)
 			{
-				const TWord ea = _dsp.decode_MMMRRR_read(Opcodes::getFieldValue(Inst, Field_MMM, _op), Opcodes::getFieldValue(Inst, Field_RRR, _op));
+				const TWord ea =
+					_dsp.decode_MMMRRR_read(Opcodes::getFieldValue(Inst, Field_MMM, _op), Opcodes::getFieldValue(Inst, Field_RRR, _op));
 				return {F, s, ea, ea >= PeripheralBase};
 			}
 			else if constexpr (F == Form::Aa)
@@ -74,8 +72,7 @@ namespace dsp56k::bitOperand
 		}
 	}
 
-	template <Instruction Inst>
-	TWord read(DSP& _dsp, const Location& _loc)
+	template <Instruction Inst> TWord read(DSP& _dsp, const Location& _loc)
 	{
 		if (_loc.form == Form::Reg)
 			return _dsp.decode_dddddd_read(_loc.address);
@@ -95,8 +92,7 @@ namespace dsp56k::bitOperand
 	}
 
 	// The ea forms' immediate encoding (MMMRRR = 110100): the operand is the extension word.
-	template <Instruction Inst>
-	bool isImmediate(TWord _op)
+	template <Instruction Inst> bool isImmediate(TWord _op)
 	{
 		return Opcodes::getFieldValue(Inst, Field_MMM, _op) == 6 && Opcodes::getFieldValue(Inst, Field_RRR, _op) == 4;
 	}

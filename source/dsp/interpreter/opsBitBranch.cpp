@@ -16,8 +16,7 @@ namespace dsp56k
 			Absolute
 		};
 
-		template <Instruction Inst, Form F, bool TakenWhenSet, bool Subroutine, Target T>
-		void bitBranch(DSP& _dsp, TWord _op)
+		template <Instruction Inst, Form F, bool TakenWhenSet, bool Subroutine, Target T> void bitBranch(DSP& _dsp, TWord _op)
 		{
 			const TWord ext = _dsp.fetchOpWordB();
 			const TWord target = T == Target::Relative ? _dsp.pcCurrentInstruction + signextend24(ext) : ext;
@@ -45,11 +44,26 @@ namespace dsp56k
 
 	// The 40 handlers: action x form. clear/set tested, subroutine or not, relative or absolute.
 #define DSP56K_BIT_BRANCH(action, set, sub, target)                                                                                        \
-	void DSP::op_##action##_ea(DSP& _dsp, TWord _op) { bitBranch<action##_ea, Form::Ea, set, sub, Target::target>(_dsp, _op); }             \
-	void DSP::op_##action##_aa(DSP& _dsp, TWord _op) { bitBranch<action##_aa, Form::Aa, set, sub, Target::target>(_dsp, _op); }             \
-	void DSP::op_##action##_pp(DSP& _dsp, TWord _op) { bitBranch<action##_pp, Form::Pp, set, sub, Target::target>(_dsp, _op); }             \
-	void DSP::op_##action##_qq(DSP& _dsp, TWord _op) { bitBranch<action##_qq, Form::Qq, set, sub, Target::target>(_dsp, _op); }             \
-	void DSP::op_##action##_S(DSP& _dsp, TWord _op) { bitBranch<action##_S, Form::Reg, set, sub, Target::target>(_dsp, _op); }
+	void DSP::op_##action##_ea(DSP& _dsp, TWord _op)                                                                                       \
+	{                                                                                                                                      \
+		bitBranch<action##_ea, Form::Ea, set, sub, Target::target>(_dsp, _op);                                                             \
+	}                                                                                                                                      \
+	void DSP::op_##action##_aa(DSP& _dsp, TWord _op)                                                                                       \
+	{                                                                                                                                      \
+		bitBranch<action##_aa, Form::Aa, set, sub, Target::target>(_dsp, _op);                                                             \
+	}                                                                                                                                      \
+	void DSP::op_##action##_pp(DSP& _dsp, TWord _op)                                                                                       \
+	{                                                                                                                                      \
+		bitBranch<action##_pp, Form::Pp, set, sub, Target::target>(_dsp, _op);                                                             \
+	}                                                                                                                                      \
+	void DSP::op_##action##_qq(DSP& _dsp, TWord _op)                                                                                       \
+	{                                                                                                                                      \
+		bitBranch<action##_qq, Form::Qq, set, sub, Target::target>(_dsp, _op);                                                             \
+	}                                                                                                                                      \
+	void DSP::op_##action##_S(DSP& _dsp, TWord _op)                                                                                        \
+	{                                                                                                                                      \
+		bitBranch<action##_S, Form::Reg, set, sub, Target::target>(_dsp, _op);                                                             \
+	}
 
 	DSP56K_BIT_BRANCH(Brclr, false, false, Relative)
 	DSP56K_BIT_BRANCH(Brset, true, false, Relative)

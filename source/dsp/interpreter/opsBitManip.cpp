@@ -18,8 +18,7 @@ namespace dsp56k
 			Test
 		};
 
-		template <Instruction Inst, Form F, Action A>
-		void bitOp(DSP& _dsp, TWord _op)
+		template <Instruction Inst, Form F, Action A> void bitOp(DSP& _dsp, TWord _op)
 		{
 			const TWord bit = bitOperand::bitNumber<Inst>(_op);
 

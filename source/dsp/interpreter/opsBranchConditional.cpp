@@ -9,15 +9,13 @@ namespace dsp56k
 	namespace
 	{
 		// The short displacement "aaaa0aaaaa": bits 9-6 above bits 4-0, nine bits signed.
-		template <Instruction Inst>
-		int32_t shortDisplacement(TWord _op)
+		template <Instruction Inst> int32_t shortDisplacement(TWord _op)
 		{
 			const TWord d = Opcodes::getFieldValue(Inst, Field_aaaa, Field_aaaaa, _op);
 			return (static_cast<int32_t>(d) << 23) >> 23;
 		}
 
-		template <Instruction Inst>
-		TWord condition(TWord _op)
+		template <Instruction Inst> TWord condition(TWord _op)
 		{
 			return Opcodes::getFieldValue(Inst, Field_CCCC, _op);
 		}
@@ -27,20 +25,17 @@ namespace dsp56k
 			return _dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB());
 		}
 
-		template <Instruction Inst>
-		TWord relativeShort(DSP& _dsp, TWord _op)
+		template <Instruction Inst> TWord relativeShort(DSP& _dsp, TWord _op)
 		{
 			return _dsp.pcCurrentInstruction + shortDisplacement<Inst>(_op);
 		}
 
-		template <Instruction Inst>
-		TWord relativeRegister(DSP& _dsp, TWord _op)
+		template <Instruction Inst> TWord relativeRegister(DSP& _dsp, TWord _op)
 		{
 			return _dsp.pcCurrentInstruction + signextend24(_dsp.reg.r[Opcodes::getFieldValue(Inst, Field_RRR, _op)]);
 		}
 
-		template <Instruction Inst>
-		TWord effectiveAddress(DSP& _dsp, TWord _op)
+		template <Instruction Inst> TWord effectiveAddress(DSP& _dsp, TWord _op)
 		{
 			return _dsp.decode_MMMRRR_read(Opcodes::getFieldValue(Inst, Field_MMM, _op), Opcodes::getFieldValue(Inst, Field_RRR, _op));
 		}

@@ -11,28 +11,24 @@ namespace dsp56k
 	{
 		constexpr TWord ForeverCount = 65536;
 
-		template <Instruction Inst>
-		TWord immediateCount(TWord _op)
+		template <Instruction Inst> TWord immediateCount(TWord _op)
 		{
 			return Opcodes::getFieldValue(Inst, Field_hhhh, Field_iiiiiiii, _op);
 		}
 
 		// The memory word at an effective address, peripherals included.
-		template <Instruction Inst>
-		TWord eaCount(DSP& _dsp, TWord _op)
+		template <Instruction Inst> TWord eaCount(DSP& _dsp, TWord _op)
 		{
 			const auto loc = bitOperand::locate<Inst, bitOperand::Form::Ea>(_dsp, _op);
 			return bitOperand::read<Inst>(_dsp, loc);
 		}
 
-		template <Instruction Inst>
-		TWord aaCount(DSP& _dsp, TWord _op)
+		template <Instruction Inst> TWord aaCount(DSP& _dsp, TWord _op)
 		{
 			return _dsp.memRead(bitOperand::memArea(bitOperand::space<Inst>(_op)), Opcodes::getFieldValue(Inst, Field_aaaaaa, _op));
 		}
 
-		template <Instruction Inst>
-		TWord registerCount(DSP& _dsp, TWord _op)
+		template <Instruction Inst> TWord registerCount(DSP& _dsp, TWord _op)
 		{
 			return _dsp.decode_dddddd_read(Opcodes::getFieldValue(Inst, Field_DDDDDD, _op));
 		}

@@ -45,22 +45,34 @@ namespace dsp56k::test
 				EMemArea x = MemArea_X, y = MemArea_Y;
 				switch (_w)
 				{
-				case Where::MemX: dsp.memWrite(x, _address, _value); break;
-				case Where::MemY: dsp.memWrite(y, _address, _value); break;
+				case Where::MemX:
+					dsp.memWrite(x, _address, _value);
+					break;
+				case Where::MemY:
+					dsp.memWrite(y, _address, _value);
+					break;
 				case Where::PeriphX:
-				case Where::PeriphY: periphReg(_w, _address) = _value; break;
-				case Where::R5: dsp.reg.r[5] = _value; break;
+				case Where::PeriphY:
+					periphReg(_w, _address) = _value;
+					break;
+				case Where::R5:
+					dsp.reg.r[5] = _value;
+					break;
 				}
 			}
 			TWord load(Where _w, TWord _address)
 			{
 				switch (_w)
 				{
-				case Where::MemX: return dsp.memRead(MemArea_X, _address);
-				case Where::MemY: return dsp.memRead(MemArea_Y, _address);
+				case Where::MemX:
+					return dsp.memRead(MemArea_X, _address);
+				case Where::MemY:
+					return dsp.memRead(MemArea_Y, _address);
 				case Where::PeriphX:
-				case Where::PeriphY: return periphReg(_w, _address);
-				default: return dsp.reg.r[5];
+				case Where::PeriphY:
+					return periphReg(_w, _address);
+				default:
+					return dsp.reg.r[5];
 				}
 			}
 		};
@@ -117,10 +129,17 @@ namespace dsp56k::test
 					TWord after = before;
 					switch (r.op)
 					{
-					case Op::Chg: after = before ^ 8; break;
-					case Op::Clr: after = before & ~8u; break;
-					case Op::Set: after = before | 8; break;
-					case Op::Tst: break;
+					case Op::Chg:
+						after = before ^ 8;
+						break;
+					case Op::Clr:
+						after = before & ~8u;
+						break;
+					case Op::Set:
+						after = before | 8;
+						break;
+					case Op::Tst:
+						break;
 					}
 					EXPECT_EQ(load(r.where, r.address), after);
 					EXPECT_EQ((dsp.getSR() & SR_C) != 0, bitSet);

@@ -14,22 +14,38 @@ namespace dsp56k::test
 			const bool u = _sr & SR_U, e = _sr & SR_E, l = _sr & SR_L;
 			switch (_cc)
 			{
-			case 0: return !c;						 // CC
-			case 1: return n == v;					 // GE
-			case 2: return !z;						 // NE
-			case 3: return !n;						 // PL
-			case 4: return !(z || (!u && !e));		 // NN
-			case 5: return !e;						 // EC
-			case 6: return !l;						 // LC
-			case 7: return !(z || (n != v));		 // GT
-			case 8: return c;						 // CS
-			case 9: return n != v;					 // LT
-			case 10: return z;						 // EQ
-			case 11: return n;						 // MI
-			case 12: return z || (!u && !e);		 // NR
-			case 13: return e;						 // ES
-			case 14: return l;						 // LS
-			default: return z || (n != v);			 // LE
+			case 0:
+				return !c; // CC
+			case 1:
+				return n == v; // GE
+			case 2:
+				return !z; // NE
+			case 3:
+				return !n; // PL
+			case 4:
+				return !(z || (!u && !e)); // NN
+			case 5:
+				return !e; // EC
+			case 6:
+				return !l; // LC
+			case 7:
+				return !(z || (n != v)); // GT
+			case 8:
+				return c; // CS
+			case 9:
+				return n != v; // LT
+			case 10:
+				return z; // EQ
+			case 11:
+				return n; // MI
+			case 12:
+				return z || (!u && !e); // NR
+			case 13:
+				return e; // ES
+			case 14:
+				return l; // LS
+			default:
+				return z || (n != v); // LE
 			}
 		}
 
@@ -100,7 +116,7 @@ namespace dsp56k::test
 		{
 			// N is clear in SR but pending from a negative result: BMI must see it.
 			dsp.setSR(0x000300);
-			dsp.setCcrDirty(0, 0xff000000000000ull); // negative as a 56-bit value
+			dsp.setCcrDirty(0, 0xff000000000000ull);		  // negative as a 56-bit value
 			execAt(0x100, {0b0000'0101'1011'0100'0000'0100}); // bmi +4
 			EXPECT_EQ(dsp.reg.pc, 0x104u);
 		}
@@ -274,11 +290,21 @@ namespace dsp56k::test
 					EMemArea x = MemArea_X, y = MemArea_Y;
 					switch (r.operand)
 					{
-					case Operand::MemX: dsp.memWrite(x, 5, value); break;
-					case Operand::MemY: dsp.memWrite(y, 5, value); break;
-					case Operand::PeriphX: periphX.regs[r.address & 0x7f] = value; break;
-					case Operand::PeriphY: periphY.regs[r.address & 0x7f] = value; break;
-					case Operand::R5: dsp.reg.r[5] = value; break;
+					case Operand::MemX:
+						dsp.memWrite(x, 5, value);
+						break;
+					case Operand::MemY:
+						dsp.memWrite(y, 5, value);
+						break;
+					case Operand::PeriphX:
+						periphX.regs[r.address & 0x7f] = value;
+						break;
+					case Operand::PeriphY:
+						periphY.regs[r.address & 0x7f] = value;
+						break;
+					case Operand::R5:
+						dsp.reg.r[5] = value;
+						break;
 					}
 					dsp.reg.r[1] = 5;
 					periphX.reads.clear();

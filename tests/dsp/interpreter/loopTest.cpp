@@ -59,9 +59,9 @@ namespace dsp56k::test
 		}
 
 		INSTANTIATE_TEST_SUITE_P(Counts, NestedDo,
-								 ::testing::Values(NestedCase{0, 5, false}, NestedCase{1, 1, false}, NestedCase{2, 2, false}, NestedCase{3, 0, false},
-												   NestedCase{2, 1, false}, NestedCase{1, 0, true}, NestedCase{2, 0, true},
-												   NestedCase{0, 2, true}));
+								 ::testing::Values(NestedCase{0, 5, false}, NestedCase{1, 1, false}, NestedCase{2, 2, false},
+												   NestedCase{3, 0, false}, NestedCase{2, 1, false}, NestedCase{1, 0, true},
+												   NestedCase{2, 0, true}, NestedCase{0, 2, true}));
 
 		TEST_F(Loops, DoZeroSkipsTheBodyAndPushesNothing)
 		{
@@ -96,7 +96,8 @@ namespace dsp56k::test
 			uint64_t outerEntry, startEntry;
 			bool operator==(const LoopState& _o) const
 			{
-				return lc == _o.lc && la == _o.la && sp == _o.sp && sc == _o.sc && lf == _o.lf && outerEntry == _o.outerEntry && startEntry == _o.startEntry;
+				return lc == _o.lc && la == _o.la && sp == _o.sp && sc == _o.sc && lf == _o.lf && outerEntry == _o.outerEntry &&
+					   startEntry == _o.startEntry;
 			}
 		};
 		std::vector<LoopState> g_seen;
@@ -121,9 +122,9 @@ namespace dsp56k::test
 
 			const uint64_t outer = (0x1234ull << 24) | 0x77;
 			const uint64_t start = (0x42ull << 24) | sr;
-			EXPECT_EQ(g_seen, (std::vector<LoopState>{{3, 0x43, 2, 2, true, outer, start},
-													  {2, 0x43, 2, 2, true, outer, start},
-													  {1, 0x43, 2, 2, true, outer, start}}));
+			EXPECT_EQ(g_seen,
+					  (std::vector<LoopState>{
+						  {3, 0x43, 2, 2, true, outer, start}, {2, 0x43, 2, 2, true, outer, start}, {1, 0x43, 2, 2, true, outer, start}}));
 			EXPECT_EQ(dsp.reg.pc, 0x44u);
 			EXPECT_EQ(dsp.reg.ictr, 1u + 3 * 2);
 			expectLoopStateRestored();
@@ -152,14 +153,10 @@ namespace dsp56k::test
 			};
 			// Count 2 in X:$5, 3 in Y:$5; R1 = 5 for the ea forms; the body is one lua at $103.
 			const Form forms[] = {
-				{"do x:$5", {0b0000'0110'0000'0101'0000'0000, 0x103}},
-				{"do y:$5", {0b0000'0110'0000'0101'0100'0000, 0x103}},
-				{"do x:(r1)", {0b0000'0110'0110'0001'0000'0000, 0x103}},
-				{"do y:(r1)", {0b0000'0110'0110'0001'0100'0000, 0x103}},
-				{"dor x:$5", {0b0000'0110'0000'0101'0001'0000, 3}},
-				{"dor y:$5", {0b0000'0110'0000'0101'0101'0000, 3}},
-				{"dor x:(r1)", {0b0000'0110'0110'0001'0001'0000, 3}},
-				{"dor y:(r1)", {0b0000'0110'0110'0001'0101'0000, 3}},
+				{"do x:$5", {0b0000'0110'0000'0101'0000'0000, 0x103}},	 {"do y:$5", {0b0000'0110'0000'0101'0100'0000, 0x103}},
+				{"do x:(r1)", {0b0000'0110'0110'0001'0000'0000, 0x103}}, {"do y:(r1)", {0b0000'0110'0110'0001'0100'0000, 0x103}},
+				{"dor x:$5", {0b0000'0110'0000'0101'0001'0000, 3}},		 {"dor y:$5", {0b0000'0110'0000'0101'0101'0000, 3}},
+				{"dor x:(r1)", {0b0000'0110'0110'0001'0001'0000, 3}},	 {"dor y:(r1)", {0b0000'0110'0110'0001'0101'0000, 3}},
 			};
 			for (const auto& f : forms)
 			{

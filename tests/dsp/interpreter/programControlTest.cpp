@@ -233,7 +233,8 @@ namespace dsp56k::test
 			{
 				const auto flags = Opcodes::getOpcodeInfo(_id).flags;
 				const std::string syntax = Opcodes::getOpcodeInfo(_id).syntax;
-				for (const char* prefix : {"B", "J", "DO", "ENDDO", "REP", "IF", "T", "LUA", "LRA", "P", "NOP", "NORM", "DEBUG", "ILLEGAL", "RESET", "STOP", "WAIT", "RT"})
+				for (const char* prefix : {"B", "J", "DO", "ENDDO", "REP", "IF", "T", "LUA", "LRA", "P", "NOP", "NORM", "DEBUG", "ILLEGAL",
+										   "RESET", "STOP", "WAIT", "RT"})
 				{
 					if (syntax.rfind(prefix, 0) == 0 && syntax != "TFR S,D" && syntax != "TST S")
 						return true;
