@@ -28,6 +28,7 @@ endif()
 
 if(ORVEK_BUILD_PLUGIN)
   find_package(JUCE 7.0.5 CONFIG REQUIRED)
+  include(OrvekJuce)
 endif()
 
 if(ORVEK_BUILD_BENCH)

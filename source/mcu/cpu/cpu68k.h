@@ -15,6 +15,8 @@
 //  - opcodeTable.h     the dispatch and cycle tables and how an instruction family adds its rows
 //  - opcodeRows.h      constexpr row generators (addressing-mode rows, condition rows, cycle rule)
 //  - ops/              the instruction families, one per file (opcodeTable.h says how to add one)
+//  - fpu.h             the floating-point unit of the 68EC040/68040: dispatch, operands, moves, frames
+//  - pmmu.h            the PMMU table walk and PMOVE (not part of the execution path)
 //
 // Threads: a record and its callbacks belong to the owner's thread. The dispatch and cycle tables
 // are process-wide, built once (thread-safe) and read-only afterwards.
@@ -26,6 +28,8 @@
 #include "mcu/cpu/effectiveAddress.h"
 #include "mcu/cpu/exceptions.h"
 #include "mcu/cpu/execute.h"
+#include "mcu/cpu/fpu.h"
 #include "mcu/cpu/memoryAccess.h"
 #include "mcu/cpu/opcodeTable.h"
+#include "mcu/cpu/pmmu.h"
 #include "mcu/cpu/statusRegister.h"

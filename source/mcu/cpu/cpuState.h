@@ -5,6 +5,8 @@
 // every opcode handler takes it by reference; the core keeps no per-instance state elsewhere.
 // A record is used by its owner's thread only.
 
+#include "mcu/cpu/softfloat/fpTypes.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -65,14 +67,6 @@ namespace cpu68k
 	// the seven others hold a do-nothing default and are kept so that the slot numbering holds.
 	using ReservedCallback = void (*)(CpuState& _cpu);
 
-	// An 80-bit extended value as the floating-point registers store it. The floating-point
-	// unit gives it meaning; the core only holds it.
-	struct Fp80Register
-	{
-		uint64_t mantissa;
-		uint16_t signExponent;
-	};
-
 	// Condition-code storage (lazy form): X is bit 8 of xFlag, N bit 7 of nFlag, Z is set when
 	// notZFlag is 0, V bit 7 of vFlag, C bit 8 of cFlag. Other bits may hold anything.
 	struct CpuState
@@ -88,10 +82,13 @@ namespace cpu68k
 		uint32_t cacr;
 		uint32_t caar;
 		uint32_t ir; // opcode word of the current instruction
-		Fp80Register fpRegs[8];
+		// FP0-FP7 and the floating-point control registers.
+		Extended80 fpRegs[8];
 		uint32_t fpiar;
 		uint32_t fpsr;
 		uint32_t fpcr;
+		// Rounding mode (follows FPCR bits 5-4) and accrued flags of the floating-point arithmetic.
+		FpState fpState;
 		uint32_t t1Flag; // 0x8000 or 0
 		uint32_t t0Flag; // 0x4000 or 0
 		uint32_t sFlag;	 // 4 or 0

@@ -38,7 +38,7 @@ namespace dsp56k::test
 		{
 		protected:
 			TWord& periphReg(Where _w, TWord _address) { return (_w == Where::PeriphX ? periphX : periphY).regs[_address & 0x7f]; }
-			RecordingPeripherals& periph(Where _w) { return _w == Where::PeriphX ? periphX : periphY; }
+			StoringPeripherals& periph(Where _w) { return _w == Where::PeriphX ? periphX : periphY; }
 
 			void store(Where _w, TWord _address, TWord _value)
 			{

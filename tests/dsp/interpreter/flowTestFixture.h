@@ -12,7 +12,7 @@
 namespace dsp56k::test
 {
 	// 128 plain registers at $FFFF80-$FFFFFF; every access is recorded.
-	class RecordingPeripherals final : public IPeripherals
+	class StoringPeripherals final : public IPeripherals
 	{
 	public:
 		struct Access
@@ -99,8 +99,8 @@ namespace dsp56k::test
 		}
 
 		Memory memory{nullptr, false};
-		RecordingPeripherals periphX;
-		RecordingPeripherals periphY;
+		StoringPeripherals periphX;
+		StoringPeripherals periphY;
 		DSP dsp;
 	};
 

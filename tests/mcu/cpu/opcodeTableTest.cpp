@@ -58,7 +58,8 @@ namespace
 		{"CHK2, CMP2", 0, 0, 0, 0, 0, 9, 12},
 		{"MOVEC, MOVES", 0, 0, 0, 0, 0, 15, 10},
 		{"coprocessor forms", 3, 0, 2, 0, 0, 0, 0},
-		{"MOVE16, PFLUSH", 0, 0, 0, 0, 0, 1, 1},
+		{"MOVE16", 0, 0, 0, 0, 0, 1, 0},
+		{"PFLUSH", 0, 0, 0, 0, 0, 0, 1},
 		{"TBL", 0, 0, 0, 0, 0, 0, 1},
 	};
 
@@ -140,6 +141,23 @@ TEST(OpcodeTable, EveryBuiltFamilyHasItsRowsPerMaskGroup)
 		EXPECT_EQ(got.fff8, want.fff8);
 		EXPECT_EQ(got.ffff, want.ffff);
 	}
+}
+
+// The configured core is complete: every family of the table is built, and no rows beyond them.
+TEST(OpcodeTable, EveryFamilyIsBuiltWithAllRows)
+{
+	std::map<std::string, size_t> built;
+	size_t count = 0;
+	const OpcodeFamily* families = opcodeFamilies(count);
+	size_t rows = 0;
+	for (size_t i = 0; i < count; ++i)
+	{
+		EXPECT_TRUE(built.emplace(families[i].name, i).second) << "family listed twice: " << families[i].name;
+		rows += families[i].rows().count;
+	}
+	for (const auto& f : g_expectedFamilies)
+		EXPECT_TRUE(built.count(f.name)) << "family not built: " << f.name;
+	EXPECT_EQ(rows, 1967u);
 }
 
 TEST(OpcodeTable, BuildAppliesGroupsInOrderAndALaterRowWins)
@@ -229,7 +247,7 @@ TEST(OpcodeTable, LineAAndLineF)
 	{
 		uint16_t opcode;
 		uint32_t vector;
-	} cases[] = {{0xA000, 10}, {0xAFFF, 10}, {0xF000, 11}, {0xFFC0, 11}};
+	} cases[] = {{0xA000, 10}, {0xAFFF, 10}, {0xF100, 11}, {0xFFC0, 11}}; // 0xF000 is the coprocessor general form
 	for (const auto& c : cases)
 	{
 		FlatRamMc68k mc;

@@ -190,13 +190,20 @@ namespace
 		{"MOVE from SR in user mode",
 		 [](const std::string& _f, const Vector& _v) { return _f == "MOVEfromSR" && !(_v.initial.regs[vSr] & 0x2000); }},
 		// SR bits 12 (M) and 14 (T0) exist from the 68020 on: an SR write that sets them switches
-		// to the master stack or keeps T0. The immediate forms are decided by their immediate;
-		// the source of MOVE to SR is not known before execution.
+		// to the master stack or keeps T0. The immediate forms are decided by their immediate, MOVE
+		// to SR from Dn by the register; its memory sources are not known before execution.
 		{"SR write that sets M or T0",
 		 [](const std::string& _f, const Vector& _v)
 		 {
 			 if (_f == "MOVEtoSR")
+			 {
+				 const uint32_t opcode = _v.initial.prefetch[0];
+				 if ((opcode & 0x38) == 0)
+					 return setsM(_v.initial.regs[opcode & 7]);
+				 if ((opcode & 0x3F) == 0x3C)
+					 return setsM(_v.initial.prefetch[1]);
 				 return true;
+			 }
 			 return (_f == "ORItoSR" || _f == "EORItoSR" || _f == "STOP") && setsM(_v.initial.prefetch[1]);
 		 }},
 		// CHK out of bounds stacks a format-2 frame (12 bytes, with the instruction's address) from
