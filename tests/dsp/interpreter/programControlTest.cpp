@@ -62,6 +62,28 @@ namespace dsp56k::test
 			EXPECT_NE(srOfAlu, dsp.getSR());
 		}
 
+		TEST_F(ProgramControl, IfccThroughTheDecoderWithARealAluHalf)
+		{
+			// add x0,a ifeq / ifeq.u: the ALU byte 0x40 is ADD X0,A.
+			for (const bool update : {false, true})
+			{
+				SCOPED_TRACE(update);
+				dsp.reg.a = 0;
+				dsp.reg.x = 0x400000; // X0
+				dsp.setSR(0x300 | SR_Z);
+				execAt(0x100, {(update ? 0x203000u : 0x202000u) | (10u << 8) | 0x40});
+				EXPECT_EQ(dsp.reg.a, 0x400000ull << 24);
+				// The result is positive and not zero: only IFcc.U clears Z.
+				EXPECT_EQ(dsp.getSR() & SR_Z, update ? 0u : SR_Z);
+
+				dsp.reg.a = 0;
+				dsp.setSR(0x300);
+				execAt(0x100, {(update ? 0x203000u : 0x202000u) | (10u << 8) | 0x40});
+				EXPECT_EQ(dsp.reg.a, 0u);
+				EXPECT_EQ(dsp.getSR(), 0x300u);
+			}
+		}
+
 		TEST_F(ProgramControl, TccTransfersOnlyWhenTheConditionHolds)
 		{
 			for (const bool holds : {false, true})
