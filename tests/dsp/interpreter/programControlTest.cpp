@@ -1,6 +1,7 @@
 #include "flowTestFixture.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 // Conditional execution and transfer, address calculation, DEBUG, RESET, the cache
 // instructions, and the list of instructions that only report themselves.
@@ -210,7 +211,11 @@ namespace dsp56k::test
 			dsp.readAllRegisters(after);
 			after.values[Reg_PC - Reg_X0] = before.values[Reg_PC - Reg_X0];
 			after.values[Reg_ICTR - Reg_X0] = before.values[Reg_ICTR - Reg_X0];
-			EXPECT_EQ(std::memcmp(&before, &after, sizeof(before)), 0);
+			EXPECT_EQ(after.x, before.x);
+			EXPECT_EQ(after.y, before.y);
+			EXPECT_EQ(after.a, before.a);
+			EXPECT_EQ(after.b, before.b);
+			EXPECT_TRUE(std::equal(std::begin(after.values), std::end(after.values), std::begin(before.values)));
 		}
 
 		TEST_F(ProgramControl, PlockLocksTheSectorAndPfreeUnlocksAll)
