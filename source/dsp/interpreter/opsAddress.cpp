@@ -1,20 +1,10 @@
 #include "dsp/core/dsp.h"
 
 // Address calculation: LUA forms an updated address without updating the address register,
-// LRA a PC-relative address. The five-bit destination codes write as the six-bit table does
-// for the same codes (4-31); codes 0-3 select no register.
+// LRA a PC-relative address. Both write their result by the five-bit register code.
 
 namespace dsp56k
 {
-	namespace
-	{
-		void writeDestination(DSP& _dsp, TWord _ddddd, TWord _value)
-		{
-			if (_ddddd >= 4)
-				_dsp.decode_dddddd_write(_ddddd, _value);
-		}
-	} // namespace
-
 	void DSP::op_Lua_ea(DSP& _dsp, TWord _op)
 	{
 		const TWord n = Opcodes::getFieldValue(Lua_ea, Field_RRR, _op);
@@ -35,7 +25,7 @@ namespace dsp56k
 			aguAdd(r, 1, reg.m[n], reg.mMask[n], reg.mModulo[n]);
 			break;
 		}
-		writeDestination(_dsp, Opcodes::getFieldValue(Lua_ea, Field_ddddd, _op), r);
+		_dsp.decode_ddddd_write(Opcodes::getFieldValue(Lua_ea, Field_ddddd, _op), r);
 	}
 
 	void DSP::op_Lua_Rn(DSP& _dsp, TWord _op)
@@ -60,6 +50,6 @@ namespace dsp56k
 	void DSP::op_Lra_xxxx(DSP& _dsp, TWord _op)
 	{
 		const TWord address = _dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB());
-		writeDestination(_dsp, Opcodes::getFieldValue(Lra_xxxx, Field_ddddd, _op), address & WordMask);
+		_dsp.decode_ddddd_write(Opcodes::getFieldValue(Lra_xxxx, Field_ddddd, _op), address & WordMask);
 	}
 } // namespace dsp56k
