@@ -131,6 +131,33 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.reg.sr, sr);
 		}
 
+		DSP* g_probeDsp = nullptr;
+
+		TEST_F(Loops, InterruptsAreServedInsideALoop)
+		{
+			// A fast interrupt at $10 counts in R5; the loop body requests it in its first pass.
+			dsp.memWriteP(0x10, 0x045d15); // lua (r5)+,r5
+			dsp.memWriteP(0x11, 0x000000);
+			dsp.memWriteP(0x40, 0x060480); // do #4,$43
+			dsp.memWriteP(0x41, 0x000043);
+			dsp.memWriteP(0x42, 0x000001); // the probe's word
+			dsp.memWriteP(0x43, 0x045810); // lua (r0)+,r0
+			g_probeDsp = &dsp;
+			dsp.getOpCacheEntry(0x42).op = [](DSP& _dsp, TWord)
+			{
+				if (_dsp.reg.lc == 4)
+					g_probeDsp->injectInterrupt(0x10);
+			};
+			dsp.setSR(0x000000); // no interrupt masked
+			dsp.reg.pc = 0x40;
+			dsp.exec();
+			EXPECT_EQ(dsp.reg.r[5], 1u);
+			EXPECT_EQ(dsp.reg.r[0], 4u);
+			EXPECT_EQ(dsp.reg.pc, 0x44u);
+			EXPECT_EQ(dsp.reg.sc, 0);
+			EXPECT_EQ(dsp.reg.sr & SR_LF, 0u);
+		}
+
 		TEST_F(Loops, DorLastAddressIsRelativeToTheDor)
 		{
 			// dor #2 at $100 with displacement 5: the body is $102-$105.
