@@ -1,0 +1,126 @@
+#pragma once
+
+// A DSP run by the interpreter-backed engine over peripheral maps that remember what was read
+// and written (and with which instruction id), for the program-control and bit tests.
+
+#include "interpreterTestFixture.h"
+
+#include "dsp/interpreter/jumptable.h"
+
+#include <initializer_list>
+
+namespace dsp56k::test
+{
+	// 128 plain registers at $FFFF80-$FFFFFF; every access is recorded.
+	class StoringPeripherals final : public IPeripherals
+	{
+	public:
+		struct Access
+		{
+			TWord address;
+			uint32_t instructionId; // reads only
+		};
+
+		TWord read(TWord _address, uint32_t _instructionId) override
+		{
+			reads.push_back({_address, _instructionId});
+			return regs[_address & 0x7f];
+		}
+		TWord* getRegisterPointer(TWord) override { return nullptr; }
+		void write(TWord _address, TWord _value) override
+		{
+			writes.push_back({_address, 0});
+			regs[_address & 0x7f] = _value;
+		}
+		void exec() override {}
+		void reset() override { ++resets; }
+		void setSymbols(Disassembler&) override {}
+		void terminate() override {}
+
+		TWord regs[128] = {};
+		std::vector<Access> reads;
+		std::vector<Access> writes;
+		int resets = 0;
+	};
+
+	class FlowTest : public ::testing::Test
+	{
+	protected:
+		FlowTest() : dsp(memory, &periphX, &periphY, &InterpreterJit::create) {}
+
+		std::map<std::string, TWord> loadA56(const char* _file)
+		{
+			std::ifstream in(_file);
+			EXPECT_TRUE(in.good()) << _file;
+			std::map<std::string, TWord> symbols;
+			std::string line;
+			while (std::getline(in, line))
+			{
+				std::stringstream ss(line);
+				std::string kind;
+				TWord addr = 0;
+				ss >> kind >> std::hex >> addr;
+				if (kind == "P")
+				{
+					TWord word = 0;
+					ss >> std::hex >> word;
+					dsp.memWriteP(addr, word);
+				}
+				else if (kind == "I")
+				{
+					std::string name;
+					ss >> name;
+					symbols[name] = addr;
+				}
+			}
+			return symbols;
+		}
+
+		// Steps until PC = _pc; the number of steps taken, or -1 after _maxSteps.
+		int runUntil(TWord _pc, int _maxSteps = 100000)
+		{
+			for (int steps = 0; steps < _maxSteps; ++steps)
+			{
+				if (dsp.reg.pc == _pc)
+					return steps;
+				dsp.exec();
+			}
+			return dsp.reg.pc == _pc ? _maxSteps : -1;
+		}
+
+		// Places the words at _address and executes one step there.
+		void execAt(TWord _address, std::initializer_list<TWord> _words)
+		{
+			TWord a = _address;
+			for (const TWord w : _words)
+				dsp.memWriteP(a++, w);
+			dsp.reg.pc = _address;
+			dsp.exec();
+		}
+
+		Memory memory{nullptr, false};
+		StoringPeripherals periphX;
+		StoringPeripherals periphY;
+		DSP dsp;
+	};
+
+	// Whether the handler of an instruction still only reports itself: the handlers of another
+	// family that test programs here use may not exist yet.
+	inline bool isPendingHandler(Instruction _id)
+	{
+		Memory mem{nullptr, false};
+		PeripheralsNop nop;
+		DSP scratch(mem, &nop, &nop, &InterpreterJit::create);
+		CapturedLog log;
+		const auto handler = Jumptable::instance().getHandlers()[_id];
+		if (!handler)
+			return false;
+		scratch.pcCurrentInstruction = 0x100;
+		handler(scratch, Opcodes::getOpcodeInfo(_id).mask1);
+		return log.count(std::string("Not Implemented: ") + Opcodes::getOpcodeInfo(_id).syntax) > 0;
+	}
+
+#define ORVEK_SKIP_IF_PENDING(id)                                                                                                          \
+	if (isPendingHandler(id))                                                                                                              \
+	GTEST_SKIP() << "handler of " << Opcodes::getOpcodeInfo(id).syntax << " not implemented yet"
+} // namespace dsp56k::test
