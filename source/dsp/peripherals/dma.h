@@ -11,6 +11,7 @@
 
 #include "dsp/core/memArea.h"
 #include "dsp/core/types.h"
+#include "dsp/peripherals/dmaRequests.h"
 
 #include <array>
 #include <cstdint>
@@ -83,13 +84,13 @@ namespace dsp56k
 		uint32_t m_lastIctr = 0;
 	};
 
-	class Dma
+	class Dma final : public DmaRequests
 	{
 	public:
 		static constexpr uint32_t ChannelCount = 6;
 		static constexpr uint32_t RequestSourceCount = 21;
-		static constexpr uint32_t RequestEsaiReceive = 11;
-		static constexpr uint32_t RequestEsaiTransmit = 12;
+		static constexpr uint32_t RequestEsaiReceive = DmaRequests::EsaiReceive;
+		static constexpr uint32_t RequestEsaiTransmit = DmaRequests::EsaiTransmit;
 
 		// DSTR fields.
 		static constexpr TWord DSTR_DACT = 1 << 8; // a software-started channel is active
@@ -104,7 +105,7 @@ namespace dsp56k
 
 		// A peripheral's request: every channel registered for _source transfers once, in channel
 		// order, and completes. False when no channel listens to the source.
-		bool trigger(uint32_t _source);
+		bool trigger(uint32_t _source) override;
 
 		DmaChannel& getChannel(uint32_t _index) { return m_channels[_index]; }
 		const DmaChannel& getChannel(uint32_t _index) const { return m_channels[_index]; }

@@ -43,6 +43,11 @@ namespace dsp56k
 			return entry;
 		}
 
+		// The oldest queued entry, left in place; the ring must not be empty. For the consumer,
+		// or for a producer replacing a waiting entry that the consumer is known not to take now.
+		T& front() { return m_data[readIndex() & IndexMask]; }
+		const T& front() const { return m_data[readIndex() & IndexMask]; }
+
 		// Snapshots; exact only on the producer's or the consumer's own thread.
 		uint64_t size() const { return writeIndex() - readIndex(); }
 		bool empty() const { return writeIndex() == readIndex(); }

@@ -1,0 +1,221 @@
+#include "dsp/peripherals/hdi08.h"
+
+#include "dsp/core/dsp.h"
+#include "dsp/core/logging.h"
+#include "dsp/core/opcodeTypes.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace dsp56k
+{
+	namespace
+	{
+		bool isBitTest(const uint32_t _instructionId)
+		{
+			return _instructionId >= Btst_ea && _instructionId <= Btst_D;
+		}
+
+		uint32_t hostFlagBits(const bool _hf0, const bool _hf1)
+		{
+			return (_hf0 ? HDI08::HSR_HF0 : 0) | (_hf1 ? HDI08::HSR_HF1 : 0);
+		}
+	}
+
+	HDI08::HDI08(IPeripherals& _peripherals) : m_peripherals(_peripherals) {}
+
+	void HDI08::setHsrField(const uint32_t _mask, const uint32_t _bits)
+	{
+		uint32_t old = m_hsr.load(std::memory_order_relaxed);
+		while (!m_hsr.compare_exchange_weak(old, (old & ~_mask) | (_bits & _mask), std::memory_order_relaxed))
+		{
+		}
+	}
+
+	TWord HDI08::readStatusRegister()
+	{
+		if (m_receive.empty())
+			clearHsrBits(HSR_HRDF);
+		else
+			setHsrBits(HSR_HRDF);
+
+		const int32_t flags = m_pendingHostFlags.exchange(-1);
+		if (flags >= 0)
+			setHsrField(HSR_HF0 | HSR_HF1, static_cast<uint32_t>(flags));
+
+		return m_hsr.load(std::memory_order_relaxed);
+	}
+
+	void HDI08::writeControlRegister(const TWord _value)
+	{
+		const uint32_t old = m_hcr.exchange(_value, std::memory_order_relaxed);
+
+		const bool htieRises = !(old & HCR_HTIE) && (_value & HCR_HTIE);
+		if (!htieRises || !(m_hsr.load(std::memory_order_relaxed) & HSR_HTDE))
+			return;
+
+		if (m_txInterruptByHostRead)
+			addPendingTxInterrupt();
+		else
+			clearHsrBits(HSR_HTDE); // the next step sees the empty transmit side as a fresh transition
+	}
+
+	void HDI08::writePortControlRegister(const TWord _value)
+	{
+		LOG("Write HDI08 HPCR " << HEXN(_value, 6));
+		m_hpcr = _value;
+	}
+
+	TWord HDI08::readRX(const uint32_t _instructionId)
+	{
+		if (!m_receive.empty())
+		{
+			if (isBitTest(_instructionId))
+				return m_receive.front();
+			m_rxInterruptPending = false;
+			return m_receive.pop_front();
+		}
+
+		uint64_t more = 0;
+		if (m_emptyReadLog.allow(more))
+		{
+			const DSP* dsp = m_peripherals.getDSP();
+			LOG("Empty read, PC=" << HEXN(dsp->reg.pc, 6) << ", processingMode=" << dsp->processingMode << LOG_REPEATS(more));
+		}
+		m_rxInterruptPending = false;
+		return 0;
+	}
+
+	void HDI08::writeTX(const TWord _value)
+	{
+		if (m_txInterruptByHostRead || m_transmit.empty())
+		{
+			m_transmit.push_back(_value);
+			clearHsrBits(HSR_HTDE);
+			if (m_txInterruptByHostRead)
+				addPendingTxInterrupt();
+			if (m_onTxWritten)
+				m_onTxWritten();
+			return;
+		}
+
+		TWord& waiting = m_transmit.front();
+		LOG("Write HDI08 HOTX: Discarding " << HEXN(waiting, 6) << ", HOTX is full, replacing with " << HEXN(_value, 6));
+		waiting = _value;
+	}
+
+	void HDI08::writeHDR(const TWord _value)
+	{
+		LOG("Write HDR: " << HEXN(_value, 6));
+		m_hdr = _value;
+	}
+
+	TWord HDI08::readHDDR() const
+	{
+		LOG("Read HDDR: " << HEXN(m_hddr, 6));
+		return m_hddr;
+	}
+
+	void HDI08::writeHDDR(const TWord _value)
+	{
+		LOG("Write HDDR: " << HEXN(_value, 6));
+		m_hddr = _value;
+	}
+
+	void HDI08::exec()
+	{
+		if (!(m_hpcr & HPCR_HEN))
+			return;
+
+		const uint32_t hcr = m_hcr.load(std::memory_order_relaxed);
+
+		if (!m_rxInterruptPending && (hcr & HCR_HRIE) && !m_receive.empty())
+		{
+			DSP& dsp = *m_peripherals.getDSP();
+			const uint32_t t = dsp.reg.ictr;
+			const int32_t d = static_cast<int32_t>(t - m_ictrLastRxInterrupt);
+			if (static_cast<uint32_t>(std::abs(static_cast<int64_t>(d))) >= m_rxInterruptInterval)
+			{
+				dsp.injectInterrupt(VecReceiveData);
+				m_ictrLastRxInterrupt = t;
+				m_rxInterruptPending = true;
+			}
+			return;
+		}
+
+		if (m_txInterruptByHostRead)
+		{
+			if ((hcr & HCR_HTIE) && m_pendingTxInterrupts.load(std::memory_order_relaxed))
+			{
+				m_pendingTxInterrupts.fetch_sub(1, std::memory_order_relaxed);
+				setHsrBits(HSR_HTDE);
+				m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
+			}
+			return;
+		}
+
+		if (!m_transmit.empty())
+			return;
+		const bool wasEmpty = m_hsr.fetch_or(HSR_HTDE, std::memory_order_relaxed) & HSR_HTDE;
+		if ((hcr & HCR_HTIE) && !wasEmpty)
+			m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
+	}
+
+	void HDI08::reset()
+	{
+		m_hsr.store(HSR_HTDE, std::memory_order_relaxed);
+		m_hcr.store(0, std::memory_order_relaxed);
+		m_hpcr = 0;
+		m_hddr = 0;
+	}
+
+	void HDI08::writeRX(const TWord _value)
+	{
+		m_receive.push_back(_value & 0xffffff);
+	}
+
+	TWord HDI08::readTX()
+	{
+		return m_transmit.pop_front();
+	}
+
+	void HDI08::clearRX()
+	{
+		while (!m_receive.empty())
+			m_receive.pop_front();
+	}
+
+	void HDI08::setHostFlags(const bool _hf0, const bool _hf1)
+	{
+		m_pendingHostFlags.store(-1);
+		setHsrField(HSR_HF0 | HSR_HF1, hostFlagBits(_hf0, _hf1));
+	}
+
+	bool HDI08::needsToWaitForHostFlags(const bool _hf0, const bool _hf1) const
+	{
+		const uint32_t current = m_hsr.load(std::memory_order_relaxed) & (HSR_HF0 | HSR_HF1);
+		return current != hostFlagBits(_hf0, _hf1) && !m_receive.empty();
+	}
+
+	void HDI08::setHostFlagsWhenIdle(const bool _hf0, const bool _hf1)
+	{
+		if ((m_hsr.load(std::memory_order_relaxed) & (HSR_HF0 | HSR_HF1)) == hostFlagBits(_hf0, _hf1))
+			return;
+		while (!m_receive.empty())
+			std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		setHostFlags(_hf0, _hf1);
+	}
+
+	void HDI08::waitUntilBufferEmpty() const
+	{
+		while (!m_receive.empty())
+			std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+	}
+
+	void HDI08::terminate()
+	{
+		while (!m_receive.full())
+			m_receive.push_back(0);
+	}
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace dsp56k
+{
+	// Lets a message that can repeat at audio rate through at most once per interval, so the DSP
+	// thread does not stall on the console. The lines held back are counted and the count is
+	// handed to the next line that passes. One limiter per message, used on one thread only.
+	class LogRateLimiter
+	{
+	public:
+		using Clock = std::chrono::steady_clock;
+
+		explicit LogRateLimiter(Clock::duration _interval = std::chrono::seconds(1)) : m_interval(_interval) {}
+
+		// True when a line may be written now; then _suppressed is the number of lines held back
+		// since the last one that passed (and the count restarts).
+		bool allow(uint64_t& _suppressed)
+		{
+			const auto now = Clock::now();
+			if (m_passedAny && now - m_lastPassed < m_interval)
+			{
+				++m_suppressed;
+				return false;
+			}
+			m_passedAny = true;
+			m_lastPassed = now;
+			_suppressed = m_suppressed;
+			m_suppressed = 0;
+			return true;
+		}
+
+	private:
+		Clock::duration m_interval;
+		Clock::time_point m_lastPassed{};
+		bool m_passedAny = false;
+		uint64_t m_suppressed = 0;
+	};
+}
+
+// Appended to a rate-limited message: how many of its lines were held back before it.
+#define LOG_REPEATS(n) ((n) ? " (" : "") << ((n) ? std::to_string(n) + " more since the last report)" : std::string())
