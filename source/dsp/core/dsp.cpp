@@ -92,9 +92,16 @@ namespace dsp56k
 
 	bool DSP::memWriteP(TWord _address, TWord _value)
 	{
-		const TWord old = m_memory.get(MemArea_P, _address);
-		if (_address < m_pSize)
-			m_memory.p()[_address] = _value & WordMask;
+		// Internal P words are compared for the decode cache; from the bridge upward the word is
+		// shared external memory and is stored by Memory's rule like any other space's.
+		if (_address >= m_pSize)
+		{
+			EMemArea area = MemArea_P;
+			m_memory.set(area, _address, _value);
+			return true;
+		}
+		const TWord old = m_memory.p()[_address];
+		m_memory.p()[_address] = _value & WordMask;
 		if (_address < m_opCache.size() && (_value & WordMask) != old)
 		{
 			m_opCache[_address].op = &DSP::op_ResolveCache;

@@ -72,8 +72,9 @@ namespace dsp56k
 		void readAllRegisters(DspRegisterSnapshot& _snapshot);
 
 		// --- Memory.
-		// Stores into P (below the P size) and, when the word changes, invalidates the decode
-		// cache entry and the translated code that covers it. Always true.
+		// Stores into P and, below the P size when the word changes, invalidates the decode cache
+		// entry and the translated code that covers it; at or above the bridge the word goes to
+		// the shared external memory (Memory::set). Always true.
 		bool memWriteP(TWord _address, TWord _value);
 		// For an address inside P memory: the decode-cache entry becomes unresolved and the engine
 		// drops its code there; memory is not written. resetOpCacheEntry does only the first half.
@@ -238,6 +239,13 @@ namespace dsp56k
 		void decode_QQQQ_read(TWord _qqqq, TWord& _s1, TWord& _s2) const;
 		void decode_LLL_read(TWord _lll, TWord& _x, TWord& _y);
 		void decode_LLL_write(TWord _lll, TWord _x, TWord _y);
+		// The five-bit register code of the moves (codes 4-31 of the six-bit table; 0-3 read
+		// 0xbadbad and are ignored on write), its 8-bit short-immediate placement, and the sss
+		// code of the shifts and bit fields (2 A1, 3 B1, 4 X0, 5 Y0, 6 X1, 7 Y1). Interpreter.
+		TWord decode_ddddd_read(TWord _ddddd);
+		void decode_ddddd_write(TWord _ddddd, TWord _value);
+		void decode_ddddd_write_imm8(TWord _ddddd, TWord _imm);
+		TWord decode_sss_read(TWord _sss) const;
 
 		// --- Diagnostics (dspDiagnostics.cpp). Read the state; only the change scan writes.
 		void errNotImplemented(const char* _instructionText);

@@ -2,6 +2,7 @@
 
 #include "dsp/core/dsp.h"
 #include "dsp/core/opcodes.h"
+#include "dsp/interpreter/variantTables.h"
 
 namespace dsp56k
 {
@@ -39,8 +40,10 @@ namespace dsp56k
 #undef DSP56K_VARIANTS_ONLY
 
 		m_variants.resize(InstructionCount);
-		// The specialised handlers of ABS, AND and the parallel moves are added here, family by
-		// family, in that order (id 0, 7, 172, 158, 159, 164, 165), through addVariants.
+		// The specialised handlers of ABS, AND and the parallel moves, family by family in the
+		// order id 0, 7, 172, 158, 159, 164, 165.
+		for (const auto& table : makeVariantTables())
+			addVariants(table.instruction, table.records);
 	}
 
 	const Jumptable& Jumptable::instance()

@@ -155,12 +155,14 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.getOpCacheEntry(0x42).op, resolved);
 			EXPECT_EQ(jit().notified, std::vector<TWord>{0x41});
 
-			// Beyond P memory: nothing stored, nothing invalidated (the read of the old value logs).
-			CapturedLog log;
+			// Beyond internal P memory: nothing invalidated; below the bridge nothing is stored, from
+			// the bridge upward the word lands in the shared external memory.
 			const auto pSize = memory.areaSize(MemArea_P);
 			EXPECT_TRUE(dsp.memWriteP(pSize, 5));
+			EXPECT_TRUE(dsp.memWriteP(Memory::BridgeAddress + 0x10, 0x1abcdef));
 			EXPECT_EQ(jit().notified.size(), 1u);
-			EXPECT_TRUE(log.contains("Memory Read"));
+			EXPECT_EQ(memory.get(MemArea_X, Memory::BridgeAddress + 0x10), 0xabcdefu);
+			EXPECT_EQ(memory.get(MemArea_P, Memory::BridgeAddress + 0x10), 0xabcdefu);
 
 			// Explicit invalidation does not compare, and does not write memory.
 			dsp.invalidateOpCache(0x40);

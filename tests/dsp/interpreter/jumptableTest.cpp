@@ -30,7 +30,9 @@ namespace dsp56k::test
 		{
 			EXPECT_EQ(DSP::getExecFuncIndex(Nop, 0), static_cast<uint32_t>(Nop));
 			EXPECT_EQ(DSP::getExecFunc(Jsr_xxx, 0x0d0100), &DSP::op_Jsr_xxx);
-			EXPECT_EQ(DSP::getExecFunc(Move_Xea, 0x560000), nullptr);
+			// ASL D has field values listed but no table: its base handler decodes bit 3.
+			EXPECT_EQ(DSP::getExecFunc(Asl_D, 0x00003a), &DSP::op_Asl_D);
+			EXPECT_EQ(DSP::getExecFunc(Asl_D, 0x000032), &DSP::op_Asl_D);
 		}
 	} // namespace
 } // namespace dsp56k::test

@@ -60,6 +60,8 @@ namespace dsp56k::test
 			CapturedLog log;
 			// add x0,a  #$12,x0
 			dsp.memWriteP(0x100, 0x241240);
+			dsp.reg.x = 0x400000;
+			dsp.reg.a = 0;
 			dsp.reg.pc = 0x100;
 			dsp.exec();
 			const auto& e = dsp.getOpCacheEntry(0x100);
@@ -68,10 +70,10 @@ namespace dsp56k::test
 			EXPECT_EQ(e.opMove, DSP::getExecFunc(Move_xx, 0x241240));
 			EXPECT_EQ(dsp.reg.ictr, 1u);
 
-			// Until their families exist both halves report themselves: ALU half first.
-			ASSERT_EQ(log.lines.size(), 2u);
-			EXPECT_NE(log.lines[0].find("Not Implemented: ADD S,D"), std::string::npos);
-			EXPECT_NE(log.lines[1].find("Not Implemented: (...) #xx,D"), std::string::npos);
+			// The ALU half adds the old X0, the move half loads the new one.
+			EXPECT_TRUE(log.lines.empty());
+			EXPECT_EQ(dsp.reg.x & 0xffffff, 0x120000u);
+			EXPECT_EQ(dsp.reg.a, 0x00400000000000u);
 		}
 
 		TEST_F(OpCache, MovesWithoutDataAndConditionsWithoutOperationAreNops)
@@ -97,7 +99,7 @@ namespace dsp56k::test
 				EXPECT_EQ(dsp.getOpCacheEntry(pc).op, c.op) << std::hex << c.word;
 				++pc;
 			}
-			EXPECT_EQ(log.count("Not Implemented"), 1u);
+			EXPECT_EQ(log.count("Not Implemented"), 0u);
 
 			// IFcc with an operation: IFcc steps, the ALU half recorded beside it.
 			dsp.memWriteP(pc, 0x202040);

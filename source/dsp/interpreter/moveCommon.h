@@ -1,0 +1,53 @@
+#pragma once
+
+// Building blocks the move handlers share: X and Y accesses with the peripheral rule, and the
+// effective address of an MMMRRR field. Internal to the interpreter.
+
+#include "dsp/interpreter/aluCommon.h"
+
+namespace dsp56k::move
+{
+	constexpr TWord PeripheralBase = 0xffff80;
+	constexpr TWord ImmediateMode = 0x34; // MMMRRR of immediate data
+
+	constexpr EMemArea dataArea(uint32_t _space)
+	{
+		return _space ? MemArea_Y : MemArea_X;
+	}
+
+	// X (0) or Y (1): the space's peripheral map at or above $ffff80 (reads pass the executing
+	// instruction's id), memory below.
+	inline TWord readXY(DSP& _dsp, uint32_t _space, TWord _addr, Instruction _id)
+	{
+		if (_addr >= PeripheralBase)
+			return _dsp.memReadPeriph(_space, _addr, static_cast<uint32_t>(_id));
+		return _dsp.memRead(dataArea(_space), _addr);
+	}
+
+	inline void writeXY(DSP& _dsp, uint32_t _space, TWord _addr, TWord _value)
+	{
+		if (_addr >= PeripheralBase)
+			_dsp.memWritePeriph(_space, _addr, _value & WordMask);
+		else
+			_dsp.memWrite(dataArea(_space), _addr, _value);
+	}
+
+	inline TWord mmmrrr(TWord _op)
+	{
+		return alu::bits<8, 6>(_op);
+	}
+
+	// The effective address of bits 8-13 (consuming the extension word for the absolute and
+	// immediate forms).
+	inline TWord effectiveAddress(DSP& _dsp, TWord _op)
+	{
+		return _dsp.decode_MMMRRR_read(alu::bits<11, 3>(_op), alu::bits<8, 3>(_op));
+	}
+
+	// Memory word or immediate data at the effective address of bits 8-13.
+	inline TWord readEaOrImmediate(DSP& _dsp, uint32_t _space, TWord _op, Instruction _id)
+	{
+		const TWord ea = effectiveAddress(_dsp, _op);
+		return mmmrrr(_op) == ImmediateMode ? ea : readXY(_dsp, _space, ea, _id);
+	}
+} // namespace dsp56k::move
