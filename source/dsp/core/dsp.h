@@ -298,6 +298,17 @@ namespace dsp56k
 		// Decodes the word at pcCurrentInstruction into its decode-cache entry and executes it.
 		void resolveOpCacheEntry(TWord _op);
 
+		// The hardware loops (opsLoops.cpp). doLoop pushes the loop (outer LA:LC, then PC:SR),
+		// sets LF and steps the DSP itself, exec hook and engine entry as exec() does, until the
+		// body's last instruction has run LC times, an ENDDO ends it or the stack drops below the
+		// loop's level; a count of 0 runs 65536 times with SR.SC set, else skips the body.
+		// doEnd pops the innermost loop (LF from before it, the outer LA and LC). repExec runs
+		// the instruction at PC _count times (once for 0) through its decode-cache entry, LC
+		// counting down and restored afterwards. All three return true.
+		bool doLoop(TWord _count, TWord _lastAddress);
+		bool doEnd();
+		bool repExec(TWord _count);
+
 		OpCacheEntry& getOpCacheEntry(TWord _address)
 		{
 			return m_opCache[_address];
