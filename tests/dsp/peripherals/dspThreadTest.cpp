@@ -15,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace dsp56k::test
 {
@@ -187,16 +188,24 @@ namespace dsp56k::test
 		{
 			Watchdog watchdog(60s, "the release test");
 			Rig rig(&createCountingJit);
-			// A receiver is on and the input ring is empty: the first tick blocks the DSP thread.
-			rig.map->write(0xffffb7, 1);
+			rig.dsp.reg.sr &= ~(SR_I0 | SR_I1); // let the exec callback below be taken
 			std::atomic<uint64_t> batches{0};
 			DSPThread thread(rig.dsp);
 			thread.setCallback([&](uint32_t) { ++batches; });
 			ASSERT_TRUE(waitFor([&] { return batches > 5; }, 20s));
-			std::this_thread::sleep_for(10ms);
-			const auto stuck = batches.load();
-			std::this_thread::sleep_for(10ms);
-			EXPECT_EQ(batches.load(), stuck); // blocked in a step
+
+			// A receiver is switched on (on the DSP thread) while the input ring is empty: the next
+			// tick blocks the DSP thread inside a step.
+			rig.dsp.injectExecCallback([&] { rig.map->write(0xffffb7, 1); });
+			uint64_t seen = batches;
+			ASSERT_TRUE(waitFor(
+				[&]
+				{
+					std::this_thread::sleep_for(50ms);
+					const uint64_t now = batches;
+					return std::exchange(seen, now) == now;
+				},
+				20s));
 			thread.join();
 		}
 
@@ -267,6 +276,12 @@ namespace dsp56k::test
 			ASSERT_TRUE(waitFor(
 				[&]
 				{
+					// Serial audio keeps flowing, as the audio thread would make it: a DSP waiting
+					// for its next frame also stops answering the host.
+					if (inputs.empty())
+						inputs.push_back({0, 0, 0, 0});
+					while (!outputs.empty())
+						outputs.pop_front();
 					while (hdi.hasTX())
 						echoed.push_back(hdi.readTX());
 					return echoed.size() >= _hostWords;
