@@ -15,7 +15,16 @@ namespace dsp56k
 		if (m_sharedDebugger)
 			setDebugger(m_sharedDebugger.get());
 		setCallback({});
-		m_thread = std::make_unique<std::thread>(&DSPThread::threadFunc, this);
+		try
+		{
+			m_thread = std::make_unique<std::thread>(&DSPThread::threadFunc, this);
+		}
+		catch (...)
+		{
+			// Leave no back reference to an object that was never built.
+			setCurrentDebugger(nullptr);
+			throw;
+		}
 	}
 
 	DSPThread::~DSPThread()

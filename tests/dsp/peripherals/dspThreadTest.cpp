@@ -1,3 +1,4 @@
+#include "dsp/core/debuggerInterface.h"
 #include "dsp/core/dsp.h"
 #include "dsp/core/dspThread.h"
 #include "dsp/interpreter/interpreterJit.h"
@@ -207,6 +208,41 @@ namespace dsp56k::test
 				},
 				20s));
 			thread.join();
+		}
+
+		struct NullDebugger final : DebuggerInterface
+		{
+			void onAttach() override {}
+			void onDetach() override {}
+			void onJitBlockCreated(uint32_t, const JitBlockInfo*) override {}
+			void onDebug() override {}
+		};
+
+		TEST(DSPThread, DebuggersCarryABackReferenceWhileTheyAreCurrent)
+		{
+			Watchdog watchdog(60s, "the debugger test");
+			Rig rig(&createCountingJit);
+			auto given = std::make_shared<NullDebugger>();
+			NullDebugger other;
+			DSPThread thread(rig.dsp, given);
+			EXPECT_EQ(thread.getDebugger(), given.get());
+			EXPECT_EQ(given->getDspThread(), &thread);
+
+			thread.setDebugger(&other);
+			EXPECT_EQ(given->getDspThread(), nullptr);
+			EXPECT_EQ(other.getDspThread(), &thread);
+			thread.removeDebugger(given.get()); // not current: nothing changes
+			EXPECT_EQ(thread.getDebugger(), &other);
+			thread.removeDebugger(&other);
+			EXPECT_EQ(thread.getDebugger(), nullptr);
+			EXPECT_EQ(other.getDspThread(), nullptr);
+
+			thread.setDebugger(given.get());
+			std::weak_ptr<NullDebugger> weak = given;
+			given.reset();
+			thread.join(); // clears the given debugger and releases it
+			EXPECT_TRUE(weak.expired());
+			EXPECT_EQ(thread.getDebugger(), nullptr);
 		}
 
 		// The echo program, assembled by a56.
