@@ -174,11 +174,14 @@ namespace dsp56k::test
 			thread.join();
 			setLogListener({});
 
-			// A report follows the batch that completes each 2^25 steps, in the same loop pass.
-			EXPECT_EQ(lines.size(), batches / batchesPerReport);
+			// A report follows the batch that completes each 2^25 steps, in the same loop pass; a
+			// stop can fall between that batch's callback and its report.
+			const auto reports = batches / batchesPerReport;
+			EXPECT_LE(lines.size(), reports);
+			EXPECT_GE(lines.size() + 1, reports);
 			ASSERT_FALSE(lines.empty());
 			EXPECT_EQ(lines[0].rfind("dsp56k::DSPThread::threadFunc@", 0), 0u) << lines[0];
-			EXPECT_NE(lines[0].find(thread.getReportText()), std::string::npos);
+			EXPECT_NE(lines.back().find(thread.getReportText()), std::string::npos) << "the text kept is the latest report";
 			double current = 0, average = 0;
 			ASSERT_EQ(std::sscanf(thread.getReportText().c_str(), "MIPS: %lf (%lf average)", &current, &average), 2);
 			EXPECT_GT(current, 0.0);
