@@ -10,6 +10,13 @@ namespace dsp56k
 		constexpr uint32_t SizeXY = 0x800000;
 	} // namespace
 
+	void Memory::logReadOutOfRange(const TWord _addr, const int _line) const
+	{
+		std::stringstream ss;
+		ss << "dsp56k::Memory::get@" << _line << ": DSP 56300 ERROR: Memory Read: " << HEXN(_addr, 6);
+		logToConsole(ss.str());
+	}
+
 	Memory::Memory(TWord* _externalBuffer, const bool _tryMemoryBuffer)
 		: m_memoryValidator(g_defaultMemoryValidator), m_size{SizeP, SizeXY, SizeXY}, m_mem{}, m_x(nullptr), m_y(nullptr), m_p(nullptr),
 		  m_bridgedMemoryAddress(BridgeAddress)

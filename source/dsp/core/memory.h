@@ -62,10 +62,13 @@ namespace dsp56k
 			translateAddress(area, _addr);
 			if (__builtin_expect(inRange(area, _addr), 1))
 				return m_mem[area][_addr];
-			LOG("DSP 56300 ERROR: "
-				<< "Memory Read: " << HEXN(_addr, 6));
+			logReadOutOfRange(_addr, __LINE__);
 			return 0;
 		}
+
+		// Kept out of line so the in-range read above stays small enough to inline everywhere.
+		// It reports as get itself, with get's line.
+		[[gnu::cold, gnu::noinline]] void logReadOutOfRange(TWord _addr, int _line) const;
 
 		// Stores _value & 0xffffff when in range, else nothing (silently). _area becomes P for a
 		// bridged address. Always true.
