@@ -11,7 +11,7 @@ namespace dsp56k
 	} // namespace
 
 	JitEmitContext::JitEmitContext(x86::Builder& _builder, DspRegs& _regs)
-		: m_builder(_builder), m_regs(_regs), m_stack(*this), m_cache(*this), m_gpPool(g_gpTemps), m_xmmPool(g_xmmTemps)
+		: m_builder(_builder), m_regs(_regs), m_stack(*this), m_cache(*this), m_gpPool(g_gpTemps), m_xmmPool(g_xmmTemps), m_jitRegs(*this)
 	{
 	}
 

@@ -2,7 +2,8 @@
 
 // What the code generators of one block share: the asmjit builder that receives the block's
 // instructions, the DSP register block that generated code addresses through r8, the host-register
-// save stack, the DSP register cache and the pools of temporary host registers.
+// save stack, the DSP register cache, the pools of temporary host registers and the register-file
+// accessors.
 //
 // The block builder owns one context and hands it to every scoped holder and every code generator.
 // It must:
@@ -19,6 +20,7 @@
 // Only the compiling (DSP) thread uses a context; nothing here blocks.
 
 #include "dsp/jit/jitDspRegCache.h"
+#include "dsp/jit/jitDspRegs.h"
 #include "dsp/jit/jitRegSaveStack.h"
 #include "dsp/jit/jitTempRegs.h"
 
@@ -43,6 +45,7 @@ namespace dsp56k
 		JitDspRegCache& cache() { return m_cache; }
 		JitTempRegPool& gpPool() { return m_gpPool; }
 		JitTempRegPool& xmmPool() { return m_xmmPool; }
+		JitDspRegs& jitRegs() { return m_jitRegs; }
 
 		// rax taken by a JitScratchLock.
 		bool isScratchTaken() const { return m_scratchTaken; }
@@ -64,6 +67,7 @@ namespace dsp56k
 		JitDspRegCache m_cache;
 		JitTempRegPool m_gpPool;
 		JitTempRegPool m_xmmPool;
+		JitDspRegs m_jitRegs;
 		bool m_scratchTaken = false;
 	};
 } // namespace dsp56k

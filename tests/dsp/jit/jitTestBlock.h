@@ -4,6 +4,7 @@
 // restore, ret), runs it through a harness that fills every callee-saved host register with a
 // pattern, and reports what the registers held afterwards.
 
+#include "dsp/core/logging.h"
 #include "dsp/core/registers.h"
 #include "dsp/jit/jitDspValue.h"
 #include "dsp/jit/jitEmitContext.h"
@@ -15,9 +16,33 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace dsp56k::test
 {
+	// Captures the log lines written while it lives (compiling happens on the test's thread).
+	struct CapturedLog
+	{
+		CapturedLog()
+		{
+			setLogListener([this](const std::string& _line) { lines.push_back(_line); });
+		}
+		~CapturedLog() { setLogListener({}); }
+
+		bool contains(const std::string& _text) const
+		{
+			for (const auto& l : lines)
+			{
+				if (l.find(_text) != std::string::npos)
+					return true;
+			}
+			return false;
+		}
+		std::vector<std::string> take() { return std::move(lines); }
+
+		std::vector<std::string> lines;
+	};
+
 	// Everything the Win64 convention preserves: rbx rbp rdi rsi r12-r15, then xmm6-xmm15 (128 bits).
 	struct CalleeSaved
 	{
