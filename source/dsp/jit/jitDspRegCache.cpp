@@ -20,7 +20,8 @@ namespace dsp56k
 
 	template <typename TReg> bool JitRegLevel<TReg>::isInUse(const x86::Reg& _reg) const
 	{
-		return std::any_of(m_regs.begin(), m_regs.end(), [&](const TReg& _r) { return _r.isValid() && _r.group() == _reg.group() && _r.id() == _reg.id(); });
+		return std::any_of(m_regs.begin(), m_regs.end(),
+						   [&](const TReg& _r) { return _r.isValid() && _r.group() == _reg.group() && _r.id() == _reg.id(); });
 	}
 
 	template <typename TReg> bool JitRegLevel<TReg>::acquire(int _slot)

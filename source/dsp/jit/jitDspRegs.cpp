@@ -105,7 +105,8 @@ namespace dsp56k
 			{
 				const uint32_t mask = m & 0x3fff;
 				if (smear(mask) != mask)
-					LOG("Configured multiple-wrap-around mode with non power-of-two size!" << std::hex << std::setw(6) << std::setfill('0') << mask);
+					LOG("Configured multiple-wrap-around mode with non power-of-two size!" << std::hex << std::setw(6) << std::setfill('0')
+																						   << mask);
 				setMask(mask);
 				setMod(0xffffffff);
 			}
@@ -274,16 +275,46 @@ namespace dsp56k
 			builder().mov(field(_field, 4), _value.get().r32());
 	}
 
-	void JitDspRegs::getEP(DspValue& _out) { loadFromDspReg(_out, &m_ctx.dspRegs().ep); }
-	void JitDspRegs::setEP(DspValue& _value) { storeToDspReg(&m_ctx.dspRegs().ep, _value); }
-	void JitDspRegs::getVBA(DspValue& _out) { loadFromDspReg(_out, &m_ctx.dspRegs().vba); }
-	void JitDspRegs::setVBA(DspValue& _value) { storeToDspReg(&m_ctx.dspRegs().vba, _value); }
-	void JitDspRegs::getSZ(DspValue& _out) { loadFromDspReg(_out, &m_ctx.dspRegs().sz); }
-	void JitDspRegs::setSZ(DspValue& _value) { storeToDspReg(&m_ctx.dspRegs().sz, _value); }
-	void JitDspRegs::getOMR(DspValue& _out) { loadFromDspReg(_out, &m_ctx.dspRegs().omr); }
-	void JitDspRegs::setOMR(DspValue& _value) { storeToDspReg(&m_ctx.dspRegs().omr, _value); }
-	void JitDspRegs::getSP(DspValue& _out) { loadFromDspReg(_out, &m_ctx.dspRegs().sp); }
-	void JitDspRegs::setSP(DspValue& _value) { storeToDspReg(&m_ctx.dspRegs().sp, _value); }
+	void JitDspRegs::getEP(DspValue& _out)
+	{
+		loadFromDspReg(_out, &m_ctx.dspRegs().ep);
+	}
+	void JitDspRegs::setEP(DspValue& _value)
+	{
+		storeToDspReg(&m_ctx.dspRegs().ep, _value);
+	}
+	void JitDspRegs::getVBA(DspValue& _out)
+	{
+		loadFromDspReg(_out, &m_ctx.dspRegs().vba);
+	}
+	void JitDspRegs::setVBA(DspValue& _value)
+	{
+		storeToDspReg(&m_ctx.dspRegs().vba, _value);
+	}
+	void JitDspRegs::getSZ(DspValue& _out)
+	{
+		loadFromDspReg(_out, &m_ctx.dspRegs().sz);
+	}
+	void JitDspRegs::setSZ(DspValue& _value)
+	{
+		storeToDspReg(&m_ctx.dspRegs().sz, _value);
+	}
+	void JitDspRegs::getOMR(DspValue& _out)
+	{
+		loadFromDspReg(_out, &m_ctx.dspRegs().omr);
+	}
+	void JitDspRegs::setOMR(DspValue& _value)
+	{
+		storeToDspReg(&m_ctx.dspRegs().omr, _value);
+	}
+	void JitDspRegs::getSP(DspValue& _out)
+	{
+		loadFromDspReg(_out, &m_ctx.dspRegs().sp);
+	}
+	void JitDspRegs::setSP(DspValue& _value)
+	{
+		storeToDspReg(&m_ctx.dspRegs().sp, _value);
+	}
 
 	void JitDspRegs::getSC(DspValue& _out)
 	{

@@ -13,7 +13,8 @@ namespace dsp56k
 	DspValue::DspValue(JitEmitContext& _ctx) : DspValue(_ctx, false, false) {}
 
 	DspValue::DspValue(JitEmitContext& _ctx, bool _useTempSlot, bool _useScratch)
-		: m_ctx(_ctx), m_useTempSlot(_useTempSlot), m_useScratch(_useScratch), m_tempReg(_ctx, _ctx.gpPool(), false), m_tempSlot(_ctx), m_scratch(_ctx, false), m_lock(_ctx)
+		: m_ctx(_ctx), m_useTempSlot(_useTempSlot), m_useScratch(_useScratch), m_tempReg(_ctx, _ctx.gpPool(), false), m_tempSlot(_ctx),
+		  m_scratch(_ctx, false), m_lock(_ctx)
 	{
 	}
 

@@ -26,5 +26,6 @@ namespace dsp56k
 
 	// Puts bit _srcBit of _src into bit _dstBit of _dst. All other bits of _dst are 0, except that
 	// for some forms with _dstBit below 8 only the low byte of _dst is defined.
-	void emitBitField(asmjit::x86::Builder& _b, const asmjit::x86::Gp& _dst, uint32_t _dstBit, const asmjit::x86::Gp& _src, uint32_t _srcBit);
+	void emitBitField(asmjit::x86::Builder& _b, const asmjit::x86::Gp& _dst, uint32_t _dstBit, const asmjit::x86::Gp& _src,
+					  uint32_t _srcBit);
 } // namespace dsp56k

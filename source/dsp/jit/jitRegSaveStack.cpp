@@ -11,7 +11,8 @@ namespace dsp56k
 	namespace
 	{
 		constexpr x86::Gp g_nonVolatileGps[] = {x86::rbx, x86::rbp, x86::rdi, x86::rsi, x86::rsp, x86::r12, x86::r13, x86::r14, x86::r15};
-		constexpr x86::Xmm g_nonVolatileXmms[] = {x86::xmm6, x86::xmm7, x86::xmm8, x86::xmm9, x86::xmm10, x86::xmm11, x86::xmm12, x86::xmm13, x86::xmm14, x86::xmm15};
+		constexpr x86::Xmm g_nonVolatileXmms[] = {x86::xmm6,  x86::xmm7,  x86::xmm8,  x86::xmm9,  x86::xmm10,
+												  x86::xmm11, x86::xmm12, x86::xmm13, x86::xmm14, x86::xmm15};
 		constexpr x86::Gp g_argRegs[] = {x86::rcx, x86::rdx, x86::r8, x86::r9};
 
 		x86::Reg normalized(const x86::Reg& _reg)

@@ -41,7 +41,8 @@ namespace dsp56k
 			acquire();
 	}
 
-	JitTempReg::JitTempReg(JitTempReg&& _other) noexcept : m_ctx(_other.m_ctx), m_pool(_other.m_pool), m_reg(_other.m_reg), m_acquired(_other.m_acquired)
+	JitTempReg::JitTempReg(JitTempReg&& _other) noexcept
+		: m_ctx(_other.m_ctx), m_pool(_other.m_pool), m_reg(_other.m_reg), m_acquired(_other.m_acquired)
 	{
 		_other.m_reg = x86::Reg();
 		_other.m_acquired = false;
@@ -160,7 +161,8 @@ namespace dsp56k
 
 	// JitDspRegLock
 
-	JitDspRegLock::JitDspRegLock(JitEmitContext& _ctx, int _slot, bool _read, bool _write, bool _fetch) : m_ctx(&_ctx), m_read(_read), m_write(_write), m_slot(_slot)
+	JitDspRegLock::JitDspRegLock(JitEmitContext& _ctx, int _slot, bool _read, bool _write, bool _fetch)
+		: m_ctx(&_ctx), m_read(_read), m_write(_write), m_slot(_slot)
 	{
 		if (_fetch)
 			fetch();
@@ -298,7 +300,8 @@ namespace dsp56k
 			m_ctx.stack().popGp(m_reg);
 	}
 
-	JitCallArgReg::JitCallArgReg(JitEmitContext& _ctx, uint32_t _index) : JitPreserveReg(_ctx, JitRegSaveStack::argReg(_index)), m_index(_index)
+	JitCallArgReg::JitCallArgReg(JitEmitContext& _ctx, uint32_t _index)
+		: JitPreserveReg(_ctx, JitRegSaveStack::argReg(_index)), m_index(_index)
 	{
 		m_ctx.stack().reserveArgReg(m_index);
 	}

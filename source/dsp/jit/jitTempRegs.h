@@ -165,7 +165,10 @@ namespace dsp56k
 	class JitAccumulatorRef
 	{
 	public:
-		JitAccumulatorRef(JitEmitContext& _ctx, uint32_t _acc, bool _read, bool _write) : m_ctx(_ctx), m_read(_read), m_write(_write), m_acc(_acc) {}
+		JitAccumulatorRef(JitEmitContext& _ctx, uint32_t _acc, bool _read, bool _write)
+			: m_ctx(_ctx), m_read(_read), m_write(_write), m_acc(_acc)
+		{
+		}
 		~JitAccumulatorRef();
 
 		JitAccumulatorRef(const JitAccumulatorRef&) = delete;

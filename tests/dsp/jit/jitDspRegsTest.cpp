@@ -28,12 +28,8 @@ namespace dsp56k::test
 		};
 		constexpr uint32_t unchanged = 0x12345678;
 		const Case cases[] = {
-			{0xffffff, 0xffffff, 0, 0},
-			{0x0000ff, 0xff, 0x100, 0x100},
-			{0x000100, 0x1ff, 0x101, 0x101},
-			{0x007fff, 0x7fff, 0x8000, 0x8000},
-			{0x00801f, 0x1f, 0xffffffff, 0xffffffff},
-			{0x008014, 0x14, 0xffffffff, 0xffffffff},
+			{0xffffff, 0xffffff, 0, 0},			{0x0000ff, 0xff, 0x100, 0x100},			  {0x000100, 0x1ff, 0x101, 0x101},
+			{0x007fff, 0x7fff, 0x8000, 0x8000}, {0x00801f, 0x1f, 0xffffffff, 0xffffffff}, {0x008014, 0x14, 0xffffffff, 0xffffffff},
 			{0x000000, 0, unchanged, 0},
 		};
 
@@ -217,7 +213,8 @@ namespace dsp56k::test
 					{
 						const uint64_t expected = ((sources[i] >> b) & 1) << a;
 						const uint64_t mask = a < 8 ? 0xff : ~0ull;
-						EXPECT_EQ(expected, block.regs().ss[i] & mask) << "a " << a << " b " << b << " source " << std::hex << sources[i] << " classic " << classic;
+						EXPECT_EQ(expected, block.regs().ss[i] & mask)
+							<< "a " << a << " b " << b << " source " << std::hex << sources[i] << " classic " << classic;
 					}
 				}
 			}

@@ -120,7 +120,7 @@ namespace dsp56k::test
 			[&](JitEmitContext& _ctx)
 			{
 				auto& cache = _ctx.cache();
-				const auto r0 = cache.get(JitSlot_R0, true, true); // rdx
+				const auto r0 = cache.get(JitSlot_R0, true, true);	   // rdx
 				const auto r5 = cache.get(JitSlot_R0 + 5, true, true); // r9
 				EXPECT_EQ(x86::rdx, r0);
 				EXPECT_EQ(x86::r9, r5);
@@ -136,6 +136,32 @@ namespace dsp56k::test
 		EXPECT_EQ(1u, block.count("push rdx"));
 		EXPECT_EQ(0u, block.count("push r9"));
 		EXPECT_EQ(1u, block.count("push r8"));
+	}
+
+	TEST(JitRegSaveStack, takenTemporariesAndTheConditionCodeRegisterSurviveACall)
+	{
+		JitTestBlock block;
+		const void* probe = block.probeFunction();
+		block.run(
+			[&](JitEmitContext& _ctx)
+			{
+				auto& b = _ctx.builder();
+				JitGpTemp t(_ctx);					// r10
+				JitTempReg x(_ctx, _ctx.xmmPool()); // xmm1
+				_ctx.stack().setUsed(x86::xmm0);
+				b.mov(t.get(), 0x77);
+				b.movq(x.xmm(), t.get());
+				b.movq(x86::xmm0, t.get());
+				b.paddq(x86::xmm0, x.xmm());
+				_ctx.stack().call(probe);
+				b.movq(x86::rax, x86::xmm0);
+				b.add(x86::rax, t.get());
+				b.movq(t.get(), x.xmm());
+				b.add(x86::rax, t.get());
+				b.mov(_ctx.cache().memOperand(&block.regs().pc, 4), x86::eax);
+			});
+		EXPECT_TRUE(block.calleeSavedSurvived());
+		EXPECT_EQ(0x77u * 4, block.regs().pc);
 	}
 
 	TEST(JitRegSaveStack, callArgumentRegistersAreReservedAgainstTheVolatileSaver)
