@@ -1,0 +1,487 @@
+#include "dsp/jit/jitDspRegCache.h"
+
+#include "dsp/core/logging.h"
+#include "dsp/core/registers.h"
+#include "dsp/jit/jitDspValue.h"
+#include "dsp/jit/jitEmitContext.h"
+
+#include <algorithm>
+
+namespace dsp56k
+{
+	namespace x86 = asmjit::x86;
+
+	template <typename TReg> void JitRegLevel<TReg>::reset(const std::vector<TReg>& _regs)
+	{
+		m_free.assign(_regs.begin(), _regs.end());
+		m_order.clear();
+		m_regs.fill(TReg());
+	}
+
+	template <typename TReg> bool JitRegLevel<TReg>::isInUse(const x86::Reg& _reg) const
+	{
+		return std::any_of(m_regs.begin(), m_regs.end(),
+						   [&](const TReg& _r) { return _r.isValid() && _r.group() == _reg.group() && _r.id() == _reg.id(); });
+	}
+
+	template <typename TReg> bool JitRegLevel<TReg>::acquire(int _slot)
+	{
+		if (has(_slot))
+		{
+			touch(_slot);
+			return true;
+		}
+		if (m_free.empty())
+			return false;
+		m_regs[_slot] = m_free.front();
+		m_free.pop_front();
+		m_order.push_back(_slot);
+		return true;
+	}
+
+	template <typename TReg> void JitRegLevel<TReg>::release(int _slot)
+	{
+		if (!has(_slot))
+			return;
+		m_free.push_back(m_regs[_slot]);
+		m_regs[_slot] = TReg();
+		m_order.erase(std::find(m_order.begin(), m_order.end(), _slot));
+	}
+
+	template <typename TReg> void JitRegLevel<TReg>::touch(int _slot)
+	{
+		const auto it = std::find(m_order.begin(), m_order.end(), _slot);
+		if (it == m_order.end())
+			return;
+		m_order.erase(it);
+		m_order.push_back(_slot);
+	}
+
+	template class JitRegLevel<x86::Gp>;
+	template class JitRegLevel<x86::Xmm>;
+
+	void JitGpRegCache::reset()
+	{
+		JitRegLevel::reset({x86::rdx, x86::r9, x86::r11, x86::r12, x86::r13, x86::rsi, x86::rbp, x86::rbx, x86::rdi});
+	}
+
+	void JitXmmRegCache::reset()
+	{
+		std::vector<x86::Xmm> regs;
+		for (uint32_t i = 2; i < 16; ++i)
+			regs.push_back(x86::xmm(i));
+		JitRegLevel::reset(regs);
+	}
+
+	JitDspRegCache::JitDspRegCache(JitEmitContext& _ctx) : m_ctx(_ctx)
+	{
+		reset();
+	}
+
+	JitDspRegCache::~JitDspRegCache()
+	{
+		for (int s = 0; s < JitSlotCount; ++s)
+		{
+			if (isDirty(s))
+				release(s);
+		}
+	}
+
+	x86::Builder& JitDspRegCache::builder() const
+	{
+		return m_ctx.builder();
+	}
+
+	const void* JitDspRegCache::homeField(int _slot) const
+	{
+		auto& r = m_ctx.dspRegs();
+		if (_slot < JitSlot_N0)
+			return &r.r[_slot];
+		if (_slot < JitSlot_M0)
+			return &r.n[_slot - JitSlot_N0];
+		if (_slot < JitSlot_A)
+			return &r.m[_slot - JitSlot_M0];
+		switch (_slot)
+		{
+		case JitSlot_A:
+		case JitSlot_ACopy:
+			return &r.a;
+		case JitSlot_B:
+		case JitSlot_BCopy:
+			return &r.b;
+		case JitSlot_X:
+			return &r.x;
+		case JitSlot_Y:
+			return &r.y;
+		case JitSlot_PC:
+			return &r.pc;
+		case JitSlot_SR:
+			return &r.sr;
+		case JitSlot_LC:
+			return &r.lc;
+		case JitSlot_LA:
+			return &r.la;
+		default:
+			break;
+		}
+		if (_slot >= JitSlot_Mask0)
+			return &r.mMask[_slot - JitSlot_Mask0];
+		if (_slot >= JitSlot_Modulo0)
+			return &r.mModulo[_slot - JitSlot_Modulo0];
+		return nullptr; // temporaries
+	}
+
+	uint32_t JitDspRegCache::homeSize(int _slot) const
+	{
+		if (_slot >= JitSlot_A && _slot <= JitSlot_Y)
+			return 8;
+		return homeField(_slot) ? 4 : 0;
+	}
+
+	x86::Mem JitDspRegCache::memOperand(const void* _field, uint32_t _size)
+	{
+		const auto base = reinterpret_cast<intptr_t>(&m_ctx.dspRegs());
+		const auto d = reinterpret_cast<intptr_t>(_field) - base;
+
+		if (!m_baseLoaded)
+		{
+			m_ctx.stack().setUsed(x86::r8);
+			builder().mov(x86::r8, asmjit::imm(base));
+			m_baseLoaded = true;
+		}
+
+		if (d < INT32_MIN || d > INT32_MAX || !_size)
+		{
+			// Every caller addresses a field of the register block; this is a translator fault.
+			LOG("Register-block operand out of reach: displacement " << d << ", size " << _size);
+			return x86::ptr(x86::r8, 0, _size ? _size : 4);
+		}
+		return x86::ptr(x86::r8, static_cast<int32_t>(d), _size);
+	}
+
+	void JitDspRegCache::storeGp(int _slot, const x86::Gp& _reg)
+	{
+		const auto size = homeSize(_slot);
+		if (!size)
+			return;
+		const auto mem = memOperand(homeField(_slot), size);
+		if (size == 4)
+			builder().mov(mem, _reg.r32());
+		else
+			builder().mov(mem, _reg.r64());
+	}
+
+	void JitDspRegCache::storeXmm(int _slot, const x86::Xmm& _reg)
+	{
+		const auto size = homeSize(_slot);
+		if (!size)
+			return;
+		const auto mem = memOperand(homeField(_slot), size);
+		if (size == 4)
+			builder().movd(mem, _reg);
+		else
+			builder().movq(mem, _reg);
+	}
+
+	x86::Gp JitDspRegCache::acquireGp(int _slot)
+	{
+		if (m_gp.empty())
+			makeSpace(_slot);
+		if (!m_gp.acquire(_slot))
+		{
+			// The code generators never lock more slots than the GP level holds.
+			LOG("No GP register left for slot " << _slot);
+			return x86::Gp();
+		}
+		const auto r = m_gp.reg(_slot);
+		m_ctx.stack().setUsed(r);
+		return r;
+	}
+
+	void JitDspRegCache::loadAccumulator(const x86::Gp& _dst, int _slot)
+	{
+		const int copy = _slot + (JitSlot_ACopy - JitSlot_A);
+
+		if (isCached(copy) && !isLocked(copy))
+		{
+			if (m_gp.has(copy))
+			{
+				builder().mov(_dst, m_gp.reg(copy));
+			}
+			else
+			{
+				builder().movq(_dst, m_xmm.reg(copy));
+				m_spillNodes[copy] = nullptr;
+			}
+
+			if (!m_parallel)
+			{
+				clearDirty(copy);
+				release(copy);
+				setDirty(_slot);
+			}
+			return;
+		}
+		builder().mov(_dst, memOperand(homeField(_slot), 8));
+	}
+
+	x86::Gp JitDspRegCache::get(int _slot, bool _read, bool _write)
+	{
+		if (_write)
+			setDirty(_slot);
+
+		if (m_gp.has(_slot))
+		{
+			m_gp.touch(_slot);
+			return m_gp.reg(_slot);
+		}
+
+		const auto r = acquireGp(_slot);
+
+		if (m_xmm.has(_slot))
+		{
+			const auto x = m_xmm.reg(_slot);
+			m_xmm.release(_slot);
+			if (_read)
+				builder().movq(r, x);
+			m_spillNodes[_slot] = nullptr;
+		}
+		else if (_read)
+		{
+			if (_slot == JitSlot_A || _slot == JitSlot_B)
+				loadAccumulator(r, _slot);
+			else if (const auto size = homeSize(_slot); size == 4 && _slot != JitSlot_ACopy && _slot != JitSlot_BCopy)
+				builder().mov(r.r32(), memOperand(homeField(_slot), 4));
+			else if (size == 8 && _slot != JitSlot_ACopy && _slot != JitSlot_BCopy)
+				builder().mov(r, memOperand(homeField(_slot), 8));
+		}
+		return r;
+	}
+
+	void JitDspRegCache::read(const x86::Gp& _dst, int _slot)
+	{
+		const auto dst = _dst.r64();
+		if (m_gp.has(_slot))
+		{
+			m_gp.touch(_slot);
+			if (m_gp.reg(_slot) != dst)
+				builder().mov(dst, m_gp.reg(_slot));
+			return;
+		}
+		if (m_xmm.has(_slot))
+		{
+			builder().movq(dst, m_xmm.reg(_slot));
+			m_spillNodes[_slot] = nullptr;
+			return;
+		}
+		const auto r = get(_slot, true, false);
+		if (r != dst)
+			builder().mov(dst, r);
+	}
+
+	void JitDspRegCache::write(int _slot, const DspValue& _value)
+	{
+		if (_value.isSlot(_slot))
+		{
+			get(_slot, _value.slotLock().isRead(), true);
+			return;
+		}
+		const auto r = get(_slot, false, true);
+		_value.copyTo(r);
+	}
+
+	bool JitDspRegCache::release(int _slot)
+	{
+		if (isLocked(_slot))
+			return false;
+
+		if (m_gp.has(_slot))
+		{
+			const auto r = m_gp.reg(_slot);
+			m_gp.release(_slot);
+			if (isDirty(_slot))
+			{
+				storeGp(_slot, r);
+				clearDirty(_slot);
+			}
+		}
+		else if (m_xmm.has(_slot))
+		{
+			const auto x = m_xmm.reg(_slot);
+			m_xmm.release(_slot);
+			if (isDirty(_slot))
+			{
+				storeXmm(_slot, x);
+				clearDirty(_slot);
+			}
+			else if (m_spillNodes[_slot])
+			{
+				// The spill was never read back.
+				builder().removeNode(m_spillNodes[_slot]);
+			}
+		}
+		else
+		{
+			clearDirty(_slot);
+		}
+		m_spillNodes[_slot] = nullptr;
+		return true;
+	}
+
+	void JitDspRegCache::releaseAll()
+	{
+		for (int s = 0; s < JitSlotCount; ++s)
+			release(s);
+	}
+
+	void JitDspRegCache::makeSpace(int _keep)
+	{
+		if (m_xmm.empty())
+		{
+			const auto& order = m_xmm.order();
+			int victim = -1;
+			for (const int s : order)
+			{
+				if (s != _keep && !isDirty(s))
+				{
+					victim = s;
+					break;
+				}
+			}
+			if (victim < 0)
+			{
+				for (const int s : order)
+				{
+					if (s != _keep)
+					{
+						victim = s;
+						break;
+					}
+				}
+			}
+			if (victim >= 0)
+				release(victim);
+		}
+
+		int candidate = -1;
+		for (const int s : m_gp.order())
+		{
+			if (s != _keep && !isLocked(s))
+			{
+				candidate = s;
+				break;
+			}
+		}
+		if (candidate < 0)
+			return;
+
+		const auto r = m_gp.reg(candidate);
+		m_gp.release(candidate);
+		if (!m_xmm.acquire(candidate))
+			return;
+		const auto x = m_xmm.reg(candidate);
+		m_ctx.stack().setUsed(x);
+		builder().movq(x, r);
+		m_spillNodes[candidate] = builder().cursor();
+	}
+
+	void JitDspRegCache::commitParallel()
+	{
+		for (int acc = JitSlot_A; acc <= JitSlot_B; ++acc)
+		{
+			const int copy = acc + (JitSlot_ACopy - JitSlot_A);
+			if (!isLocked(copy))
+				continue;
+			unlock(copy);
+
+			if (isCached(acc))
+			{
+				const bool srcGp = m_gp.has(copy);
+				if (m_gp.has(acc))
+				{
+					const auto dst = m_gp.reg(acc);
+					if (srcGp)
+						builder().mov(dst, m_gp.reg(copy));
+					else
+						builder().movq(dst, m_xmm.reg(copy));
+					m_spillNodes[acc] = nullptr;
+				}
+				else
+				{
+					const auto dst = m_xmm.reg(acc);
+					if (srcGp)
+						builder().movq(dst, m_gp.reg(copy));
+					else
+						builder().movdqa(dst, m_xmm.reg(copy));
+					m_spillNodes[acc] = builder().cursor();
+				}
+				setDirty(acc);
+			}
+			else
+			{
+				setDirty(acc);
+				const auto r = acquireGp(acc);
+				loadAccumulator(r, acc);
+			}
+
+			clearDirty(copy);
+			release(copy);
+		}
+	}
+
+	bool JitDspRegCache::isHostRegInUse(const x86::Reg& _reg) const
+	{
+		if (_reg.isGp())
+			return m_gp.isInUse(_reg);
+		if (_reg.isVec())
+			return m_xmm.isInUse(_reg);
+		return false;
+	}
+
+	int JitDspRegCache::takeTempSlot()
+	{
+		if (m_freeTempSlots.empty())
+		{
+			LOG("No temporary slot left");
+			return -1;
+		}
+		const int s = m_freeTempSlots.back();
+		m_freeTempSlots.pop_back();
+		return s;
+	}
+
+	x86::Gp JitDspRegCache::assignTempSlotReg(int _slot)
+	{
+		if (m_gp.has(_slot))
+		{
+			m_gp.touch(_slot);
+			return m_gp.reg(_slot);
+		}
+		const auto r = acquireGp(_slot);
+		if (m_xmm.has(_slot))
+		{
+			m_xmm.release(_slot);
+			m_spillNodes[_slot] = nullptr;
+		}
+		return r;
+	}
+
+	void JitDspRegCache::reset()
+	{
+		m_gp.reset();
+		m_xmm.reset();
+		m_locked = 0;
+		m_dirty = 0;
+		m_freeTempSlots.clear();
+		for (int s = JitSlot_Temp0; s < JitSlot_Modulo0; ++s)
+			m_freeTempSlots.push_back(s);
+	}
+
+	void JitDspRegCache::resetForBlock()
+	{
+		reset();
+		m_spillNodes.fill(nullptr);
+		m_parallel = false;
+		m_baseLoaded = false;
+	}
+} // namespace dsp56k

@@ -1,0 +1,210 @@
+#include "jitTestBlock.h"
+
+namespace dsp56k::test
+{
+	namespace x86 = asmjit::x86;
+
+	TEST(JitDspRegCache, repeatedReadsLoadOnceAndADirtySlotIsStoredOnceAtBlockEnd)
+	{
+		JitTestBlock block;
+		block.regs().r[0] = 0x123456;
+		block.regs().r[1] = 0x000111;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				auto& cache = _ctx.cache();
+				const auto r0 = cache.get(JitSlot_R0, true, false);
+				const auto again = cache.get(JitSlot_R0, true, true);
+				EXPECT_EQ(r0, again);
+				_ctx.builder().add(r0.r32(), 1);
+				cache.get(JitSlot_R0 + 1, true, false); // read, never written
+			});
+
+		EXPECT_EQ(0x123457u, block.regs().r[0]);
+		EXPECT_EQ(0x000111u, block.regs().r[1]);
+		EXPECT_EQ(1u, block.count("mov edx, dword ptr [r8"));
+		EXPECT_EQ(1u, block.count("], edx"));
+		EXPECT_EQ(0u, block.count("], r9d"));
+	}
+
+	TEST(JitDspRegCache, fetchingForWriteOnlyLoadsNothing)
+	{
+		JitTestBlock block;
+		block.regs().lc = 5;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				const auto lc = _ctx.cache().get(JitSlot_LC, false, true);
+				_ctx.builder().mov(lc.r32(), 0x77);
+			});
+		EXPECT_EQ(0x77u, block.regs().lc);
+		EXPECT_EQ(0u, block.count("mov edx, dword ptr [r8"));
+		EXPECT_EQ(1u, block.count("mov r8,"));
+	}
+
+	// More slots than GP registers: the least recently used go to XMM, values survive, callee-saved
+	// XMM registers taken for spills are preserved in full, clean spills that are never read back
+	// disappear from the code, dirty ones are stored from XMM with the width of their field.
+	TEST(JitDspRegCache, spillsToXmmKeepValuesAndRemoveUselessMoves)
+	{
+		JitTestBlock block;
+		auto& regs = block.regs();
+		for (int i = 0; i < 8; ++i)
+		{
+			regs.r[i] = 0x100 + i;
+			regs.n[i] = 0x200 + i;
+		}
+		regs.a = 0x00ff123456abcdefull;
+
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				auto& cache = _ctx.cache();
+				auto& b = _ctx.builder();
+				// A, then R0-R7: nine GP registers in use
+				const auto a = cache.get(JitSlot_A, true, true);
+				b.add(a, 1);
+				for (int i = 0; i < 8; ++i)
+					cache.get(JitSlot_R0 + i, true, false);
+				EXPECT_FALSE(cache.isInXmm(JitSlot_A));
+
+				// a tenth spills the least recently used (A, dirty) into xmm2
+				cache.get(JitSlot_N0, true, true);
+				EXPECT_TRUE(cache.isInXmm(JitSlot_A));
+				EXPECT_EQ(x86::xmm2, cache.xmmReg(JitSlot_A));
+
+				// N1-N7 spill R0-R6 (clean) into xmm3-xmm9; xmm6-9 are callee-saved
+				for (int i = 1; i < 8; ++i)
+				{
+					const auto n = cache.get(JitSlot_N0 + i, true, true);
+					b.add(n.r32(), 0x10);
+				}
+				EXPECT_TRUE(cache.isInXmm(JitSlot_R0 + 6));
+
+				// R6 read back, modified: its spill stays; R0-R5 are released clean: spills removed
+				const auto r6 = cache.get(JitSlot_R0 + 6, true, true);
+				b.add(r6.r32(), 1);
+				for (int i = 0; i < 6; ++i)
+					cache.release(JitSlot_R0 + i);
+			});
+
+		EXPECT_TRUE(block.calleeSavedSurvived());
+		EXPECT_EQ(0x00ff123456abcdf0ull, regs.a);
+		for (int i = 0; i < 8; ++i)
+		{
+			EXPECT_EQ(static_cast<TWord>(0x100 + i + (i == 6 ? 1 : 0)), regs.r[i]) << i;
+			EXPECT_EQ(static_cast<TWord>(0x200 + i + (i ? 0x10 : 0)), regs.n[i]) << i;
+		}
+		// spills: A, R0-R6 = 8 movq into xmm; R0-R5's six were removed; R6's read-back is one more
+		EXPECT_EQ(2u, block.count("movq xmm"));
+		EXPECT_EQ(1u, block.count("movq qword ptr [r8"));
+	}
+
+	TEST(JitDspRegCache, dirtySlotReleasedFromXmmIsStoredWithItsFieldWidth)
+	{
+		JitTestBlock block;
+		block.regs().m[3] = 0x1234;
+		block.regs().mModulo[3] = 0x99;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				auto& cache = _ctx.cache();
+				const auto m3 = cache.get(JitSlot_M0 + 3, true, true);
+				_ctx.builder().add(m3.r32(), 1);
+				const auto mod = cache.get(JitSlot_Modulo0 + 3, true, true);
+				_ctx.builder().add(mod.r32(), 1);
+				for (int i = 0; i < 9; ++i)
+					cache.get(JitSlot_R0 + i, true, false); // R0-R7, N0
+				EXPECT_TRUE(cache.isInXmm(JitSlot_M0 + 3));
+				EXPECT_TRUE(cache.isInXmm(JitSlot_Modulo0 + 3));
+			});
+		EXPECT_EQ(0x1235u, block.regs().m[3]);
+		EXPECT_EQ(0x9au, block.regs().mModulo[3]);
+		EXPECT_EQ(2u, block.count("movd dword ptr [r8"));
+	}
+
+	TEST(JitDspRegCache, lockedSlotsAreNeverSpilled)
+	{
+		JitTestBlock block;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				auto& cache = _ctx.cache();
+				cache.get(JitSlot_R0, true, false);
+				cache.lock(JitSlot_R0);
+				for (int i = 1; i < 9; ++i)
+					cache.get(JitSlot_R0 + (i & 7) + (i >= 8 ? 8 : 0), true, false);
+				cache.get(JitSlot_N0 + 1, true, false);
+				EXPECT_TRUE(cache.isInGp(JitSlot_R0));
+				EXPECT_FALSE(cache.release(JitSlot_R0));
+				cache.unlock(JitSlot_R0);
+			});
+	}
+
+	TEST(JitDspRegCache, parallelAluWriteIsSeenByTheMoveHalfOnlyAfterCommit)
+	{
+		JitTestBlock block;
+		block.regs().a = 5;
+		block.regs().x = 0;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				auto& cache = _ctx.cache();
+				cache.setParallel(true);
+				{
+					// ALU half: A = A + 1
+					JitAccumulatorRef a(_ctx, 0, true, true);
+					_ctx.builder().add(a.get(), 1);
+				}
+				EXPECT_TRUE(cache.isLocked(JitSlot_ACopy));
+				{
+					// move half: X = A as it was
+					DspValue oldA(_ctx, JitSlot_A, true, false);
+					cache.write(JitSlot_X, oldA);
+				}
+				cache.commitParallel();
+				cache.setParallel(false);
+				EXPECT_FALSE(cache.isCached(JitSlot_ACopy));
+				EXPECT_TRUE(cache.isDirty(JitSlot_A));
+			});
+		EXPECT_EQ(6u, block.regs().a);
+		EXPECT_EQ(5u, block.regs().x);
+		EXPECT_EQ(1u, block.count("mov r8,"));
+	}
+
+	TEST(JitDspRegCache, uncachedAccumulatorIsFilledFromItsCopyAtCommit)
+	{
+		JitTestBlock block;
+		block.regs().b = 0x10;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				auto& cache = _ctx.cache();
+				cache.setParallel(true);
+				{
+					JitAccumulatorRef b(_ctx, 1, false, true); // write only: B = 0x42
+					_ctx.builder().mov(b.get(), 0x42);
+				}
+				EXPECT_FALSE(cache.isCached(JitSlot_B));
+				cache.commitParallel();
+				cache.setParallel(false);
+			});
+		EXPECT_EQ(0x42u, block.regs().b);
+	}
+
+	TEST(JitDspRegCache, accumulatorRefOutsideParallelWorksOnTheAccumulator)
+	{
+		JitTestBlock block;
+		block.regs().a = 0x100;
+		block.run(
+			[](JitEmitContext& _ctx)
+			{
+				JitAccumulatorRef a(_ctx, 0, true, true);
+				_ctx.builder().add(a.get(), 2);
+				EXPECT_EQ(_ctx.cache().gpReg(JitSlot_A), a.get());
+				EXPECT_TRUE(_ctx.cache().isLocked(JitSlot_A));
+				EXPECT_FALSE(_ctx.cache().isCached(JitSlot_ACopy));
+			});
+		EXPECT_EQ(0x102u, block.regs().a);
+	}
+} // namespace dsp56k::test

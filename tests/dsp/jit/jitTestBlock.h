@@ -1,0 +1,209 @@
+#pragma once
+
+// Builds one block the way the block builder frames it (r8 load, body, write-back, entry pushes,
+// restore, ret), runs it through a harness that fills every callee-saved host register with a
+// pattern, and reports what the registers held afterwards.
+
+#include "dsp/core/logging.h"
+#include "dsp/core/registers.h"
+#include "dsp/jit/jitDspValue.h"
+#include "dsp/jit/jitEmitContext.h"
+
+#include <asmjit/x86.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dsp56k::test
+{
+	// Captures the log lines written while it lives (compiling happens on the test's thread).
+	struct CapturedLog
+	{
+		CapturedLog()
+		{
+			setLogListener([this](const std::string& _line) { lines.push_back(_line); });
+		}
+		~CapturedLog() { setLogListener({}); }
+
+		bool contains(const std::string& _text) const
+		{
+			for (const auto& l : lines)
+			{
+				if (l.find(_text) != std::string::npos)
+					return true;
+			}
+			return false;
+		}
+		std::vector<std::string> take() { return std::move(lines); }
+
+		std::vector<std::string> lines;
+	};
+
+	// Everything the Win64 convention preserves: rbx rbp rdi rsi r12-r15, then xmm6-xmm15 (128 bits).
+	struct CalleeSaved
+	{
+		uint64_t gp[8];
+		uint64_t xmm[10][2];
+
+		static CalleeSaved pattern()
+		{
+			CalleeSaved p{};
+			for (int i = 0; i < 8; ++i)
+				p.gp[i] = 0x1111111111111111ull * static_cast<uint64_t>(i + 1) ^ 0x0123456789abcdefull;
+			for (int i = 0; i < 10; ++i)
+			{
+				p.xmm[i][0] = 0xa5a5000000000000ull | static_cast<uint64_t>(i);
+				p.xmm[i][1] = 0x5a5a00000000ff00ull | static_cast<uint64_t>(i);
+			}
+			return p;
+		}
+		bool operator==(const CalleeSaved& _o) const { return std::memcmp(this, &_o, sizeof(*this)) == 0; }
+	};
+
+	// Set by the probe: rsp at its entry, and a count of calls.
+	struct ProbeRecord
+	{
+		uint64_t rspAtEntry[8];
+		uint64_t calls;
+	};
+
+	class JitTestBlock
+	{
+	public:
+		using Entry = void(__attribute__((ms_abi)) *)();
+
+		JitTestBlock() { m_regs = DspRegs{}; }
+		~JitTestBlock()
+		{
+			for (void* f : m_funcs)
+				m_rt.release(f);
+		}
+
+		DspRegs& regs() { return m_regs; }
+		const std::string& text() const { return m_text; }
+		const ProbeRecord& probe() const { return m_probe; }
+
+		// Emits a block with _body and runs it; the registers of the harness are checked by the caller
+		// through calleeSavedSurvived().
+		void run(const std::function<void(JitEmitContext&)>& _body)
+		{
+			asmjit::CodeHolder code;
+			code.init(m_rt.environment());
+			asmjit::StringLogger logger;
+			code.setLogger(&logger);
+			asmjit::x86::Builder b(&code);
+			{
+				JitEmitContext ctx(b, m_regs);
+				ctx.reset();
+				ctx.cache().memOperand(&m_regs.x, 8);
+				auto* entryPoint = b.cursor();
+				_body(ctx);
+				ctx.endBlock(entryPoint);
+				b.ret();
+			}
+			ASSERT_EQ(asmjit::kErrorOk, b.finalize());
+			Entry block = nullptr;
+			ASSERT_EQ(asmjit::kErrorOk, m_rt.add(&block, &code));
+			m_funcs.push_back(reinterpret_cast<void*>(block));
+			m_text = logger.data();
+			callThroughHarness(reinterpret_cast<void*>(block));
+		}
+
+		bool calleeSavedSurvived() const { return m_after == CalleeSaved::pattern(); }
+
+		// A function that records rsp, writes garbage into its shadow space and into every volatile
+		// register, as any C++ callee may.
+		const void* probeFunction()
+		{
+			if (m_probeFn)
+				return m_probeFn;
+			using namespace asmjit::x86;
+			asmjit::CodeHolder code;
+			code.init(m_rt.environment());
+			Assembler a(&code);
+			a.mov(rax, asmjit::imm(&m_probe));
+			a.mov(rcx, qword_ptr(rax, offsetof(ProbeRecord, calls)));
+			a.mov(qword_ptr(rax, rcx, 3), rsp);
+			a.inc(qword_ptr(rax, offsetof(ProbeRecord, calls)));
+			a.mov(rax, asmjit::imm(0xdeadbeefdeadbeefull));
+			for (int i = 1; i <= 4; ++i)
+				a.mov(qword_ptr(rsp, i * 8), rax);
+			for (const auto& r : {rcx, rdx, r8, r9, r10, r11})
+				a.mov(r, rax);
+			a.movq(xmm0, rax);
+			a.punpcklqdq(xmm0, xmm0);
+			for (uint32_t i = 1; i < 6; ++i)
+				a.movdqa(xmm(i), xmm0);
+			a.ret();
+			void* fn = nullptr;
+			EXPECT_EQ(asmjit::kErrorOk, m_rt.add(&fn, &code));
+			m_funcs.push_back(fn);
+			m_probeFn = fn;
+			return fn;
+		}
+
+		size_t count(const std::string& _needle) const
+		{
+			size_t n = 0;
+			for (size_t pos = m_text.find(_needle); pos != std::string::npos; pos = m_text.find(_needle, pos + 1))
+				++n;
+			return n;
+		}
+
+	private:
+		void callThroughHarness(void* _block)
+		{
+			using namespace asmjit::x86;
+			static const Gp gps[8] = {rbx, rbp, rdi, rsi, r12, r13, r14, r15};
+
+			asmjit::CodeHolder code;
+			code.init(m_rt.environment());
+			Assembler a(&code);
+
+			const auto storeAll = [&](void* _dst)
+			{
+				a.mov(rax, asmjit::imm(_dst));
+				for (int i = 0; i < 8; ++i)
+					a.mov(qword_ptr(rax, i * 8), gps[i]);
+				for (uint32_t i = 0; i < 10; ++i)
+					a.movdqu(xmmword_ptr(rax, 64 + static_cast<int32_t>(i) * 16), xmm(6 + i));
+			};
+			const auto loadAll = [&](const void* _src)
+			{
+				a.mov(rax, asmjit::imm(_src));
+				for (int i = 0; i < 8; ++i)
+					a.mov(gps[i], qword_ptr(rax, i * 8));
+				for (uint32_t i = 0; i < 10; ++i)
+					a.movdqu(xmm(6 + i), xmmword_ptr(rax, 64 + static_cast<int32_t>(i) * 16));
+			};
+
+			m_pattern = CalleeSaved::pattern();
+			storeAll(&m_saved);
+			loadAll(&m_pattern);
+			a.sub(rsp, 40);
+			a.mov(rax, asmjit::imm(_block));
+			a.call(rax);
+			a.add(rsp, 40);
+			storeAll(&m_after);
+			loadAll(&m_saved);
+			a.ret();
+
+			Entry harness = nullptr;
+			ASSERT_EQ(asmjit::kErrorOk, m_rt.add(&harness, &code));
+			harness();
+			m_rt.release(harness);
+		}
+
+		asmjit::JitRuntime m_rt;
+		DspRegs m_regs;
+		std::string m_text;
+		CalleeSaved m_saved{}, m_pattern{}, m_after{};
+		ProbeRecord m_probe{};
+		const void* m_probeFn = nullptr;
+		std::vector<void*> m_funcs;
+	};
+} // namespace dsp56k::test
