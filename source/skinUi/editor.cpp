@@ -1,6 +1,9 @@
 #include "skinUi/editor.h"
 
+#include "skinUi/fontData.h"
 #include "skinUi/tabgroup.h"
+
+#include "dsp/core/logging.h"
 
 #include "synth/os.h"
 
@@ -54,6 +57,13 @@ namespace genericUI
 			const char* bytes = m_interface.getResourceByFilename(file, fileSize);
 			if (!bytes)
 				throw std::runtime_error("Failed to find font named " + file);
+			if (!isLoadableFont(bytes, fileSize))
+			{
+				// Like an undecodable texture this does not fail the skin; its text uses the default font.
+				LOG("Font file " << file << " is not a usable font, using the default font instead");
+				m_fonts.insert_or_assign(name, juce::Font());
+				continue;
+			}
 			const auto typeface = juce::Typeface::createSystemTypefaceFor(bytes, fileSize);
 			m_fonts.insert_or_assign(name, juce::Font(typeface));
 		}
