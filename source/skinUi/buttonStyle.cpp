@@ -2,6 +2,8 @@
 
 #include "skinUi/uiObject.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -76,6 +78,11 @@ namespace genericUI
 		_target.setClickingTogglesState(m_isToggle);
 		if (m_radioGroupId != 0)
 			_target.setRadioGroupId(m_radioGroupId);
+		// A button without any image keeps none; JUCE's setImages insists on a normal image.
+		const juce::Drawable* all[] = {m_normalImage, m_overImage, m_downImage, m_disabledImage,
+									   m_normalImageOn, m_overImageOn, m_downImageOn, m_disabledImageOn};
+		if (std::all_of(std::begin(all), std::end(all), [](const juce::Drawable* _d) { return _d == nullptr; }))
+			return;
 		_target.setImages(m_normalImage, m_overImage, m_downImage, m_disabledImage, m_normalImageOn, m_overImageOn, m_downImageOn,
 						  m_disabledImageOn);
 	}
