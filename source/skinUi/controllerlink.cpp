@@ -71,9 +71,8 @@ namespace genericUI
 
 	void ControllerLink::componentBeingDeleted(juce::Component& _component)
 	{
-		if (&_component != m_source)
-			return;
-		m_source->removeListener(this);
-		m_source = nullptr;
+		// The slider part of the source is already gone here; only forget it.
+		if (&_component == m_source)
+			m_source = nullptr;
 	}
 } // namespace genericUI
