@@ -27,8 +27,9 @@ namespace genericUI
 		const bool scale = w != 0 && h != 0 && (w != m_tileSizeX || h != m_tileSizeY) && m_tileSizeX > 0 && m_tileSizeY > 0;
 
 		const std::pair<const char*, juce::Drawable**> states[] = {
-			{"normalImage", &m_normalImage},	 {"overImage", &m_overImage},		{"downImage", &m_downImage},
-			{"disabledImage", &m_disabledImage}, {"normalImageOn", &m_normalImageOn}, {"overImageOn", &m_overImageOn},
+			{"normalImage", &m_normalImage},	 {"overImage", &m_overImage},
+			{"downImage", &m_downImage},		 {"disabledImage", &m_disabledImage},
+			{"normalImageOn", &m_normalImageOn}, {"overImageOn", &m_overImageOn},
 			{"downImageOn", &m_downImageOn},	 {"disabledImageOn", &m_disabledImageOn},
 		};
 
@@ -79,7 +80,7 @@ namespace genericUI
 		if (m_radioGroupId != 0)
 			_target.setRadioGroupId(m_radioGroupId);
 		// A button without any image keeps none; JUCE's setImages insists on a normal image.
-		const juce::Drawable* all[] = {m_normalImage, m_overImage, m_downImage, m_disabledImage,
+		const juce::Drawable* all[] = {m_normalImage,	m_overImage,   m_downImage,	  m_disabledImage,
 									   m_normalImageOn, m_overImageOn, m_downImageOn, m_disabledImageOn};
 		if (std::all_of(std::begin(all), std::end(all), [](const juce::Drawable* _d) { return _d == nullptr; }))
 			return;

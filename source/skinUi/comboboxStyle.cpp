@@ -2,9 +2,7 @@
 
 namespace genericUI
 {
-	void ComboboxStyle::drawComboBox(juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
-	{
-	}
+	void ComboboxStyle::drawComboBox(juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) {}
 
 	void ComboboxStyle::positionComboBoxText(juce::ComboBox& _box, juce::Label& _label)
 	{

@@ -13,9 +13,7 @@
 
 namespace genericUI
 {
-	Editor::Editor(EditorInterface& _interface) : m_interface(_interface)
-	{
-	}
+	Editor::Editor(EditorInterface& _interface) : m_interface(_interface) {}
 
 	Editor::~Editor() = default;
 

@@ -13,7 +13,7 @@ namespace juce
 	class ComboBox;
 	class Slider;
 	class Value;
-}
+} // namespace juce
 
 namespace genericUI
 {

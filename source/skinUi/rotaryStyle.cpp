@@ -34,7 +34,8 @@ namespace genericUI
 
 		auto t = juce::AffineTransform::translation(static_cast<float>(_x), static_cast<float>(_y));
 		if (_width != m_tileSizeX || _height != m_tileSizeY)
-			t = t.scaled(static_cast<float>(_width) / static_cast<float>(m_tileSizeX), static_cast<float>(_height) / static_cast<float>(m_tileSizeY));
+			t = t.scaled(static_cast<float>(_width) / static_cast<float>(m_tileSizeX),
+						 static_cast<float>(_height) / static_cast<float>(m_tileSizeY));
 
 		m_image->draw(_g, 1.0f, t);
 	}

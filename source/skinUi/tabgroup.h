@@ -11,7 +11,7 @@ namespace juce
 {
 	class Button;
 	class Component;
-}
+} // namespace juce
 
 namespace genericUI
 {

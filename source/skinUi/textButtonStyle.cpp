@@ -2,9 +2,7 @@
 
 namespace genericUI
 {
-	void TextButtonStyle::drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool)
-	{
-	}
+	void TextButtonStyle::drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
 
 	void TextButtonStyle::apply(juce::Button& _target) const
 	{

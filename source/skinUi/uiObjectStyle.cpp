@@ -6,9 +6,7 @@
 
 namespace genericUI
 {
-	UiObjectStyle::UiObjectStyle(Editor& _editor) : m_editor(_editor)
-	{
-	}
+	UiObjectStyle::UiObjectStyle(Editor& _editor) : m_editor(_editor) {}
 
 	void UiObjectStyle::apply(Editor& _editor, const UiObject& _object)
 	{
@@ -30,10 +28,18 @@ namespace genericUI
 		{
 			switch (alignH[0])
 			{
-			case 'L': m_justification = juce::Justification::left; break;
-			case 'C': m_justification = juce::Justification::horizontallyCentred; break;
-			case 'R': m_justification = juce::Justification::right; break;
-			default: m_justification = juce::Justification(0); break;
+			case 'L':
+				m_justification = juce::Justification::left;
+				break;
+			case 'C':
+				m_justification = juce::Justification::horizontallyCentred;
+				break;
+			case 'R':
+				m_justification = juce::Justification::right;
+				break;
+			default:
+				m_justification = juce::Justification(0);
+				break;
 			}
 		}
 
@@ -43,10 +49,17 @@ namespace genericUI
 			int flag = 0;
 			switch (alignV[0])
 			{
-			case 'T': flag = juce::Justification::top; break;
-			case 'C': flag = juce::Justification::verticallyCentred; break;
-			case 'B': flag = juce::Justification::bottom; break;
-			default: break;
+			case 'T':
+				flag = juce::Justification::top;
+				break;
+			case 'C':
+				flag = juce::Justification::verticallyCentred;
+				break;
+			case 'B':
+				flag = juce::Justification::bottom;
+				break;
+			default:
+				break;
 			}
 			m_justification = juce::Justification(m_justification.getFlags() | flag);
 		}

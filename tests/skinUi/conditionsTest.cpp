@@ -15,8 +15,9 @@ namespace
 
 	std::string panel(const std::string& _name, const std::string& _values, const std::string& _extra = {})
 	{
-		return R"({"name":")" + _name + R"(","component":{"width":"10","height":"10"},"condition":{"enableOnParameter":"Fx","enableOnValues":")" +
-			   _values + "\"}" + _extra + "}";
+		return R"({"name":")" + _name +
+			   R"(","component":{"width":"10","height":"10"},"condition":{"enableOnParameter":"Fx","enableOnValues":")" + _values + "\"}" +
+			   _extra + "}";
 	}
 
 	void set(juce::Value& _v, const juce::var& _x)
@@ -60,7 +61,7 @@ TEST_F(SkinConditions, ValueListsRoundAndKeepLowBits)
 	};
 	const Case cases[] = {
 		{"9,10", 9.6, true}, {"9,10", 8.4, false}, {"300", 44, true}, {"300", 45, false}, {"", 0, true},
-		{"1,,2", 0, true},	 {"1,,2", 2, true},	   {"1;2", 3, false},  {"5", 261, true},
+		{"1,,2", 0, true},	 {"1,,2", 2, true},	   {"1;2", 3, false}, {"5", 261, true},
 	};
 	for (const auto& c : cases)
 	{
@@ -141,7 +142,8 @@ TEST_F(SkinConditions, SwitchingPartRebindsEveryCondition)
 
 TEST_F(SkinConditions, TabGroupSelectsOnePage)
 {
-	const std::string buttons = R"({"name":"b0","textbutton":{"width":"5","height":"5"}},{"name":"b1","textbutton":{"width":"5","height":"5"}},
+	const std::string buttons =
+		R"({"name":"b0","textbutton":{"width":"5","height":"5"}},{"name":"b1","textbutton":{"width":"5","height":"5"}},
 		{"name":"b2","button":{"width":"5","height":"5"}},)";
 	const std::string pages = R"({"name":"q0","component":{"width":"5","height":"5"}},{"name":"q1","component":{"width":"5","height":"5"}},
 		{"name":"q2","component":{"width":"5","height":"5"}})";

@@ -21,8 +21,8 @@ namespace
 		std::filesystem::path path;
 		TempDir()
 		{
-			path = std::filesystem::temp_directory_path() / ("skinUiTest_" + std::to_string(::getpid()) + "_" +
-															 std::to_string(reinterpret_cast<uintptr_t>(this)));
+			path = std::filesystem::temp_directory_path() /
+				   ("skinUiTest_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
 			std::filesystem::remove_all(path);
 		}
 		~TempDir() { std::filesystem::remove_all(path); }
