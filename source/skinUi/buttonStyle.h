@@ -1,0 +1,40 @@
+#pragma once
+
+// Image buttons cut from one texture of equal tiles, side by side or stacked. Each button state
+// names a tile index; a tile is copied once per distinct index, and an unscaled tile 0 is the
+// shared texture itself.
+
+#include "skinUi/uiObjectStyle.h"
+
+#include <memory>
+#include <vector>
+
+namespace genericUI
+{
+	class ButtonStyle : public UiObjectStyle
+	{
+	public:
+		using UiObjectStyle::UiObjectStyle;
+
+		void apply(Editor& _editor, const UiObject& _object) override;
+
+		// Transparent background, toggle and radio behaviour, and the eight state images.
+		void apply(juce::DrawableButton& _target) const;
+
+		bool isToggle() const { return m_isToggle; }
+		int getRadioGroupId() const { return m_radioGroupId; }
+
+	private:
+		bool m_isToggle = false;
+		int m_radioGroupId = 0;
+		juce::Drawable* m_normalImage = nullptr;
+		juce::Drawable* m_overImage = nullptr;
+		juce::Drawable* m_downImage = nullptr;
+		juce::Drawable* m_disabledImage = nullptr;
+		juce::Drawable* m_normalImageOn = nullptr;
+		juce::Drawable* m_overImageOn = nullptr;
+		juce::Drawable* m_downImageOn = nullptr;
+		juce::Drawable* m_disabledImageOn = nullptr;
+		std::vector<std::unique_ptr<juce::Drawable>> m_tiles;
+	};
+} // namespace genericUI
