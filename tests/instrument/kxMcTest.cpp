@@ -204,3 +204,20 @@ TEST(KxMcWithoutImage, HasNoMemory)
 	EXPECT_EQ(mc.readImm16(0x80130), 0);
 	mc.write8(0x80000, 1); // no flash chip: ignored
 }
+
+TEST_F(BoardFixture, ResetAndIllegalInstructionsDumpTheRam)
+{
+	const Cleanup reset{"dump_reset.bin"};
+	const Cleanup illegal{"illegalInstruction_00000102_op00004afc.bin"};
+	std::remove(reset.name.c_str());
+	std::remove(illegal.name.c_str());
+
+	mc.write16(0x100, 0x4E70); // RESET, in supervisor state after the processor reset
+	mc.write16(0x102, 0x4AFC); // ILLEGAL
+	mc.setPC(0x100);
+	run(3); // the pending processor reset, RESET, ILLEGAL
+	EXPECT_EQ(kxTest::readBinary(reset.name).size(), KxMc::ramSize);
+	const auto dump = kxTest::readBinary(illegal.name);
+	ASSERT_EQ(dump.size(), KxMc::ramSize);
+	EXPECT_EQ(dump[0x102], 0x4A);
+}
