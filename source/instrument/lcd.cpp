@@ -36,6 +36,25 @@ namespace kxLib
 		}
 	} // namespace
 
+	LCD::LCD()
+	{
+		for (auto& c : publishedText)
+			c.store(0, std::memory_order_relaxed);
+	}
+
+	void LCD::getText(char _out[textSize]) const
+	{
+		for (uint32_t i = 0; i < textSize; ++i)
+			_out[i] = publishedText[i].load(std::memory_order_relaxed);
+	}
+
+	std::string LCD::getTextString() const
+	{
+		char t[textSize];
+		getText(t);
+		return {t, textSize};
+	}
+
 	bool LCD::exec(mc68k::Port& _gp, const mc68k::Port& _f)
 	{
 		const auto writes = static_cast<int32_t>(_f.getWriteCount());
@@ -122,7 +141,7 @@ namespace kxLib
 			ddramAddress += static_cast<uint32_t>(increment);
 
 		if (text != before)
-			notify();
+			textChanged();
 	}
 
 	void LCD::writeCommand(uint8_t _b)
@@ -131,7 +150,7 @@ namespace kxLib
 		{
 			LCD_LOG("LCD Clear Display");
 			text.fill(' ');
-			notify();
+			textChanged();
 		}
 		else if (_b == 0x02)
 		{
@@ -184,8 +203,10 @@ namespace kxLib
 		return cgram[_address & 0x3F];
 	}
 
-	void LCD::notify()
+	void LCD::textChanged()
 	{
+		for (uint32_t i = 0; i < textSize; ++i)
+			publishedText[i].store(text[i], std::memory_order_relaxed);
 		if (onChanged)
 			onChanged();
 	}

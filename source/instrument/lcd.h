@@ -7,11 +7,14 @@
 //
 // Threads: exec and the change callback run on the microcontroller thread. Other threads read
 // getText() without a lock and may see an update half done; getCgData and setChangeCallback
-// belong to the microcontroller thread or to times it is not running.
+// belong to the microcontroller thread or to times it is not running. The text is published
+// character by character after each change, so a reader may see a line half updated.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace mc68k
 {
@@ -28,6 +31,8 @@ namespace kxLib
 
 		using ChangeCallback = std::function<void()>;
 
+		LCD();
+
 		// True when it acted on a falling edge of E.
 		bool exec(mc68k::Port& _gp, const mc68k::Port& _f);
 
@@ -37,7 +42,9 @@ namespace kxLib
 		// Runs when the visible text changed (a data write that changed it, or Clear Display).
 		void setChangeCallback(ChangeCallback _callback) { onChanged = std::move(_callback); }
 
-		const std::array<char, textSize>& getText() const { return text; }
+		// Any thread: the 40 characters, line 1 then line 2.
+		void getText(char _out[textSize]) const;
+		std::string getTextString() const;
 		uint32_t getDdramAddress() const { return ddramAddress; }
 		uint32_t getCgramAddress() const { return cgramAddress; }
 		bool isDisplayOn() const { return displayOn; }
@@ -49,7 +56,7 @@ namespace kxLib
 		void writeData(uint8_t _value);
 		void writeCommand(uint8_t _value);
 		uint8_t& cgramAt(uint32_t _address);
-		void notify();
+		void textChanged();
 
 		int32_t lastPortFWrites = -1;
 		uint32_t ddramAddress = 0;
@@ -63,7 +70,8 @@ namespace kxLib
 		bool blinkOn = false;
 		int32_t increment = 1;
 		std::array<uint8_t, 64> cgram{};
-		std::array<char, textSize> text{};
+		std::array<char, textSize> text{}; // the microcontroller thread's copy
+		std::array<std::atomic<char>, textSize> publishedText;
 		int32_t lastEnable = 0;
 		ChangeCallback onChanged;
 	};

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using kxLib::KxMc;
 using kxLib::Rom;
@@ -124,8 +125,7 @@ TEST_F(BoardFixture, FirmwareDrivesPanelFlashAndDspReset)
 	kxTest::LogCapture log;
 	ASSERT_TRUE(runUntil([&] { return mc.isDspResetAsserted(); }));
 
-	const auto& text = mc.getLcd().getText();
-	EXPECT_EQ(std::string(text.data(), 20), "OK                  ");
+	EXPECT_EQ(mc.getLcd().getTextString().substr(0, 20), "OK                  ");
 	EXPECT_EQ(mc.getLeds().getLedState(0), 1u);
 	EXPECT_EQ(mc.getLeds().getLedState(10), 1u);
 	EXPECT_EQ(mc.getLeds().getLedState(5), 0u);
@@ -220,4 +220,29 @@ TEST_F(BoardFixture, ResetAndIllegalInstructionsDumpTheRam)
 	const auto dump = kxTest::readBinary(illegal.name);
 	ASSERT_EQ(dump.size(), KxMc::ramSize);
 	EXPECT_EQ(dump[0x102], 0x4A);
+}
+
+TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
+{
+	// The microcontroller runs on its own thread while this one watches the panel and presses
+	// the button the firmware waits for.
+	std::atomic<bool> done{false};
+	std::thread uc(
+		[&]
+		{
+			runUntil([&] { return mc.getRam()[0x1000] != 0; }, 200000);
+			done = true;
+		});
+
+	bool sawText = false;
+	while (!done)
+	{
+		sawText |= mc.getLcd().getTextString().substr(0, 2) == "OK";
+		if (sawText && mc.getLeds().getLedState(10))
+			mc.getButtons().setButton(0, 1);
+		std::this_thread::yield();
+	}
+	uc.join();
+	EXPECT_TRUE(sawText);
+	EXPECT_EQ(mc.getRam()[0x1000], 0x01);
 }

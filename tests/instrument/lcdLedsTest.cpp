@@ -50,7 +50,7 @@ namespace
 			for (const char c : _s)
 				data(static_cast<uint8_t>(c));
 		}
-		std::string line(int _n) const { return std::string(lcd.getText().data() + 20 * _n, 20); }
+		std::string line(int _n) const { return lcd.getTextString().substr(20 * static_cast<size_t>(_n), 20); }
 		uint8_t readBack(uint8_t _control)
 		{
 			EXPECT_TRUE(cycle(_control | RW, 0, 0x00));
