@@ -1,0 +1,223 @@
+#include "instrument/kxMc.h"
+
+#include "dsp/core/logging.h"
+#include "instrument/rom.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace kxLib
+{
+	namespace
+	{
+		constexpr uint8_t dspResetPin = 1 << 3; // port QS
+		constexpr uint8_t qsPin6 = 1 << 6;
+
+		void writeBinary(const std::string& _filename, const std::vector<uint8_t>& _bytes)
+		{
+			std::ofstream out(_filename, std::ios::binary);
+			if (!out.is_open())
+				return;
+			out.write(reinterpret_cast<const char*>(_bytes.data()), static_cast<std::streamsize>(_bytes.size()));
+		}
+
+		std::string printable(uint8_t _c)
+		{
+			if (_c >= 33 && _c <= 126)
+				return std::string(1, static_cast<char>(_c));
+			char buf[8];
+			std::snprintf(buf, sizeof(buf), "[%02x]", _c);
+			return buf;
+		}
+	} // namespace
+
+	KxMc::KxMc(const Rom& _rom) : rom(_rom)
+	{
+		if (!rom.isValid())
+			return;
+
+		flash.assign(rom.getData(), rom.getData() + std::min<size_t>(flashSize, rom.getSize()));
+		flash.resize(flashSize, 0xFF);
+		am29f = std::make_unique<Am29f>(flash.data(), static_cast<uint32_t>(flash.size()));
+		ram.assign(ramSize, 0);
+
+		// The reset vectors lie in the zeroed RAM; the firmware's entry point is fixed.
+		reset();
+		setPC(entryPoint);
+	}
+
+	KxMc::~KxMc() = default;
+
+	uint32_t KxMc::exec()
+	{
+		const uint32_t cycles = Mc68k::exec();
+
+		updateDspResetLine();
+
+		auto& qs = getPortQS();
+		if (qs.getDirection() & qsPin6)
+			portQsPin6 = (qs.getData() & qsPin6) != 0;
+
+		buttons.processButtons(getPortGP(), getPortE());
+
+		if (!lcd.exec(getPortGP(), getPortF()))
+			leds.exec(getPortF(), getPortGP(), getPortE());
+
+		return cycles;
+	}
+
+	void KxMc::updateDspResetLine()
+	{
+		auto& qs = getPortQS();
+		if (qs.getDirection() & dspResetPin)
+		{
+			if (!(qs.getData() & dspResetPin) && !dspResetAsserted)
+			{
+				dspResetAsserted = true;
+				dspBooted = false;
+			}
+		}
+		else if (dspBooted)
+		{
+			// The DSP has come out of reset: its line reads high, the other inputs low.
+			dspResetAsserted = false;
+			qs.setInputPins(dspResetPin);
+		}
+	}
+
+	void KxMc::notifyDSPBooted()
+	{
+		if (dspBooted)
+			return;
+		LOG("DSP has booted");
+		dspBooted = true;
+	}
+
+	void KxMc::onReset()
+	{
+		dumpMemory("dump_reset");
+	}
+
+	int32_t KxMc::onIllegalInstruction(uint32_t _opcode)
+	{
+		char name[64];
+		std::snprintf(name, sizeof(name), "illegalInstruction_%08x_op%08x", getCpuState().prevPc, _opcode);
+		dumpMemory(name);
+		return 0;
+	}
+
+	uint8_t KxMc::read8(uint32_t _addr)
+	{
+		if (isRam(_addr, 1))
+			return ram[_addr];
+		if (isFlash(_addr, 1))
+			return flash[_addr - flashBase];
+		return Mc68k::read8(_addr);
+	}
+
+	uint16_t KxMc::read16(uint32_t _addr)
+	{
+		if (isRam(_addr, 2))
+			return static_cast<uint16_t>((ram[_addr] << 8) | ram[_addr + 1]);
+		if (isFlash(_addr, 2))
+		{
+			const uint32_t o = _addr - flashBase;
+			return static_cast<uint16_t>((flash[o] << 8) | flash[o + 1]);
+		}
+		// A word at the last byte of RAM or flash lies outside the map. Flash and RAM addresses
+		// never reach the module windows, so only the windows are left to decide.
+		if (_addr < flashBase + flashSize)
+			return 0;
+		return Mc68k::read16(_addr);
+	}
+
+	void KxMc::write8(uint32_t _addr, uint8_t _val)
+	{
+		if (isRam(_addr, 1))
+		{
+			if (_addr == dspTestErrorAddress && _val)
+				checkDspTestError(_addr, _val);
+			ram[_addr] = _val;
+			return;
+		}
+		if (isFlash(_addr, 1))
+		{
+			LOG("write8 TO ROM addr=" << HEXN(_addr, 8) << ", value=" << HEXN(static_cast<uint32_t>(_val), 2) << " char=" << printable(_val)
+									  << ", pc=" << HEXN(getCpuState().prevPc, 8));
+			am29f->write(_addr - flashBase, _val);
+			return;
+		}
+		if (_addr < flashBase + flashSize)
+			return;
+		Mc68k::write8(_addr, _val);
+	}
+
+	void KxMc::write16(uint32_t _addr, uint16_t _val)
+	{
+		if (isRam(_addr, 2))
+		{
+			if (_addr == dspTestErrorAddress && _val >= 1 && _val <= 255)
+				checkDspTestError(_addr, _val);
+			ram[_addr] = static_cast<uint8_t>(_val >> 8);
+			ram[_addr + 1] = static_cast<uint8_t>(_val);
+			return;
+		}
+		if (isFlash(_addr, 2))
+		{
+			LOG("write16 TO ROM addr=" << HEXN(_addr, 8) << ", value=" << HEXN(_val, 4) << ", pc=" << HEXN(getCpuState().prevPc, 8));
+			am29f->write(_addr - flashBase, _val);
+			return;
+		}
+		if (_addr < flashBase + flashSize)
+			return;
+		Mc68k::write16(_addr, _val);
+	}
+
+	uint16_t KxMc::readImm16(uint32_t _addr)
+	{
+		if (isRam(_addr, 2))
+			return static_cast<uint16_t>((ram[_addr] << 8) | ram[_addr + 1]);
+		if (isFlash(_addr, 2))
+		{
+			const uint32_t o = _addr - flashBase;
+			return static_cast<uint16_t>((flash[o] << 8) | flash[o + 1]);
+		}
+		return 0;
+	}
+
+	void KxMc::checkDspTestError(uint32_t, uint32_t _value) const
+	{
+		dumpMemory(("DSPTest_Error_" + std::to_string(_value)).c_str());
+	}
+
+	void KxMc::dumpMemory(const char* _name) const
+	{
+		writeBinary(std::string(_name) + ".bin", ram);
+	}
+
+	void KxMc::dumpROM(const char* _name) const
+	{
+		writeBinary(std::string(_name) + ".bin", flash);
+	}
+
+	void KxMc::dumpAssembly(uint32_t _start, uint32_t _count)
+	{
+		const uint64_t end = uint64_t{_start} + _count;
+		std::ofstream out("kx_68k_" + std::to_string(_start) + "-" + std::to_string(end) + ".asm");
+		if (!out.is_open())
+			return;
+
+		char text[cpu68k::dasmTextCapacity];
+		char address[16];
+		for (uint64_t a = _start; a < end;)
+		{
+			const auto addr = static_cast<uint32_t>(a);
+			const uint32_t length = disassemble(addr, text);
+			std::snprintf(address, sizeof(address), "%05x", addr);
+			out << address << ": " << text << '\n';
+			a += length ? length : 1;
+		}
+	}
+} // namespace kxLib

@@ -1,0 +1,103 @@
+#pragma once
+
+// The instrument's microcontroller with what sits on its bus: 256 KB of RAM at 0, the 512 KB
+// flash holding the firmware at 0x80000 (writes there are flash commands), the on-chip module
+// windows repeating every 1 MB, and the front panel on its ports. exec is one step of the board:
+// one instruction, then the DSP reset line on port QS, the buttons and encoders, the LCD and the
+// LEDs. The board adds the DSP on top: it watches isDspResetAsserted() and calls notifyDSPBooted.
+//
+// Threads: everything runs on the microcontroller thread. The panel's state (buttons, LCD text,
+// LEDs) may be read from other threads through getButtons, getLcd and getLeds.
+//
+// Diagnostic files go to the current directory; a file that cannot be opened is skipped.
+
+#include "instrument/am29f.h"
+#include "instrument/buttons.h"
+#include "instrument/lcd.h"
+#include "instrument/leds.h"
+#include "mcu/peripherals/mc68k.h"
+
+#include <memory>
+#include <vector>
+
+namespace kxLib
+{
+	class Rom;
+
+	class KxMc : public mc68k::Mc68k
+	{
+	public:
+		static constexpr uint32_t ramSize = 0x40000;
+		static constexpr uint32_t flashBase = 0x80000;
+		static constexpr uint32_t flashSize = 0x80000;
+		static constexpr uint32_t entryPoint = 0x80130;
+		// The firmware's self test writes its error code here.
+		static constexpr uint32_t dspTestErrorAddress = 0x384A8;
+
+		// Without an image in _rom there is no RAM and no flash, and the CPU is not reset: such a
+		// board must not be stepped.
+		explicit KxMc(const Rom& _rom);
+		~KxMc() override;
+
+		// One step of the board; returns the instruction's CPU cycles.
+		uint32_t exec() override;
+		// RESET instruction: dumps the RAM to "dump_reset.bin".
+		void onReset() override;
+		// Dumps the RAM, then lets the CPU take the exception.
+		int32_t onIllegalInstruction(uint32_t _opcode) override;
+
+		uint8_t read8(uint32_t _addr) override;
+		uint16_t read16(uint32_t _addr) override;
+		void write8(uint32_t _addr, uint8_t _val) override;
+		void write16(uint32_t _addr, uint16_t _val) override;
+		// RAM and flash only (anything else fetches 0); no side effects.
+		uint16_t readImm16(uint32_t _addr) override;
+
+		// Logs "DSP has booted" once per assertion of the DSP reset line.
+		void notifyDSPBooted();
+		bool isDspResetAsserted() const { return dspResetAsserted; }
+		// The last level the firmware drove on port QS pin 6.
+		bool getPortQsPin6() const { return portQsPin6; }
+
+		// RAM (name + ".bin") and flash (name + ".bin") to files.
+		void dumpMemory(const char* _name) const;
+		void dumpROM(const char* _name) const;
+		// "kx_68k_<start>-<start + count>.asm": one disassembled instruction per line.
+		void dumpAssembly(uint32_t _start, uint32_t _count);
+
+		Buttons& getButtons() { return buttons; }
+		const Buttons& getButtons() const { return buttons; }
+		LCD& getLcd() { return lcd; }
+		const LCD& getLcd() const { return lcd; }
+		Leds& getLeds() { return leds; }
+		const Leds& getLeds() const { return leds; }
+
+		mc68k::Port& getPortGP() { return getGpt().getPortGP(); }
+		mc68k::Port& getPortE() { return getSim().getPortE(); }
+		mc68k::Port& getPortF() { return getSim().getPortF(); }
+		mc68k::Port& getPortQS() { return getQsm().getPortQS(); }
+
+		const std::vector<uint8_t>& getRam() const { return ram; }
+		const std::vector<uint8_t>& getFlash() const { return flash; }
+
+	private:
+		bool isRam(uint32_t _addr, uint32_t _bytes) const { return uint64_t{_addr} + _bytes <= ram.size(); }
+		bool isFlash(uint32_t _addr, uint32_t _bytes) const
+		{
+			return _addr >= flashBase && uint64_t{_addr} - flashBase + _bytes <= flash.size();
+		}
+		void checkDspTestError(uint32_t _addr, uint32_t _value) const;
+		void updateDspResetLine();
+
+		const Rom& rom;
+		std::vector<uint8_t> flash;
+		std::unique_ptr<Am29f> am29f;
+		LCD lcd;
+		Buttons buttons;
+		Leds leds;
+		std::vector<uint8_t> ram;
+		bool dspResetAsserted = false;
+		bool dspBooted = false;
+		bool portQsPin6 = false;
+	};
+} // namespace kxLib

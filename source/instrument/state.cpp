@@ -1,0 +1,441 @@
+#include "instrument/state.h"
+
+#include "dsp/core/logging.h"
+#include "instrument/instrumentLink.h"
+#include "synth/midiBufferParser.h"
+#include "synth/midiToSysex.h"
+#include "synth/os.h"
+
+#include <algorithm>
+
+namespace kxLib
+{
+	namespace
+	{
+		constexpr uint8_t manufacturer = 0x3E;
+		constexpr uint8_t model = 0x10;
+		constexpr uint8_t deviceIdEmulator = 0x7F;
+
+		constexpr uint8_t bankEditBuffer = 0x20;
+		constexpr uint8_t bankParts = 0x30;
+		constexpr uint8_t bankMultis = 80; // bank select value that addresses the multis
+
+		constexpr uint32_t initialPatchMaxSize = 307200;
+
+		enum CommandKind : uint8_t
+		{
+			KindRequest = 0,
+			KindDump = 1,
+			KindParameterChange = 2,
+			KindParameterRequest = 3,
+		};
+
+		// The type whose commands share this low nibble.
+		bool typeFromCommand(uint8_t _command, State::DumpType& _type)
+		{
+			for (const auto& d : State::dumps)
+			{
+				if ((d.cmdRequest & 0x0F) == (_command & 0x0F))
+				{
+					_type = d.type;
+					return true;
+				}
+			}
+			return false;
+		}
+
+		template <size_t N, size_t S> uint8_t* slot(std::array<std::array<uint8_t, S>, N>& _slots, uint32_t _index)
+		{
+			return _index < N ? _slots[_index].data() : nullptr;
+		}
+	} // namespace
+
+	State::State(InstrumentLink& _instrument) : instrument(_instrument) {}
+
+	bool State::receive(Responses& _responses, const synthLib::SMidiEvent& _event, uint32_t _source)
+	{
+		if (!_event.sysex.empty())
+			return parseSysex(_responses, _event.sysex, _source);
+
+		if (_source == sourceDevice)
+			LOG("Recv: " << HEXN(static_cast<uint32_t>(_event.a), 2) << ' ' << HEXN(static_cast<uint32_t>(_event.b), 2) << ' '
+						 << HEXN(static_cast<uint32_t>(_event.c), 2));
+
+		const uint8_t status = _event.a & 0xF0;
+
+		if (status == 0xB0 && _event.b == 32)
+		{
+			lastBankSelectLsb = _event;
+		}
+		else if (status == 0xC0 && getGlobalParameter(globalMultiMode) == 0)
+		{
+			// The firmware changes its edit buffer on a program change without telling: ask for
+			// it, so that the store follows.
+			const uint8_t bank = lastBankSelectLsb.c;
+			switch (bank)
+			{
+			case 0:
+			case 1:
+			case 2:
+			case 64:
+			case 65:
+			case 66:
+				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7});
+				break;
+			case bankMultis:
+				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7});
+				break;
+			default:
+				break;
+			}
+		}
+		return false;
+	}
+
+	bool State::parseSysex(Responses& _responses, const std::vector<uint8_t>& _message, uint32_t _source)
+	{
+		if (_message.size() < 5 || _message.front() != 0xF0 || _message.back() != 0xF7 || _message[1] != manufacturer ||
+			_message[2] != model)
+			return false;
+
+		sender = _source;
+
+		const uint8_t command = _message[4];
+		DumpType type;
+		if (!typeFromCommand(command, type))
+			return false;
+
+		switch (command >> 4)
+		{
+		case KindRequest:
+			return requestDump(type, _responses, _message);
+		case KindDump:
+			return storeDump(type, _message);
+		case KindParameterChange:
+			return changeParameter(type, _message);
+		case KindParameterRequest:
+			return requestParameter(type, _responses, _message);
+		default:
+			return false;
+		}
+	}
+
+	uint8_t* State::getSingleDump(uint8_t _bank, uint8_t _program)
+	{
+		switch (_bank)
+		{
+		case 0:
+		case 64:
+			return _program < 100 ? singles[_program].data() : nullptr;
+		case 1:
+		case 65:
+			return _program < 100 ? singles[100 + _program].data() : nullptr;
+		case 2:
+		case 66:
+			return _program < 100 ? singles[200 + _program].data() : nullptr;
+		case bankEditBuffer:
+			return slot(instrumentSingles, getGlobalParameter(globalInstrumentSelect));
+		case bankParts:
+			if (_program >= 16 && _program < 48)
+				return drumPartSingles[_program - 16u].data();
+			if (getGlobalParameter(globalMultiMode))
+				return slot(multiPartSingles, _program);
+			return slot(instrumentSingles, _program);
+		default:
+			return nullptr;
+		}
+	}
+
+	uint8_t* State::getMultiDump(uint8_t _bank, uint8_t _program)
+	{
+		if (_bank == 0 || _bank == 64)
+			return slot(multis, _program);
+		if (_bank == bankEditBuffer)
+			return multiEditBuffer.data();
+		return nullptr;
+	}
+
+	uint8_t* State::getDrumDump(uint8_t _bank, uint8_t _program)
+	{
+		if (_bank == 0 || _bank == 64)
+			return slot(drums, _program);
+		if (_bank == bankEditBuffer)
+			return drumEditBuffer.data();
+		return nullptr;
+	}
+
+	uint8_t* State::getDump(DumpType _type, const std::vector<uint8_t>& _message)
+	{
+		switch (_type)
+		{
+		case DumpType::Global:
+			return globalDump.data();
+		case DumpType::Dump7:
+			return dump7.data();
+		default:
+			break;
+		}
+
+		// Single, multi and drum messages carry bank and program ahead of their closing F7.
+		if (_message.size() < 8)
+			return nullptr;
+		const uint8_t bank = _message[5];
+		const uint8_t program = _message[6];
+		switch (_type)
+		{
+		case DumpType::Single:
+			return getSingleDump(bank, program);
+		case DumpType::Multi:
+			return getMultiDump(bank, program);
+		case DumpType::Drum:
+			return getDrumDump(bank, program);
+		default:
+			return nullptr;
+		}
+	}
+
+	bool State::isValid(DumpType _type, const uint8_t* _dump)
+	{
+		switch (_type)
+		{
+		case DumpType::Single:
+			return _dump[7] == 1;
+		case DumpType::Multi:
+			return _dump[7] != 0;
+		case DumpType::Drum:
+			return _dump[12] >= 4;
+		case DumpType::Global:
+			return _dump[5] == 0x31;
+		case DumpType::Dump7:
+			return _dump[0] == 0xF0;
+		default:
+			return false;
+		}
+	}
+
+	void State::updateChecksum(uint8_t* _dump, size_t _size)
+	{
+		uint8_t sum = 0;
+		for (size_t i = 4; i + 2 < _size; ++i)
+			sum = static_cast<uint8_t>(sum + _dump[i]);
+		_dump[_size - 2] = sum & 0x7F;
+	}
+
+	bool State::requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message)
+	{
+		const uint8_t* dump = getDump(_type, _message);
+		if (dump && isValid(_type, dump))
+			_responses.emplace_back(dump, dump + dumpOf(_type).dumpSize);
+		else
+			sendToDevice(_message);
+		return true;
+	}
+
+	bool State::storeDump(DumpType _type, const std::vector<uint8_t>& _message)
+	{
+		if (_message.size() != dumpOf(_type).dumpSize)
+			return false;
+		uint8_t* dump = getDump(_type, _message);
+		if (!dump)
+			return false;
+		std::copy(_message.begin(), _message.end(), dump);
+		sendToDevice(_message);
+		return true;
+	}
+
+	bool State::getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address)
+	{
+		const Dump& d = dumpOf(_type);
+
+		// The address bytes must come before the closing F7.
+		const size_t payloadEnd = _message.size() - 1;
+		if (d.pageIndex >= payloadEnd || d.idxIndex >= payloadEnd)
+			return false;
+
+		switch (_type)
+		{
+		case DumpType::Single:
+			// Byte 5 is the part; bank 0x20 ignores it.
+			_dump = getSingleDump(getGlobalParameter(globalMultiMode) ? bankEditBuffer : bankParts, _message[5]);
+			break;
+		case DumpType::Multi:
+			_dump = multiEditBuffer.data();
+			break;
+		case DumpType::Drum:
+			_dump = drumEditBuffer.data();
+			break;
+		case DumpType::Global:
+			_dump = globalDump.data();
+			break;
+		case DumpType::Dump7:
+			_dump = dump7.data();
+			break;
+		default:
+			_dump = nullptr;
+			break;
+		}
+		if (!_dump)
+			return false;
+
+		_address = ((static_cast<uint32_t>(_message[d.pageIndex]) << 7) | _message[d.idxIndex]) + d.firstParamIndex;
+		return _address < d.dumpSize;
+	}
+
+	bool State::changeParameter(DumpType _type, const std::vector<uint8_t>& _message)
+	{
+		uint8_t* dump;
+		uint32_t address;
+		const uint32_t valueIndex = dumpOf(_type).valueIndex;
+		if (!getParameterAddress(_type, _message, dump, address) || valueIndex + 1 >= _message.size())
+			return false;
+		dump[address] = _message[valueIndex];
+		sendToDevice(_message);
+		return true;
+	}
+
+	bool State::requestParameter(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message)
+	{
+		uint8_t* dump;
+		uint32_t address;
+		if (!getParameterAddress(_type, _message, dump, address))
+			return false;
+		auto& answer = _responses.emplace_back(_message.begin(), _message.end() - 1);
+		answer.push_back(dump[address]);
+		answer.push_back(0xF7);
+		return true;
+	}
+
+	void State::sendToDevice(const std::vector<uint8_t>& _message) const
+	{
+		// What the firmware sent is stored, never echoed back to it.
+		if (sender == sourceHost)
+			instrument.sendMidi(_message);
+	}
+
+	bool State::getState(std::vector<uint8_t>& _out) const
+	{
+		auto append = [&](DumpType _type, const uint8_t* _dump)
+		{
+			if (!isValid(_type, _dump))
+				return;
+			const size_t size = dumpOf(_type).dumpSize;
+			const size_t start = _out.size();
+			_out.insert(_out.end(), _dump, _dump + size);
+			updateChecksum(&_out[start], size);
+		};
+
+		append(DumpType::Global, globalDump.data());
+		append(DumpType::Drum, drumEditBuffer.data());
+		append(DumpType::Multi, multiEditBuffer.data());
+		for (const auto& s : multiPartSingles)
+			append(DumpType::Single, s.data());
+		for (const auto& s : drumPartSingles)
+			append(DumpType::Single, s.data());
+		for (const auto& s : instrumentSingles)
+			append(DumpType::Single, s.data());
+
+		return !_out.empty();
+	}
+
+	bool State::setState(const std::vector<uint8_t>& _state)
+	{
+		std::vector<std::vector<uint8_t>> messages;
+		synthLib::MidiToSysex::splitMultipleSysex(messages, _state);
+		if (messages.empty())
+			return false;
+
+		Responses discarded;
+		for (const auto& m : messages)
+		{
+			parseSysex(discarded, m, sourceHost);
+			discarded.clear();
+		}
+		return true;
+	}
+
+	bool State::initialize()
+	{
+		return initialize(synthLib::findFile(".mid", 0, initialPatchMaxSize));
+	}
+
+	bool State::initialize(const std::string& _initialPatchFile)
+	{
+		instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, dumpOf(DumpType::Global).cmdRequest, 0xF7});
+
+		// The firmware's output of this phase is consumed here and never reaches the host.
+		synthLib::MidiBufferParser parser;
+		std::vector<uint8_t> bytes;
+		std::vector<synthLib::SMidiEvent> events;
+		Responses discarded;
+
+		for (uint32_t block = 0; !isValid(DumpType::Global, globalDump.data()); ++block)
+		{
+			if (block == globalDumpTimeoutBlocks)
+			{
+				LOG("The firmware did not send its global dump within " << globalDumpTimeoutBlocks << " blocks of " << initializeBlockFrames
+																		<< " samples");
+				return false;
+			}
+
+			instrument.processNoAudio(initializeBlockFrames, 0);
+			instrument.readMidiOut(bytes);
+			parser.write(bytes);
+			events.clear();
+			parser.getEvents(events);
+			for (const auto& ev : events)
+			{
+				if (!ev.sysex.empty())
+					parseSysex(discarded, ev.sysex, sourceDevice);
+			}
+			discarded.clear();
+		}
+
+		forceGlobalParameters();
+
+		// Stored again and sent to the firmware, with the checksum as the firmware sent it.
+		const std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		parseSysex(discarded, global, sourceHost);
+
+		if (!_initialPatchFile.empty())
+		{
+			std::vector<uint8_t> sysex;
+			synthLib::MidiToSysex::readFile(sysex, _initialPatchFile);
+			if (!sysex.empty())
+				setState(sysex);
+		}
+
+		if (isValid(DumpType::Single, singles[0].data()))
+		{
+			std::vector<uint8_t> single(singles[0].begin(), singles[0].end());
+			single[5] = bankEditBuffer;
+			single[6] = 0;
+			sendToDevice(single);
+		}
+		return true;
+	}
+
+	void State::forceGlobalParameters()
+	{
+		auto set = [this](uint32_t _param, uint8_t _value) { globalDump[dumpOf(DumpType::Global).firstParamIndex + _param] = _value; };
+
+		set(20, 0);
+		set(22, 0);
+		for (uint8_t i = 0; i < 4; ++i)
+		{
+			set(9 + i, 0);
+			set(1 + i, i);
+		}
+		set(5, 64);
+		set(6, 64);
+		set(7, 2);
+		set(8, 1);
+		set(15, 0);
+		set(19, 2);
+		set(24, 0);
+		set(25, 0);
+		set(26, 1);
+		set(57, 2);
+		set(74, 2);
+		set(21, 0);
+	}
+} // namespace kxLib

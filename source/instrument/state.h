@@ -1,0 +1,154 @@
+#pragma once
+
+// The instrument's patch memory as whole system-exclusive messages, exactly as they travel:
+// singles, multis and drums by bank and program, the edit buffers, the global dump and the short
+// Dump7 message. Sitting between the host and the firmware, it stores every dump and parameter
+// change that passes in either direction, answers the host's dump and parameter requests from its
+// copy, forwards what the host sent to the firmware, and hands out its edit buffers and global
+// dump as the device state.
+//
+// Frame of the instrument's messages: F0 3E 10 <device id, ignored> <command> ... F7; dumps
+// carry bank in byte 5 and program in byte 6 where their type has them. A command's low nibble
+// selects the type (0 single, 1 multi, 2 drum, 4 global, 7 Dump7), its high nibble the kind
+// (0 dump request, 1 dump, 2 parameter change, 3 parameter request).
+//
+// Threads: no lock of its own. receive, parseSysex, getState and setState run inside the
+// device's calls, which the plug-in core serialises; initialize runs on the constructing thread
+// before the device is handed out. All storage is inside the object: storing and answering
+// allocate nothing beyond the answers.
+
+#include "synth/midiTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kxLib
+{
+	class InstrumentLink;
+
+	class State
+	{
+	public:
+		enum class DumpType : uint32_t
+		{
+			Single,
+			Multi,
+			Drum,
+			Global,
+			Dump7,
+			Count
+		};
+
+		struct Dump
+		{
+			DumpType type;
+			uint8_t cmdRequest;
+			uint8_t cmdDump;
+			uint8_t cmdParameterChange;
+			uint8_t cmdParameterRequest;
+			uint32_t firstParamIndex; // position of parameter 0 in the stored dump
+			uint32_t pageIndex;		  // positions in a parameter change or request message
+			uint32_t idxIndex;
+			uint32_t valueIndex;
+			uint32_t dumpSize; // bytes, F0 to F7
+		};
+
+		static constexpr std::array<Dump, static_cast<size_t>(DumpType::Count)> dumps{{
+			{DumpType::Single, 0x00, 0x10, 0x20, 0x30, 7, 6, 7, 8, 392},
+			{DumpType::Multi, 0x01, 0x11, 0x21, 0x31, 7, 5, 6, 7, 394},
+			{DumpType::Drum, 0x02, 0x12, 0x22, 0x32, 7, 5, 6, 7, 393},
+			{DumpType::Global, 0x04, 0x14, 0x24, 0x34, 5, 5, 6, 7, 207},
+			{DumpType::Dump7, 0x07, 0x17, 0x27, 0x37, 5, 5, 6, 7, 8},
+		}};
+
+		static constexpr const Dump& dumpOf(DumpType _type) { return dumps[static_cast<size_t>(_type)]; }
+
+		using SingleDump = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Single)].dumpSize>;
+		using MultiDump = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Multi)].dumpSize>;
+		using DrumDump = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Drum)].dumpSize>;
+		using GlobalDump = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Global)].dumpSize>;
+		using Dump7Message = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Dump7)].dumpSize>;
+
+		// Answers to the host, each a complete message.
+		using Responses = std::vector<std::vector<uint8_t>>;
+
+		// Origin of a message.
+		static constexpr uint32_t sourceDevice = 0; // the firmware
+		static constexpr uint32_t sourceHost = 1;
+
+		// Global parameters that steer addressing.
+		static constexpr uint32_t globalInstrumentSelect = 20; // the instrument single that is the edit buffer
+		static constexpr uint32_t globalMultiMode = 21;		   // non-zero: multi mode
+
+		// How long initialize waits for the firmware's global dump: blocks of 8 samples, ten
+		// seconds of the instrument's time.
+		static constexpr uint32_t initializeBlockFrames = 8;
+		static constexpr uint32_t globalDumpTimeoutBlocks = 44100 * 10 / initializeBlockFrames;
+
+		explicit State(InstrumentLink& _instrument);
+
+		// True when the event was consumed: the caller must not pass it on to the firmware.
+		// Answers are appended to _responses. Short messages are never consumed.
+		bool receive(Responses& _responses, const synthLib::SMidiEvent& _event, uint32_t _source);
+		bool parseSysex(Responses& _responses, const std::vector<uint8_t>& _message, uint32_t _source);
+
+		// Start-up, once the firmware has booted: requests the global dump and waits for it,
+		// forces the global parameters the emulation relies on and sends the dump back, applies
+		// the initial patches of the first ".mid" of at most 307200 bytes beside the plug-in, and
+		// makes the first single of bank A the edit buffer. False, with a log line, when the
+		// firmware did not send its global dump in time; nothing further is done then.
+		bool initialize();
+		// The same with the initial-patch file given ("" for none).
+		bool initialize(const std::string& _initialPatchFile);
+
+		// Appends the global dump, the edit buffers and the part singles that are present, each
+		// with its checksum recomputed; true when _out is not empty afterwards.
+		bool getState(std::vector<uint8_t>& _out) const;
+		// Applies every F0 ... F7 of the bytes as if the host had sent it; false when there is none.
+		bool setState(const std::vector<uint8_t>& _state);
+
+		// The byte before F7 becomes the 7-bit sum of bytes 4 up to size - 3.
+		static void updateChecksum(uint8_t* _dump, size_t _size);
+		static bool isValid(DumpType _type, const uint8_t* _dump);
+
+		// Global parameter p is byte 5 + p of the global dump.
+		uint8_t getGlobalParameter(uint32_t _index) const { return globalDump[dumpOf(DumpType::Global).firstParamIndex + _index]; }
+
+		// The stored dump a request or dump with this bank and program addresses; nullptr for none.
+		uint8_t* getSingleDump(uint8_t _bank, uint8_t _program);
+		uint8_t* getMultiDump(uint8_t _bank, uint8_t _program);
+		uint8_t* getDrumDump(uint8_t _bank, uint8_t _program);
+		const uint8_t* getGlobalDump() const { return globalDump.data(); }
+
+	private:
+		uint8_t* getDump(DumpType _type, const std::vector<uint8_t>& _message);
+		// Byte position in the stored dump that a parameter message addresses; false for none.
+		bool getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address);
+
+		bool requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);
+		bool storeDump(DumpType _type, const std::vector<uint8_t>& _message);
+		bool changeParameter(DumpType _type, const std::vector<uint8_t>& _message);
+		bool requestParameter(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);
+
+		void sendToDevice(const std::vector<uint8_t>& _message) const;
+		void forceGlobalParameters();
+
+		InstrumentLink& instrument;
+
+		std::array<SingleDump, 300> singles{}; // banks A, B, C: bank * 100 + program
+		std::array<DrumDump, 20> drums{};
+		std::array<MultiDump, 100> multis{};
+		std::array<SingleDump, 16> multiPartSingles{};
+		std::array<SingleDump, 4> instrumentSingles{};
+		std::array<SingleDump, 32> drumPartSingles{};
+		MultiDump multiEditBuffer{};
+		DrumDump drumEditBuffer{};
+		GlobalDump globalDump{};
+		Dump7Message dump7{};
+
+		uint32_t sender = sourceHost;
+		synthLib::SMidiEvent lastBankSelectLsb;
+	};
+} // namespace kxLib

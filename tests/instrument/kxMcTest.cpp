@@ -1,0 +1,248 @@
+// The microcontroller board: its memory map, the flash commands through the bus, diagnostics,
+// and a small firmware that drives the panel and the DSP reset line from the flash.
+
+#include "instrument/kxMc.h"
+#include "instrument/rom.h"
+#include "testHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using kxLib::KxMc;
+using kxLib::Rom;
+using kxTest::TempFile;
+
+namespace
+{
+	constexpr uint32_t programOffset = KxMc::entryPoint - KxMc::flashBase;
+
+	// A flash image of 0xFF with the test firmware at the entry point.
+	std::vector<uint8_t> panelImage()
+	{
+		std::vector<uint8_t> image(Rom::imageSize, 0xFF);
+		const auto program = kxTest::readBinary(PANEL_PROGRAM);
+		EXPECT_FALSE(program.empty()) << "cannot read " << PANEL_PROGRAM;
+		std::copy(program.begin(), program.end(), image.begin() + programOffset);
+		return image;
+	}
+
+	struct BoardFixture : ::testing::Test
+	{
+		TempFile imageFile{"kxMcImage.bin", panelImage()};
+		Rom rom{imageFile.path()};
+		KxMc mc{rom};
+
+		// Steps until the condition holds; false after _limit steps.
+		template <typename F> bool runUntil(F _condition, uint32_t _limit = 20000)
+		{
+			for (uint32_t i = 0; i < _limit; ++i)
+			{
+				if (_condition())
+					return true;
+				mc.exec();
+			}
+			return _condition();
+		}
+
+		void run(uint32_t _steps)
+		{
+			for (uint32_t i = 0; i < _steps; ++i)
+				mc.exec();
+		}
+	};
+
+	// Removes a diagnostic file from the current directory when it goes.
+	struct Cleanup
+	{
+		std::string name;
+		~Cleanup() { std::remove(name.c_str()); }
+	};
+} // namespace
+
+TEST_F(BoardFixture, StartsAtTheEntryPointWithTheImageInFlash)
+{
+	EXPECT_EQ(mc.getPC(), KxMc::entryPoint);
+	ASSERT_EQ(mc.getFlash().size(), KxMc::flashSize);
+	ASSERT_EQ(mc.getRam().size(), KxMc::ramSize);
+	EXPECT_EQ(mc.read16(KxMc::entryPoint), mc.readImm16(KxMc::entryPoint));
+	EXPECT_EQ(mc.read8(KxMc::flashBase), 0xFF);
+}
+
+TEST_F(BoardFixture, MemoryMap)
+{
+	// RAM and flash do not repeat; the module windows repeat every megabyte.
+	mc.write8(0x10, 0x5A);
+	EXPECT_EQ(mc.read8(0x10), 0x5A);
+	mc.write8(0x100010, 0x77);
+	EXPECT_EQ(mc.read8(0x10), 0x5A);
+	EXPECT_EQ(mc.read16(0x100000), 0);
+	EXPECT_EQ(mc.read8(0x40000), 0);
+	EXPECT_EQ(mc.readImm16(0x40000), 0);
+
+	mc.getPortGP().setInputPins(0xC3);
+	EXPECT_EQ(mc.read8(0x1FF907), 0xC3);
+	EXPECT_EQ(mc.read8(0xFFFFF907), 0xC3);
+	EXPECT_EQ(mc.readImm16(0xFFFFF906), 0); // fetches see only RAM and flash
+
+	// A word at the last byte of RAM lies outside the map.
+	mc.write16(KxMc::ramSize - 1, 0x1234);
+	EXPECT_EQ(mc.read8(KxMc::ramSize - 1), 0);
+	EXPECT_EQ(mc.read16(KxMc::ramSize - 1), 0);
+
+	mc.write16(0x2000, 0xBEEF);
+	EXPECT_EQ(mc.read8(0x2000), 0xBE);
+	EXPECT_EQ(mc.read32(0x2000), 0xBEEF0000u);
+}
+
+TEST_F(BoardFixture, FlashWritesAreLoggedCommands)
+{
+	kxTest::LogCapture log;
+	mc.write16(0x80AAA, 0xAA);
+	mc.write16(0x80554, 0x55);
+	mc.write8(0x80AAA, 0xA0);
+	mc.write16(0x81234, 0x00FF);
+	EXPECT_EQ(mc.read8(0x81234), 0x00);
+	EXPECT_EQ(mc.read8(0x81235), 0xFF);
+
+	const auto lines = log.lines();
+	ASSERT_GE(lines.size(), 4u);
+	EXPECT_EQ(lines[0].substr(0, 47), "write16 TO ROM addr=00080aaa, value=00aa, pc=00");
+	EXPECT_EQ(lines[2].rfind("write8 TO ROM addr=00080aaa, value=a0 char=[a0], pc=", 0), 0u);
+	EXPECT_NE(log.fullLines()[0].find("kxLib::KxMc::write16@"), std::string::npos);
+	EXPECT_NE(log.fullLines()[2].find("kxLib::KxMc::write8@"), std::string::npos);
+
+	log.clear();
+	mc.write8(0x80000, 'A');
+	EXPECT_NE(log.lines().at(0).find("value=41 char=A,"), std::string::npos);
+}
+
+TEST_F(BoardFixture, FirmwareDrivesPanelFlashAndDspReset)
+{
+	kxTest::LogCapture log;
+	ASSERT_TRUE(runUntil([&] { return mc.isDspResetAsserted(); }));
+
+	EXPECT_EQ(mc.getLcd().getTextString().substr(0, 20), "OK                  ");
+	EXPECT_EQ(mc.getLeds().getLedState(0), 1u);
+	EXPECT_EQ(mc.getLeds().getLedState(10), 1u);
+	EXPECT_EQ(mc.getLeds().getLedState(5), 0u);
+	EXPECT_EQ(mc.getFlash()[0x7000], 0x12);
+	EXPECT_EQ(mc.getFlash()[0x7001], 0x00);
+	EXPECT_EQ(mc.getRam()[0x1002], 0x12);
+
+	// The firmware waits for button 0 while the DSP is held in reset.
+	run(500);
+	EXPECT_EQ(mc.getRam()[0x1000], 0);
+	EXPECT_TRUE(mc.isDspResetAsserted());
+
+	mc.notifyDSPBooted();
+	mc.notifyDSPBooted();
+	size_t booted = 0;
+	for (const auto& l : log.lines())
+		booted += l == "DSP has booted";
+	EXPECT_EQ(booted, 1u);
+
+	mc.getButtons().setButton(0, 1);
+	run(500);
+	EXPECT_EQ(mc.getRam()[0x1000], 0x01);
+	EXPECT_FALSE(mc.isDspResetAsserted());
+	// Released from reset, the DSP's line reads high and the other inputs low.
+	EXPECT_EQ(mc.getRam()[0x1004], 0x08);
+}
+
+TEST_F(BoardFixture, DspTestErrorWritesARamDump)
+{
+	const Cleanup c7{"DSPTest_Error_7.bin"};
+	const Cleanup c1{"DSPTest_Error_1.bin"};
+	std::remove(c7.name.c_str());
+
+	mc.write16(KxMc::dspTestErrorAddress, 0x0100);
+	EXPECT_FALSE(std::filesystem::exists(c1.name));
+	EXPECT_EQ(mc.read16(KxMc::dspTestErrorAddress), 0x0100);
+
+	mc.write16(KxMc::dspTestErrorAddress, 0x0007);
+	const auto dump = kxTest::readBinary(c7.name);
+	ASSERT_EQ(dump.size(), KxMc::ramSize);
+	// The dump is written before the value is stored.
+	EXPECT_EQ(dump[KxMc::dspTestErrorAddress], 0x01);
+	EXPECT_EQ(dump[KxMc::dspTestErrorAddress + 1], 0x00);
+	EXPECT_EQ(mc.read16(KxMc::dspTestErrorAddress), 0x0007);
+
+	mc.write8(KxMc::dspTestErrorAddress, 1);
+	EXPECT_TRUE(std::filesystem::exists(c1.name));
+}
+
+TEST_F(BoardFixture, DiagnosticDumps)
+{
+	const Cleanup rom{"kxMcTestRom.bin"};
+	const Cleanup asmFile{"kx_68k_524592-524602.asm"};
+	mc.dumpROM("kxMcTestRom");
+	EXPECT_EQ(kxTest::readBinary(rom.name), mc.getFlash());
+
+	// movea.l #imm,a7 (6 bytes) then move.b #imm,(abs).l (8 bytes): two lines for 10 bytes.
+	mc.dumpAssembly(KxMc::entryPoint, 10);
+	std::ifstream in(asmFile.name);
+	std::string line1, line2, line3;
+	ASSERT_TRUE(std::getline(in, line1));
+	ASSERT_TRUE(std::getline(in, line2));
+	EXPECT_FALSE(std::getline(in, line3));
+	EXPECT_EQ(line1.substr(0, 7), "80130: ");
+	EXPECT_GT(line1.size(), 7u);
+	EXPECT_EQ(line2.substr(0, 7), "80136: ");
+}
+
+TEST(KxMcWithoutImage, HasNoMemory)
+{
+	const Rom rom("");
+	KxMc mc(rom);
+	EXPECT_TRUE(mc.getRam().empty());
+	EXPECT_TRUE(mc.getFlash().empty());
+	EXPECT_EQ(mc.read8(0x10), 0);
+	EXPECT_EQ(mc.readImm16(0x80130), 0);
+	mc.write8(0x80000, 1); // no flash chip: ignored
+}
+
+TEST_F(BoardFixture, ResetAndIllegalInstructionsDumpTheRam)
+{
+	const Cleanup reset{"dump_reset.bin"};
+	const Cleanup illegal{"illegalInstruction_00000102_op00004afc.bin"};
+	std::remove(reset.name.c_str());
+	std::remove(illegal.name.c_str());
+
+	mc.write16(0x100, 0x4E70); // RESET, in supervisor state after the processor reset
+	mc.write16(0x102, 0x4AFC); // ILLEGAL
+	mc.setPC(0x100);
+	run(3); // the pending processor reset, RESET, ILLEGAL
+	EXPECT_EQ(kxTest::readBinary(reset.name).size(), KxMc::ramSize);
+	const auto dump = kxTest::readBinary(illegal.name);
+	ASSERT_EQ(dump.size(), KxMc::ramSize);
+	EXPECT_EQ(dump[0x102], 0x4A);
+}
+
+TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
+{
+	// The microcontroller runs on its own thread while this one watches the panel and presses
+	// the button the firmware waits for.
+	std::atomic<bool> done{false};
+	std::thread uc(
+		[&]
+		{
+			runUntil([&] { return mc.getRam()[0x1000] != 0; }, 200000);
+			done = true;
+		});
+
+	bool sawText = false;
+	while (!done)
+	{
+		sawText |= mc.getLcd().getTextString().substr(0, 2) == "OK";
+		if (sawText && mc.getLeds().getLedState(10))
+			mc.getButtons().setButton(0, 1);
+		std::this_thread::yield();
+	}
+	uc.join();
+	EXPECT_TRUE(sawText);
+	EXPECT_EQ(mc.getRam()[0x1000], 0x01);
+}
