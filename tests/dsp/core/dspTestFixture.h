@@ -4,6 +4,7 @@
 // one instruction per call unless a test gives an address its own behaviour, so the core's step,
 // hooks and interrupt machinery are seen without any instruction semantics.
 
+#include "../logCapture.h"
 #include "dsp/core/dsp.h"
 
 #include <gtest/gtest.h>
@@ -16,39 +17,6 @@
 namespace dsp56k::test
 {
 	// Captures every console log line while it lives.
-	struct CapturedLog
-	{
-		CapturedLog()
-		{
-			setLogListener(
-				[this](const std::string& _line)
-				{
-					std::lock_guard lock(mutex);
-					lines.push_back(_line);
-				});
-		}
-		~CapturedLog() { setLogListener({}); }
-
-		std::vector<std::string> take()
-		{
-			std::lock_guard lock(mutex);
-			return std::move(lines);
-		}
-		bool contains(const std::string& _text)
-		{
-			std::lock_guard lock(mutex);
-			for (const auto& l : lines)
-			{
-				if (l.find(_text) != std::string::npos)
-					return true;
-			}
-			return false;
-		}
-
-		std::mutex mutex;
-		std::vector<std::string> lines;
-	};
-
 	class RecordingPeripherals : public IPeripherals
 	{
 	public:

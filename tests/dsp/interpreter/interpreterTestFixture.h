@@ -2,6 +2,7 @@
 
 // A DSP run by the interpreter-backed engine, with empty peripheral maps.
 
+#include "../logCapture.h"
 #include "dsp/core/dsp.h"
 #include "dsp/interpreter/interpreterJit.h"
 
@@ -16,30 +17,6 @@
 
 namespace dsp56k::test
 {
-	struct CapturedLog
-	{
-		CapturedLog()
-		{
-			setLogListener(
-				[this](const std::string& _line)
-				{
-					std::lock_guard lock(mutex);
-					lines.push_back(_line);
-				});
-		}
-		~CapturedLog() { setLogListener({}); }
-		size_t count(const std::string& _text)
-		{
-			std::lock_guard lock(mutex);
-			size_t n = 0;
-			for (const auto& l : lines)
-				n += l.find(_text) != std::string::npos;
-			return n;
-		}
-		std::mutex mutex;
-		std::vector<std::string> lines;
-	};
-
 	class InterpreterTest : public ::testing::Test
 	{
 	protected:

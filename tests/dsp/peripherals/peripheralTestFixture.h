@@ -3,6 +3,7 @@
 // A DSP over a tiny engine that runs one "instruction" per call and records which interrupt
 // vectors were dispatched, so peripheral tests see the vectors a peripheral injected, in order.
 
+#include "../logCapture.h"
 #include "dsp/core/dsp.h"
 
 #include <gtest/gtest.h>
@@ -15,37 +16,6 @@
 
 namespace dsp56k::test
 {
-	struct CapturedLog
-	{
-		CapturedLog()
-		{
-			setLogListener(
-				[this](const std::string& _line)
-				{
-					std::lock_guard lock(mutex);
-					lines.push_back(_line);
-				});
-		}
-		~CapturedLog() { setLogListener({}); }
-
-		size_t count(const std::string& _text)
-		{
-			std::lock_guard lock(mutex);
-			size_t n = 0;
-			for (const auto& l : lines)
-				n += l.find(_text) != std::string::npos;
-			return n;
-		}
-		void clear()
-		{
-			std::lock_guard lock(mutex);
-			lines.clear();
-		}
-
-		std::mutex mutex;
-		std::vector<std::string> lines;
-	};
-
 	class VectorRecordingJit final : public IJit
 	{
 	public:

@@ -5,6 +5,7 @@
 // a jump table that makes taken interrupts visible: vector v jumps to HandlerBase + v, which
 // jumps back to the idle loop at IdleLoop.
 
+#include "../logCapture.h"
 #include "dsp/core/dsp.h"
 #include "dsp/core/logging.h"
 #include "dsp/interpreter/interpreterJit.h"
@@ -23,35 +24,6 @@
 
 namespace dsp56k::test
 {
-	struct CapturedLog
-	{
-		CapturedLog()
-		{
-			setLogListener(
-				[this](const std::string& _line)
-				{
-					std::lock_guard lock(mutex);
-					lines.push_back(_line);
-				});
-		}
-		~CapturedLog() { setLogListener({}); }
-		size_t count(const std::string& _text)
-		{
-			std::lock_guard lock(mutex);
-			size_t n = 0;
-			for (const auto& l : lines)
-				n += l.find(_text) != std::string::npos;
-			return n;
-		}
-		void clear()
-		{
-			std::lock_guard lock(mutex);
-			lines.clear();
-		}
-		std::mutex mutex;
-		std::vector<std::string> lines;
-	};
-
 	struct RecordingDma final : DmaRequests
 	{
 		bool trigger(uint32_t _source) override
