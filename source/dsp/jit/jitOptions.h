@@ -1,0 +1,34 @@
+#pragma once
+
+// The translator's settings. The JIT object holds one record, set to these defaults when it is
+// constructed and never changed afterwards; the block scan, the block builder, the chains and the
+// memory-access emission read it while compiling, on the DSP thread.
+
+#include <cstdint>
+
+namespace dsp56k
+{
+	struct JitOptions
+	{
+		// Emit the reverse-carry address-register updates.
+		bool bitReverseAddressing = false;
+		// Kept for configuration compatibility: every chain fixes its addressing modes, so the
+		// multiple-wrap-around updates are always emitted.
+		bool multipleWrapAddressing = true;
+		// A destroyed block of one instruction (at most two words) waits in its address's opcode
+		// cache instead of being released.
+		bool cacheSingleOpBlocks = true;
+		// A block may call the code of a finished successor block directly.
+		bool linkBlocks = true;
+		// One x86 nop before and one after the code of each DSP instruction.
+		bool nopBetweenInstructions = false;
+		// Accesses to run-time addresses test for the peripheral range ($ffff80 and up).
+		bool dynamicPeripheralAccess = false;
+		// A block at P address $100 or above ends after this many instructions; 0 = no limit.
+		uint32_t maxInstructionsPerBlock = 0;
+		// X, Y and P word writes go through the runtime write helper instead of an inline store.
+		bool memWritesViaHelper = false;
+		// asmjit validates intermediate and assembled instructions.
+		bool asmjitValidation = false;
+	};
+} // namespace dsp56k
