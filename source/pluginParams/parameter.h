@@ -65,6 +65,7 @@ namespace pluginLib
 		// Message thread. Run after every value notification, in the order added.
 		void onValueChanged(int _id, std::function<void()> _callback) { m_onValueChanged.emplace_back(_id, std::move(_callback)); }
 		bool removeListener(int _id);
+		using juce::RangedAudioParameter::removeListener;
 
 		const Description& getDescription() const { return m_desc; }
 		uint8_t getPart() const { return m_part; }
