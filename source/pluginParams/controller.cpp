@@ -16,7 +16,7 @@ namespace pluginLib
 		{
 			return std::make_unique<juce::AudioProcessorParameterGroup>(_id, _name, "|");
 		}
-	}
+	} // namespace
 
 	Controller::Controller(Processor& _processor, const std::string& _parameterDescJson)
 		: m_processor(_processor), m_descriptions(_parameterDescJson)
@@ -198,7 +198,8 @@ namespace pluginLib
 		return true;
 	}
 
-	bool Controller::createMidiDataFromPacket(std::vector<uint8_t>& _sysex, const std::string& _packetName, const MidiPacket::Data& _data) const
+	bool Controller::createMidiDataFromPacket(std::vector<uint8_t>& _sysex, const std::string& _packetName,
+											  const MidiPacket::Data& _data) const
 	{
 		const auto* packet = getMidiPacket(_packetName);
 		if (!packet)
@@ -214,7 +215,8 @@ namespace pluginLib
 			const auto* p = getParameter(i.index, 0);
 			if (!p)
 				return false;
-			values.insert({MidiPacket::NamedParam{i.part, p->getDescription().name}, static_cast<uint8_t>(roundToInt(p->getValueObject().getValue()))});
+			values.insert({MidiPacket::NamedParam{i.part, p->getDescription().name},
+						   static_cast<uint8_t>(roundToInt(p->getValueObject().getValue()))});
 		}
 
 		if (!packet->create(_sysex, _data, values))
@@ -308,4 +310,4 @@ namespace pluginLib
 		std::swap(m_midiMessages, _events);
 		m_midiMessages.clear();
 	}
-}
+} // namespace pluginLib

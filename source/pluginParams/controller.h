@@ -69,7 +69,8 @@ namespace pluginLib
 		void sendSysEx(const std::vector<uint8_t>& _msg) const;
 		bool sendSysEx(const std::string& _packetName) const;
 		bool sendSysEx(const std::string& _packetName, const MidiPacket::Data& _data) const;
-		void sendMidiEvent(uint8_t _a, uint8_t _b, uint8_t _c, int32_t _offset = 0, int32_t _source = synthLib::MidiEventSourceEditor) const;
+		void sendMidiEvent(uint8_t _a, uint8_t _b, uint8_t _c, int32_t _offset = 0,
+						   int32_t _source = synthLib::MidiEventSourceEditor) const;
 		void sendMidiEvent(const synthLib::SMidiEvent& _ev) const;
 
 		// The byte that carries _parameter in the packet, with _value in its bits and every other
@@ -121,4 +122,4 @@ namespace pluginLib
 		std::array<ParameterList, PartCount> m_paramsByPart;
 		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
 	};
-}
+} // namespace pluginLib

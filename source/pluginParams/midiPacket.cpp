@@ -14,7 +14,7 @@ namespace pluginLib
 			return _d.checksumFirstIndex >= 0 && _d.checksumLastIndex >= _d.checksumFirstIndex &&
 				   static_cast<size_t>(_d.checksumLastIndex) < _size;
 		}
-	}
+	} // namespace
 
 	MidiPacket::MidiPacket(std::string _name, std::vector<MidiDataDefinition>&& _definitions)
 		: m_name(std::move(_name)), m_definitions(std::move(_definitions))
@@ -53,7 +53,7 @@ namespace pluginLib
 	{
 		_dst.assign(m_byteSize, 0);
 
-		std::map<uint32_t, uint32_t> pendingChecksums;	// byte position -> definition
+		std::map<uint32_t, uint32_t> pendingChecksums; // byte position -> definition
 
 		for (uint32_t b = 0; b < m_byteToDefinitions.size(); ++b)
 		{
@@ -243,4 +243,4 @@ namespace pluginLib
 		}
 		return InvalidIndex;
 	}
-}
+} // namespace pluginLib

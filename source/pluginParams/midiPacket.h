@@ -41,7 +41,7 @@ namespace pluginLib
 		struct ParamIndex
 		{
 			uint8_t part;
-			uint32_t index;	// description index
+			uint32_t index; // description index
 
 			bool operator<(const ParamIndex& _p) const
 			{
@@ -97,4 +97,4 @@ namespace pluginLib
 		uint32_t m_byteSize = 0;
 		bool m_hasParameters = false;
 	};
-}
+} // namespace pluginLib

@@ -32,10 +32,10 @@ namespace pluginLib
 		std::string paramName;
 		uint8_t paramMask = 0xff;
 		uint8_t paramShift = 0;
-		uint8_t paramPart = 0xff;	// 0..15, 0xff = none given
+		uint8_t paramPart = 0xff; // 0..15, 0xff = none given
 
 		int32_t checksumFirstIndex = 0;
-		int32_t checksumLastIndex = 0;	// inclusive
+		int32_t checksumLastIndex = 0; // inclusive
 		int32_t checksumInitValue = 0;
 
 		// (init + bytes first..last) & 0x7f, summed in 8 bits. The range must lie inside _data.
@@ -48,11 +48,8 @@ namespace pluginLib
 		}
 
 		// The bits this item occupies in its byte for a value.
-		uint8_t getMaskedValue(const uint8_t _value) const
-		{
-			return static_cast<uint8_t>((_value & paramMask) << paramShift);
-		}
+		uint8_t getMaskedValue(const uint8_t _value) const { return static_cast<uint8_t>((_value & paramMask) << paramShift); }
 
 		uint8_t getBits() const { return getMaskedValue(0xff); }
 	};
-}
+} // namespace pluginLib

@@ -22,7 +22,7 @@ namespace pluginLib
 			const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 			return mm && mm->isThisTheMessageThread();
 		}
-	}
+	} // namespace
 
 	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
 		: juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
@@ -243,9 +243,9 @@ namespace pluginLib
 	bool Parameter::removeListener(const int _id)
 	{
 		const auto before = m_onValueChanged.size();
-		m_onValueChanged.erase(std::remove_if(m_onValueChanged.begin(), m_onValueChanged.end(),
-											  [_id](const auto& _e) { return _e.first == _id; }),
-							   m_onValueChanged.end());
+		m_onValueChanged.erase(
+			std::remove_if(m_onValueChanged.begin(), m_onValueChanged.end(), [_id](const auto& _e) { return _e.first == _id; }),
+			m_onValueChanged.end());
 		return m_onValueChanged.size() != before;
 	}
-}
+} // namespace pluginLib

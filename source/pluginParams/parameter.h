@@ -89,7 +89,7 @@ namespace pluginLib
 		public:
 			explicit PendingHostValue(Parameter& _p) : m_param(_p) {}
 			void handleAsyncUpdate() override;
-			std::atomic<float> normalised{-1.0f};	// below 0: nothing pending
+			std::atomic<float> normalised{-1.0f}; // below 0: nothing pending
 
 		private:
 			Parameter& m_param;
@@ -107,7 +107,7 @@ namespace pluginLib
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
 
-		std::atomic<float> m_normalised{0.0f};	// what getValue reports when nothing is pending
+		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
 		PendingHostValue m_pending{*this};
 	};
-}
+} // namespace pluginLib

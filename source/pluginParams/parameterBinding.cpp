@@ -35,7 +35,7 @@ namespace pluginLib
 			_p.setValue(n, Parameter::ChangedBy::HostAutomation);
 			_p.sendValueChangedMessageToListeners(n);
 		}
-	}
+	} // namespace
 
 	ParameterBinding::MouseListener::~MouseListener() = default;
 
@@ -125,7 +125,8 @@ namespace pluginLib
 
 		juce::ComboBox* box = &_control;
 
-		_control.onChange = [p, box] {
+		_control.onChange = [p, box]
+		{
 			const auto id = box->getSelectedId();
 			if (id == 0)
 				return;
@@ -144,7 +145,8 @@ namespace pluginLib
 		};
 
 		const auto listenerId = m_nextListenerId++;
-		p->onValueChanged(listenerId, [p, box] { box->setSelectedId(idForValue(*p, p->getUnnormalizedValue()), juce::dontSendNotification); });
+		p->onValueChanged(listenerId,
+						  [p, box] { box->setSelectedId(idForValue(*p, p->getUnnormalizedValue()), juce::dontSendNotification); });
 
 		addBinding({p, &_control, _param, _part, listenerId});
 	}
@@ -238,4 +240,4 @@ namespace pluginLib
 		if (_binding.onChangeListenerId)
 			_binding.parameter->removeListener(_binding.onChangeListenerId);
 	}
-}
+} // namespace pluginLib

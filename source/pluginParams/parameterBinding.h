@@ -27,8 +27,8 @@ namespace pluginLib
 			Parameter* parameter = nullptr;
 			juce::Component* component = nullptr;
 			uint32_t paramIndex = 0;
-			uint8_t part = CurrentPart;	// as requested
-			int onChangeListenerId = 0;	// 0: none
+			uint8_t part = CurrentPart; // as requested
+			int onChangeListenerId = 0; // 0: none
 		};
 
 		// Turns a slider's drags into one host gesture each.
@@ -83,4 +83,4 @@ namespace pluginLib
 		std::map<const juce::Slider*, std::unique_ptr<MouseListener>> m_sliderMouseListeners;
 		int m_nextListenerId = 100000;
 	};
-}
+} // namespace pluginLib

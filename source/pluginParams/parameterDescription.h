@@ -23,14 +23,14 @@ namespace pluginLib
 	struct ValueList
 	{
 		std::vector<std::string> texts;
-		std::map<std::string, uint32_t> textToValue;	// first position of each text
+		std::map<std::string, uint32_t> textToValue; // first position of each text
 	};
 
 	struct Description
 	{
 		uint8_t page = 0;
-		uint8_t index = 0;	// 0..127 within the page
-		int32_t classFlags = 0;	// ParameterClass bits
+		uint8_t index = 0;		// 0..127 within the page
+		int32_t classFlags = 0; // ParameterClass bits
 		std::string name;
 		std::string displayName;
 		int32_t min = 0;
@@ -41,7 +41,7 @@ namespace pluginLib
 		bool isDiscrete = false;
 		bool isBool = false;
 		bool isBipolar = false;
-		int32_t step = 0;	// 0 = none given
+		int32_t step = 0; // 0 = none given
 		std::string toText;
 
 		bool hasClass(const ParameterClass _c) const { return (classFlags & static_cast<int32_t>(_c)) != 0; }
@@ -57,8 +57,8 @@ namespace pluginLib
 	{
 		uint32_t source = 0;
 		uint32_t dest = 0;
-		uint32_t conditionParameter = 0;	// meaningful only with conditionValues
+		uint32_t conditionParameter = 0; // meaningful only with conditionValues
 		std::set<uint8_t> conditionValues;
 		ParameterLinkType mode = ParameterLinkType::Absolute;
 	};
-}
+} // namespace pluginLib

@@ -10,7 +10,10 @@ namespace pluginLib
 {
 	namespace
 	{
-		bool isInteger(const juce::var& _v) { return _v.isInt() || _v.isInt64(); }
+		bool isInteger(const juce::var& _v)
+		{
+			return _v.isInt() || _v.isInt64();
+		}
 
 		std::vector<std::string> split(const std::string& _s, const char _delim)
 		{
@@ -30,9 +33,15 @@ namespace pluginLib
 		}
 
 		// Like a C conversion with base 16: optional "0x", stops at the first non-digit.
-		long parseHex(const std::string& _s) { return std::strtol(_s.c_str(), nullptr, 16); }
+		long parseHex(const std::string& _s)
+		{
+			return std::strtol(_s.c_str(), nullptr, 16);
+		}
 
-		std::string str(const juce::var& _v) { return _v.toString().toStdString(); }
+		std::string str(const juce::var& _v)
+		{
+			return _v.toString().toStdString();
+		}
 
 		bool hasProperty(const juce::var& _obj, const char* _key)
 		{
@@ -94,7 +103,7 @@ namespace pluginLib
 		};
 
 		constexpr int NoDefault = 2147483647;
-	}
+	} // namespace
 
 	ParameterDescriptions::ParameterDescriptions(const std::string& _jsonString)
 	{
@@ -243,12 +252,14 @@ namespace pluginLib
 
 		if (minValue < 0 || minValue > 127)
 		{
-			_errors << name << ": min value for parameter desc " << name << " must be in range 0-127 but min is set to " << minValue << '\n';
+			_errors << name << ": min value for parameter desc " << name << " must be in range 0-127 but min is set to " << minValue
+					<< '\n';
 			return;
 		}
 		if (maxValue < 0 || maxValue > 127)
 		{
-			_errors << name << ": max value for parameter desc " << name << " must be in range 0-127 but max is set to " << maxValue << '\n';
+			_errors << name << ": max value for parameter desc " << name << " must be in range 0-127 but max is set to " << maxValue
+					<< '\n';
 			return;
 		}
 		if (maxValue < minValue)
@@ -444,8 +455,8 @@ namespace pluginLib
 				d.checksumInitValue = static_cast<int>(item["init"]);
 				if (d.checksumFirstIndex < 0 || d.checksumLastIndex < 0 || d.checksumFirstIndex >= d.checksumLastIndex)
 				{
-					_errors << "specified checksum range " << d.checksumFirstIndex << "-" << d.checksumLastIndex << " is not valid, midi packet "
-							<< _key << ", index " << j << '\n';
+					_errors << "specified checksum range " << d.checksumFirstIndex << "-" << d.checksumLastIndex
+							<< " is not valid, midi packet " << _key << ", index " << j << '\n';
 					return;
 				}
 			}
@@ -557,4 +568,4 @@ namespace pluginLib
 
 		m_parameterLinks.push_back(link);
 	}
-}
+} // namespace pluginLib

@@ -51,4 +51,4 @@ namespace pluginLib
 		std::unordered_map<std::string, MidiPacket> m_midiPackets;
 		std::vector<ParameterLink> m_parameterLinks;
 	};
-}
+} // namespace pluginLib

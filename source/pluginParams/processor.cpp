@@ -157,4 +157,4 @@ namespace pluginLib
 		ev.sysex.assign(raw, raw + size);
 		addMidiEvent(ev);
 	}
-}
+} // namespace pluginLib

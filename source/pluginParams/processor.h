@@ -60,7 +60,7 @@ namespace pluginLib
 
 		void setState(const void* _data, size_t _sizeInBytes);
 
-		std::vector<synthLib::SMidiEvent> m_midiOut;	// the device's output of the last block
+		std::vector<synthLib::SMidiEvent> m_midiOut; // the device's output of the last block
 
 	private:
 		void getState(juce::MemoryBlock& _destData, synthLib::StateType _type);
@@ -69,4 +69,4 @@ namespace pluginLib
 		std::unique_ptr<juce::MidiOutput> m_midiOutput;
 		std::unique_ptr<juce::MidiInput> m_midiInput;
 	};
-}
+} // namespace pluginLib

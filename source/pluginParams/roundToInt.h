@@ -12,4 +12,4 @@ namespace pluginLib
 	{
 		return static_cast<int>(std::nearbyint(static_cast<double>(_value)));
 	}
-}
+} // namespace pluginLib

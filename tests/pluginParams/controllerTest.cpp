@@ -64,7 +64,7 @@ namespace pluginLib::test
 				pumpMessages();
 			}
 		};
-	}
+	} // namespace
 
 	TEST_F(ControllerTest, RegistersPartGroupsThenGlobal)
 	{
@@ -133,7 +133,7 @@ namespace pluginLib::test
 	TEST_F(ControllerTest, FirstChangeIsOnlyRecordedThenChangesAreSent)
 	{
 		auto& cutoff = param("Cutoff");
-		cutoff.setValue(0.5f);	// continuous: 63.5
+		cutoff.setValue(0.5f); // continuous: 63.5
 		pumpMessages();
 		EXPECT_TRUE(controller.sent.empty());
 		EXPECT_DOUBLE_EQ(static_cast<double>(cutoff.getValueObject().getValue()), 63.5);
@@ -232,7 +232,7 @@ namespace pluginLib::test
 		auto& p = param("Steps");
 		std::thread([&] { p.setValue(1.0f); }).join();
 		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
-		EXPECT_EQ(p.getUnnormalizedValue(), 0);	// not yet applied
+		EXPECT_EQ(p.getUnnormalizedValue(), 0); // not yet applied
 		pumpMessages();
 		EXPECT_EQ(p.getUnnormalizedValue(), 4);
 		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
@@ -311,4 +311,4 @@ namespace pluginLib::test
 		EXPECT_FALSE(c.sendSysEx("request"));
 		EXPECT_EQ(processor.getParameterTree().getSubgroups(false).size(), 17);
 	}
-}
+} // namespace pluginLib::test

@@ -14,10 +14,12 @@ namespace pluginLib::test
 	public:
 		LogCapture()
 		{
-			dsp56k::setLogListener([this](const std::string& _line) {
-				std::lock_guard lock(m_mutex);
-				m_lines.push_back(_line);
-			});
+			dsp56k::setLogListener(
+				[this](const std::string& _line)
+				{
+					std::lock_guard lock(m_mutex);
+					m_lines.push_back(_line);
+				});
 		}
 		~LogCapture() { dsp56k::setLogListener({}); }
 
@@ -54,4 +56,4 @@ namespace pluginLib::test
 		mutable std::mutex m_mutex;
 		std::vector<std::string> m_lines;
 	};
-}
+} // namespace pluginLib::test

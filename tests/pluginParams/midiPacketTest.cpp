@@ -33,7 +33,8 @@ namespace pluginLib::test
 				{"type": "byte", "value": "f7"}
 			],
 			"parted": [{"type": "param", "name": "Level", "part": 3}, {"type": "param", "name": "Level", "part": "4", "mask": 0, "shift": 1}],
-			"empty": []
+			"empty": [],
+			"hexmask": [{"type": "param", "name": "Cutoff", "mask": 15}, {"type": "param", "name": "Flag", "mask": "ff", "shift": 4}]
 		})";
 
 		struct Fixture : testing::Test
@@ -61,15 +62,15 @@ namespace pluginLib::test
 				return {{{0xff, "VoiceMode"}, 1}, {{0xff, "UnisonoCount"}, 3}, {{0xff, "Flag"}, 1}, {{0xff, "Cutoff"}, 0x55}};
 			}
 		};
-	}
+	} // namespace
 
 	TEST_F(Fixture, FileReadsCleanlyAndLaysOutBitFields)
 	{
 		EXPECT_TRUE(log.empty()) << log.all();
-		EXPECT_EQ(descs.getMidiPackets().size(), 4u);
+		EXPECT_EQ(descs.getMidiPackets().size(), 5u);
 
 		const auto& dump = packet("dump");
-		EXPECT_EQ(dump.size(), 8u);	// the one-bit Flag shares the byte too, Cutoff (mask ff) starts a new one
+		EXPECT_EQ(dump.size(), 8u); // the one-bit Flag shares the byte too, Cutoff (mask ff) starts a new one
 		EXPECT_TRUE(dump.hasParameters());
 		EXPECT_EQ(dump.getByteIndexForParameterName("UnisonoCount"), 3u);
 		EXPECT_EQ(dump.getByteIndexForParameterName("Cutoff"), 4u);
@@ -95,6 +96,11 @@ namespace pluginLib::test
 		const auto& parted = packet("parted");
 		EXPECT_EQ(parted.size(), 1u);
 		EXPECT_EQ(parted.getDefinitions()[1].paramPart, 4);
+
+		const auto& hexmask = packet("hexmask");
+		EXPECT_EQ(hexmask.getDefinitions()[0].paramMask, 0x15);
+		EXPECT_EQ(hexmask.getDefinitions()[1].getBits(), 0xf0);
+		EXPECT_EQ(hexmask.size(), 2u);
 	}
 
 	TEST_F(Fixture, BuildsAndParsesSharedBytesAndChecksum)
@@ -133,8 +139,9 @@ namespace pluginLib::test
 	TEST_F(Fixture, ForeignMessagesDoNotParseAndStayQuiet)
 	{
 		std::vector<uint8_t> good;
-		ASSERT_TRUE(packet("change").create(good, {{MidiDataType::Part, 1}, {MidiDataType::Page, 2},
-												   {MidiDataType::ParameterIndex, 3}, {MidiDataType::ParameterValue, 4}}));
+		ASSERT_TRUE(packet("change").create(
+			good,
+			{{MidiDataType::Part, 1}, {MidiDataType::Page, 2}, {MidiDataType::ParameterIndex, 3}, {MidiDataType::ParameterValue, 4}}));
 		EXPECT_EQ(good, (std::vector<uint8_t>{0xf0, 1, 2, 3, 4, 0xf7}));
 
 		auto longer = good;
@@ -218,18 +225,20 @@ namespace pluginLib::test
 
 	INSTANTIATE_TEST_SUITE_P(
 		MidiPacket, PacketErrors,
-		testing::Values(PacketCase{"3", "midi packet bad is empty\n"},
-						PacketCase{R"([{"type": "byte"}])", "no value specified for type byte, midi packet bad, index 0\n"},
-						PacketCase{R"([{"type": "null"}, {"type": "byte", "value": "100"}])", "Midi byte must be in range 0-255\n"},
-						PacketCase{R"([{"type": "param"}])", "no parameter name specified for type param, midi packet bad, index 0\n"},
-						PacketCase{R"([{"type": "param", "name": "Cutoff", "mask": "1ff"}])", "mask needs to be between 00 and ff but got 1ff\n"},
-						PacketCase{R"([{"type": "param", "name": "Cutoff", "shift": 8}])", "shift value needs to be between 0 and 7 but got 8\n"},
-						PacketCase{R"([{"type": "param", "name": "Cutoff", "part": 16}])", "part needs to be between 0 and 15 but got 16\n"},
-						PacketCase{R"([{"type": "checksum", "first": 3, "last": 3}])", "specified checksum range 3-3 is not valid, midi packet bad, index 0\n"},
-						PacketCase{R"([{"type": "null"}, {"type": "word"}])", "Unknown midi packet data type word, midi packet bad, index 1\n"},
-						PacketCase{R"([7])", "Unknown midi packet data type , midi packet bad, index 0\n"},
-						PacketCase{R"([{"type": "null"}, {"type": "null"}, {"type": "checksum", "first": 0, "last": 2}])",
-								   "specified checksum range 0-2 is out of range 0-3\n"},
-						PacketCase{R"([{"type": "param", "name": "Nope"}, {"type": "param", "name": "Nix"}])",
-								   "specified parameter Nope does not exist\nspecified parameter Nix does not exist\n"}));
-}
+		testing::Values(
+			PacketCase{"3", "midi packet bad is empty\n"},
+			PacketCase{R"([{"type": "byte"}])", "no value specified for type byte, midi packet bad, index 0\n"},
+			PacketCase{R"([{"type": "null"}, {"type": "byte", "value": "100"}])", "Midi byte must be in range 0-255\n"},
+			PacketCase{R"([{"type": "param"}])", "no parameter name specified for type param, midi packet bad, index 0\n"},
+			PacketCase{R"([{"type": "param", "name": "Cutoff", "mask": "1ff"}])", "mask needs to be between 00 and ff but got 1ff\n"},
+			PacketCase{R"([{"type": "param", "name": "Cutoff", "shift": 8}])", "shift value needs to be between 0 and 7 but got 8\n"},
+			PacketCase{R"([{"type": "param", "name": "Cutoff", "part": 16}])", "part needs to be between 0 and 15 but got 16\n"},
+			PacketCase{R"([{"type": "checksum", "first": 3, "last": 3}])",
+					   "specified checksum range 3-3 is not valid, midi packet bad, index 0\n"},
+			PacketCase{R"([{"type": "null"}, {"type": "word"}])", "Unknown midi packet data type word, midi packet bad, index 1\n"},
+			PacketCase{R"([7])", "Unknown midi packet data type , midi packet bad, index 0\n"},
+			PacketCase{R"([{"type": "null"}, {"type": "null"}, {"type": "checksum", "first": 0, "last": 2}])",
+					   "specified checksum range 0-2 is out of range 0-3\n"},
+			PacketCase{R"([{"type": "param", "name": "Nope"}, {"type": "param", "name": "Nix"}])",
+					   "specified parameter Nope does not exist\nspecified parameter Nix does not exist\n"}));
+} // namespace pluginLib::test

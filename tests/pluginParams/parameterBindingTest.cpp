@@ -36,8 +36,21 @@ namespace pluginLib::test
 
 		juce::MouseEvent mouseEvent(juce::Component& _c)
 		{
-			return {juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &_c, &_c,
-					juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false};
+			return {juce::Desktop::getInstance().getMainMouseSource(),
+					{},
+					{},
+					0.0f,
+					0.0f,
+					0.0f,
+					0.0f,
+					0.0f,
+					&_c,
+					&_c,
+					juce::Time::getCurrentTime(),
+					{},
+					juce::Time::getCurrentTime(),
+					1,
+					false};
 		}
 
 		struct BindingTest : testing::Test
@@ -54,7 +67,7 @@ namespace pluginLib::test
 			uint32_t index(const char* _name) { return static_cast<uint32_t>(controller.getParameterIndexByName(_name)); }
 			Parameter& param(const char* _name, uint8_t _part) { return *controller.getParameter(index(_name), _part); }
 		};
-	}
+	} // namespace
 
 	TEST_F(BindingTest, SliderSharesTheValueAndRange)
 	{
@@ -120,7 +133,7 @@ namespace pluginLib::test
 		p.getValueObject() = 3;
 		binding.bind(box, index("Mode"), 0);
 
-		EXPECT_EQ(box.getNumItems(), 39);	// the empty text keeps its id but adds no item
+		EXPECT_EQ(box.getNumItems(), 39); // the empty text keeps its id but adds no item
 		EXPECT_EQ(box.getItemId(5), 7);
 		EXPECT_EQ(box.getSelectedId(), 4);
 		EXPECT_EQ(box.getTextWhenNothingSelected(), "-");
@@ -128,7 +141,7 @@ namespace pluginLib::test
 		int breaks = 0;
 		for (juce::PopupMenu::MenuItemIterator it(*box.getRootMenu()); it.next();)
 			breaks += it.getItem().shouldBreakAfter ? 1 : 0;
-		EXPECT_EQ(breaks, 2);	// 16, 16, 7
+		EXPECT_EQ(breaks, 2); // 16, 16, 7
 
 		// the device or the host changes the value: the selection follows
 		p.getValueObject() = 10;
@@ -137,7 +150,7 @@ namespace pluginLib::test
 
 		GestureCounter g;
 		p.addListener(&g);
-		box.setSelectedId(11, juce::sendNotificationSync);	// the selected one: nothing
+		box.setSelectedId(11, juce::sendNotificationSync); // the selected one: nothing
 		EXPECT_EQ(g.begins, 0);
 		box.setSelectedId(21, juce::sendNotificationSync);
 		EXPECT_EQ(g.begins, 1);
@@ -153,7 +166,7 @@ namespace pluginLib::test
 		velo.getValueObject() = 1;
 		binding.bind(box, index("Velo"), 0);
 		EXPECT_EQ(box.getNumItems(), 127);
-		EXPECT_EQ(box.getItemText(0), "1");	// step texts start at the range's start
+		EXPECT_EQ(box.getItemText(0), "1"); // step texts start at the range's start
 		EXPECT_EQ(box.getSelectedId(), 1);
 		box.setSelectedId(5, juce::sendNotificationSync);
 		EXPECT_EQ(velo.getUnnormalizedValue(), 5);
@@ -214,7 +227,7 @@ namespace pluginLib::test
 		slider.setValue(50.0);
 		EXPECT_EQ(cutoff.getUnnormalizedValue(), 50);
 
-		binding.enableBindings();	// nothing left to enable
+		binding.enableBindings(); // nothing left to enable
 		EXPECT_EQ(binding.getBindings().size(), 2u);
 	}
-}
+} // namespace pluginLib::test

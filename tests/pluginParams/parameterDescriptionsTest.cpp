@@ -16,7 +16,7 @@ namespace pluginLib::test
 				return nullptr;
 			return &_d.getDescriptions()[i];
 		}
-	}
+	} // namespace
 
 	TEST(ParameterDescriptions, ReadsAValidFileWithoutMessages)
 	{
@@ -42,7 +42,7 @@ namespace pluginLib::test
 		ASSERT_NE(pan, nullptr);
 		EXPECT_EQ(pan->page, 1);
 		EXPECT_EQ(pan->index, 2);
-		EXPECT_EQ(pan->defaultValue, 64);	// 63.5 rounds to even
+		EXPECT_EQ(pan->defaultValue, 64); // 63.5 rounds to even
 		EXPECT_EQ(pan->displayName, "Pan");
 
 		const auto* multi = find(d, "MultiVol");
@@ -57,7 +57,7 @@ namespace pluginLib::test
 		EXPECT_TRUE(sw->isBool);
 		EXPECT_FALSE(sw->isPublic);
 		EXPECT_EQ(sw->step, 2);
-		EXPECT_EQ(sw->valueList.textToValue.at("Off"), 0u);	// first occurrence of a repeated text
+		EXPECT_EQ(sw->valueList.textToValue.at("Off"), 0u); // first occurrence of a repeated text
 		EXPECT_EQ(sw->valueList.texts.size(), 3u);
 	}
 
@@ -89,13 +89,17 @@ namespace pluginLib::test
 			DescriptionCase{"5", "Parameter desc 0 has no properties defined\n", 1},
 			DescriptionCase{"{}", "Parameter desc 0 has no properties defined\n", 1},
 			DescriptionCase{R"({"displayName": "x"})", "Parameter desc 0 doesn't have a name\n", 1},
-			DescriptionCase{R"({"name": "A", "min": -1})", "A: min value for parameter desc A must be in range 0-127 but min is set to -1\n", 1},
-			DescriptionCase{R"({"name": "A", "max": 128})", "A: max value for parameter desc A must be in range 0-127 but max is set to 128\n", 1},
-			DescriptionCase{R"({"name": "A", "min": 5, "max": 4})", "A: max value must be larger than min value but min is 5, max is 4\n", 1},
+			DescriptionCase{R"({"name": "A", "min": -1})",
+							"A: min value for parameter desc A must be in range 0-127 but min is set to -1\n", 1},
+			DescriptionCase{R"({"name": "A", "max": 128})",
+							"A: max value for parameter desc A must be in range 0-127 but max is set to 128\n", 1},
+			DescriptionCase{R"({"name": "A", "min": 5, "max": 4})", "A: max value must be larger than min value but min is 5, max is 4\n",
+							1},
 			DescriptionCase{R"({"name": "A", "default": 200})",
 							"A: default value must be within parameter range 0 to 127 but default value is specified as 200\n", 1},
 			DescriptionCase{R"({"name": "A", "toText": "nope"})", "A: Value list nope not found\n", 1},
-			DescriptionCase{R"({"name": "A", "toText": "onOff"})", "A: value list onOff contains only 3 entries but parameter range is 0-127\n", 2},
+			DescriptionCase{R"({"name": "A", "toText": "onOff"})",
+							"A: value list onOff contains only 3 entries but parameter range is 0-127\n", 2},
 			DescriptionCase{R"({"name": "A", "min": 3.7})", "Property min of parameter desc A is not of type int \n", 2},
 			DescriptionCase{R"({"name": "A", "isBool": "yes"})", "Property isBool of parameter desc A is not of type bool \n", 2},
 			DescriptionCase{R"({"name": "A", "toText": 5})", "Property toText of parameter desc A is not of type string\n", 1},
@@ -107,7 +111,8 @@ namespace pluginLib::test
 		LogCapture log;
 		const ParameterDescriptions d(R"({"parameterdescriptions": [{"name": "A", "toText": "l"}], "valuelists": {"l": ["x"]}})");
 		for (const char* key : {"min", "max", "page", "index", "isPublic", "class"})
-			EXPECT_TRUE(log.contains(std::string("Property ") + key + " not found for parameter description A and no default provided\n")) << key;
+			EXPECT_TRUE(log.contains(std::string("Property ") + key + " not found for parameter description A and no default provided\n"))
+				<< key;
 		ASSERT_EQ(d.getDescriptions().size(), 1u);
 		EXPECT_EQ(d.getDescriptions()[0].max, 0);
 	}
@@ -115,7 +120,8 @@ namespace pluginLib::test
 	TEST(ParameterDescriptions, ClassWordsAndRealNumbers)
 	{
 		LogCapture log;
-		const ParameterDescriptions d(makeJson(R"([{"name": "A", "min": 3.7, "class": "Global|"}, {"name": "B", "class": "MultiOrSingle"}])"));
+		const ParameterDescriptions d(
+			makeJson(R"([{"name": "A", "min": 3.7, "class": "Global|"}, {"name": "B", "class": "MultiOrSingle"}])"));
 		ASSERT_EQ(d.getDescriptions().size(), 2u);
 		EXPECT_EQ(d.getDescriptions()[0].min, 3);
 		EXPECT_EQ(d.getDescriptions()[0].classFlags, 1);
@@ -125,7 +131,8 @@ namespace pluginLib::test
 	TEST(ParameterDescriptions, DroppedEntriesShiftLaterIndicesAndDuplicatesResolveToTheFirst)
 	{
 		LogCapture log;
-		const ParameterDescriptions d(makeJson(R"([{"name": "A"}, {"name": "Bad", "max": 200}, {"name": "C", "index": 9}, {"name": "C", "index": 10}])"));
+		const ParameterDescriptions d(
+			makeJson(R"([{"name": "A"}, {"name": "Bad", "max": 200}, {"name": "C", "index": 9}, {"name": "C", "index": 10}])"));
 		ASSERT_EQ(d.getDescriptions().size(), 3u);
 		uint32_t i = 99;
 		ASSERT_TRUE(d.getIndexByName(i, "C"));
@@ -154,15 +161,17 @@ namespace pluginLib::test
 		EXPECT_TRUE(d->getMidiPackets().empty());
 	}
 
-	INSTANTIATE_TEST_SUITE_P(
-		ParameterDescriptions, FatalErrors,
-		testing::Values(FatalCase{"{", "Failed to parse JSON: "},
-						FatalCase{R"({"valuelists": {"l": ["x"]}})", "Parameter descriptions are empty"},
-						FatalCase{R"({"parameterdescriptions": [{"name": "A"}]})", "value lists are not defined"},
-						FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": []}})", "value list l is not a valid array of strings"},
-						FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": 3}})", "value list l is not a valid array of strings"},
-						// a "//" inside a string cuts the rest of the line
-						FatalCase{R"({"parameterdescriptions": [], "valuelists": {"l": ["http://x"]}})", "Failed to parse JSON: "}));
+	INSTANTIATE_TEST_SUITE_P(ParameterDescriptions, FatalErrors,
+							 testing::Values(FatalCase{"{", "Failed to parse JSON: "},
+											 FatalCase{R"({"valuelists": {"l": ["x"]}})", "Parameter descriptions are empty"},
+											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}]})", "value lists are not defined"},
+											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": []}})",
+													   "value list l is not a valid array of strings"},
+											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": 3}})",
+													   "value list l is not a valid array of strings"},
+											 // a "//" inside a string cuts the rest of the line
+											 FatalCase{R"({"parameterdescriptions": [], "valuelists": {"l": ["http://x"]}})",
+													   "Failed to parse JSON: "}));
 
 	TEST(ParameterDescriptions, EmptyDescriptionArrayIsNoProblem)
 	{
@@ -205,7 +214,7 @@ namespace pluginLib::test
 		struct Case
 		{
 			const char* link;
-			const char* message;	// null: stored
+			const char* message; // null: stored
 		};
 		const Case cases[] = {
 			{R"({"source": "A", "dest": "B", "link": "relative"})", nullptr},
@@ -217,19 +226,22 @@ namespace pluginLib::test
 			{R"({"source": "A", "dest": "B", "link": "sideways"})",
 			 "Parameter link mode sideways is not a value value, must be either relative or absolute\n"},
 			{R"({"source": "A", "dest": "B", "link": "relative", "conditionParameter": "C"})",
-			 "Condition parameter list is empty or invalid although the condition parameter C has been specified for parameter link of A to B. "
+			 "Condition parameter list is empty or invalid although the condition parameter C has been specified for parameter link of A "
+			 "to B. "
 			 "Either specify no condition parameter and no values, or specify both\n"},
 			{R"({"source": "A", "dest": "B", "link": "relative", "conditionParameter": "X", "conditionValues": [1]})",
 			 "Link condition parameter X not found for parameter link\n"},
 			{R"({"source": "A", "dest": "B", "link": "relative", "conditionValues": [1]})",
-			 "Condition parameter not specified for conditional parameter link of A to B. Either specify no condition parameter and no values, or "
+			 "Condition parameter not specified for conditional parameter link of A to B. Either specify no condition parameter and no "
+			 "values, or "
 			 "specify both\n"},
 		};
 
 		for (const auto& c : cases)
 		{
 			LogCapture log;
-			const ParameterDescriptions d(makeJson(R"([{"name": "A"}, {"name": "B"}, {"name": "C"}])", "{}", std::string("[") + c.link + "]"));
+			const ParameterDescriptions d(
+				makeJson(R"([{"name": "A"}, {"name": "B"}, {"name": "C"}])", "{}", std::string("[") + c.link + "]"));
 			if (!c.message)
 			{
 				EXPECT_TRUE(log.empty()) << c.link << log.all();
@@ -242,7 +254,8 @@ namespace pluginLib::test
 			}
 		}
 
-		const ParameterDescriptions d(makeJson(R"([{"name": "A"}, {"name": "B"}, {"name": "C"}])", "{}", std::string("[") + cases[1].link + "]"));
+		const ParameterDescriptions d(
+			makeJson(R"([{"name": "A"}, {"name": "B"}, {"name": "C"}])", "{}", std::string("[") + cases[1].link + "]"));
 		ASSERT_EQ(d.getParameterLinks().size(), 1u);
 		const auto& l = d.getParameterLinks()[0];
 		EXPECT_EQ(l.source, 0u);
@@ -251,4 +264,4 @@ namespace pluginLib::test
 		EXPECT_EQ(l.conditionValues, (std::set<uint8_t>{1, 3}));
 		EXPECT_EQ(l.mode, ParameterLinkType::Absolute);
 	}
-}
+} // namespace pluginLib::test

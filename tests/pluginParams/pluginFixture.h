@@ -74,8 +74,8 @@ namespace pluginLib::test
 	{
 	public:
 		TestProcessor(std::string _json, bool _withDevice = true)
-			: Processor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo())),
-			  m_json(std::move(_json)), m_core(_withDevice ? &device : nullptr)
+			: Processor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo())), m_json(std::move(_json)),
+			  m_core(_withDevice ? &device : nullptr)
 		{
 			m_core.setHostSamplerate(44100.0f);
 			m_core.setBlockSize(64);
@@ -127,4 +127,4 @@ namespace pluginLib::test
 	{
 		juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 	}
-}
+} // namespace pluginLib::test

@@ -15,7 +15,7 @@ namespace pluginLib::test
 		}
 
 		const std::string g_json = makeJson(R"([{"name": "A"}])");
-	}
+	} // namespace
 
 	TEST(Processor, StateChunkCarriesVersionAndType)
 	{
@@ -30,7 +30,7 @@ namespace pluginLib::test
 		juce::MemoryBlock none;
 		noDevice.getStateInformation(none);
 		EXPECT_EQ(none.getSize(), 0u);
-		noDevice.restore({1, 0, 5});	// nothing to restore into, and no crash
+		noDevice.restore({1, 0, 5}); // nothing to restore into, and no crash
 	}
 
 	TEST(Processor, RestoreRoutesByHeader)
@@ -44,7 +44,7 @@ namespace pluginLib::test
 		p.restore({1, 1, 7, 8, 9});
 		EXPECT_EQ(p.device.restored, (std::vector<uint8_t>{7, 8, 9}));
 		EXPECT_EQ(p.device.restoredType, synthLib::StateType::CurrentProgram);
-		EXPECT_FALSE(p.controllerCreated());	// not created for a restore
+		EXPECT_FALSE(p.controllerCreated()); // not created for a restore
 
 		p.restore({2, 0, 5});
 		EXPECT_EQ(p.device.restoredUnversioned, (std::vector<uint8_t>{2, 0, 5}));
@@ -110,4 +110,4 @@ namespace pluginLib::test
 		EXPECT_EQ(p.getMidiInput(), nullptr);
 		EXPECT_EQ(p.getMidiOutput(), nullptr);
 	}
-}
+} // namespace pluginLib::test

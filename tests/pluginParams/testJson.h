@@ -5,8 +5,7 @@
 namespace pluginLib::test
 {
 	// A small parameter-description text: two value lists, defaults, and the given sections.
-	inline std::string makeJson(const std::string& _descriptions, const std::string& _packets = "{}",
-								const std::string& _links = "[]")
+	inline std::string makeJson(const std::string& _descriptions, const std::string& _packets = "{}", const std::string& _links = "[]")
 	{
 		std::string lists = R"("valuelists": {
 			"zeroTo127": [)";
@@ -22,4 +21,4 @@ namespace pluginLib::test
 		"parameterdescriptions": )" +
 			   _descriptions + ",\n" + lists + ",\n\"midipackets\": " + _packets + ",\n\"parameterlinks\": " + _links + "\n}";
 	}
-}
+} // namespace pluginLib::test
