@@ -20,6 +20,7 @@ namespace pluginLib::test
 			{"name": "LfoSpeed", "index": 58, "isDiscrete": true},
 			{"name": "LfoSpeedClocked", "index": 58, "isDiscrete": true},
 			{"name": "Steps", "index": 3, "max": 4, "isDiscrete": true},
+			{"name": "Short", "index": 6, "max": 9, "isDiscrete": true, "toText": "unisonoMode"},
 			{"name": "MVolume", "page": 100, "index": 0, "class": "NonPartSensitive"}
 		])";
 
@@ -76,10 +77,10 @@ namespace pluginLib::test
 		EXPECT_EQ(groups[16]->getID(), "global");
 		EXPECT_EQ(groups[16]->getName(), "Global");
 
-		// 6 public part parameters per part, one shared global one, the private Version nowhere
-		EXPECT_EQ(groups[0]->getParameters(false).size(), 6);
+		// 7 public part parameters per part, one shared global one, the private Version nowhere
+		EXPECT_EQ(groups[0]->getParameters(false).size(), 7);
 		ASSERT_EQ(groups[16]->getParameters(false).size(), 1);
-		EXPECT_EQ(processor.getParameters().size(), 16 * 6 + 1);
+		EXPECT_EQ(processor.getParameters().size(), 16 * 7 + 1);
 
 		const auto* cutoff = dynamic_cast<Parameter*>(groups[2]->getParameters(false)[0]);
 		ASSERT_NE(cutoff, nullptr);
@@ -97,8 +98,8 @@ namespace pluginLib::test
 		EXPECT_EQ(controller.findSynthParam(0, 9, 9).size(), 0u);
 
 		EXPECT_EQ(controller.getParameter(0, 16), nullptr);
-		EXPECT_EQ(controller.getParameter(8, 0), nullptr);
-		EXPECT_EQ(controller.getParamValueObject(8, 0), nullptr);
+		EXPECT_EQ(controller.getParameter(9, 0), nullptr);
+		EXPECT_EQ(controller.getParamValueObject(9, 0), nullptr);
 		EXPECT_EQ(controller.getParameterIndexByName("Nope"), -1);
 	}
 
@@ -202,8 +203,10 @@ namespace pluginLib::test
 		EXPECT_EQ(unisono.getText(1.0f, 2), "6");
 		EXPECT_EQ(unisono.getText(0.2f, 0), "Dual");
 
-		// a 0..4 parameter on a 128-text list never runs off its end; a short list shows its last text
+		// past the end of a shorter list the last text stands
 		EXPECT_EQ(param("VoiceMode").getText(1.0f, 0), "7");
+		EXPECT_EQ(param("Short").getText(1.0f, 0), "6");
+		EXPECT_EQ(param("Short").getText(0.1f, 0), "Dual");
 
 		EXPECT_EQ(param("Cutoff").getNormalisableRange().interval, 0.0f);
 	}
