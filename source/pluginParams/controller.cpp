@@ -1,0 +1,313 @@
+#include "pluginParams/controller.h"
+
+#include "pluginParams/processor.h"
+#include "pluginParams/roundToInt.h"
+
+#include "dsp/core/logging.h"
+#include "synth/pluginCore.h"
+
+namespace pluginLib
+{
+	namespace
+	{
+		const Controller::ParameterList g_noParameters;
+
+		std::unique_ptr<juce::AudioProcessorParameterGroup> createGroup(const juce::String& _id, const juce::String& _name)
+		{
+			return std::make_unique<juce::AudioProcessorParameterGroup>(_id, _name, "|");
+		}
+	} // namespace
+
+	Controller::Controller(Processor& _processor, const std::string& _parameterDescJson)
+		: m_processor(_processor), m_descriptions(_parameterDescJson)
+	{
+	}
+
+	Controller::~Controller() = default;
+
+	Parameter* Controller::createParameter(Controller& _controller, const Description& _desc, const uint8_t _part, const int _uniqueId)
+	{
+		return new Parameter(_controller, _desc, _part, _uniqueId);
+	}
+
+	std::unique_ptr<juce::AudioProcessorParameterGroup> Controller::createGlobalParameterGroup()
+	{
+		return createGroup("global", "Global");
+	}
+
+	bool Controller::isBitField(const std::string& _paramName) const
+	{
+		// A field that owns only some bits of its byte has its own value; alternative readings
+		// of a whole byte follow one another instead.
+		for (const auto& [name, packet] : m_descriptions.getMidiPackets())
+		{
+			for (const auto& d : packet.getDefinitions())
+			{
+				if (d.type == MidiDataType::Parameter && d.paramName == _paramName && d.getBits() != 0xff)
+					return true;
+			}
+		}
+		return false;
+	}
+
+	void Controller::registerParams(juce::AudioProcessor& _processor)
+	{
+		auto globalGroup = createGlobalParameterGroup();
+
+		std::map<ParamIndex, int> counts;
+
+		const auto& descriptions = m_descriptions.getDescriptions();
+
+		std::vector<bool> bitFields;
+		bitFields.reserve(descriptions.size());
+		for (const auto& d : descriptions)
+			bitFields.push_back(isBitField(d.name));
+
+		for (uint8_t part = 0; part < PartCount; ++part)
+		{
+			m_paramsByPart[part].reserve(descriptions.size());
+
+			const auto partName = juce::String(part + 1);
+			auto group = createGroup("ch" + partName, "Ch " + partName);
+
+			for (uint32_t i = 0; i < descriptions.size(); ++i)
+			{
+				const auto& desc = descriptions[i];
+				const ParamIndex key{desc.page, part, desc.index};
+
+				const auto itCount = counts.find(key);
+				const int uniqueId = itCount == counts.end() ? 0 : itCount->second + 1;
+				counts[key] = uniqueId;
+
+				const bool shared = desc.hasClass(ParameterClass::Global) || desc.hasClass(ParameterClass::NonPartSensitive);
+
+				if (shared && part != 0)
+				{
+					m_paramsByPart[part].push_back(m_paramsByPart[0][i]);
+					continue;
+				}
+
+				auto* p = createParameter(*this, desc, part, uniqueId);
+
+				if (uniqueId > 0 && !bitFields[i])
+				{
+					for (auto* existing : findSynthParam(key))
+					{
+						uint32_t existingIndex;
+						if (m_descriptions.getIndexByName(existingIndex, existing->getDescription().name) && bitFields[existingIndex])
+							continue;
+						existing->addDerivedParameter(p);
+					}
+				}
+
+				m_paramsByPart[part].push_back(p);
+
+				if (desc.isPublic)
+				{
+					m_publicParams[key].push_back(p);
+					if (shared)
+						globalGroup->addChild(std::unique_ptr<juce::AudioProcessorParameter>(p));
+					else
+						group->addChild(std::unique_ptr<juce::AudioProcessorParameter>(p));
+				}
+				else
+				{
+					m_privateParams[key].push_back(p);
+					m_privateParameterList.emplace_back(p);
+				}
+			}
+
+			_processor.addParameterGroup(std::move(group));
+		}
+
+		_processor.addParameterGroup(std::move(globalGroup));
+	}
+
+	void Controller::sendSysEx(const std::vector<uint8_t>& _msg) const
+	{
+		synthLib::SMidiEvent ev(0, 0, 0, 0, synthLib::MidiEventSourceEditor);
+		ev.sysex = _msg;
+		m_processor.addMidiEvent(ev);
+	}
+
+	bool Controller::sendSysEx(const std::string& _packetName) const
+	{
+		return sendSysEx(_packetName, {});
+	}
+
+	bool Controller::sendSysEx(const std::string& _packetName, const MidiPacket::Data& _data) const
+	{
+		std::vector<uint8_t> sysex;
+		if (!createMidiDataFromPacket(sysex, _packetName, _data))
+			return false;
+		sendSysEx(sysex);
+		return true;
+	}
+
+	void Controller::sendMidiEvent(const uint8_t _a, const uint8_t _b, const uint8_t _c, const int32_t _offset, const int32_t _source) const
+	{
+		sendMidiEvent(synthLib::SMidiEvent(_a, _b, _c, _offset, _source));
+	}
+
+	void Controller::sendMidiEvent(const synthLib::SMidiEvent& _ev) const
+	{
+		m_processor.addMidiEvent(_ev);
+	}
+
+	bool Controller::combineParameterChange(uint8_t& _result, const std::string& _packetName, const Parameter& _parameter,
+											const uint8_t _value) const
+	{
+		const auto* packet = getMidiPacket(_packetName);
+		if (!packet)
+		{
+			LOG("Failed to find midi packet " << _packetName);
+			return false;
+		}
+
+		const auto& name = _parameter.getDescription().name;
+		const auto byteIndex = packet->getByteIndexForParameterName(name);
+		if (byteIndex == MidiPacket::InvalidIndex)
+		{
+			LOG("Failed to find byte index for parameter " << name);
+			return false;
+		}
+
+		std::vector<const MidiDataDefinition*> definitions;
+		packet->getDefinitionsForByteIndex(definitions, byteIndex);
+
+		uint8_t result = 0;
+		for (const auto* d : definitions)
+		{
+			uint32_t index;
+			if (!m_descriptions.getIndexByName(index, d->paramName))
+			{
+				LOG("Failed to find index for parameter " << d->paramName);
+				return false;
+			}
+			const auto* p = getParameter(index, _parameter.getPart());
+			if (!p)
+			{
+				LOG("Failed to find index for parameter " << d->paramName);
+				return false;
+			}
+			const auto v = p == &_parameter ? _value : static_cast<uint8_t>(roundToInt(p->getValueObject().getValue()));
+			result |= d->getMaskedValue(v);
+		}
+
+		_result = result;
+		return true;
+	}
+
+	bool Controller::createMidiDataFromPacket(std::vector<uint8_t>& _sysex, const std::string& _packetName,
+											  const MidiPacket::Data& _data) const
+	{
+		const auto* packet = getMidiPacket(_packetName);
+		if (!packet)
+			return false;
+
+		MidiPacket::ParamIndices indices;
+		if (!packet->getParameterIndices(indices, m_descriptions))
+			return false;
+
+		MidiPacket::NamedParamValues values;
+		for (const auto& i : indices)
+		{
+			const auto* p = getParameter(i.index, 0);
+			if (!p)
+				return false;
+			values.insert({MidiPacket::NamedParam{i.part, p->getDescription().name},
+						   static_cast<uint8_t>(roundToInt(p->getValueObject().getValue()))});
+		}
+
+		if (!packet->create(_sysex, _data, values))
+		{
+			_sysex.clear();
+			return false;
+		}
+		return true;
+	}
+
+	bool Controller::parseMidiPacket(const MidiPacket& _packet, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
+									 const std::vector<uint8_t>& _sysex) const
+	{
+		_data.clear();
+		_params.clear();
+		return _packet.parse(_data, _params, m_descriptions, _sysex);
+	}
+
+	bool Controller::parseMidiPacket(const std::string& _name, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
+									 const std::vector<uint8_t>& _sysex) const
+	{
+		const auto* packet = getMidiPacket(_name);
+		return packet && parseMidiPacket(*packet, _data, _params, _sysex);
+	}
+
+	bool Controller::parseMidiPacket(std::string& _name, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
+									 const std::vector<uint8_t>& _sysex) const
+	{
+		for (const auto& [name, packet] : m_descriptions.getMidiPackets())
+		{
+			if (parseMidiPacket(packet, _data, _params, _sysex))
+			{
+				_name = name;
+				return true;
+			}
+		}
+		_data.clear();
+		_params.clear();
+		return false;
+	}
+
+	const Controller::ParameterList& Controller::findSynthParam(const uint8_t _part, const uint8_t _page, const uint8_t _paramIndex) const
+	{
+		return findSynthParam(ParamIndex{_page, _part, _paramIndex});
+	}
+
+	const Controller::ParameterList& Controller::findSynthParam(const ParamIndex& _paramIndex) const
+	{
+		const auto itPublic = m_publicParams.find(_paramIndex);
+		if (itPublic != m_publicParams.end())
+			return itPublic->second;
+		const auto itPrivate = m_privateParams.find(_paramIndex);
+		if (itPrivate != m_privateParams.end())
+			return itPrivate->second;
+		return g_noParameters;
+	}
+
+	Parameter* Controller::getParameter(const uint32_t _index, const uint8_t _part) const
+	{
+		if (_part >= PartCount || _index >= m_paramsByPart[_part].size())
+			return nullptr;
+		return m_paramsByPart[_part][_index];
+	}
+
+	juce::Value* Controller::getParamValueObject(const uint32_t _index, const uint8_t _part) const
+	{
+		auto* p = getParameter(_index, _part);
+		return p ? &p->getValueObject() : nullptr;
+	}
+
+	int Controller::getParameterIndexByName(const std::string& _name) const
+	{
+		uint32_t index;
+		return m_descriptions.getIndexByName(index, _name) ? static_cast<int>(index) : -1;
+	}
+
+	const MidiPacket* Controller::getMidiPacket(const std::string& _name) const
+	{
+		return m_descriptions.getMidiPacket(_name);
+	}
+
+	void Controller::addPluginMidiOut(const std::vector<synthLib::SMidiEvent>& _events)
+	{
+		const std::lock_guard lock(m_midiMessagesLock);
+		m_midiMessages.insert(m_midiMessages.end(), _events.begin(), _events.end());
+	}
+
+	void Controller::getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events)
+	{
+		const std::lock_guard lock(m_midiMessagesLock);
+		std::swap(m_midiMessages, _events);
+		m_midiMessages.clear();
+	}
+} // namespace pluginLib

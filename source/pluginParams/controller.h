@@ -1,0 +1,125 @@
+#pragma once
+
+// The instrument-neutral half of the plug-in's controller: owns the parameter descriptions,
+// builds the parameters of all 16 parts and offers the services the instrument's controller
+// talks to the device with. Abstract: the instrument decides what a change sends and what an
+// incoming message means.
+//
+// Threads: everything runs on the message thread after registerParams, except the sending
+// operations (the plug-in core's queue has its own lock) and addPluginMidiOut/getPluginMidiOut
+// (midiMessagesLock; the audio thread appends, the message thread takes).
+
+#include "pluginParams/midiPacket.h"
+#include "pluginParams/parameter.h"
+#include "pluginParams/parameterDescriptions.h"
+
+#include "synth/midiTypes.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pluginLib
+{
+	class Processor;
+
+	struct ParamIndex
+	{
+		uint8_t page;
+		uint8_t part;
+		uint8_t index;
+
+		bool operator<(const ParamIndex& _p) const
+		{
+			if (page != _p.page)
+				return page < _p.page;
+			if (part != _p.part)
+				return part < _p.part;
+			return index < _p.index;
+		}
+	};
+
+	class Controller
+	{
+	public:
+		static constexpr uint32_t PartCount = 16;
+
+		using ParameterList = std::vector<Parameter*>;
+
+		Controller(Processor& _processor, const std::string& _parameterDescJson);
+		virtual ~Controller();
+
+		Controller(const Controller&) = delete;
+		Controller& operator=(const Controller&) = delete;
+
+		virtual void sendParameterChange(const Parameter& _parameter, uint8_t _value) = 0;
+		virtual void parseSysexMessage(const std::vector<uint8_t>& _msg) = 0;
+		virtual void onStateLoaded() = 0;
+		virtual Parameter* createParameter(Controller& _controller, const Description& _desc, uint8_t _part, int _uniqueId);
+
+		// Once, from the instrument controller's constructor: public parameters go to _processor.
+		void registerParams(juce::AudioProcessor& _processor);
+
+		void sendSysEx(const std::vector<uint8_t>& _msg) const;
+		bool sendSysEx(const std::string& _packetName) const;
+		bool sendSysEx(const std::string& _packetName, const MidiPacket::Data& _data) const;
+		void sendMidiEvent(uint8_t _a, uint8_t _b, uint8_t _c, int32_t _offset = 0,
+						   int32_t _source = synthLib::MidiEventSourceEditor) const;
+		void sendMidiEvent(const synthLib::SMidiEvent& _ev) const;
+
+		// The byte that carries _parameter in the packet, with _value in its bits and every other
+		// field of that byte from its own parameter.
+		bool combineParameterChange(uint8_t& _result, const std::string& _packetName, const Parameter& _parameter, uint8_t _value) const;
+		bool createMidiDataFromPacket(std::vector<uint8_t>& _sysex, const std::string& _packetName, const MidiPacket::Data& _data) const;
+
+		bool parseMidiPacket(const MidiPacket& _packet, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
+							 const std::vector<uint8_t>& _sysex) const;
+		bool parseMidiPacket(const std::string& _name, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
+							 const std::vector<uint8_t>& _sysex) const;
+		// Tries every packet; _name receives the first that parses.
+		bool parseMidiPacket(std::string& _name, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
+							 const std::vector<uint8_t>& _sysex) const;
+
+		const ParameterList& findSynthParam(uint8_t _part, uint8_t _page, uint8_t _paramIndex) const;
+		const ParameterList& findSynthParam(const ParamIndex& _paramIndex) const;
+
+		Parameter* getParameter(uint32_t _index, uint8_t _part) const;
+		juce::Value* getParamValueObject(uint32_t _index, uint8_t _part) const;
+		int getParameterIndexByName(const std::string& _name) const;
+		const MidiPacket* getMidiPacket(const std::string& _name) const;
+
+		const ParameterDescriptions& getParameterDescriptions() const { return m_descriptions; }
+
+		void addPluginMidiOut(const std::vector<synthLib::SMidiEvent>& _events);
+		void getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events);
+
+		uint8_t getCurrentPart() const { return m_currentPart; }
+		void setCurrentPart(const uint8_t _part) { m_currentPart = _part; }
+
+		static std::unique_ptr<juce::AudioProcessorParameterGroup> createGlobalParameterGroup();
+
+	protected:
+		Processor& getProcessor() const { return m_processor; }
+
+	private:
+		bool isBitField(const std::string& _paramName) const;
+
+		Processor& m_processor;
+		ParameterDescriptions m_descriptions;
+		uint8_t m_currentPart = 0;
+
+		std::mutex m_midiMessagesLock;
+		std::vector<synthLib::SMidiEvent> m_midiMessages;
+
+		std::map<ParamIndex, ParameterList> m_privateParams;
+		std::map<ParamIndex, ParameterList> m_publicParams;
+		std::array<ParameterList, PartCount> m_paramsByPart;
+		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
+	};
+} // namespace pluginLib

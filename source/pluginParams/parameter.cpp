@@ -1,0 +1,251 @@
+#include "pluginParams/parameter.h"
+
+#include "pluginParams/controller.h"
+#include "pluginParams/roundToInt.h"
+
+namespace pluginLib
+{
+	namespace
+	{
+		juce::NormalisableRange<float> makeRange(const Description& _d)
+		{
+			float interval = 0.0f;
+			if (_d.step != 0)
+				interval = static_cast<float>(_d.step);
+			else if (_d.isDiscrete || _d.isBool)
+				interval = 1.0f;
+			return {static_cast<float>(_d.min), static_cast<float>(_d.max), interval, 1.0f};
+		}
+
+		bool onMessageThread()
+		{
+			const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+			return mm && mm->isThisTheMessageThread();
+		}
+	} // namespace
+
+	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
+		: juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
+									 "Ch " + juce::String(_partNum + 1) + " " + juce::String(_desc.displayName)),
+		  m_controller(_controller), m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId)
+	{
+		m_normalised = toNormalised(0.0f);
+		m_value.addListener(this);
+	}
+
+	Parameter::~Parameter()
+	{
+		m_pending.cancelPendingUpdate();
+		m_value.removeListener(this);
+	}
+
+	std::string Parameter::createIdentifier(const Description& _desc, const uint8_t _part, const int _uniqueId)
+	{
+		auto id = std::to_string(_desc.page) + "_" + std::to_string(_part) + "_" + std::to_string(_desc.index);
+		if (_uniqueId > 0)
+			id += "_" + std::to_string(_uniqueId);
+		return id;
+	}
+
+	float Parameter::toNormalised(const float _raw) const
+	{
+		return m_range.convertTo0to1(m_range.snapToLegalValue(_raw));
+	}
+
+	int Parameter::clampValue(const int _value) const
+	{
+		const auto lo = static_cast<int>(m_range.start);
+		const auto hi = std::max(lo, static_cast<int>(m_range.end));
+		return std::clamp(_value, lo, hi);
+	}
+
+	void Parameter::storeValue(const float _raw)
+	{
+		m_normalised = toNormalised(_raw);
+		m_value = _raw;
+	}
+
+	float Parameter::getValue() const
+	{
+		const auto pending = m_pending.normalised.load();
+		if (pending >= 0.0f)
+			return pending;
+		return m_normalised;
+	}
+
+	void Parameter::setValue(const float _newValue)
+	{
+		setValue(_newValue, ChangedBy::HostAutomation);
+	}
+
+	void Parameter::setValue(const float _newValue, const ChangedBy _origin)
+	{
+		if (!onMessageThread())
+		{
+			m_pending.normalised = std::clamp(_newValue, 0.0f, 1.0f);
+			m_pending.triggerAsyncUpdate();
+			return;
+		}
+		applyHostValue(_newValue, _origin);
+	}
+
+	void Parameter::PendingHostValue::handleAsyncUpdate()
+	{
+		const auto v = normalised.exchange(-1.0f);
+		if (v >= 0.0f)
+			m_param.applyHostValue(v, ChangedBy::HostAutomation);
+	}
+
+	void Parameter::applyHostValue(const float _newValue, const ChangedBy _origin)
+	{
+		if (m_changingDerivedValues)
+			return;
+
+		m_lastChangedBy = _origin;
+
+		const auto raw = m_range.snapToLegalValue(m_range.convertFrom0to1(std::clamp(_newValue, 0.0f, 1.0f)));
+		storeValue(raw);
+
+		m_changingDerivedValues = true;
+		for (auto* p : m_derivedParameters)
+		{
+			if (!p->m_changingDerivedValues)
+				p->setDerivedValue(static_cast<int>(raw));
+		}
+		m_changingDerivedValues = false;
+	}
+
+	float Parameter::getDefaultValue() const
+	{
+		return toNormalised(getDefault());
+	}
+
+	uint8_t Parameter::getDefault() const
+	{
+		return static_cast<uint8_t>(m_desc.defaultValue);
+	}
+
+	juce::String Parameter::getText(const float _normalisedValue, int) const
+	{
+		const auto raw = m_range.snapToLegalValue(m_range.convertFrom0to1(std::clamp(_normalisedValue, 0.0f, 1.0f)));
+		const auto pos = roundToInt(juce::var(raw));
+		const auto& texts = m_desc.valueList.texts;
+		if (texts.empty())
+			return {};
+		if (pos < 0)
+			return texts.front();
+		if (static_cast<size_t>(pos) >= texts.size())
+			return texts.back();
+		return texts[static_cast<size_t>(pos)];
+	}
+
+	float Parameter::getValueForText(const juce::String& _text) const
+	{
+		const auto& map = m_desc.valueList.textToValue;
+		const auto it = map.find(_text.toStdString());
+		const auto pos = it == map.end() ? 0u : it->second;
+		return toNormalised(static_cast<float>(pos));
+	}
+
+	void Parameter::valueChanged(juce::Value&)
+	{
+		const auto v = static_cast<int>(static_cast<uint8_t>(getUnnormalizedValue()));
+		m_normalised = toNormalised(static_cast<float>(static_cast<double>(m_value.getValue())));
+
+		if (v != m_lastValue)
+		{
+			if (m_lastValue != -1)
+				m_controller.sendParameterChange(*this, static_cast<uint8_t>(v));
+			m_lastValue = v;
+		}
+
+		// a callback may remove itself or others: walk a copy
+		const auto callbacks = m_onValueChanged;
+		for (const auto& [id, callback] : callbacks)
+			callback();
+	}
+
+	void Parameter::setDerivedValue(const int _value)
+	{
+		const auto r = clampValue(_value);
+		if (r == m_lastValue)
+			return;
+
+		m_lastValue = r;
+		m_lastChangedBy = ChangedBy::Derived;
+
+		if (m_desc.isPublic)
+		{
+			beginChangeGesture();
+			const auto n = toNormalised(static_cast<float>(r));
+			applyHostValue(n, ChangedBy::Derived);
+			sendValueChangedMessageToListeners(n);
+			endChangeGesture();
+		}
+		else
+		{
+			storeValue(static_cast<float>(r));
+		}
+	}
+
+	void Parameter::setValueFromSynth(const int _newValue, const bool _notifyHost, const ChangedBy _origin)
+	{
+		const auto r = clampValue(_newValue);
+		if (r == m_lastValue)
+			return;
+
+		m_lastValue = r;
+		m_lastChangedBy = _origin;
+
+		if (_notifyHost && m_desc.isPublic)
+		{
+			beginChangeGesture();
+			const auto n = toNormalised(static_cast<float>(r));
+			applyHostValue(n, _origin);
+			sendValueChangedMessageToListeners(n);
+			endChangeGesture();
+		}
+		else
+		{
+			storeValue(static_cast<float>(r));
+		}
+
+		if (!m_changingDerivedValues)
+		{
+			m_changingDerivedValues = true;
+			for (auto* p : m_derivedParameters)
+				p->setDerivedValue(_newValue);
+			m_changingDerivedValues = false;
+		}
+	}
+
+	void Parameter::addDerivedParameter(Parameter* _param)
+	{
+		if (_param == this)
+			return;
+
+		for (auto* d : m_derivedParameters)
+		{
+			if (d == _param)
+				continue;
+			_param->m_derivedParameters.insert(d);
+			d->m_derivedParameters.insert(_param);
+		}
+		m_derivedParameters.insert(_param);
+		_param->m_derivedParameters.insert(this);
+	}
+
+	int Parameter::getUnnormalizedValue() const
+	{
+		return roundToInt(m_value.getValue());
+	}
+
+	bool Parameter::removeListener(const int _id)
+	{
+		const auto before = m_onValueChanged.size();
+		m_onValueChanged.erase(
+			std::remove_if(m_onValueChanged.begin(), m_onValueChanged.end(), [_id](const auto& _e) { return _e.first == _id; }),
+			m_onValueChanged.end());
+		return m_onValueChanged.size() != before;
+	}
+} // namespace pluginLib

@@ -1,0 +1,113 @@
+#pragma once
+
+// One instrument parameter of one part, as the host and the editor see it. The raw value
+// (0..127) lives in a juce::Value shared with the editor's controls.
+//
+// Threads: valueChanged, setValueFromSynth, setDerivedValue and the onValueChanged callbacks run
+// on the message thread. The host may call setValue/getValue/getText from any thread, the audio
+// thread included: off the message thread setValue only records the value and hands it to the
+// message thread, which applies it to the value object and the derived parameters; getValue
+// answers from that record until then.
+
+#include "pluginParams/parameterDescription.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pluginLib
+{
+	class Controller;
+
+	class Parameter : juce::Value::Listener, public juce::RangedAudioParameter
+	{
+	public:
+		enum class ChangedBy
+		{
+			Unknown = 0,
+			PresetChange = 1,
+			ControlChange = 2,
+			HostAutomation = 3,
+			Derived = 5,
+		};
+
+		Parameter(Controller& _controller, const Description& _desc, uint8_t _partNum, int _uniqueId);
+		~Parameter() override;
+
+		static std::string createIdentifier(const Description& _desc, uint8_t _part, int _uniqueId);
+
+		float getValue() const override;
+		void setValue(float _newValue) override;
+		void setValue(float _newValue, ChangedBy _origin);
+		float getDefaultValue() const override;
+		virtual uint8_t getDefault() const;
+		bool isDiscrete() const override { return m_desc.isDiscrete; }
+		bool isBoolean() const override { return m_desc.isBool; }
+		juce::String getText(float _normalisedValue, int _maximumStringLength) const override;
+		float getValueForText(const juce::String& _text) const override;
+		bool isMetaParameter() const override { return !m_derivedParameters.empty(); }
+		const juce::NormalisableRange<float>& getNormalisableRange() const override { return m_range; }
+
+		// Message thread: a value reported by the device; never sent back to it.
+		void setValueFromSynth(int _newValue, bool _notifyHost, ChangedBy _origin);
+		void setDerivedValue(int _value);
+		void addDerivedParameter(Parameter* _param);
+		const std::set<Parameter*>& getDerivedParameters() const { return m_derivedParameters; }
+
+		int getUnnormalizedValue() const;
+
+		// Message thread. Run after every value notification, in the order added.
+		void onValueChanged(int _id, std::function<void()> _callback) { m_onValueChanged.emplace_back(_id, std::move(_callback)); }
+		bool removeListener(int _id);
+		using juce::RangedAudioParameter::removeListener;
+
+		const Description& getDescription() const { return m_desc; }
+		uint8_t getPart() const { return m_part; }
+		int getUniqueId() const { return m_uniqueId; }
+		juce::Value& getValueObject() { return m_value; }
+		const juce::Value& getValueObject() const { return m_value; }
+		Controller& getController() const { return m_controller; }
+		ChangedBy getChangedBy() const { return m_lastChangedBy; }
+
+	private:
+		void valueChanged(juce::Value& _value) override;
+
+		int clampValue(int _value) const;
+		float toNormalised(float _raw) const;
+		void storeValue(float _raw);
+		void applyHostValue(float _normalised, ChangedBy _origin);
+
+		// Hands a host's off-thread setValue to the message thread.
+		class PendingHostValue : public juce::AsyncUpdater
+		{
+		public:
+			explicit PendingHostValue(Parameter& _p) : m_param(_p) {}
+			void handleAsyncUpdate() override;
+			std::atomic<float> normalised{-1.0f}; // below 0: nothing pending
+
+		private:
+			Parameter& m_param;
+		};
+
+		std::vector<std::pair<int, std::function<void()>>> m_onValueChanged;
+		Controller& m_controller;
+		const Description m_desc;
+		juce::NormalisableRange<float> m_range;
+		const uint8_t m_part;
+		const int m_uniqueId;
+		int m_lastValue = -1;
+		ChangedBy m_lastChangedBy = ChangedBy::Unknown;
+		juce::Value m_value;
+		std::set<Parameter*> m_derivedParameters;
+		bool m_changingDerivedValues = false;
+
+		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
+		PendingHostValue m_pending{*this};
+	};
+} // namespace pluginLib

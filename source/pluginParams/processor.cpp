@@ -1,0 +1,160 @@
+#include "pluginParams/processor.h"
+
+#include "synth/device.h"
+#include "synth/pluginCore.h"
+
+namespace pluginLib
+{
+	Processor::Processor(const BusesProperties& _busesProperties) : juce::AudioProcessor(_busesProperties) {}
+
+	Processor::~Processor()
+	{
+		m_controller.reset();
+		m_midiOut.clear();
+		if (m_midiInput)
+			m_midiInput->stop();
+		m_midiInput.reset();
+		if (m_midiOutput)
+			m_midiOutput->stopBackgroundThread();
+		m_midiOutput.reset();
+	}
+
+	void Processor::getStateInformation(juce::MemoryBlock& _destData)
+	{
+		getState(_destData, synthLib::StateType::Global);
+	}
+
+	void Processor::getCurrentProgramStateInformation(juce::MemoryBlock& _destData)
+	{
+		getState(_destData, synthLib::StateType::CurrentProgram);
+	}
+
+	void Processor::getState(juce::MemoryBlock& _destData, const synthLib::StateType _type)
+	{
+		auto* device = getPlugin().getDevice();
+		if (!device)
+			return;
+
+		std::vector<uint8_t> state{StateVersion, static_cast<uint8_t>(_type)};
+		device->getState(state, _type);
+		_destData.append(state.data(), state.size());
+	}
+
+	void Processor::setStateInformation(const void* _data, const int _sizeInBytes)
+	{
+		if (_sizeInBytes > 0)
+			setState(_data, static_cast<size_t>(_sizeInBytes));
+	}
+
+	void Processor::setCurrentProgramStateInformation(const void* _data, const int _sizeInBytes)
+	{
+		if (_sizeInBytes > 0)
+			setState(_data, static_cast<size_t>(_sizeInBytes));
+	}
+
+	void Processor::setState(const void* _data, const size_t _sizeInBytes)
+	{
+		if (!_sizeInBytes || !_data)
+			return;
+
+		const auto* bytes = static_cast<const uint8_t*>(_data);
+		const std::vector<uint8_t> state(bytes, bytes + _sizeInBytes);
+
+		if (auto* device = getPlugin().getDevice())
+		{
+			if (state.size() <= 1 || state[0] != StateVersion)
+				device->setStateUnversioned(state);
+			else
+				device->setState(std::vector<uint8_t>(state.begin() + 2, state.end()), static_cast<synthLib::StateType>(state[1]));
+		}
+
+		if (m_controller)
+			m_controller->onStateLoaded();
+	}
+
+	bool Processor::setLatencyBlocks(const uint32_t _blocks)
+	{
+		return getPlugin().setLatencyBlocks(_blocks);
+	}
+
+	Controller& Processor::getController()
+	{
+		if (!m_controller)
+			m_controller.reset(createController());
+		return *m_controller;
+	}
+
+	void Processor::getMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut)
+	{
+		const juce::ScopedLock lock(getCallbackLock());
+		std::swap(m_midiOut, _midiOut);
+		m_midiOut.clear();
+	}
+
+	void Processor::addMidiEvent(const synthLib::SMidiEvent& _ev)
+	{
+		getPlugin().addMidiEvent(_ev);
+	}
+
+	bool Processor::setMidiInput(const juce::String& _deviceIdentifier)
+	{
+		if (m_midiInput)
+			m_midiInput->stop();
+
+		auto input = juce::MidiInput::openDevice(_deviceIdentifier, this);
+		m_midiInput = std::move(input);
+		if (!m_midiInput)
+			return false;
+		m_midiInput->start();
+		return true;
+	}
+
+	bool Processor::setMidiOutput(const juce::String& _deviceIdentifier)
+	{
+		if (m_midiOutput)
+			m_midiOutput->stopBackgroundThread();
+
+		m_midiOutput = juce::MidiOutput::openDevice(_deviceIdentifier);
+		if (!m_midiOutput)
+			return false;
+		m_midiOutput->startBackgroundThread();
+		return true;
+	}
+
+	void Processor::handleIncomingMidiMessage(juce::MidiInput*, const juce::MidiMessage& _message)
+	{
+		const auto* raw = _message.getRawData();
+		const auto size = static_cast<size_t>(_message.getRawDataSize());
+
+		if (size > 0 && raw[0] == 0xf0)
+		{
+			synthLib::SMidiEvent ev;
+			ev.sysex.push_back(0xf0);
+			if (size > 2)
+				ev.sysex.insert(ev.sysex.end(), raw + 1, raw + size - 1);
+			ev.sysex.push_back(0xf7);
+
+			getController().parseSysexMessage(ev.sysex);
+			addMidiEvent(ev);
+
+			// The last block's device output was already sent to the external output during that
+			// block; taking it here keeps it from being sent twice.
+			if (m_midiOutput)
+			{
+				std::vector<synthLib::SMidiEvent> pending;
+				getMidiOut(pending);
+			}
+			return;
+		}
+
+		if (size >= 1 && size <= 3)
+		{
+			addMidiEvent(synthLib::SMidiEvent(raw[0], size > 1 ? raw[1] : 0, size > 2 ? raw[2] : 0));
+			return;
+		}
+
+		synthLib::SMidiEvent ev;
+		ev.sysex.assign(raw, raw + size);
+		addMidiEvent(ev);
+	}
+} // namespace pluginLib

@@ -1,0 +1,72 @@
+#pragma once
+
+// The instrument-neutral base of the plug-in's audio processor: the state chunk (version 1,
+// state type, then the device's bytes), the controller created on first use, latency in whole
+// blocks and an optional external MIDI input and output.
+//
+// Threads: state calls come from the host (normally the message thread); getMidiOut takes the
+// processor's callback lock so it never overlaps a block; handleIncomingMidiMessage runs on
+// JUCE's MIDI input thread.
+
+#include "pluginParams/controller.h"
+
+#include "synth/midiTypes.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace synthLib
+{
+	class PluginCore;
+}
+
+namespace pluginLib
+{
+	class Processor : public juce::AudioProcessor, juce::MidiInputCallback
+	{
+	public:
+		static constexpr uint8_t StateVersion = 1;
+
+		explicit Processor(const BusesProperties& _busesProperties);
+		~Processor() override;
+
+		void getStateInformation(juce::MemoryBlock& _destData) override;
+		void getCurrentProgramStateInformation(juce::MemoryBlock& _destData) override;
+		void setStateInformation(const void* _data, int _sizeInBytes) override;
+		void setCurrentProgramStateInformation(const void* _data, int _sizeInBytes) override;
+
+		virtual synthLib::PluginCore& getPlugin() = 0;
+		// True when the count changed.
+		virtual bool setLatencyBlocks(uint32_t _blocks);
+
+		Controller& getController();
+		bool hasController() const { return m_controller != nullptr; }
+
+		void getMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut);
+		void addMidiEvent(const synthLib::SMidiEvent& _ev);
+
+		bool setMidiInput(const juce::String& _deviceIdentifier);
+		bool setMidiOutput(const juce::String& _deviceIdentifier);
+		juce::MidiInput* getMidiInput() const { return m_midiInput.get(); }
+		juce::MidiOutput* getMidiOutput() const { return m_midiOutput.get(); }
+
+		void handleIncomingMidiMessage(juce::MidiInput* _source, const juce::MidiMessage& _message) override;
+
+	protected:
+		virtual Controller* createController() = 0;
+
+		void setState(const void* _data, size_t _sizeInBytes);
+
+		std::vector<synthLib::SMidiEvent> m_midiOut; // the device's output of the last block
+
+	private:
+		void getState(juce::MemoryBlock& _destData, synthLib::StateType _type);
+
+		std::unique_ptr<Controller> m_controller;
+		std::unique_ptr<juce::MidiOutput> m_midiOutput;
+		std::unique_ptr<juce::MidiInput> m_midiInput;
+	};
+} // namespace pluginLib

@@ -1,0 +1,317 @@
+#include "pluginParams/controller.h"
+#include "pluginParams/processor.h"
+
+#include "logCapture.h"
+#include "pluginFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace pluginLib::test
+{
+	namespace
+	{
+		const char* const g_descs = R"([
+			{"name": "Version", "index": 0, "min": 1, "max": 1, "isPublic": false},
+			{"name": "Cutoff", "index": 1},
+			{"name": "VoiceMode", "index": 58, "max": 7, "isDiscrete": true},
+			{"name": "UnisonoCount", "index": 58, "max": 5, "isDiscrete": true, "toText": "unisonoMode"},
+			{"name": "LfoSpeed", "index": 58, "isDiscrete": true},
+			{"name": "LfoSpeedClocked", "index": 58, "isDiscrete": true},
+			{"name": "Steps", "index": 3, "max": 4, "isDiscrete": true},
+			{"name": "Short", "index": 6, "max": 9, "isDiscrete": true, "toText": "unisonoMode"},
+			{"name": "MVolume", "page": 100, "index": 0, "class": "NonPartSensitive"}
+		])";
+
+		const char* const g_packets = R"({
+			"singledump": [
+				{"type": "byte", "value": "f0"}, {"type": "bank"},
+				{"type": "param", "name": "VoiceMode", "mask": "7"},
+				{"type": "param", "name": "UnisonoCount", "mask": "7", "shift": 4},
+				{"type": "param", "name": "LfoSpeed"},
+				{"type": "param", "name": "Cutoff"},
+				{"type": "byte", "value": "f7"}
+			],
+			"request": [{"type": "byte", "value": "f0"}, {"type": "deviceid"}, {"type": "byte", "value": "04"}, {"type": "byte", "value": "f7"}]
+		})";
+
+		std::string json()
+		{
+			auto j = makeJson(g_descs, g_packets);
+			// the unisono texts are another value list
+			const auto pos = j.find("\"valuelists\": {");
+			j.insert(pos + 15, R"("unisonoMode": ["Off", "Dual", "3", "4", "5", "6"],)");
+			return j;
+		}
+
+		struct ControllerTest : testing::Test
+		{
+			TestProcessor processor{json()};
+			TestController& controller = processor.controller();
+
+			Parameter& param(const char* _name, uint8_t _part = 0)
+			{
+				auto* p = controller.getParameter(static_cast<uint32_t>(controller.getParameterIndexByName(_name)), _part);
+				if (!p)
+					throw std::runtime_error(_name);
+				return *p;
+			}
+
+			// Brings a parameter in step with the device, as a dump would.
+			void sync(Parameter& _p, int _value)
+			{
+				_p.setValueFromSynth(_value, true, Parameter::ChangedBy::PresetChange);
+				pumpMessages();
+			}
+		};
+	} // namespace
+
+	TEST_F(ControllerTest, RegistersPartGroupsThenGlobal)
+	{
+		const auto& groups = processor.getParameterTree().getSubgroups(false);
+		ASSERT_EQ(groups.size(), 17);
+		EXPECT_EQ(groups[0]->getID(), "ch1");
+		EXPECT_EQ(groups[0]->getName(), "Ch 1");
+		EXPECT_EQ(groups[15]->getID(), "ch16");
+		EXPECT_EQ(groups[16]->getID(), "global");
+		EXPECT_EQ(groups[16]->getName(), "Global");
+
+		// 7 public part parameters per part, one shared global one, the private Version nowhere
+		EXPECT_EQ(groups[0]->getParameters(false).size(), 7);
+		ASSERT_EQ(groups[16]->getParameters(false).size(), 1);
+		EXPECT_EQ(processor.getParameters().size(), 16 * 7 + 1);
+
+		const auto* cutoff = dynamic_cast<Parameter*>(groups[2]->getParameters(false)[0]);
+		ASSERT_NE(cutoff, nullptr);
+		EXPECT_EQ(cutoff->getParameterID(), "0_2_1");
+		EXPECT_EQ(cutoff->getName(100), "Ch 3 Cutoff");
+
+		// the shared parameter is the same object in every part
+		EXPECT_EQ(&param("MVolume", 5), &param("MVolume", 0));
+		EXPECT_EQ(param("MVolume", 5).getParameterID(), "100_0_0");
+
+		// the private one is reachable through the lookups only
+		EXPECT_FALSE(processor.getParameters().contains(&param("Version")));
+		ASSERT_EQ(controller.findSynthParam(0, 0, 0).size(), 1u);
+		EXPECT_EQ(controller.findSynthParam(0, 0, 0)[0], &param("Version"));
+		EXPECT_EQ(controller.findSynthParam(0, 9, 9).size(), 0u);
+
+		EXPECT_EQ(controller.getParameter(0, 16), nullptr);
+		EXPECT_EQ(controller.getParameter(9, 0), nullptr);
+		EXPECT_EQ(controller.getParamValueObject(9, 0), nullptr);
+		EXPECT_EQ(controller.getParameterIndexByName("Nope"), -1);
+	}
+
+	TEST_F(ControllerTest, SharedPageAndIndexCountUniqueIdsAndJoinOnlyWholeBytes)
+	{
+		EXPECT_EQ(param("VoiceMode", 1).getParameterID(), "0_1_58");
+		EXPECT_EQ(param("UnisonoCount", 1).getParameterID(), "0_1_58_1");
+		EXPECT_EQ(param("LfoSpeed", 1).getParameterID(), "0_1_58_2");
+		EXPECT_EQ(param("LfoSpeedClocked", 1).getParameterID(), "0_1_58_3");
+		EXPECT_EQ(controller.findSynthParam(1, 0, 58).size(), 4u);
+
+		// bit fields stay independent; alternative readings of the byte follow one another
+		EXPECT_TRUE(param("VoiceMode").getDerivedParameters().empty());
+		EXPECT_TRUE(param("UnisonoCount").getDerivedParameters().empty());
+		EXPECT_EQ(param("LfoSpeed").getDerivedParameters(), (std::set<Parameter*>{&param("LfoSpeedClocked")}));
+		EXPECT_TRUE(param("LfoSpeed").isMetaParameter());
+
+		sync(param("LfoSpeed"), 10);
+		EXPECT_EQ(param("LfoSpeedClocked").getUnnormalizedValue(), 10);
+		EXPECT_EQ(param("VoiceMode").getUnnormalizedValue(), 0);
+		EXPECT_TRUE(controller.sent.empty());
+
+		// a host change moves the derived parameter too, and only the changed one is sent
+		param("LfoSpeedClocked").setValueNotifyingHost(param("LfoSpeedClocked").convertTo0to1(20.0f));
+		pumpMessages();
+		EXPECT_EQ(param("LfoSpeed").getUnnormalizedValue(), 20);
+		ASSERT_EQ(controller.sent.size(), 1u);
+		EXPECT_EQ(controller.sent[0].first, &param("LfoSpeedClocked"));
+		EXPECT_EQ(controller.sent[0].second, 20);
+	}
+
+	TEST_F(ControllerTest, FirstChangeIsOnlyRecordedThenChangesAreSent)
+	{
+		auto& cutoff = param("Cutoff");
+		cutoff.setValue(0.5f); // continuous: 63.5
+		pumpMessages();
+		EXPECT_TRUE(controller.sent.empty());
+		EXPECT_DOUBLE_EQ(static_cast<double>(cutoff.getValueObject().getValue()), 63.5);
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 64);
+
+		cutoff.setValue(1.0f);
+		pumpMessages();
+		ASSERT_EQ(controller.sent.size(), 1u);
+		EXPECT_EQ(controller.sent[0].second, 127);
+
+		// editor controls write the value object directly
+		cutoff.getValueObject() = 3;
+		pumpMessages();
+		ASSERT_EQ(controller.sent.size(), 2u);
+		EXPECT_EQ(controller.sent[1].second, 3);
+	}
+
+	TEST_F(ControllerTest, ContinuousHostValueReachesDerivedTruncated)
+	{
+		// a continuous pair, joined by hand
+		auto& a = param("Cutoff", 3);
+		auto& b = param("Cutoff", 4);
+		a.addDerivedParameter(&b);
+		a.setValue(0.5f);
+		pumpMessages();
+		EXPECT_EQ(a.getUnnormalizedValue(), 64);
+		EXPECT_EQ(b.getUnnormalizedValue(), 63);
+	}
+
+	TEST_F(ControllerTest, DeviceValuesAreClampedAndNeverSentBack)
+	{
+		auto& steps = param("Steps");
+		sync(steps, 9);
+		EXPECT_EQ(steps.getUnnormalizedValue(), 4);
+		EXPECT_EQ(steps.getChangedBy(), Parameter::ChangedBy::PresetChange);
+		sync(steps, 2);
+		EXPECT_EQ(steps.getUnnormalizedValue(), 2);
+		EXPECT_TRUE(controller.sent.empty());
+
+		// a value equal to the last known one touches nothing
+		param("LfoSpeed").setValueFromSynth(5, true, Parameter::ChangedBy::PresetChange);
+		param("LfoSpeedClocked").getValueObject() = 7;
+		pumpMessages();
+		param("LfoSpeed").setValueFromSynth(5, true, Parameter::ChangedBy::ControlChange);
+		pumpMessages();
+		EXPECT_EQ(param("LfoSpeedClocked").getUnnormalizedValue(), 7);
+
+		// private parameters take device values directly
+		sync(param("Version"), 1);
+		EXPECT_EQ(param("Version").getUnnormalizedValue(), 1);
+	}
+
+	TEST_F(ControllerTest, DiscreteRangesTextsAndDefaults)
+	{
+		auto& steps = param("Steps");
+		EXPECT_EQ(steps.getNormalisableRange().interval, 1.0f);
+		steps.setValue(0.6f);
+		EXPECT_EQ(steps.getUnnormalizedValue(), 2);
+		EXPECT_FLOAT_EQ(steps.getValue(), 0.5f);
+		EXPECT_EQ(steps.getNumSteps(), 5);
+		EXPECT_FLOAT_EQ(steps.getDefaultValue(), 0.0f);
+
+		auto& unisono = param("UnisonoCount");
+		EXPECT_FLOAT_EQ(unisono.getValueForText("Dual"), 0.2f);
+		EXPECT_FLOAT_EQ(unisono.getValueForText("nope"), 0.0f);
+		EXPECT_EQ(unisono.getText(1.0f, 2), "6");
+		EXPECT_EQ(unisono.getText(0.2f, 0), "Dual");
+
+		// past the end of a shorter list the last text stands
+		EXPECT_EQ(param("VoiceMode").getText(1.0f, 0), "7");
+		EXPECT_EQ(param("Short").getText(1.0f, 0), "6");
+		EXPECT_EQ(param("Short").getText(0.1f, 0), "Dual");
+
+		EXPECT_EQ(param("Cutoff").getNormalisableRange().interval, 0.0f);
+	}
+
+	TEST_F(ControllerTest, ListenersRunOnEveryNotificationAndAreRemovedById)
+	{
+		auto& p = param("Cutoff");
+		int a = 0, b = 0;
+		p.onValueChanged(1, [&] { ++a; });
+		p.onValueChanged(2, [&] { ++b; });
+		p.onValueChanged(1, [&] { ++a; });
+		p.getValueObject() = 5;
+		pumpMessages();
+		EXPECT_EQ(a, 2);
+		EXPECT_EQ(b, 1);
+		EXPECT_TRUE(p.removeListener(1));
+		EXPECT_FALSE(p.removeListener(1));
+		p.getValueObject() = 6;
+		pumpMessages();
+		EXPECT_EQ(a, 2);
+		EXPECT_EQ(b, 2);
+	}
+
+	TEST_F(ControllerTest, HostSetValueOffTheMessageThreadIsAppliedThere)
+	{
+		auto& p = param("Steps");
+		std::thread([&] { p.setValue(1.0f); }).join();
+		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
+		EXPECT_EQ(p.getUnnormalizedValue(), 0); // not yet applied
+		pumpMessages();
+		EXPECT_EQ(p.getUnnormalizedValue(), 4);
+		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
+	}
+
+	TEST_F(ControllerTest, CombinesBitFieldsOfOneByte)
+	{
+		sync(param("VoiceMode", 2), 1);
+		uint8_t byte = 0;
+		ASSERT_TRUE(controller.combineParameterChange(byte, "singledump", param("UnisonoCount", 2), 3));
+		EXPECT_EQ(byte, 0x31);
+
+		LogCapture log;
+		EXPECT_FALSE(controller.combineParameterChange(byte, "nope", param("Cutoff"), 3));
+		EXPECT_TRUE(log.contains("Failed to find midi packet nope"));
+		EXPECT_FALSE(controller.combineParameterChange(byte, "singledump", param("Steps"), 3));
+		EXPECT_TRUE(log.contains("Failed to find byte index for parameter Steps"));
+	}
+
+	TEST_F(ControllerTest, BuildsParsesAndQueuesPackets)
+	{
+		std::vector<uint8_t> msg;
+		ASSERT_TRUE(controller.createMidiDataFromPacket(msg, "request", {{MidiDataType::DeviceId, 0}}));
+		EXPECT_EQ(msg, (std::vector<uint8_t>{0xf0, 0x00, 0x04, 0xf7}));
+		EXPECT_FALSE(controller.createMidiDataFromPacket(msg, "request", {}));
+		EXPECT_TRUE(msg.empty());
+		EXPECT_FALSE(controller.sendSysEx("unknown"));
+
+		sync(param("LfoSpeed"), 0x22);
+		sync(param("Cutoff"), 0x33);
+		ASSERT_TRUE(controller.createMidiDataFromPacket(msg, "singledump", {{MidiDataType::Bank, 1}}));
+		EXPECT_EQ(msg, (std::vector<uint8_t>{0xf0, 0x01, 0x00, 0x22, 0x33, 0xf7}));
+
+		std::string name;
+		MidiPacket::Data data{{MidiDataType::Page, 9}};
+		MidiPacket::ParamValues values;
+		ASSERT_TRUE(controller.parseMidiPacket(name, data, values, msg));
+		EXPECT_EQ(name, "singledump");
+		EXPECT_EQ(data, (MidiPacket::Data{{MidiDataType::Bank, 1}}));
+		EXPECT_EQ(values.size(), 4u);
+
+		EXPECT_FALSE(controller.parseMidiPacket(name, data, values, {0xf0, 0xf7}));
+		EXPECT_TRUE(data.empty());
+		EXPECT_TRUE(values.empty());
+		EXPECT_FALSE(controller.parseMidiPacket(std::string("nope"), data, values, msg));
+
+		ASSERT_TRUE(controller.sendSysEx("request", {{MidiDataType::DeviceId, 0}}));
+		controller.sendMidiEvent(0x90, 60, 100);
+		processor.runBlock();
+		ASSERT_EQ(processor.device.received.size(), 2u);
+		EXPECT_EQ(processor.device.received[0].sysex, (std::vector<uint8_t>{0xf0, 0x00, 0x04, 0xf7}));
+		EXPECT_EQ(processor.device.received[0].source, synthLib::MidiEventSourceEditor);
+		EXPECT_EQ(processor.device.received[1].a, 0x90);
+		EXPECT_EQ(processor.device.received[1].source, synthLib::MidiEventSourceEditor);
+	}
+
+	TEST_F(ControllerTest, PluginMidiOutHandsOverEverythingQueued)
+	{
+		controller.addPluginMidiOut({synthLib::SMidiEvent(0x90), synthLib::SMidiEvent(0x80)});
+		controller.addPluginMidiOut({synthLib::SMidiEvent(0xb0)});
+		std::vector<synthLib::SMidiEvent> out{synthLib::SMidiEvent(0xf8)};
+		controller.getPluginMidiOut(out);
+		ASSERT_EQ(out.size(), 3u);
+		EXPECT_EQ(out[0].a, 0x90);
+		EXPECT_EQ(out[2].a, 0xb0);
+		controller.getPluginMidiOut(out);
+		EXPECT_TRUE(out.empty());
+	}
+
+	TEST(Controller, FailedDescriptionsLeaveNoParameters)
+	{
+		LogCapture log;
+		TestProcessor processor("{");
+		auto& c = processor.controller();
+		EXPECT_EQ(c.getParameter(0, 0), nullptr);
+		EXPECT_FALSE(c.sendSysEx("request"));
+		EXPECT_EQ(processor.getParameterTree().getSubgroups(false).size(), 17);
+	}
+} // namespace pluginLib::test
