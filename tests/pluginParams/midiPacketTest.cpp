@@ -146,8 +146,7 @@ namespace pluginLib::test
 
 		auto longer = good;
 		longer.push_back(0xf7);
-		auto shorter = good;
-		shorter.pop_back();
+		const std::vector<uint8_t> shorter(good.begin(), good.end() - 1);
 		auto other = good;
 		other[0] = 0xf1;
 
