@@ -3,6 +3,7 @@
 // A DSP run by the interpreter-backed engine over peripheral maps that remember what was read
 // and written (and with which instruction id), for the program-control and bit tests.
 
+#include "../a56Output.h"
 #include "interpreterTestFixture.h"
 
 #include "dsp/interpreter/jumptable.h"
@@ -48,33 +49,7 @@ namespace dsp56k::test
 	protected:
 		FlowTest() : dsp(memory, &periphX, &periphY, &InterpreterJit::create) {}
 
-		std::map<std::string, TWord> loadA56(const char* _file)
-		{
-			std::ifstream in(_file);
-			EXPECT_TRUE(in.good()) << _file;
-			std::map<std::string, TWord> symbols;
-			std::string line;
-			while (std::getline(in, line))
-			{
-				std::stringstream ss(line);
-				std::string kind;
-				TWord addr = 0;
-				ss >> kind >> std::hex >> addr;
-				if (kind == "P")
-				{
-					TWord word = 0;
-					ss >> std::hex >> word;
-					dsp.memWriteP(addr, word);
-				}
-				else if (kind == "I")
-				{
-					std::string name;
-					ss >> name;
-					symbols[name] = addr;
-				}
-			}
-			return symbols;
-		}
+		std::map<std::string, TWord> loadA56(const char* _file) { return test::loadA56(dsp, _file); }
 
 		// Steps until PC = _pc; the number of steps taken, or -1 after _maxSteps.
 		int runUntil(TWord _pc, int _maxSteps = 100000)

@@ -1,3 +1,4 @@
+#include "../a56Output.h"
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jitBlockInfo.h"
 #include "dsp/jit/jitOptions.h"
@@ -43,28 +44,7 @@ namespace dsp56k::test
 
 		void loadA56(const char* _file)
 		{
-			std::ifstream in(_file);
-			ASSERT_TRUE(in.good()) << _file;
-			std::string line;
-			while (std::getline(in, line))
-			{
-				std::stringstream ss(line);
-				std::string kind;
-				TWord addr = 0;
-				ss >> kind >> std::hex >> addr;
-				if (kind == "P")
-				{
-					TWord word = 0;
-					ss >> std::hex >> word;
-					memory.p()[addr] = word;
-				}
-				else if (kind == "I")
-				{
-					std::string name;
-					ss >> name;
-					symbols[name] = addr;
-				}
-			}
+			symbols = test::readA56(_file, [this](TWord _addr, TWord _word) { memory.p()[_addr] = _word; });
 		}
 
 		TWord at(const std::string& _label) const

@@ -1,3 +1,4 @@
+#include "../a56Output.h"
 #include "dsp/core/debuggerInterface.h"
 #include "dsp/core/dsp.h"
 #include "dsp/core/dspThread.h"
@@ -248,34 +249,6 @@ namespace dsp56k::test
 			EXPECT_EQ(thread.getDebugger(), nullptr);
 		}
 
-		// The echo program, assembled by a56.
-		std::map<std::string, TWord> loadA56(DSP& _dsp, const char* _file)
-		{
-			std::ifstream in(_file);
-			EXPECT_TRUE(in.good()) << _file;
-			std::map<std::string, TWord> symbols;
-			std::string line;
-			while (std::getline(in, line))
-			{
-				std::stringstream ss(line);
-				std::string kind;
-				TWord addr = 0;
-				ss >> kind >> std::hex >> addr;
-				if (kind == "P")
-				{
-					TWord word = 0;
-					ss >> std::hex >> word;
-					_dsp.memWriteP(addr, word);
-				}
-				else if (kind == "I")
-				{
-					std::string name;
-					ss >> name;
-					symbols[name] = addr;
-				}
-			}
-			return symbols;
-		}
 
 		// What the program makes of one received word: halved, and the negation of that.
 		std::pair<TWord, TWord> processed(TWord _in)
