@@ -2,39 +2,14 @@
 // to P:$1500, the audio clock and reserve, and the bootstrap loading a program over the host port.
 
 #include "instrument/dspUnit.h"
+#include "testHelpers.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <utility>
-#include <vector>
 
 using dsp56k::TWord;
 using kxLib::DspUnit;
-
-namespace
-{
-	// The "P addr word" lines of an a56 output file, in file order.
-	std::vector<std::pair<TWord, TWord>> readA56(const char* _file)
-	{
-		std::vector<std::pair<TWord, TWord>> words;
-		std::ifstream in(_file);
-		EXPECT_TRUE(in.good()) << _file;
-		std::string line;
-		while (std::getline(in, line))
-		{
-			std::stringstream ss(line);
-			std::string kind;
-			TWord addr = 0, word = 0;
-			ss >> kind >> std::hex >> addr >> word;
-			if (kind == "P")
-				words.emplace_back(addr, word);
-		}
-		return words;
-	}
-} // namespace
 
 TEST(DspUnit, ProgramMemoryBootstrapAndMode)
 {
@@ -85,7 +60,7 @@ TEST(DspUnit, AudioClockAndTranslatorOptions)
 
 TEST(DspUnit, BootstrapLoadsAndStartsAProgramFromTheHostPort)
 {
-	const auto program = readA56(DSP_HOST_HELLO);
+	const auto program = kxTest::readA56(DSP_HOST_HELLO);
 	ASSERT_FALSE(program.empty());
 	const TWord start = program.front().first;
 
