@@ -8,18 +8,28 @@
 namespace kxLib
 {
 	Board::Board(std::string _romFile)
-		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspThread(dspUnit.dsp), ucHostPort(&kxMc.getHdi08()),
+		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspThread(prepareDsp()), ucHostPort(&kxMc.getHdi08()),
 		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6)
 	{
 		if (!rom.isValid())
 			return;
-
 		dspThread.setPrintReport(false);
-		dspUnit.peripheralsX.disableTimers();
-		dspHostPort->setRxInterruptInterval(0);
-		dspHostPort->setTxInterruptByHostRead(false);
-		dspUnit.peripheralsX.getEsai().setCallback([this](dsp56k::Audio*) { onEsaiCallback(); }, 0);
 		connectChips();
+	}
+
+	dsp56k::DSP& Board::prepareDsp()
+	{
+		// Before the DSP thread starts: these settings are plain fields that the DSP thread reads
+		// without a lock.
+		if (rom.isValid())
+		{
+			auto& periph = dspUnit.peripheralsX;
+			periph.disableTimers();
+			periph.getHDI08().setRxInterruptInterval(0);
+			periph.getHDI08().setTxInterruptByHostRead(false);
+			periph.getEsai().setCallback([this](dsp56k::Audio*) { onEsaiCallback(); }, 0);
+		}
+		return dspUnit.dsp;
 	}
 
 	Board::~Board()

@@ -102,13 +102,17 @@ namespace kxLib
 		double getUcCycleFraction() const { return ucCycleFraction; }
 		bool isDspHalted() const { return dspHalted.load(std::memory_order_acquire); }
 
+		// Grows the word arrays to _frames words each (never shrinks). Audio side.
+		void ensureBufferSize(uint32_t _frames);
+		// Releases a DSP held for the microcontroller. Any thread.
+		void resumeDsp();
+
 	private:
 		// Chip timing (board.cpp).
-		void ensureBufferSize(uint32_t _frames);
+		dsp56k::DSP& prepareDsp();
 		void syncUcToDsp();
 		void processUcStep();
 		void haltDsp();
-		void resumeDsp();
 		// Lets the DSP run while _condition holds. Microcontroller thread.
 		void waitDspWhile(const std::function<bool()>& _condition);
 		void onEsaiCallback();

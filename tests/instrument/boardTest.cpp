@@ -129,16 +129,18 @@ namespace
 			ucThread.join();
 		}
 
-		// Waits for boot completion, feeding silent audio; false after _limit.
+		// Waits for boot completion and the DSP program's first audio, feeding silent blocks;
+		// false after _limit.
 		bool waitForBoot(std::chrono::milliseconds _limit)
 		{
 			const auto end = std::chrono::steady_clock::now() + _limit;
-			while (!board->isBootCompleted() && std::chrono::steady_clock::now() < end)
+			auto ready = [&] { return board->isBootCompleted() && board->getEsaiFrameIndex() != 0; };
+			while (!ready() && std::chrono::steady_clock::now() < end)
 			{
 				board->processAudio(8, 0);
 				std::this_thread::sleep_for(1ms);
 			}
-			return board->isBootCompleted();
+			return ready();
 		}
 
 		void TearDown() override { stopUc(); }
@@ -233,7 +235,13 @@ TEST_F(TwoChipBoard, BootsTheDspAndRunsAudioAndMidi)
 	size_t delay = 0;
 	while (delay < 64 && outs[0][from] != inLeft[from - delay])
 		++delay;
-	ASSERT_LT(delay, 64u) << "output " << outs[0][from] << " not found in the input";
+	if (delay == 64)
+	{
+		std::string seen;
+		for (size_t i = from; i < outs[0].size() && i < from + 40; ++i)
+			seen += std::to_string(outs[0][i]) + " ";
+		FAIL() << "output not found in the input; from " << from << ": " << seen;
+	}
 	for (size_t i = from; i < outs[0].size(); ++i)
 	{
 		ASSERT_EQ(outs[0][i], inLeft[i - delay]) << i;
