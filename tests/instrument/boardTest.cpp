@@ -6,6 +6,7 @@
 #include "instrument/board.h"
 #include "instrument/rom.h"
 #include "testHelpers.h"
+#include "twoChipImage.h"
 
 #include <gtest/gtest.h>
 
@@ -26,82 +27,10 @@ namespace
 {
 	using namespace std::chrono_literals;
 
-	std::vector<uint8_t> boardImage()
-	{
-		std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);
-		const auto program = kxTest::readBinary(BOARD_PROGRAM);
-		EXPECT_FALSE(program.empty()) << "cannot read " << BOARD_PROGRAM;
-		std::copy(program.begin(), program.end(), image.begin() + (KxMc::entryPoint - KxMc::flashBase));
-		return image;
-	}
-
-	// Ends the process when the test body takes longer than its limit: a hung wait between the
-	// threads would otherwise stall the whole run.
-	class Watchdog
-	{
-	public:
-		explicit Watchdog(std::chrono::seconds _limit)
-			: m_thread(
-				  [this, _limit]
-				  {
-					  std::unique_lock lock(m_mutex);
-					  if (!m_cv.wait_for(lock, _limit, [this] { return m_done; }))
-					  {
-						  std::fprintf(stderr, "watchdog: test hung\n");
-						  std::_Exit(3);
-					  }
-				  })
-		{
-		}
-		~Watchdog()
-		{
-			{
-				std::lock_guard lock(m_mutex);
-				m_done = true;
-			}
-			m_cv.notify_one();
-			m_thread.join();
-		}
-
-	private:
-		std::mutex m_mutex;
-		std::condition_variable m_cv;
-		bool m_done = false;
-		std::thread m_thread;
-	};
-
 	struct TwoChipBoard : ::testing::Test
 	{
-		TempFile imageFile{"boardImage.bin", boardImage()};
+		TempFile imageFile{"boardImage.bin", kxTest::twoChipImage()};
 		std::unique_ptr<Board> board = std::make_unique<Board>(imageFile.path());
-
-		// The host-port words for the DSP's bootstrap, from P:$0 to the program's end, in RAM
-		// where the firmware looks: the number of words, then one long per word.
-		void placeDspProgram()
-		{
-			const auto program = kxTest::readA56(BOARD_DSP_PROGRAM);
-			ASSERT_FALSE(program.empty());
-			uint32_t end = 0;
-			for (const auto& [addr, word] : program)
-				end = std::max(end, addr + 1);
-			std::vector<uint32_t> p(end, 0);
-			for (const auto& [addr, word] : program)
-				p[addr] = word;
-
-			std::vector<uint32_t> words = {end, 0};
-			words.insert(words.end(), p.begin(), p.end());
-			auto& mc = board->getKxMc();
-			uint32_t a = 0x10000;
-			auto put = [&](uint32_t _v)
-			{
-				mc.write16(a, static_cast<uint16_t>(_v >> 16));
-				mc.write16(a + 2, static_cast<uint16_t>(_v));
-				a += 4;
-			};
-			put(static_cast<uint32_t>(words.size()));
-			for (const auto w : words)
-				put(w);
-		}
 
 		void startUc()
 		{
@@ -194,8 +123,7 @@ TEST_F(TwoChipBoard, BootModesPressTheirButtons)
 
 TEST_F(TwoChipBoard, BootsTheDspAndRunsAudioAndMidi)
 {
-	Watchdog watchdog(60s);
-	placeDspProgram();
+	kxTest::Watchdog watchdog(60s);
 
 	// Before the DSP program produces audio, a block changes nothing and does not wait.
 	board->getAudioOutputs();

@@ -1,5 +1,5 @@
 | A small firmware that boots the DSP the way the board expects: it pulses the DSP reset line on
-| port QS, sends the host-port words that the test left in RAM (a long count, then one long per
+| port QS, sends the host-port words that the test placed in the flash (a long count, then one long per
 | 24-bit word) to the DSP's bootstrap, waits for the DSP program's first host word and transmits
 | its three bytes on the serial interface, makes every port F pin an output (boot complete),
 | and then echoes every received serial byte.
@@ -14,7 +14,7 @@
 	.equ HOST_TXH, 0xFFFFD005
 	.equ HOST_TXM, 0xFFFFD006
 	.equ HOST_TXL, 0xFFFFD007
-	.equ DSP_WORDS, 0x10000
+	.equ DSP_WORDS, 0x90000
 
 	.text
 	.globl	_start
