@@ -3,10 +3,11 @@
 // The image of the two-chip tests: the firmware of programs/board.s at the entry point, and at
 // flash offset 0x10000 the host-port words it sends to the DSP's bootstrap (the number of words,
 // then one long each: word count, load address 0, the DSP program of programs/boardEcho.asm from
-// P:$0 with gaps as 0). Plus a watchdog for the threaded tests.
+// P:$0 with gaps as 0); at flash offset 0x18000 the global dump the firmware answers requests with. Plus a watchdog for the threaded tests.
 
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
+#include "instrument/state.h"
 #include "testHelpers.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,22 @@
 
 namespace kxTest
 {
+	inline std::vector<uint8_t> globalDump()
+	{
+		std::vector<uint8_t> dump(kxLib::State::dumpOf(kxLib::State::DumpType::Global).dumpSize, 0);
+		dump[0] = 0xF0;
+		dump[1] = 0x3E;
+		dump[2] = 0x10;
+		dump[3] = 0x00;
+		dump[4] = 0x14;
+		dump[5] = 0x31;
+		for (size_t i = 6; i + 2 < dump.size(); ++i)
+			dump[i] = static_cast<uint8_t>(i & 0x3F);
+		dump.back() = 0xF7;
+		kxLib::State::updateChecksum(dump.data(), dump.size());
+		return dump;
+	}
+
 	inline std::vector<uint8_t> twoChipImage()
 	{
 		using kxLib::KxMc;
@@ -49,6 +66,10 @@ namespace kxTest
 		put(static_cast<uint32_t>(words.size()));
 		for (const auto w : words)
 			put(w);
+
+		// The global dump the firmware answers a request with: parameter 0 = 0x31 marks it valid.
+		const auto dump = globalDump();
+		std::copy(dump.begin(), dump.end(), image.begin() + 0x18000);
 		return image;
 	}
 

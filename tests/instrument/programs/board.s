@@ -2,7 +2,8 @@
 | port QS, sends the host-port words that the test placed in the flash (a long count, then one long per
 | 24-bit word) to the DSP's bootstrap, waits for the DSP program's first host word and transmits
 | its three bytes on the serial interface, makes every port F pin an output (boot complete),
-| and then echoes every received serial byte.
+| and then echoes every received serial byte. Once it has received the end of a global dump
+| request (04 F7) it also transmits the global dump the test placed in the flash.
 
 	.equ PORTQS, 0xFFFFFC15
 	.equ DDRQS, 0xFFFFFC17
@@ -15,6 +16,8 @@
 	.equ HOST_TXM, 0xFFFFD006
 	.equ HOST_TXL, 0xFFFFD007
 	.equ DSP_WORDS, 0x90000
+	.equ GLOBAL_DUMP, 0x98000
+	.equ GLOBAL_DUMP_SIZE, 207
 
 	.text
 	.globl	_start
@@ -58,10 +61,24 @@ waitRx:
 	| boot complete
 	move.b #0xFF, (DDRF).l
 
+	moveq #0, d2
 echo:
 	move.w (SCSR).l, d0
 	btst #6, d0
 	beq.s echo
 	move.w (SCDR).l, d0
 	move.w d0, (SCDR).l
+	cmp.b #0xF7, d0
+	bne.s notEnd
+	cmp.b #0x04, d2
+	bne.s notEnd
+	lea (GLOBAL_DUMP).l, a0
+	move.w #GLOBAL_DUMP_SIZE-1, d7
+dump:
+	moveq #0, d1
+	move.b (a0)+, d1
+	move.w d1, (SCDR).l
+	dbra d7, dump
+notEnd:
+	move.b d0, d2
 	bra.s echo
