@@ -40,10 +40,9 @@ namespace kxLib
 		if (dspUnit.dsp.getPendingInterruptCount() != 0)
 			return true;
 		// Serving an interrupt, read through the exec hook, the DSP's one field that other
-		// threads may read: a long service routine runs with execIdle, and the step after any
-		// service routine with execPostInterrupt.
-		const auto hook = dspUnit.dsp.getExecHook();
-		return hook == &dsp56k::DSP::execIdle || hook == &dsp56k::DSP::execPostInterrupt;
+		// threads may read: it leaves the plain peripheral step when an interrupt is queued and
+		// returns to it only after the step that follows the end of the service routine.
+		return dspUnit.dsp.getExecHook() != &dsp56k::DSP::execPeripheralsIfDue;
 	}
 
 	bool Board::isDspBusy() const

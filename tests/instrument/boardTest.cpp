@@ -214,3 +214,48 @@ TEST_F(TwoChipBoard, BootsTheDspAndRunsAudioAndMidi)
 	EXPECT_GE(board->getUcCycleFraction(), 0.0);
 	EXPECT_LT(board->getUcCycleFraction(), 1.0);
 }
+
+// The test thread acts as the microcontroller thread here: it writes the host-port registers
+// itself, and the board's wiring moves the words, commands and flags while the DSP thread runs.
+TEST_F(TwoChipBoard, HostCommandWaitsUntilTheDspHasTakenTheWords)
+{
+	kxTest::Watchdog watchdog(60s);
+	auto& mc = board->getKxMc();
+	auto write = [&](uint32_t _word)
+	{
+		mc.write8(0xFFFFD005, static_cast<uint8_t>(_word >> 16));
+		mc.write8(0xFFFFD006, static_cast<uint8_t>(_word >> 8));
+		mc.write8(0xFFFFD007, static_cast<uint8_t>(_word));
+	};
+
+	const auto program = kxTest::readA56(HOST_COMMAND_PROGRAM);
+	ASSERT_FALSE(program.empty());
+	uint32_t end = 0;
+	for (const auto& [addr, word] : program)
+		end = std::max(end, addr + 1);
+	std::vector<uint32_t> p(end, 0);
+	for (const auto& [addr, word] : program)
+		p[addr] = word;
+	write(end);
+	write(0);
+	for (const auto w : p)
+		write(w);
+
+	auto& hdi = board->getDspUnit().peripheralsX.getHDI08();
+	const auto deadline = std::chrono::steady_clock::now() + 20s;
+	while (!(hdi.readHostControlRegister() & dsp56k::HDI08::HCR_HRIE) && std::chrono::steady_clock::now() < deadline)
+		std::this_thread::sleep_for(1ms);
+	ASSERT_TRUE(hdi.readHostControlRegister() & dsp56k::HDI08::HCR_HRIE);
+
+	constexpr uint32_t words = 40;
+	for (uint32_t i = 0; i < words; ++i)
+		write(i);
+	// HC with vector $72: returns once the DSP has served it, after the words.
+	mc.write8(0xFFFFD001, 0x80 | (0x72 >> 1));
+
+	// The answer is already on its way: reading the receive bytes fetches it.
+	uint32_t answer = 0;
+	for (const uint32_t reg : {0xFFFFD005u, 0xFFFFD006u, 0xFFFFD007u})
+		answer = (answer << 8) | mc.read8(reg);
+	EXPECT_EQ(answer, words);
+}
