@@ -2,6 +2,9 @@
 
 // The instrument's hardware around its two chips, as far as it stands on the microcontroller:
 //
+//   Instrument        the whole instrument below the device layer, with the microcontroller thread
+//   Board             both chips, their wiring and their timing against the host's audio
+//   DspUnit           the DSP56362 with its memory, peripherals and host-port bootstrap
 //   Rom               the 512 KB firmware image, loaded raw or rebuilt from an update MIDI file
 //   KxMc              the microcontroller board: RAM, flash (Am29f) and the front panel on its ports
 //   Am29f             the flash chip's command sequences
@@ -12,8 +15,11 @@
 //   InstrumentLink    what State and FrontPanelRemote need of the instrument facade
 
 #include "instrument/am29f.h"
+#include "instrument/board.h"
 #include "instrument/buttons.h"
+#include "instrument/dspUnit.h"
 #include "instrument/frontPanelRemote.h"
+#include "instrument/instrument.h"
 #include "instrument/instrumentLink.h"
 #include "instrument/kxMc.h"
 #include "instrument/lcd.h"

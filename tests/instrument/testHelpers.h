@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,24 @@ namespace kxTest
 	{
 		_port.setDirection(_direction);
 		_port.write(_outputs);
+	}
+
+	// The "P addr word" lines of an a56 output file, in file order.
+	inline std::vector<std::pair<uint32_t, uint32_t>> readA56(const std::string& _path)
+	{
+		std::vector<std::pair<uint32_t, uint32_t>> words;
+		std::ifstream in(_path);
+		std::string line;
+		while (std::getline(in, line))
+		{
+			std::stringstream ss(line);
+			std::string kind;
+			uint32_t addr = 0, word = 0;
+			ss >> kind >> std::hex >> addr >> word;
+			if (kind == "P")
+				words.emplace_back(addr, word);
+		}
+		return words;
 	}
 
 	inline std::vector<uint8_t> readBinary(const std::string& _path)

@@ -1,0 +1,168 @@
+#pragma once
+
+// The instrument's electronics: the firmware image, the microcontroller board, the DSP with its
+// memory and peripherals, the thread that runs the DSP, and the word arrays through which audio
+// enters and leaves. Time has one source, the host's audio: the DSP produces ESAI output frames
+// only as fast as processAudio feeds it input frames, every output frame earns the
+// microcontroller Fsys / 88200 cycles, and the DSP is held at its next output frame while the
+// microcontroller is more than 32 frames behind.
+//
+// Threads:
+// - audio side (the instrument's audio block, and its constructing thread during boot):
+//   getAudioInputs/getAudioOutputs, processAudio, sendMidi, receiveMidi, setBootMode;
+// - the microcontroller thread: processUc and, through it, every host-port and port F callback;
+// - the DSP thread (owned here): the ESAI callback after every output frame.
+// No two of the board's mutexes are ever held together.
+//
+// Holds the DSP's whole memory by value (about 36 MB): build it on the heap. Destroy it only
+// after the microcontroller thread has stopped calling processUc.
+
+#include "dsp/core/dspThread.h"
+#include "instrument/dspUnit.h"
+#include "instrument/kxMc.h"
+#include "instrument/rom.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace dsp56k
+{
+	class HDI08;
+}
+
+namespace mc68k
+{
+	class Hdi08;
+	class Port;
+} // namespace mc68k
+
+namespace kxLib
+{
+	// Front-panel buttons held at power-up, 0 to 6 (setBootMode lists them).
+	enum class BootMode : uint8_t
+	{
+	};
+
+	class Board
+	{
+	public:
+		// ESAI output frames per second: two per sample at 44.1 kHz.
+		static constexpr uint32_t esaiFramesPerSecond = 88200;
+		// The DSP is held while the microcontroller lags by more new frames than this.
+		static constexpr uint32_t maxUcLagFrames = 32;
+		static constexpr uint32_t dspAdvancedNotifyFrames = 16;
+		// The two global parameter changes the board sends the firmware once it has booted.
+		static const std::vector<uint8_t>& getGlobalOverrides();
+
+		// Loads the image from _romFile; only with an image are the chips connected. The DSP
+		// thread runs from here on.
+		explicit Board(std::string _romFile);
+		~Board();
+
+		Board(const Board&) = delete;
+		Board& operator=(const Board&) = delete;
+
+		bool isValid() const { return rom.isValid(); }
+		bool isBootCompleted() const { return bootCompleted.load(std::memory_order_acquire); }
+
+		// 24-bit DSP words. Fill both inputs with n words before processAudio(n); afterwards each
+		// of the six outputs (three stereo pairs: transmit slots 0-2, left and right) holds n.
+		std::vector<std::vector<uint32_t>>& getAudioInputs() { return audioInputs; }
+		std::vector<std::vector<uint32_t>>& getAudioOutputs() { return audioOutputs; }
+
+		// One block of _frames samples with _latency extra samples of delay. Returns at once while
+		// the DSP has produced no output frame yet (the outputs keep their contents); otherwise
+		// blocks until the DSP has produced the block's output. Audio side.
+		void processAudio(uint32_t _frames, uint32_t _latency);
+		// One synchronised microcontroller step; may block until the DSP has advanced. Returns
+		// true. Microcontroller thread.
+		bool processUc();
+
+		// Bytes for the firmware's serial input, in order. Audio side (any thread).
+		void sendMidi(const std::vector<uint8_t>& _bytes);
+		// Every byte the firmware transmitted since the last call; _out is replaced only when
+		// there was any. Audio side (any thread).
+		void receiveMidi(std::vector<uint8_t>& _out);
+
+		// Presses or releases the buttons of a start mode; other values change nothing. Before
+		// the microcontroller runs.
+		void setBootMode(BootMode _mode);
+
+		// For tests and diagnostics.
+		KxMc& getKxMc() { return kxMc; }
+		DspUnit& getDspUnit() { return dspUnit; }
+		dsp56k::DSPThread& getDspThread() { return dspThread; }
+		uint32_t getEsaiFrameIndex() const { return esaiFrameIndex.load(std::memory_order_acquire); }
+		int64_t getRemainingUcCycles() const { return remainingUcCycles; }
+		double getUcCycleFraction() const { return ucCycleFraction; }
+		bool isDspHalted() const { return dspHalted.load(std::memory_order_acquire); }
+
+		// Grows the word arrays to _frames words each (never shrinks). Audio side.
+		void ensureBufferSize(uint32_t _frames);
+		// Releases a DSP held for the microcontroller. Any thread.
+		void resumeDsp();
+
+	private:
+		// Chip timing (board.cpp).
+		dsp56k::DSP& prepareDsp();
+		void syncUcToDsp();
+		void processUcStep();
+		void haltDsp();
+		// Lets the DSP run while _condition holds. Microcontroller thread.
+		void waitDspWhile(const std::function<bool()>& _condition);
+		void onEsaiCallback();
+
+		// Host port and MIDI between the chips (boardHostPort.cpp), microcontroller thread.
+		void connectChips();
+		bool isDspBusy() const;
+		bool isDspInterruptPending() const;
+		void onUcHostWrite(uint32_t _word);
+		void onUcHostRead(bool _waitForData);
+		void injectDspInterrupt(uint8_t _vector);
+		uint8_t readUcHostFlags(uint8_t _isr) const;
+		bool transferDspToUc();
+		void updateHostFlags();
+		void onPortFDirection(const mc68k::Port& _port);
+		void injectGlobalOverrides();
+
+		std::string romFile;
+		Rom rom;
+
+		int32_t lastHostFlags = 0;
+		bool pendingDspNmi = false;
+		bool hostWriteSeen = false;
+		std::atomic<uint32_t> esaiFrameIndex{0};
+		uint32_t lastEsaiFrameIndex = 0;
+		int64_t remainingUcCycles = 0;
+		double ucCycleFraction = 0.0;
+
+		KxMc kxMc;
+		DspUnit dspUnit;
+		dsp56k::DSPThread dspThread;
+
+		mc68k::Hdi08* ucHostPort;
+		dsp56k::HDI08* dspHostPort;
+
+		std::vector<std::vector<uint32_t>> audioInputs;
+		std::vector<std::vector<uint32_t>> audioOutputs;
+
+		std::mutex dspAdvancedMutex;
+		std::condition_variable dspAdvancedCv;
+
+		std::mutex outputAvailableMutex;
+		std::condition_variable outputAvailableCv;
+		std::atomic<uint64_t> requestedOutputFrames{0};
+
+		std::atomic<bool> dspHalted{false};
+		std::condition_variable dspHaltCv;
+		std::mutex dspHaltMutex;
+
+		std::atomic<bool> processingAudio{false};
+		std::atomic<bool> bootCompleted{false};
+	};
+} // namespace kxLib

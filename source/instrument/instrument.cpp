@@ -1,0 +1,218 @@
+#include "instrument/instrument.h"
+
+#include "dsp/core/threadTools.h"
+#include "synth/midiBufferParser.h"
+#include "synth/os.h"
+
+#include <cmath>
+#include <thread>
+
+namespace kxLib
+{
+	namespace
+	{
+		std::string findFirmware()
+		{
+			auto file = synthLib::findROM(Instrument::romSize);
+			if (file.empty())
+				file = synthLib::findFile(".mid", Instrument::updateMinSize, Instrument::updateMaxSize);
+			return file;
+		}
+	} // namespace
+
+	Instrument::Instrument(const uint32_t _bootMode) : Instrument(_bootMode, findFirmware()) {}
+
+	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile)
+	{
+		if (!_romFile.empty())
+			board = std::make_unique<Board>(_romFile);
+		if (!isValid())
+			return;
+
+		if (_bootMode != 0)
+			board->setBootMode(static_cast<BootMode>(_bootMode));
+		midiInBytes.reserve(1024);
+		midiOutBytes.reserve(1024);
+		midiScratch.reserve(1024);
+
+		auto& mc = board->getKxMc();
+		mc.getLeds().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLeds); });
+		mc.getLcd().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLcd); });
+
+		ucThread = std::make_unique<std::thread>([this] { ucThreadFunc(); });
+	}
+
+	Instrument::~Instrument()
+	{
+		if (!isValid())
+			return;
+
+		board->processAudio(1, 0);
+		stopRequest = true;
+		const auto& outputs = board->getDspUnit().peripheralsX.getEsai().getAudioOutputs();
+		while (stopRequest.load())
+		{
+			if (outputs.empty())
+				std::this_thread::yield();
+			else
+				board->processAudio(1, 0);
+		}
+		ucThread->join();
+		ucThread.reset();
+		board.reset();
+	}
+
+	void Instrument::ucThreadFunc()
+	{
+		dsp56k::ThreadTools::setCurrentThreadName("MC68331");
+		while (!stopRequest.load())
+		{
+			for (uint32_t i = 0; i < 32; ++i)
+			{
+				for (uint32_t j = 0; j < 8; ++j)
+					board->processUc();
+			}
+		}
+		stopRequest = false;
+		board->resumeDsp();
+	}
+
+	dsp56k::TWord Instrument::toWord(const float _x)
+	{
+		float y = _x * 8388608.0f;
+		if (!(y >= -8388608.0f)) // also a NaN
+			y = -8388608.0f;
+		else if (y > 8388607.0f)
+			y = 8388607.0f;
+		return static_cast<dsp56k::TWord>(static_cast<int32_t>(y)) & 0xffffff;
+	}
+
+	float Instrument::toFloat(const dsp56k::TWord _w)
+	{
+		return static_cast<float>(dsp56k::signextend24(_w)) * (1.0f / 8388608.0f);
+	}
+
+	void Instrument::process(const float* const* _inputs, float* const* _outputs, const uint32_t _frames, const uint32_t _latency)
+	{
+		std::lock_guard guard(lock);
+		board->ensureBufferSize(_frames);
+
+		auto& in = board->getAudioInputs();
+		for (uint32_t c = 0; c < 2; ++c)
+		{
+			for (uint32_t j = 0; j < _frames; ++j)
+				in[c][j] = toWord(_inputs[c][j]);
+		}
+
+		processInternal(_frames, _latency);
+
+		const auto& out = board->getAudioOutputs();
+		for (uint32_t c = 0; c < 6; ++c)
+		{
+			for (uint32_t j = 0; j < _frames; ++j)
+				_outputs[c][j] = toFloat(out[c][j]);
+		}
+	}
+
+	void Instrument::processNoAudio(const uint32_t _frames, const uint32_t _latency)
+	{
+		std::lock_guard guard(lock);
+		processInternal(_frames, _latency);
+	}
+
+	void Instrument::processInternal(const uint32_t _frames, const uint32_t _latency)
+	{
+		board->sendMidi(midiInBytes);
+		midiInBytes.clear();
+		board->processAudio(_frames, _latency);
+
+		// Appended: bytes that nobody has read yet stay.
+		midiScratch.clear();
+		board->receiveMidi(midiScratch);
+		midiOutBytes.insert(midiOutBytes.end(), midiScratch.begin(), midiScratch.end());
+	}
+
+	void Instrument::sendMidi(const std::vector<uint8_t>& _bytes)
+	{
+		std::lock_guard guard(lock);
+		midiInBytes.insert(midiInBytes.end(), _bytes.begin(), _bytes.end());
+	}
+
+	void Instrument::sendMidi(const uint8_t _a)
+	{
+		std::lock_guard guard(lock);
+		midiInBytes.push_back(_a);
+	}
+
+	void Instrument::sendMidi(const uint8_t _a, const uint8_t _b)
+	{
+		std::lock_guard guard(lock);
+		midiInBytes.insert(midiInBytes.end(), {_a, _b});
+	}
+
+	void Instrument::sendMidi(const uint8_t _a, const uint8_t _b, const uint8_t _c)
+	{
+		std::lock_guard guard(lock);
+		midiInBytes.insert(midiInBytes.end(), {_a, _b, _c});
+	}
+
+	void Instrument::sendMidiEvent(const synthLib::SMidiEvent& _event)
+	{
+		if (!_event.sysex.empty())
+		{
+			sendMidi(_event.sysex);
+			return;
+		}
+		const int32_t length = synthLib::MidiBufferParser::lengthFromStatusByte(_event.a);
+		std::lock_guard guard(lock);
+		midiInBytes.push_back(_event.a);
+		if (length > 1)
+			midiInBytes.push_back(_event.b);
+		if (length > 2)
+			midiInBytes.push_back(_event.c);
+	}
+
+	void Instrument::readMidiOut(std::vector<uint8_t>& _out)
+	{
+		std::lock_guard guard(lock);
+		std::swap(_out, midiOutBytes);
+		midiOutBytes.clear();
+	}
+
+	bool Instrument::getButton(const uint32_t _index)
+	{
+		return board->getKxMc().getButtons().getButtonState(_index) != 0;
+	}
+
+	void Instrument::setButton(const uint32_t _index, const bool _pressed)
+	{
+		board->getKxMc().getButtons().setButton(_index, _pressed);
+	}
+
+	uint8_t Instrument::getEncoder(const uint32_t _index)
+	{
+		return board->getKxMc().getButtons().getEncoderPosition(_index);
+	}
+
+	void Instrument::rotateEncoder(const uint32_t _index, const int32_t _delta)
+	{
+		std::lock_guard guard(lock);
+		board->getKxMc().getButtons().rotate(_index, _delta);
+	}
+
+	bool Instrument::getLedState(const uint32_t _index)
+	{
+		return board->getKxMc().getLeds().getLedState(_index) != 0;
+	}
+
+	void Instrument::readLcd(char _out[lcdTextSize])
+	{
+		board->getKxMc().getLcd().getText(_out);
+	}
+
+	bool Instrument::readCustomLcdCharacter(uint8_t _out[8], const uint32_t _index)
+	{
+		std::lock_guard guard(lock);
+		return board->getKxMc().getLcd().getCgData(_index, _out);
+	}
+} // namespace kxLib

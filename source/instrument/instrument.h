@@ -1,0 +1,94 @@
+#pragma once
+
+// The emulated instrument below the device layer: finds the firmware image, owns the board with
+// both chips, runs the microcontroller on its own thread "MC68331", converts audio between
+// floats and the DSP's 24-bit words, buffers the MIDI bytes to and from the firmware and gives
+// access to the front panel.
+//
+// Threads: the constructing thread (construction, processNoAudio during start-up, sendMidi,
+// setButton), the host's audio thread (process, sendMidi, sendMidiEvent, readMidiOut,
+// getDirtyFlags and the panel), and "MC68331", which never takes the instrument's lock: what it
+// shares with the callers is guarded inside the board. Every operation but isValid,
+// isBootCompleted and destruction requires a valid instrument.
+
+#include "instrument/board.h"
+#include "instrument/instrumentLink.h"
+#include "synth/midiTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kxLib
+{
+	class Instrument final : public InstrumentLink
+	{
+	public:
+		static constexpr uint32_t romSize = 524288;
+		static constexpr uint32_t updateMinSize = 307200;
+		static constexpr uint32_t updateMaxSize = 409600;
+		static constexpr uint32_t dirtyLeds = 1;
+		static constexpr uint32_t dirtyLcd = 2;
+
+		// Searches the firmware beside the plug-in: a ".bin" of 512 KB, else an update ".mid".
+		// A non-zero _bootMode holds the buttons of that start mode during boot.
+		explicit Instrument(uint32_t _bootMode);
+		// The same with the firmware file already chosen ("" for none).
+		Instrument(uint32_t _bootMode, const std::string& _romFile);
+		// Stops the microcontroller thread, feeding one-sample blocks until it has acknowledged;
+		// blocks until then.
+		~Instrument() override;
+
+		Instrument(const Instrument&) = delete;
+		Instrument& operator=(const Instrument&) = delete;
+
+		bool isValid() const { return board && board->isValid(); }
+		bool isBootCompleted() const { return board && board->isBootCompleted(); }
+
+		// One block: _inputs 2 channels (left, right), _outputs 6 (three stereo pairs), _latency
+		// extra samples of delay. Blocks until the chips have run it; takes the lock throughout.
+		void process(const float* const* _inputs, float* const* _outputs, uint32_t _frames, uint32_t _latency);
+		void processNoAudio(uint32_t _frames, uint32_t _latency) override;
+
+		void sendMidi(const std::vector<uint8_t>& _bytes) override;
+		void sendMidi(uint8_t _a);
+		void sendMidi(uint8_t _a, uint8_t _b);
+		void sendMidi(uint8_t _a, uint8_t _b, uint8_t _c);
+		// A system-exclusive event sends its bytes; a short one as many bytes as its status byte
+		// calls for.
+		void sendMidiEvent(const synthLib::SMidiEvent& _event);
+		void readMidiOut(std::vector<uint8_t>& _out) override;
+
+		bool getButton(uint32_t _index) override;
+		void setButton(uint32_t _index, bool _pressed) override;
+		uint8_t getEncoder(uint32_t _index) override;
+		void rotateEncoder(uint32_t _index, int32_t _delta) override;
+		bool getLedState(uint32_t _index) override;
+		void readLcd(char _out[lcdTextSize]) override;
+		// The 8 rows of custom character _index (0-7); false for any other. Takes the lock.
+		bool readCustomLcdCharacter(uint8_t _out[8], uint32_t _index);
+		// dirtyLeds and dirtyLcd for the changes since the previous call.
+		uint32_t getDirtyFlags() { return dirtyFlags.exchange(0); }
+
+		// 24-bit two's complement in the low bits of a DSP word, and back.
+		static dsp56k::TWord toWord(float _x);
+		static float toFloat(dsp56k::TWord _w);
+
+	private:
+		void processInternal(uint32_t _frames, uint32_t _latency);
+		void ucThreadFunc();
+
+		std::unique_ptr<Board> board;
+		std::mutex lock;
+		std::vector<uint8_t> midiInBytes;
+		std::vector<uint8_t> midiOutBytes;
+		std::vector<uint8_t> midiScratch; // one block's bytes from the firmware
+		std::unique_ptr<std::thread> ucThread;
+		std::atomic<bool> stopRequest{false};
+		std::atomic<uint32_t> dirtyFlags{0};
+	};
+} // namespace kxLib

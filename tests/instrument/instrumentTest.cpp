@@ -1,0 +1,184 @@
+// The instrument facade: audio conversions, the MIDI byte buffers, and a whole instrument booted
+// by the small two-chip firmware, run, and stopped through the destructor's handshake.
+
+#include "instrument/instrument.h"
+#include "twoChipImage.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using kxLib::Instrument;
+using namespace std::chrono_literals;
+
+TEST(Instrument, WordConversions)
+{
+	struct ToWord
+	{
+		float x;
+		uint32_t word;
+	};
+	const ToWord toWord[] = {{1.0f, 0x7FFFFF},
+							 {-1.0f, 0x800000},
+							 {0.5f, 0x400000},
+							 {-0.0000001f, 0},
+							 {2.0f, 0x7FFFFF},
+							 {-3.0f, 0x800000},
+							 {std::numeric_limits<float>::quiet_NaN(), 0x800000},
+							 {-0.5f, 0xC00000}};
+	for (const auto& c : toWord)
+		EXPECT_EQ(Instrument::toWord(c.x), c.word) << c.x;
+
+	EXPECT_EQ(Instrument::toFloat(0x800000), -1.0f);
+	EXPECT_EQ(Instrument::toFloat(0x7FFFFF), 8388607.0f / 8388608.0f);
+	EXPECT_FLOAT_EQ(Instrument::toFloat(0x000001), 1.1920929e-7f);
+	EXPECT_EQ(Instrument::toFloat(0xFF400000), 0.5f); // bits above 23 ignored
+}
+
+TEST(Instrument, WithoutFirmwareIsInvalidAndStopsAtOnce)
+{
+	kxTest::Watchdog watchdog(20s);
+	Instrument instrument(0, "");
+	EXPECT_FALSE(instrument.isValid());
+	EXPECT_FALSE(instrument.isBootCompleted());
+
+	kxTest::TempFile junk("junk.bin", std::vector<uint8_t>(100, 0));
+	Instrument broken(0, junk.path());
+	EXPECT_FALSE(broken.isValid());
+}
+
+namespace
+{
+	struct BootedInstrument : ::testing::Test
+	{
+		kxTest::Watchdog watchdog{std::chrono::seconds(90)};
+		kxTest::TempFile imageFile{"instrumentImage.bin", kxTest::twoChipImage()};
+		std::unique_ptr<Instrument> instrument = std::make_unique<Instrument>(0, imageFile.path());
+
+		void SetUp() override
+		{
+			ASSERT_TRUE(instrument->isValid());
+			const auto end = std::chrono::steady_clock::now() + 30s;
+			while (!instrument->isBootCompleted() && std::chrono::steady_clock::now() < end)
+				instrument->processNoAudio(8, 0);
+			ASSERT_TRUE(instrument->isBootCompleted());
+		}
+
+		// Runs blocks until _count bytes came out or the limit passed.
+		std::vector<uint8_t> collectMidi(size_t _count)
+		{
+			std::vector<uint8_t> all, chunk;
+			for (int i = 0; i < 3000 && all.size() < _count; ++i)
+			{
+				instrument->processNoAudio(32, 0);
+				instrument->readMidiOut(chunk);
+				all.insert(all.end(), chunk.begin(), chunk.end());
+			}
+			return all;
+		}
+	};
+} // namespace
+
+TEST_F(BootedInstrument, MidiInAndOut)
+{
+	// The firmware's greeting and the overrides injected at boot come first.
+	const size_t bootBytes = 3 + kxLib::Board::getGlobalOverrides().size();
+	EXPECT_EQ(collectMidi(bootBytes).size(), bootBytes);
+
+	// A program change sends two bytes, a note-on three, a sysex event exactly its bytes.
+	instrument->sendMidiEvent(synthLib::SMidiEvent(0xC0, 0x05, 0x66));
+	instrument->sendMidiEvent(synthLib::SMidiEvent(0x90, 0x40, 0x7F));
+	synthLib::SMidiEvent sysex;
+	sysex.sysex = {0xF0, 0x01, 0x02, 0xF7};
+	instrument->sendMidiEvent(sysex);
+	const std::vector<uint8_t> expected = {0xC0, 0x05, 0x90, 0x40, 0x7F, 0xF0, 0x01, 0x02, 0xF7};
+	EXPECT_EQ(collectMidi(expected.size()), expected);
+
+	// Read twice without a block between: the bytes once, then nothing.
+	instrument->sendMidi({0xB0, 0x07, 0x10});
+	std::vector<uint8_t> out;
+	for (int i = 0; i < 3000 && out.empty(); ++i)
+	{
+		instrument->processNoAudio(32, 0);
+		instrument->readMidiOut(out);
+	}
+	std::vector<uint8_t> got = out;
+	for (int i = 0; i < 300 && got.size() < 3; ++i)
+	{
+		instrument->processNoAudio(32, 0);
+		instrument->readMidiOut(out);
+		got.insert(got.end(), out.begin(), out.end());
+	}
+	EXPECT_EQ(got, (std::vector<uint8_t>{0xB0, 0x07, 0x10}));
+	instrument->readMidiOut(out);
+	instrument->readMidiOut(out);
+	EXPECT_TRUE(out.empty());
+}
+
+TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
+{
+	constexpr uint32_t n = 64;
+	std::vector<float> in[2], out[6];
+	for (auto& c : in)
+		c.resize(n);
+	for (auto& c : out)
+		c.resize(n);
+	const float* ins[2] = {in[0].data(), in[1].data()};
+	float* outs[6] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data(), out[5].data()};
+
+	// A constant level on each side: after the delay the outputs hold it, the second pair twice it.
+	for (uint32_t j = 0; j < n; ++j)
+	{
+		in[0][j] = 0.25f;
+		in[1][j] = -0.125f;
+	}
+	// Boot completion may come a little before the DSP program's first audio frame.
+	for (int b = 0; b < 2000 && out[0][n - 1] != 0.25f; ++b)
+		instrument->process(ins, outs, n, 0);
+	instrument->process(ins, outs, n, 0);
+	for (uint32_t j = 0; j < n; ++j)
+	{
+		ASSERT_EQ(out[0][j], 0.25f) << j;
+		ASSERT_EQ(out[1][j], -0.125f) << j;
+		ASSERT_EQ(out[2][j], 0.5f) << j;
+		ASSERT_EQ(out[3][j], -0.25f) << j;
+	}
+
+	// The destructor's handshake ends the microcontroller thread and the DSP thread.
+	instrument.reset();
+}
+
+TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
+{
+	// The panel firmware writes the display and lights two LEDs, then waits for a button.
+	kxTest::Watchdog watchdog(30s);
+	std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);
+	const auto program = kxTest::readBinary(PANEL_PROGRAM);
+	ASSERT_FALSE(program.empty());
+	std::copy(program.begin(), program.end(), image.begin() + (kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase));
+	kxTest::TempFile imageFile("panelInstrument.bin", image);
+	Instrument instrument(0, imageFile.path());
+	ASSERT_TRUE(instrument.isValid());
+
+	uint32_t seen = 0;
+	const auto end = std::chrono::steady_clock::now() + 10s;
+	while (seen != 3 && std::chrono::steady_clock::now() < end)
+		seen |= instrument.getDirtyFlags();
+	EXPECT_EQ(seen, Instrument::dirtyLeds | Instrument::dirtyLcd);
+
+	char lcd[Instrument::lcdTextSize];
+	instrument.readLcd(lcd);
+	EXPECT_EQ(std::string(lcd, 2), "OK");
+	EXPECT_TRUE(instrument.getLedState(0));
+	EXPECT_TRUE(instrument.getLedState(10));
+	EXPECT_FALSE(instrument.getLedState(1));
+
+	// Nothing changes while the firmware waits.
+	std::this_thread::sleep_for(20ms);
+	instrument.getDirtyFlags();
+	std::this_thread::sleep_for(20ms);
+	EXPECT_EQ(instrument.getDirtyFlags(), 0u);
+}

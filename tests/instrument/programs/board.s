@@ -1,0 +1,84 @@
+| A small firmware that boots the DSP the way the board expects: it pulses the DSP reset line on
+| port QS, sends the host-port words that the test placed in the flash (a long count, then one long per
+| 24-bit word) to the DSP's bootstrap, waits for the DSP program's first host word and transmits
+| its three bytes on the serial interface, makes every port F pin an output (boot complete),
+| and then echoes every received serial byte. Once it has received the end of a global dump
+| request (04 F7) it also transmits the global dump the test placed in the flash.
+
+	.equ PORTQS, 0xFFFFFC15
+	.equ DDRQS, 0xFFFFFC17
+	.equ SCCR1, 0xFFFFFC0A
+	.equ SCSR, 0xFFFFFC0C
+	.equ SCDR, 0xFFFFFC0E
+	.equ DDRF, 0xFFFFFA1D
+	.equ HOST_ISR, 0xFFFFD002
+	.equ HOST_TXH, 0xFFFFD005
+	.equ HOST_TXM, 0xFFFFD006
+	.equ HOST_TXL, 0xFFFFD007
+	.equ DSP_WORDS, 0x90000
+	.equ GLOBAL_DUMP, 0x98000
+	.equ GLOBAL_DUMP_SIZE, 207
+
+	.text
+	.globl	_start
+_start:
+	movea.l #0x3F000, sp
+	move.w #0x000C, (SCCR1).l
+
+	| DSP reset pulse
+	move.b #0x00, (PORTQS).l
+	move.b #0x08, (DDRQS).l
+	nop
+	move.b #0x00, (DDRQS).l
+
+	| the DSP's program through its bootstrap
+	lea (DSP_WORDS).l, a0
+	move.l (a0)+, d7
+	subq.l #1, d7
+send:
+	move.l (a0)+, d0
+	swap d0
+	move.b d0, (HOST_TXH).l
+	swap d0
+	move.w d0, d1
+	lsr.w #8, d1
+	move.b d1, (HOST_TXM).l
+	move.b d0, (HOST_TXL).l
+	dbra d7, send
+
+	| the program's first word back, out on the serial interface
+waitRx:
+	btst #0, (HOST_ISR).l
+	beq.s waitRx
+	moveq #0, d0
+	move.b (HOST_TXH).l, d0
+	move.w d0, (SCDR).l
+	move.b (HOST_TXM).l, d0
+	move.w d0, (SCDR).l
+	move.b (HOST_TXL).l, d0
+	move.w d0, (SCDR).l
+
+	| boot complete
+	move.b #0xFF, (DDRF).l
+
+	moveq #0, d2
+echo:
+	move.w (SCSR).l, d0
+	btst #6, d0
+	beq.s echo
+	move.w (SCDR).l, d0
+	move.w d0, (SCDR).l
+	cmp.b #0xF7, d0
+	bne.s notEnd
+	cmp.b #0x04, d2
+	bne.s notEnd
+	lea (GLOBAL_DUMP).l, a0
+	move.w #GLOBAL_DUMP_SIZE-1, d7
+dump:
+	moveq #0, d1
+	move.b (a0)+, d1
+	move.w d1, (SCDR).l
+	dbra d7, dump
+notEnd:
+	move.b d0, d2
+	bra.s echo

@@ -1,0 +1,111 @@
+#pragma once
+
+// The image of the two-chip tests: the firmware of programs/board.s at the entry point, and at
+// flash offset 0x10000 the host-port words it sends to the DSP's bootstrap (the number of words,
+// then one long each: word count, load address 0, the DSP program of programs/boardEcho.asm from
+// P:$0 with gaps as 0); at flash offset 0x18000 the global dump the firmware answers requests with. Plus a watchdog for the threaded tests.
+
+#include "instrument/kxMc.h"
+#include "instrument/rom.h"
+#include "instrument/state.h"
+#include "testHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kxTest
+{
+	inline std::vector<uint8_t> globalDump()
+	{
+		std::vector<uint8_t> dump(kxLib::State::dumpOf(kxLib::State::DumpType::Global).dumpSize, 0);
+		dump[0] = 0xF0;
+		dump[1] = 0x3E;
+		dump[2] = 0x10;
+		dump[3] = 0x00;
+		dump[4] = 0x14;
+		dump[5] = 0x31;
+		for (size_t i = 6; i + 2 < dump.size(); ++i)
+			dump[i] = static_cast<uint8_t>(i & 0x3F);
+		dump.back() = 0xF7;
+		kxLib::State::updateChecksum(dump.data(), dump.size());
+		return dump;
+	}
+
+	inline std::vector<uint8_t> twoChipImage()
+	{
+		using kxLib::KxMc;
+		std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);
+		const auto program = readBinary(BOARD_PROGRAM);
+		EXPECT_FALSE(program.empty()) << "cannot read " << BOARD_PROGRAM;
+		std::copy(program.begin(), program.end(), image.begin() + (KxMc::entryPoint - KxMc::flashBase));
+
+		const auto dsp = readA56(BOARD_DSP_PROGRAM);
+		EXPECT_FALSE(dsp.empty()) << "cannot read " << BOARD_DSP_PROGRAM;
+		uint32_t end = 0;
+		for (const auto& [addr, word] : dsp)
+			end = std::max(end, addr + 1);
+		std::vector<uint32_t> words = {end, 0};
+		words.resize(2 + end, 0);
+		for (const auto& [addr, word] : dsp)
+			words[2 + addr] = word;
+
+		size_t o = 0x10000;
+		auto put = [&](uint32_t _v)
+		{
+			for (int s = 24; s >= 0; s -= 8)
+				image[o++] = static_cast<uint8_t>(_v >> s);
+		};
+		put(static_cast<uint32_t>(words.size()));
+		for (const auto w : words)
+			put(w);
+
+		// The global dump the firmware answers a request with: parameter 0 = 0x31 marks it valid.
+		const auto dump = globalDump();
+		std::copy(dump.begin(), dump.end(), image.begin() + 0x18000);
+		return image;
+	}
+
+	// Ends the process when the test body takes longer than its limit: a hung wait between the
+	// threads would otherwise stall the whole run.
+	class Watchdog
+	{
+	public:
+		explicit Watchdog(std::chrono::seconds _limit)
+			: m_thread(
+				  [this, _limit]
+				  {
+					  std::unique_lock lock(m_mutex);
+					  if (!m_cv.wait_for(lock, _limit, [this] { return m_done; }))
+					  {
+						  std::fprintf(stderr, "watchdog: test hung\n");
+						  std::_Exit(3);
+					  }
+				  })
+		{
+		}
+		~Watchdog()
+		{
+			{
+				std::lock_guard lock(m_mutex);
+				m_done = true;
+			}
+			m_cv.notify_one();
+			m_thread.join();
+		}
+
+	private:
+		std::mutex m_mutex;
+		std::condition_variable m_cv;
+		bool m_done = false;
+		std::thread m_thread;
+	};
+
+} // namespace kxTest
