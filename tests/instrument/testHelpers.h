@@ -2,6 +2,7 @@
 
 // Shared pieces of the instrument tests: a log capture, temporary files and port set-up.
 
+#include "../support/logCapture.h"
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
 
@@ -19,47 +20,7 @@
 
 namespace kxTest
 {
-	// Collects the log lines written while it lives: full lines and the messages alone.
-	class LogCapture
-	{
-	public:
-		LogCapture()
-		{
-			dsp56k::setLogListener(
-				[this](const std::string& _line)
-				{
-					std::lock_guard lock(m_mutex);
-					m_full.push_back(_line);
-					const auto pos = _line.find(": ");
-					m_lines.push_back(pos == std::string::npos ? _line : _line.substr(pos + 2));
-				});
-		}
-		~LogCapture() { dsp56k::setLogListener({}); }
-		LogCapture(const LogCapture&) = delete;
-		LogCapture& operator=(const LogCapture&) = delete;
-
-		std::vector<std::string> lines()
-		{
-			std::lock_guard lock(m_mutex);
-			return m_lines;
-		}
-		std::vector<std::string> fullLines()
-		{
-			std::lock_guard lock(m_mutex);
-			return m_full;
-		}
-		void clear()
-		{
-			std::lock_guard lock(m_mutex);
-			m_lines.clear();
-			m_full.clear();
-		}
-
-	private:
-		std::mutex m_mutex;
-		std::vector<std::string> m_lines;
-		std::vector<std::string> m_full;
-	};
+	using LogCapture = orvekTest::LogCapture;
 
 	// A file in the system's temporary folder, removed when it goes.
 	class TempFile

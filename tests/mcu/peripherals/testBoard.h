@@ -4,6 +4,7 @@
 // peripheral windows (wrapping at 1 MB, like the 20-bit peripheral decode), the windows served
 // by the microcontroller itself. Also a capture of the log lines written while it lives.
 
+#include "../../support/logCapture.h"
 #include "dsp/core/logging.h"
 #include "mcu/cpu/cpu68k.h"
 #include "mcu/peripherals/mc68k.h"
@@ -97,52 +98,5 @@ namespace mc68kTest
 		std::vector<uint8_t> m_ram;
 	};
 
-	// Collects the log lines written while it lives (the messages, without the function prefix).
-	class LogCapture
-	{
-	public:
-		LogCapture()
-		{
-			dsp56k::setLogListener(
-				[this](const std::string& _line)
-				{
-					std::lock_guard lock(m_mutex);
-					const auto pos = _line.find(": ");
-					m_lines.push_back(pos == std::string::npos ? _line : _line.substr(pos + 2));
-					m_full.push_back(_line);
-				});
-		}
-		~LogCapture() { dsp56k::setLogListener({}); }
-		LogCapture(const LogCapture&) = delete;
-		LogCapture& operator=(const LogCapture&) = delete;
-
-		std::vector<std::string> lines()
-		{
-			std::lock_guard lock(m_mutex);
-			return m_lines;
-		}
-		std::vector<std::string> fullLines()
-		{
-			std::lock_guard lock(m_mutex);
-			return m_full;
-		}
-		void clear()
-		{
-			std::lock_guard lock(m_mutex);
-			m_lines.clear();
-			m_full.clear();
-		}
-		bool contains(const std::string& _text)
-		{
-			for (const auto& l : lines())
-				if (l.find(_text) != std::string::npos)
-					return true;
-			return false;
-		}
-
-	private:
-		std::mutex m_mutex;
-		std::vector<std::string> m_lines;
-		std::vector<std::string> m_full;
-	};
+	using LogCapture = orvekTest::LogCapture;
 } // namespace mc68kTest
