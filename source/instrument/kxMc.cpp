@@ -42,6 +42,9 @@ namespace kxLib
 		flash.resize(flashSize, 0xFF);
 		am29f = std::make_unique<Am29f>(flash.data(), static_cast<uint32_t>(flash.size()));
 		ram.assign(ramSize, 0);
+		// readImm16 serves both from their bytes; neither vector changes its size from here on.
+		setFetchWindow(0, ram.data(), 0, ramSize);
+		setFetchWindow(1, flash.data(), flashBase, flashSize);
 
 		// The reset vectors lie in the zeroed RAM; the firmware's entry point is fixed.
 		reset();

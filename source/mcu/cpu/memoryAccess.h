@@ -1,8 +1,8 @@
 #pragma once
 
 // Instruction fetches, data accesses and stack pushes and pulls of the core. Every address is
-// ANDed with addressMask before it reaches the owner; fetches go through the owner's readImm16,
-// data through its read and write operations.
+// ANDed with addressMask before it reaches the owner; fetches go through the owner's fetch16
+// (its readImm16, or the plain memory behind it), data through its read and write operations.
 
 #include "mcu/cpu/cpuState.h"
 #include "mcu/peripherals/mc68k.h"
@@ -13,7 +13,7 @@ namespace cpu68k
 	{
 		const uint32_t addr = _cpu.pc & _cpu.addressMask;
 		_cpu.pc += 2;
-		return _cpu.owner->readImm16(addr);
+		return _cpu.owner->fetch16(addr);
 	}
 
 	// A byte immediate occupies a whole word; its low byte is the value.
@@ -26,8 +26,8 @@ namespace cpu68k
 	{
 		const uint32_t addr = _cpu.pc & _cpu.addressMask;
 		_cpu.pc += 4;
-		const uint32_t hi = _cpu.owner->readImm16(addr);
-		const uint32_t lo = _cpu.owner->readImm16((addr + 2) & _cpu.addressMask);
+		const uint32_t hi = _cpu.owner->fetch16(addr);
+		const uint32_t lo = _cpu.owner->fetch16((addr + 2) & _cpu.addressMask);
 		return (hi << 16) | lo;
 	}
 

@@ -62,6 +62,20 @@ namespace mc68k
 		// Instruction and immediate fetch; must not change the processor state.
 		virtual uint16_t readImm16(uint32_t _addr) = 0;
 
+		// The core's instruction fetch: readImm16's answer, read straight from a fetch window's
+		// bytes when the word lies inside one.
+		uint16_t fetch16(uint32_t _addr)
+		{
+			for (const auto& w : m_fetchWindows)
+			{
+				const uint32_t offset = _addr - w.base;
+				if (offset < w.wordOffsets)
+					return static_cast<uint16_t>((w.data[offset] << 8) | w.data[offset + 1]);
+			}
+			return readImm16(_addr);
+		}
+		static constexpr uint32_t fetchWindowCount = 2;
+
 		// Queues the vector at the level (1-7) and presents the highest level with queued
 		// vectors to the CPU, raising the NMI flag on a new level 7. Returns the level now
 		// presented, 0 if none. Level 0 is never presented, so nothing is queued for it; a level
@@ -114,7 +128,21 @@ namespace mc68k
 		// with nullptr.
 		static inline std::atomic<Mc68k*> newestInstance{nullptr};
 
+	protected:
+		// Declares that readImm16 answers every word lying wholly inside [_base, _base + _size)
+		// from these bytes (big-endian, the high byte first, without side effects), for as long
+		// as the window stays: fetches there read the bytes directly. _index below
+		// fetchWindowCount; a _size below 2 removes the window.
+		void setFetchWindow(uint32_t _index, const uint8_t* _data, uint32_t _base, uint32_t _size);
+
 	private:
+		struct FetchWindow
+		{
+			const uint8_t* data = nullptr;
+			uint32_t base = 0;
+			uint32_t wordOffsets = 0; // offsets below this start a word inside the window
+		};
+
 		class DasmView final : public cpu68k::DasmMemory
 		{
 		public:
@@ -137,6 +165,7 @@ namespace mc68k
 		std::deque<uint8_t> m_pendingInterrupts[8];
 		uint8_t m_overflowLogged = 0; // bit n: level n is dropping injections
 		uint64_t m_cycles = 0;
+		FetchWindow m_fetchWindows[fetchWindowCount];
 		DasmView m_dasmMemory{*this};
 	};
 } // namespace mc68k
