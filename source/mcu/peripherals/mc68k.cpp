@@ -95,11 +95,12 @@ namespace mc68k
 		newestInstance.compare_exchange_strong(self, nullptr);
 	}
 
-	void Mc68k::setFetchWindow(uint32_t _index, const uint8_t* _data, uint32_t _base, uint32_t _size)
+	void Mc68k::setMemoryWindow(WindowKind _kind, uint32_t _index, uint8_t* _data, uint32_t _base, uint32_t _size)
 	{
-		if (_index >= fetchWindowCount)
+		if (_index >= windowsPerKind)
 			return;
-		m_fetchWindows[_index] = _size >= 2 && _data ? FetchWindow{_data, _base, _size - 1} : FetchWindow{};
+		MemoryWindow* windows = _kind == WindowKind::Fetch ? m_fetchWindows : _kind == WindowKind::Read ? m_readWindows : m_writeWindows;
+		windows[_index] = _data && _size ? MemoryWindow{_data, _base, _size} : MemoryWindow{};
 	}
 
 	uint32_t Mc68k::exec()

@@ -62,19 +62,67 @@ namespace mc68k
 		// Instruction and immediate fetch; must not change the processor state.
 		virtual uint16_t readImm16(uint32_t _addr) = 0;
 
-		// The core's instruction fetch: readImm16's answer, read straight from a fetch window's
-		// bytes when the word lies inside one.
+		// What the core calls for its fetches and data accesses: an access lying wholly inside a
+		// memory window of its kind is made on the window's bytes (big-endian), any other through
+		// the virtual operations above. The answer is the same either way (setMemoryWindow).
 		uint16_t fetch16(uint32_t _addr)
 		{
-			for (const auto& w : m_fetchWindows)
-			{
-				const uint32_t offset = _addr - w.base;
-				if (offset < w.wordOffsets)
-					return static_cast<uint16_t>((w.data[offset] << 8) | w.data[offset + 1]);
-			}
+			if (const uint8_t* p = inWindow<2>(m_fetchWindows, _addr))
+				return load16(p);
 			return readImm16(_addr);
 		}
-		static constexpr uint32_t fetchWindowCount = 2;
+		uint8_t busRead8(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<1>(m_readWindows, _addr))
+				return *p;
+			return read8(_addr);
+		}
+		uint16_t busRead16(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<2>(m_readWindows, _addr))
+				return load16(p);
+			return read16(_addr);
+		}
+		uint32_t busRead32(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<4>(m_readWindows, _addr))
+				return (uint32_t{load16(p)} << 16) | load16(p + 2);
+			return read32(_addr);
+		}
+		void busWrite8(uint32_t _addr, uint8_t _val)
+		{
+			if (uint8_t* p = inWindow<1>(m_writeWindows, _addr))
+				*p = _val;
+			else
+				write8(_addr, _val);
+		}
+		void busWrite16(uint32_t _addr, uint16_t _val)
+		{
+			if (uint8_t* p = inWindow<2>(m_writeWindows, _addr))
+				store16(p, _val);
+			else
+				write16(_addr, _val);
+		}
+		void busWrite32(uint32_t _addr, uint32_t _val)
+		{
+			if (uint8_t* p = inWindow<4>(m_writeWindows, _addr))
+			{
+				store16(p, static_cast<uint16_t>(_val >> 16));
+				store16(p + 2, static_cast<uint16_t>(_val));
+			}
+			else
+			{
+				write32(_addr, _val);
+			}
+		}
+
+		enum class WindowKind
+		{
+			Fetch, // readImm16
+			Read,  // read8, read16, read32
+			Write, // write8, write16, write32
+		};
+		static constexpr uint32_t windowsPerKind = 2;
 
 		// Queues the vector at the level (1-7) and presents the highest level with queued
 		// vectors to the CPU, raising the NMI flag on a new level 7. Returns the level now
@@ -129,19 +177,37 @@ namespace mc68k
 		static inline std::atomic<Mc68k*> newestInstance{nullptr};
 
 	protected:
-		// Declares that readImm16 answers every word lying wholly inside [_base, _base + _size)
-		// from these bytes (big-endian, the high byte first, without side effects), for as long
-		// as the window stays: fetches there read the bytes directly. _index below
-		// fetchWindowCount; a _size below 2 removes the window.
-		void setFetchWindow(uint32_t _index, const uint8_t* _data, uint32_t _base, uint32_t _size);
+		// Declares that the operations of _kind act on every access lying wholly inside
+		// [_base, _base + _size) exactly as on these bytes (big-endian, the high byte first,
+		// without side effects), for as long as the window stays: the core's accesses there are
+		// then made on the bytes directly, and an override of those operations is not called for
+		// them. _index below windowsPerKind; _size 0 removes the window.
+		void setMemoryWindow(WindowKind _kind, uint32_t _index, uint8_t* _data, uint32_t _base, uint32_t _size);
 
 	private:
-		struct FetchWindow
+		struct MemoryWindow
 		{
-			const uint8_t* data = nullptr;
+			uint8_t* data = nullptr;
 			uint32_t base = 0;
-			uint32_t wordOffsets = 0; // offsets below this start a word inside the window
+			uint32_t size = 0;
 		};
+
+		template <uint32_t Bytes> static uint8_t* inWindow(const MemoryWindow (&_windows)[windowsPerKind], uint32_t _addr)
+		{
+			for (const auto& w : _windows)
+			{
+				const uint32_t offset = _addr - w.base;
+				if (uint64_t{offset} + Bytes <= w.size)
+					return w.data + offset;
+			}
+			return nullptr;
+		}
+		static uint16_t load16(const uint8_t* _p) { return static_cast<uint16_t>((_p[0] << 8) | _p[1]); }
+		static void store16(uint8_t* _p, uint16_t _v)
+		{
+			_p[0] = static_cast<uint8_t>(_v >> 8);
+			_p[1] = static_cast<uint8_t>(_v);
+		}
 
 		class DasmView final : public cpu68k::DasmMemory
 		{
@@ -165,7 +231,9 @@ namespace mc68k
 		std::deque<uint8_t> m_pendingInterrupts[8];
 		uint8_t m_overflowLogged = 0; // bit n: level n is dropping injections
 		uint64_t m_cycles = 0;
-		FetchWindow m_fetchWindows[fetchWindowCount];
+		MemoryWindow m_fetchWindows[windowsPerKind];
+		MemoryWindow m_readWindows[windowsPerKind];
+		MemoryWindow m_writeWindows[windowsPerKind];
 		DasmView m_dasmMemory{*this};
 	};
 } // namespace mc68k
