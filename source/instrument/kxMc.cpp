@@ -45,8 +45,8 @@ namespace kxLib
 		// Fetches and reads of RAM and flash, and writes to RAM but for the self test's error
 		// word, are plain memory; neither vector changes its size from here on.
 		using Kind = WindowKind;
-		setMemoryWindow(Kind::Fetch, 0, ram.data(), 0, ramSize);
-		setMemoryWindow(Kind::Fetch, 1, flash.data(), flashBase, flashSize);
+		setMemoryWindow(Kind::Fetch, 0, flash.data(), flashBase, flashSize); // the firmware runs from the flash
+		setMemoryWindow(Kind::Fetch, 1, ram.data(), 0, ramSize);
 		setMemoryWindow(Kind::Read, 0, ram.data(), 0, ramSize);
 		setMemoryWindow(Kind::Read, 1, flash.data(), flashBase, flashSize);
 		setMemoryWindow(Kind::Write, 0, ram.data(), 0, dspTestErrorAddress);
