@@ -5,12 +5,10 @@
 // Time column is the time per word.
 
 #include "dsp/core/opcodes.h"
+#include "testHelpers.h" // of the instrument tests: the a56 output reader
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace
@@ -29,23 +27,14 @@ namespace
 		return words;
 	}
 
-	// The P words of a56 outputs ("P addr word" lines), in file order.
+	// The P words of a56 outputs, in file order.
 	std::vector<TWord> programWords()
 	{
 		std::vector<TWord> words;
 		for (const char* file : {ORVEK_BENCH_DSP_KERNEL, ORVEK_BENCH_INSTRUMENT_DSP})
 		{
-			std::ifstream in(file);
-			std::string line;
-			while (std::getline(in, line))
-			{
-				std::stringstream ss(line);
-				std::string kind;
-				TWord addr = 0, word = 0;
-				ss >> kind >> std::hex >> addr >> word;
-				if (kind == "P")
-					words.push_back(word);
-			}
+			for (const auto& [addr, word] : kxTest::readA56(file))
+				words.push_back(word);
 		}
 		return words;
 	}

@@ -7,3 +7,4 @@ target_link_libraries(benchInstrument PRIVATE kxLib)
 add_dependencies(benchInstrument benchPrograms)
 target_compile_definitions(benchInstrument PRIVATE FIRMWARE_MIX_PROGRAM="${benchFirmwareMix}"
   INSTRUMENT_DSP_PROGRAM="${benchInstrumentDspOut}")
+target_include_directories(benchInstrument PRIVATE ${CMAKE_SOURCE_DIR}/tests/instrument)

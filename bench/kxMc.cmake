@@ -3,3 +3,4 @@
 orvek_add_benchmark(benchKxMc SOURCES kxMcBench.cpp LIBS kxLib)
 add_dependencies(benchKxMc benchPrograms)
 target_compile_definitions(benchKxMc PRIVATE FIRMWARE_MIX_PROGRAM="${benchFirmwareMix}")
+target_include_directories(benchKxMc PRIVATE ${CMAKE_SOURCE_DIR}/tests/instrument)

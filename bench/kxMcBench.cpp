@@ -5,6 +5,7 @@
 // writes, a periodic-timer interrupt). Reported as emulated instructions and CPU clock cycles
 // per second of one host core.
 
+#include "execBench.h"
 #include "firmwareImage.h"
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
@@ -48,22 +49,8 @@ static void BM_kxMcFirmwareMix(benchmark::State& _state)
 		return;
 	}
 
-	const uint64_t cyclesBefore = mc.getCycles();
-	constexpr int batch = 1000;
-	uint64_t instructions = 0;
-	for (auto _ : _state)
-	{
-		for (int i = 0; i < batch; ++i)
-			mc.exec();
-		instructions += batch;
-	}
-	if (cpu.stopped)
-	{
-		_state.SkipWithError("the program took an exception");
+	if (!orvekBench::measureExec(_state, mc))
 		return;
-	}
-	_state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-	_state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(mc.getCycles() - cyclesBefore), benchmark::Counter::kIsRate);
 	_state.counters["passes"] = static_cast<double>(peek32(mc, passesAddress));
 	_state.counters["ticks"] = static_cast<double>(peek32(mc, ticksAddress));
 }
