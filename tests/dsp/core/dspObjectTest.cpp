@@ -312,7 +312,8 @@ namespace dsp56k::test
 			CapturedLog log;
 			for (const char* path : {"/dev/null", "/dev/full"})
 			{
-				// Refused at once (a stream opened for reading), or only when flushed (a full device).
+				// A stream opened for reading refuses every byte; a full device refuses them once the
+				// stream's buffer goes out.
 				FILE* f = std::fopen(path, path == std::string("/dev/null") ? "r" : "w");
 				ASSERT_NE(f, nullptr) << path;
 				EXPECT_FALSE(dsp.saveState(f)) << path;
@@ -328,7 +329,7 @@ namespace dsp56k::test
 			const auto lru = lruOrder(dsp);
 
 			ASSERT_GT(image.size(), 8u);
-			const std::vector<char> shortImage(image.begin(), image.end() - 1);
+			std::vector<char> shortImage(image.begin(), image.end() - 1);
 			auto badOrder = image;
 			std::fill(badOrder.end() - 4, badOrder.end(), '\xff'); // the last LRU entry: sector 0xffffffff
 			auto twiceTheSame = image;
