@@ -226,13 +226,14 @@ TEST_F(BoardFixture, ResetAndIllegalInstructionsDumpTheRam)
 TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
 {
 	// The microcontroller runs on its own thread while this one watches the panel and presses
-	// the button the firmware waits for. The limit is wall time: however fast the emulation, this
-	// thread must get its turn.
+	// the button the firmware waits for.
 	std::atomic<bool> done{false};
 	std::thread uc(
 		[&]
 		{
-			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+			// Bounded by wall time, not steps: on a loaded machine the watcher may get no CPU
+			// for a long stretch of the microcontroller's steps.
+			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
 			while (mc.getRam()[0x1000] == 0 && std::chrono::steady_clock::now() < deadline)
 				run(1000);
 			done = true;
