@@ -12,11 +12,13 @@ namespace dsp56k
 		  m_directMask((1u << _layout.directBits) - 1)
 	{
 		m_rows.reserve(_list.size());
+		m_fixed.reserve(_list.size());
 		std::vector<uint16_t> all;
 		for (const auto* oi : _list)
 		{
 			all.push_back(static_cast<uint16_t>(m_rows.size()));
 			m_rows.push_back(compile(*oi));
+			m_fixed.push_back({m_rows.back().fixedMask, m_rows.back().fixedBits});
 		}
 
 		const TWord indexMask1 = m_mask1 << _layout.shift1;
@@ -139,14 +141,14 @@ namespace dsp56k
 		auto ref = [i](Field _f)
 		{
 			const auto& fi = Opcodes::getFieldInfo(i, _f);
-			return FieldRef{fi.shift, fi.width ? fi.mask : 0};
+			return FieldRef{static_cast<uint8_t>(fi.shift), static_cast<uint8_t>(fi.width)};
 		};
 		r.readMask = r.fixedMask;
 		auto add = [&](Check::Kind _kind, Field _a, FieldRef _b = {}, FieldRef _c = {})
 		{
 			const Check c{_kind, ref(_a), _b, _c};
 			for (const FieldRef& f : {c.a, c.b, c.c})
-				r.readMask |= f.mask << f.shift;
+				r.readMask |= f.mask() << f.shift;
 			r.readsParallel |= _kind == Check::AluSourceNonParallel;
 			r.checks[r.checkCount++] = c;
 		};
@@ -232,7 +234,7 @@ namespace dsp56k
 						return false;
 					break;
 				case 4:
-					if (!immediateAllowed || (c.c.mask && c.c.value(_word) != 1))
+					if (!immediateAllowed || (c.c.width && c.c.value(_word) != 1))
 						return false;
 					break;
 				default:

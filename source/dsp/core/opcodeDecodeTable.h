@@ -72,9 +72,9 @@ namespace dsp56k
 			const OpcodeInfo* found = nullptr;
 			for (; candidate != end; ++candidate)
 			{
-				const Row& row = m_rows[*candidate];
-				if ((_word & row.fixedMask) == row.fixedBits && row.isValid(_word))
-					found = row.info;
+				const FixedBits& fixed = m_fixed[*candidate];
+				if ((_word & fixed.mask) == fixed.bits && m_rows[*candidate].isValid(_word))
+					found = m_rows[*candidate].info;
 			}
 			return found;
 		}
@@ -87,10 +87,11 @@ namespace dsp56k
 
 		struct FieldRef
 		{
-			uint32_t shift = 0;
-			uint32_t mask = 0; // 0 without the field: its value reads 0
+			uint8_t shift = 0;
+			uint8_t width = 0; // 0 without the field: its value reads 0
 
-			TWord value(TWord _word) const { return (_word >> shift) & mask; }
+			TWord mask() const { return (1u << width) - 1; }
+			TWord value(TWord _word) const { return (_word >> shift) & mask(); }
 		};
 
 		// One validity rule of a row, with the fields it reads.
@@ -108,7 +109,15 @@ namespace dsp56k
 				EffectiveAddressMode6, // a (MMM) = 6: b (RRR) is absolute or immediate as allowed
 			};
 			Kind kind;
-			FieldRef a, b, c; // c: W of the immediate form, mask 0 without it
+			FieldRef a, b, c; // c: W of the immediate form, width 0 without it
+		};
+
+		// A row's fixed bits, kept apart from the rest so that the candidates' tests stay in few
+		// cache lines.
+		struct FixedBits
+		{
+			uint32_t mask = 0;
+			uint32_t bits = 0;
 		};
 
 		struct Row
@@ -138,6 +147,7 @@ namespace dsp56k
 		uint32_t m_mask2;
 		uint32_t m_directMask;
 		std::vector<Row> m_rows;			// the list's rows, in list order
+		std::vector<FixedBits> m_fixed;		// the same rows' fixed bits
 		std::vector<uint32_t> m_buckets;	// 2^bits1 entries
 		std::vector<uint32_t> m_subBuckets; // 2^bits2 entries per split bucket
 		std::vector<uint16_t> m_candidates; // row indices, bucket after bucket
