@@ -9,7 +9,8 @@
 //   0xFF900-0xFF93F general-purpose timer (Gpt)     0xFFA00-0xFFA7F system integration (Sim)
 //   0xFFC00-0xFFDFF queued serial module (Qsm)       0xFD000-0xFD007 DSP host port (Hdi08)
 // Outside them the base class reads 0 and ignores writes; the board derives from it, maps its
-// RAM and flash there and supplies the instruction fetch.
+// RAM and flash there and supplies the instruction fetch. Where that memory is plain bytes the
+// board declares memory windows, and the core's accesses there skip the virtual calls.
 //
 // Everything runs on the microcontroller's thread and nothing here locks, except the serial
 // module's two MIDI byte queues, which other threads use through their own locks.
@@ -42,8 +43,8 @@ namespace mc68k
 		virtual ~Mc68k();
 		// One instruction (or the pending reset cycles, or one cycle while stopped); returns the
 		// CPU clock cycles it took, adds them to getCycles() and clocks the periodic timer, the
-		// serial module and the host port with them. The timer counter is derived from
-		// getCycles() when read.
+		// serial module and the host port with them (the last two only when a tick has work).
+		// The timer counter is derived from getCycles() when read.
 		virtual uint32_t exec();
 		// The firmware executed RESET in supervisor state.
 		virtual void onReset();
