@@ -252,19 +252,23 @@ namespace dsp56k
 		constexpr uint32_t chunk = 1 << 16;
 		constexpr uint32_t words = 1 << 24;
 
-		// The scan, with the rows' fixed bits tested first in a tight loop: a row whose fixed
-		// bits differ is not valid.
+		// The scan of a whole list, in list order. Rows whose fixed bits in the top byte differ
+		// from the word's cannot be valid and are left out beforehand, per top byte.
 		struct Scan
 		{
 			const Opcodes::OpcodeList* list;
-			std::vector<uint32_t> fixedMask, fixedBits;
+			std::vector<std::vector<size_t>> rowsByTopByte;
 
-			explicit Scan(const Opcodes::OpcodeList& _list) : list(&_list)
+			explicit Scan(const Opcodes::OpcodeList& _list) : list(&_list), rowsByTopByte(256)
 			{
-				for (const auto* oi : _list)
+				for (uint32_t top = 0; top < 256; ++top)
 				{
-					fixedMask.push_back(oi->mask0 | oi->mask1);
-					fixedBits.push_back(oi->mask1);
+					for (size_t r = 0; r < _list.size(); ++r)
+					{
+						const OpcodeInfo& oi = *_list[r];
+						if ((((top << 16) ^ oi.mask1) & (oi.mask0 | oi.mask1) & 0xff0000) == 0)
+							rowsByTopByte[top].push_back(r);
+					}
 				}
 			}
 
@@ -273,9 +277,9 @@ namespace dsp56k
 			{
 				uint32_t n = 0;
 				_last = nullptr;
-				for (size_t r = 0; r < fixedMask.size(); ++r)
+				for (const size_t r : rowsByTopByte[_w >> 16])
 				{
-					if ((_w & fixedMask[r]) == fixedBits[r] && Opcodes::isValid(*(*list)[r], _w))
+					if (Opcodes::isValid(*(*list)[r], _w))
 					{
 						++n;
 						_last = (*list)[r];
