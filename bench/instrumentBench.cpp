@@ -8,8 +8,8 @@
 //
 // Reported per block size, best of the runs: the real-time factor (emulated audio seconds per
 // wall second), CPU seconds per audio second, each thread's share of the process's CPU time
-// ("MC68331" the microcontroller, "DSP" the DSP, the main thread the audio side) and the peak
-// resident memory.
+// ("MC68331" the microcontroller, "DSP" the DSP, the main thread the audio side) with its CPU
+// seconds per audio second, and the peak resident memory.
 //
 //   benchInstrument [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]
 //
@@ -281,7 +281,7 @@ int main(int _argc, char** _argv)
 		for (const auto& [name, share] : best.shares)
 		{
 			if (share >= 0.001)
-				std::printf(" %s %.1f%%", name.c_str(), share * 100.0);
+				std::printf(" %s %.1f%% (%.3f s)", name.c_str(), share * 100.0, share * best.cpuPerAudioSecond);
 		}
 		std::printf("\n");
 	}
