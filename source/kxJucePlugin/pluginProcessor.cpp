@@ -185,6 +185,10 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 
 	m_plugin.process(inputs, outputs, static_cast<size_t>(numSamples), bpm, ppq, isPlaying);
 
+	// A block shorter than the ones prepared for may need the input resampler to wait once more.
+	if (static_cast<int>(m_plugin.getLatencyInputToOutput()) != getLatencySamples())
+		updateLatencySamples();
+
 	m_midiOut.clear();
 	m_plugin.getMidiOut(m_midiOut);
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-	void pump(int _ms = 60)
 	{
 		juce::MessageManager::getInstance()->runDispatchLoopUntil(_ms);
 	}
@@ -63,4 +62,54 @@ TEST(PluginProcessor, BootsOnTheTestFirmware)
 	for (int i = 0; i < 5; ++i)
 		h.run();
 	EXPECT_EQ(h.peak(), 0.0f);
+}
+
+namespace
+{
+	// Where an impulse sent in at host sample _at comes out, in host samples after it, between
+	// samples where the peak lies between them.
+	double measureDelay(Hosted& _h, const int _at)
+	{
+		const int blocks = (_at + 4 * 4096) / _h.block + 2;
+		std::vector<float> out;
+		for (int b = 0; b < blocks; ++b)
+		{
+			_h.buffer.clear();
+			const int start = b * _h.block;
+			if (_at >= start && _at < start + _h.block)
+			{
+				_h.buffer.setSample(0, _at - start, 0.5f);
+				_h.buffer.setSample(1, _at - start, 0.5f);
+			}
+			juce::MidiBuffer none;
+			_h.p->processBlock(_h.buffer, none);
+			for (int i = 0; i < _h.block; ++i)
+				out.push_back(_h.buffer.getSample(0, i));
+		}
+		size_t peak = 0;
+		for (size_t i = 1; i < out.size(); ++i)
+		{
+			if (std::abs(out[i]) > std::abs(out[peak]))
+				peak = i;
+		}
+		double at = static_cast<double>(peak);
+		if (peak > 0 && peak + 1 < out.size())
+		{
+			const double l = out[peak - 1], c = out[peak], r = out[peak + 1];
+			if (l - 2.0 * c + r != 0.0)
+				at += 0.5 * (l - r) / (l - 2.0 * c + r);
+		}
+		return at - _at;
+	}
+} // namespace
+
+TEST(PluginProcessor, ReportedLatencyIsTheMeasuredDelay)
+{
+	for (const auto& [rate, block] : {std::pair{44100.0, 256}, std::pair{48000.0, 256}, std::pair{96000.0, 512}, std::pair{44100.0, 77}})
+	{
+		Hosted h(rate, block);
+		ASSERT_TRUE(h.p->getDevice().isValid());
+		const double delay = measureDelay(h, 20 * block + 3);
+		EXPECT_NEAR(h.p->getLatencySamples(), delay, 0.5) << rate << " Hz, " << block;
+	}
 }
