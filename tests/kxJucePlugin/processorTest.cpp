@@ -12,6 +12,8 @@
 
 namespace
 {
+	// Lets the controller's timer and the parameters' notifications run.
+	void pump(int _ms = 60)
 	{
 		juce::MessageManager::getInstance()->runDispatchLoopUntil(_ms);
 	}
