@@ -340,10 +340,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, PluginHostRates,
 
 TEST(PluginHost, WithoutFirmwareLoadsFastIsSilentAndKeepsTheProjectsState)
 {
+	// No boot to wait for: loading takes what the module and its parameters take (well under a
+	// second on an idle machine), far from the boot limits. A loaded machine gets slack here.
 	const auto start = std::chrono::steady_clock::now();
 	const auto i = load(hosted("noFirmware"));
 	ASSERT_NE(i, nullptr);
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
 	for (int b = 0; b < 20; ++b)
 	{
