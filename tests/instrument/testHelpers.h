@@ -2,6 +2,7 @@
 
 // Shared pieces of the instrument tests: a log capture, temporary files and port set-up.
 
+#include "../support/firmwareImage.h"
 #include "../support/logCapture.h"
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
@@ -51,21 +52,10 @@ namespace kxTest
 	}
 
 	// The "P addr word" lines of an a56 output file, in file order.
+	using orvekTest::readA56Words;
 	inline std::vector<std::pair<uint32_t, uint32_t>> readA56(const std::string& _path)
 	{
-		std::vector<std::pair<uint32_t, uint32_t>> words;
-		std::ifstream in(_path);
-		std::string line;
-		while (std::getline(in, line))
-		{
-			std::stringstream ss(line);
-			std::string kind;
-			uint32_t addr = 0, word = 0;
-			ss >> kind >> std::hex >> addr >> word;
-			if (kind == "P")
-				words.emplace_back(addr, word);
-		}
-		return words;
+		return readA56Words(_path);
 	}
 
 	inline std::vector<uint8_t> readBinary(const std::string& _path)
@@ -74,32 +64,8 @@ namespace kxTest
 		return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 	}
 
-	// Writes into a flash image at _offset the host-port words with which a firmware boots a DSP
-	// program through the board's bootstrap: their number, then one long each (the word count,
-	// load address 0, the program from P:$0 with gaps as 0). No program gives the number 0.
-	inline void putDspBootWords(std::vector<uint8_t>& _image, size_t _offset, const std::vector<std::pair<uint32_t, uint32_t>>& _program)
-	{
-		std::vector<uint32_t> words;
-		if (!_program.empty())
-		{
-			uint32_t end = 0;
-			for (const auto& [addr, word] : _program)
-				end = std::max(end, addr + 1);
-			words = {end, 0};
-			words.resize(2 + end, 0);
-			for (const auto& [addr, word] : _program)
-				words[2 + addr] = word;
-		}
+	using orvekTest::putDspBootWords;
 
-		auto put = [&](uint32_t _v)
-		{
-			for (int s = 24; s >= 0; s -= 8)
-				_image[_offset++] = static_cast<uint8_t>(_v >> s);
-		};
-		put(static_cast<uint32_t>(words.size()));
-		for (const auto w : words)
-			put(w);
-	}
 	inline void appendVarLen(std::vector<uint8_t>& _out, uint32_t _v)
 	{
 		uint8_t groups[5];
