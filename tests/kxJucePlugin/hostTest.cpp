@@ -331,6 +331,10 @@ TEST_P(PluginHostRates, PlaysAtAnyRateAndBlockSize)
 	EXPECT_GT(i->runFor(0.15, midiOf(juce::MidiMessage(noteOn, 3))), 0.2f);
 	i->runFor(0.05, midiOf(juce::MidiMessage::noteOff(1, 60)));
 	EXPECT_EQ(i->runFor(0.05), 0.0f);
+	// The plug-in announces its latency to the host through the message thread: give a loaded
+	// machine time to deliver it.
+	for (int t = 0; t < 250 && i->plugin->getLatencySamples() < block; ++t)
+		pump(20);
 	EXPECT_GE(i->plugin->getLatencySamples(), block);
 }
 
