@@ -196,6 +196,9 @@ namespace kxLib
 
 	bool State::isValid(DumpType _type, const uint8_t* _dump)
 	{
+		// A slot that never held a dump is no message, whatever parameter changes wrote into it.
+		if (_dump[0] != 0xF0)
+			return false;
 		switch (_type)
 		{
 		case DumpType::Single:
@@ -207,7 +210,7 @@ namespace kxLib
 		case DumpType::Global:
 			return _dump[5] == 0x31;
 		case DumpType::Dump7:
-			return _dump[0] == 0xF0;
+			return true;
 		default:
 			return false;
 		}
@@ -278,7 +281,8 @@ namespace kxLib
 			return false;
 
 		_address = ((static_cast<uint32_t>(_message[d.pageIndex]) << 7) | _message[d.idxIndex]) + d.firstParamIndex;
-		return _address < d.dumpSize;
+		// Parameters only: the checksum and the closing F7 belong to the dump's frame.
+		return _address + 2 < d.dumpSize;
 	}
 
 	bool State::changeParameter(DumpType _type, const std::vector<uint8_t>& _message)
