@@ -1,7 +1,9 @@
 #include "instrument/board.h"
 
 #include "dsp/core/logging.h"
+#include "synth/device.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -65,10 +67,24 @@ namespace kxLib
 		if (esaiFrameIndex.load(std::memory_order_acquire) == 0)
 			return;
 
+		// A piece's input goes into the ring before its output is taken: in one piece, a long
+		// block (or one behind a long latency) would fill both rings and wait for ever.
+		for (uint32_t done = 0; done < _frames; done += maxPieceFrames)
+			processAudioPiece(done, std::min(maxPieceFrames, _frames - done), _latency);
+	}
+
+	void Board::processAudioPiece(const uint32_t _offset, const uint32_t _frames, const uint32_t _latency)
+	{
+		// In flight at most: the latency's frames and the reserve, then two input frames per
+		// sample of the piece and as many again while latency is being inserted.
+		static_assert(2ull * synthLib::Device::MaxExtraLatencySamples + DspUnit::reserveInputFrames + 4ull * maxPieceFrames <=
+						  2ull * dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity,
+					  "a piece must fit into the rings between the audio side and the DSP");
+
 		processingAudio = true;
 
 		auto& esai = dspUnit.peripheralsX.getEsai();
-		const dsp56k::TWord* inputs[8] = {audioInputs[0].data(), audioInputs[1].data()};
+		const dsp56k::TWord* inputs[8] = {audioInputs[0].data() + _offset, audioInputs[1].data() + _offset};
 		esai.processAudioInput(inputs, _frames, _latency);
 
 		// Wait for all but the last 8 frames here; the pops below wait for those on the ring.
@@ -82,8 +98,8 @@ namespace kxLib
 			requestedOutputFrames = 0;
 		}
 
-		dsp56k::TWord* outputs[12] = {audioOutputs[0].data(), audioOutputs[1].data(), audioOutputs[2].data(),
-									  audioOutputs[3].data(), audioOutputs[4].data(), audioOutputs[5].data()};
+		dsp56k::TWord* outputs[12] = {audioOutputs[0].data() + _offset, audioOutputs[1].data() + _offset, audioOutputs[2].data() + _offset,
+									  audioOutputs[3].data() + _offset, audioOutputs[4].data() + _offset, audioOutputs[5].data() + _offset};
 		esai.processAudioOutput(outputs, _frames);
 
 		processingAudio = false;

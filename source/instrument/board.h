@@ -56,6 +56,8 @@ namespace kxLib
 		// The DSP is held while the microcontroller lags by more new frames than this.
 		static constexpr uint32_t maxUcLagFrames = 32;
 		static constexpr uint32_t dspAdvancedNotifyFrames = 16;
+		// Samples that processAudio hands the DSP before it takes their output.
+		static constexpr uint32_t maxPieceFrames = 1024;
 		// The two global parameter changes the board sends the firmware once it has booted.
 		static const std::vector<uint8_t>& getGlobalOverrides();
 
@@ -76,9 +78,10 @@ namespace kxLib
 		std::vector<std::vector<uint32_t>>& getAudioInputs() { return audioInputs; }
 		std::vector<std::vector<uint32_t>>& getAudioOutputs() { return audioOutputs; }
 
-		// One block of _frames samples with _latency extra samples of delay. Returns at once while
-		// the DSP has produced no output frame yet (the outputs keep their contents); otherwise
-		// blocks until the DSP has produced the block's output. Audio side.
+		// One block of _frames samples (any number, run in pieces of maxPieceFrames) with _latency
+		// extra samples of delay (at most synthLib::Device::MaxExtraLatencySamples). Returns at
+		// once while the DSP has produced no output frame yet (the outputs keep their contents);
+		// otherwise blocks until the DSP has produced the block's output. Audio side.
 		void processAudio(uint32_t _frames, uint32_t _latency);
 		// One synchronised microcontroller step; may block until the DSP has advanced. Returns
 		// true. Microcontroller thread.
@@ -116,6 +119,7 @@ namespace kxLib
 		void haltDsp();
 		// Lets the DSP run while _condition holds. Microcontroller thread.
 		void waitDspWhile(const std::function<bool()>& _condition);
+		void processAudioPiece(uint32_t _offset, uint32_t _frames, uint32_t _latency);
 		void onEsaiCallback();
 
 		// Host port and MIDI between the chips (boardHostPort.cpp), microcontroller thread.
