@@ -402,8 +402,15 @@ namespace orvekSoak
 			case AudioMode::Extremes:
 			{
 				// Mostly loud noise, now and then a value no converter should pass on.
-				static constexpr float odd[] = {1e3f, -1e3f, 1e30f, -1e30f, 1e-40f, -1e-40f, std::numeric_limits<float>::max(),
-												std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+				static constexpr float odd[] = {1e3f,
+												-1e3f,
+												1e30f,
+												-1e30f,
+												1e-40f,
+												-1e-40f,
+												std::numeric_limits<float>::max(),
+												std::numeric_limits<float>::infinity(),
+												-std::numeric_limits<float>::infinity(),
 												std::numeric_limits<float>::quiet_NaN()};
 				l = 4.0f * noise(m_rng);
 				r = 4.0f * noise(m_rng);

@@ -191,8 +191,9 @@ namespace orvekSoak
 
 	void Instance::drive()
 	{
-		const double rebuildMean =
-			m_options.sameInput ? 0.0 : m_options.rebuildSeconds >= 0 ? m_options.rebuildSeconds : (m_options.instances > 1 ? 120.0 : 0.0);
+		const double rebuildMean = m_options.sameInput			   ? 0.0
+								   : m_options.rebuildSeconds >= 0 ? m_options.rebuildSeconds
+																   : (m_options.instances > 1 ? 120.0 : 0.0);
 
 		auto next = [&](double _mean) { return _mean > 0 ? emulatedSeconds() + _mean * (0.5 + m_input.uniform()) : 1e300; };
 

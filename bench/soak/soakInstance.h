@@ -37,7 +37,7 @@ namespace orvekSoak
 {
 	struct Options
 	{
-		double seconds = 600;	// emulated host time per instance
+		double seconds = 600; // emulated host time per instance
 		uint32_t instances = 1;
 		uint64_t seed = 1;
 		bool sameInput = false; // every instance gets seed's input; compared block by block

@@ -134,8 +134,8 @@ namespace
 			same = false;
 			std::printf("determinism: instance %zu differs from instance 0 in %zu of %zu blocks; the first is block %zu, after %llu host "
 						"frames (about %.3f s at the first rate, %.0f Hz)\n",
-						i, differing, n, firstDiff, static_cast<unsigned long long>(framesBefore), static_cast<double>(framesBefore) / _rate0,
-						_rate0);
+						i, differing, n, firstDiff, static_cast<unsigned long long>(framesBefore),
+						static_cast<double>(framesBefore) / _rate0, _rate0);
 		}
 		return same;
 	}
@@ -148,11 +148,12 @@ int main(int _argc, char** _argv)
 	o.descriptions = SOAK_DESCRIPTIONS;
 	if (!parseOptions(_argc, _argv, o))
 	{
-		std::fprintf(stderr,
-					 "usage: %s [--seconds=S] [--instances=N] [--seed=N] [--same-input] [--midi=all|short|none] [--rebuild=S] [--state=S]\n"
-					 "       [--watchdog=S] [--boot=S] [--warmup=S] [--rss-slack=MiB] [--prepare=RATE,BLOCK[,LATENCYBLOCKS]] [--record=DIR]\n"
-					 "       [--firmware=FILE] [--descriptions=FILE]\n",
-					 _argv[0]);
+		std::fprintf(
+			stderr,
+			"usage: %s [--seconds=S] [--instances=N] [--seed=N] [--same-input] [--midi=all|short|none] [--rebuild=S] [--state=S]\n"
+			"       [--watchdog=S] [--boot=S] [--warmup=S] [--rss-slack=MiB] [--prepare=RATE,BLOCK[,LATENCYBLOCKS]] [--record=DIR]\n"
+			"       [--firmware=FILE] [--descriptions=FILE]\n",
+			_argv[0]);
 		return 2;
 	}
 	o.warmupSeconds = std::min(o.warmupSeconds, o.seconds * 0.5);
@@ -166,7 +167,10 @@ int main(int _argc, char** _argv)
 
 	std::printf("soak: %u instance(s), %.0f emulated s each, seed %llu%s, midi %s, %zu packet layouts, firmware %s\n", o.instances,
 				o.seconds, static_cast<unsigned long long>(o.seed), o.sameInput ? ", same input for all" : "",
-				o.midi == MidiMix::All ? "all" : o.midi == MidiMix::Short ? "short" : "none", packets.count(), o.firmware.c_str());
+				o.midi == MidiMix::All	   ? "all"
+				: o.midi == MidiMix::Short ? "short"
+										   : "none",
+				packets.count(), o.firmware.c_str());
 	std::fflush(stdout);
 
 	const auto wallStart = std::chrono::steady_clock::now();
@@ -187,9 +191,10 @@ int main(int _argc, char** _argv)
 	{
 		std::this_thread::sleep_for(std::chrono::milliseconds(200));
 		const bool done = std::all_of(instances.begin(), instances.end(), [](const auto& _i) { return _i->finished(); });
-		const double least = (*std::min_element(instances.begin(), instances.end(), [](const auto& _a, const auto& _b)
-												{ return _a->emulatedSeconds() < _b->emulatedSeconds(); }))
-								 ->emulatedSeconds();
+		const double least =
+			(*std::min_element(instances.begin(), instances.end(),
+							   [](const auto& _a, const auto& _b) { return _a->emulatedSeconds() < _b->emulatedSeconds(); }))
+				->emulatedSeconds();
 		const double rss = residentMiB();
 		if (rssStart < 0 && least >= o.warmupSeconds)
 			rssStart = rss;
@@ -241,6 +246,12 @@ int main(int _argc, char** _argv)
 					static_cast<unsigned long long>(f.bootFailures));
 		for (const auto& t : inst.faultTexts())
 			std::printf("  %s\n", t.c_str());
+		// The test firmware sounds a tone while a note is held: a silent run lost its audio.
+		if (o.midi != MidiMix::None && in.shortEvents > 0 && f.peakOutput == 0.0)
+		{
+			std::printf("  FAULT: the instrument made no sound at all\n");
+			++faults;
+		}
 	}
 
 	std::printf("emulated %.1f s in all (%.1f s per instance), %.0f s wall: %.3f emulated s per wall s per instance\n", emulated,

@@ -8,10 +8,7 @@
 
 namespace orvekSoak
 {
-	Watchdog::Watchdog(const double _limitSeconds)
-		: m_limitMs(static_cast<int64_t>(_limitSeconds * 1000.0)), m_thread([this] { run(); })
-	{
-	}
+	Watchdog::Watchdog(const double _limitSeconds) : m_limitMs(static_cast<int64_t>(_limitSeconds * 1000.0)), m_thread([this] { run(); }) {}
 
 	Watchdog::~Watchdog()
 	{
