@@ -72,7 +72,17 @@ namespace orvekSoak
 		data[MidiDataType::Page] = addressing(_rng, 1);
 		data[MidiDataType::ParameterIndex] = data7(_rng);
 		data[MidiDataType::ParameterValue] = data7(_rng);
-		return make(*m_packets[_rng() % m_packets.size()], data, _rng);
+		auto m = make(*m_packets[_rng() % m_packets.size()], data, _rng);
+
+		// The global dump's layout leaves its parameters blank: mostly it gets the mark of a real
+		// one, so that the patch store keeps a global dump to save.
+		const auto& global = kxLib::State::dumpOf(kxLib::State::DumpType::Global);
+		if (m.size() == global.dumpSize && m[4] == global.cmdDump && _rng() % 10)
+		{
+			m[global.firstParamIndex] = 0x31;
+			kxLib::State::updateChecksum(m.data(), m.size());
+		}
+		return m;
 	}
 
 	std::vector<uint8_t> Packets::makeEditorChange(Rng& _rng) const

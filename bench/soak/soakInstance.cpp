@@ -13,9 +13,9 @@ namespace orvekSoak
 {
 	namespace
 	{
-		// Output beyond this is no longer the instrument's sound: its DSP writes at most full scale
-		// and the resamplers overshoot by a little.
-		constexpr float outputLimit = 2.0f;
+		// Output beyond this is no longer the instrument's sound: its DSP writes at most full scale,
+		// and the output resampler's overshoot on full-scale noise reaches about twice that.
+		constexpr float outputLimit = 4.0f;
 		constexpr size_t maxFaultTexts = 20;
 
 		uint64_t hashBlock(const float* _l, const float* _r, const uint32_t _frames)
@@ -100,6 +100,7 @@ namespace orvekSoak
 		{
 			const std::string base = m_options.recordDir + "/soak" + std::to_string(_index);
 			m_recordAudio = std::fopen((base + ".f32").c_str(), "wb");
+			m_recordInput = std::fopen((base + ".in.f32").c_str(), "wb");
 			m_recordBlocks = std::fopen((base + ".blocks").c_str(), "w");
 		}
 	}
@@ -109,6 +110,8 @@ namespace orvekSoak
 		join();
 		if (m_recordAudio)
 			std::fclose(m_recordAudio);
+		if (m_recordInput)
+			std::fclose(m_recordInput);
 		if (m_recordBlocks)
 			std::fclose(m_recordBlocks);
 	}
@@ -312,8 +315,10 @@ namespace orvekSoak
 		{
 			for (uint32_t i = 0; i < _frames; ++i)
 			{
-				const float lr[2] = {m_outL[i], m_outR[i]};
-				std::fwrite(lr, sizeof(float), 2, m_recordAudio);
+				const float out[2] = {m_outL[i], m_outR[i]};
+				const float in[2] = {m_inL[i], m_inR[i]};
+				std::fwrite(out, sizeof(float), 2, m_recordAudio);
+				std::fwrite(in, sizeof(float), 2, m_recordInput);
 			}
 		}
 
@@ -359,7 +364,7 @@ namespace orvekSoak
 		const bool onAudioThread = &_slot == &m_slot;
 		auto& older = onAudioThread ? m_olderState : m_messageOlderState;
 		// The message thread counts into its own figures' place through the fault mutex.
-		uint64_t saves = 0, restores = 0, refused = 0;
+		uint64_t saves = 0, restores = 0, refused = 0, emptySaves = 0;
 		std::vector<std::string> faults;
 
 		const auto type = _gen.chance(0.5) ? synthLib::StateType::Global : synthLib::StateType::CurrentProgram;
@@ -367,8 +372,13 @@ namespace orvekSoak
 		_slot.enter("getState");
 		const bool got = m_core->getState(saved, type);
 		++saves;
-		if (!got || saved.size() <= 2)
-			faults.push_back("getState gave " + std::to_string(saved.size()) + " bytes");
+		// Only the header: the store holds no valid dump (the host's input may have replaced them
+		// all with ones that lack the mark of a real patch).
+		const bool empty = saved.size() <= 2;
+		if (!got && !empty)
+			faults.push_back("getState failed after " + std::to_string(saved.size()) + " bytes");
+		if (empty)
+			++emptySaves;
 
 		InputGenerator::RestoreKind kind;
 		const auto chunk = _gen.makeRestore(saved, older, kind);
@@ -380,7 +390,7 @@ namespace orvekSoak
 			++refused;
 
 		using Kind = InputGenerator::RestoreKind;
-		if (!accepted && (kind == Kind::Saved || kind == Kind::Older) && !chunk.empty())
+		if (!accepted && (kind == Kind::Saved || kind == Kind::Older) && chunk.size() > 2)
 			faults.push_back("a saved state of " + std::to_string(chunk.size()) + " bytes was refused");
 		if (accepted && kind == Kind::Foreign)
 			faults.push_back("a foreign state of " + std::to_string(chunk.size()) + " bytes was accepted");
@@ -406,6 +416,7 @@ namespace orvekSoak
 
 		std::lock_guard lock(m_faultMutex);
 		m_figures.stateSaves += saves;
+		m_figures.emptyStateSaves += emptySaves;
 		m_figures.restores += restores;
 		m_figures.restoresRefused += refused;
 		m_figures.stateFaults += faults.size();

@@ -50,7 +50,7 @@ namespace orvekSoak
 		double rssSlackMiB = 16;
 		std::string firmware;
 		std::string descriptions;
-		std::string recordDir; // raw output and a block log per instance
+		std::string recordDir; // raw output and input and a block log per instance
 		// A fixed host set-up instead of random ones: rate, block size (every block that long) and
 		// latency blocks.
 		bool pinned = false;
@@ -64,6 +64,7 @@ namespace orvekSoak
 		uint64_t midiOutEvents = 0;
 		uint64_t midiOutSysexBytes = 0;
 		uint64_t stateSaves = 0;
+		uint64_t emptyStateSaves = 0; // the store held no valid dump
 		uint64_t restores = 0;
 		uint64_t restoresRefused = 0;
 		uint64_t prepares = 0;
@@ -145,6 +146,7 @@ namespace orvekSoak
 		std::vector<std::pair<uint64_t, uint32_t>> m_hashes;
 
 		std::FILE* m_recordAudio = nullptr;
+		std::FILE* m_recordInput = nullptr;
 		std::FILE* m_recordBlocks = nullptr;
 
 		std::thread m_driver;

@@ -12,7 +12,7 @@
 //
 // --seconds is emulated host time per instance; --rebuild the mean emulated time between an
 // instance's teardowns (0 never; by default 120 with several instances); --record writes each
-// instance's output (interleaved stereo float at the host rate) and a log of its blocks;
+// instance's output and input (interleaved stereo float at the host rate) and a log of its blocks;
 // --prepare pins the host's set-up (every block of that size) instead of changing it at random.
 
 #include "soakInput.h"
@@ -231,13 +231,14 @@ int main(int _argc, char** _argv)
 		emulated += inst.emulatedSeconds();
 		faults += inst.faultCount();
 		std::printf("instance %zu: %.1f emulated s in %llu blocks (%llu frames), %llu short events, %llu valid and %llu invalid sysex "
-					"(%llu bytes), %llu editor events; out: %llu MIDI events (%llu sysex bytes), peak %.3f; %llu state saves, %llu "
-					"restores (%llu refused), %llu prepares, %llu rebuilds; longest block %.3f s wall\n",
+					"(%llu bytes), %llu editor events; out: %llu MIDI events (%llu sysex bytes), peak %.3f; %llu state saves (%llu empty), "
+					"%llu restores (%llu refused), %llu prepares, %llu rebuilds; longest block %.3f s wall\n",
 					i, inst.emulatedSeconds(), static_cast<unsigned long long>(f.blocks), static_cast<unsigned long long>(f.hostFrames),
 					static_cast<unsigned long long>(in.shortEvents), static_cast<unsigned long long>(in.sysexValid),
 					static_cast<unsigned long long>(in.sysexInvalid), static_cast<unsigned long long>(in.sysexBytes),
 					static_cast<unsigned long long>(f.editorEvents), static_cast<unsigned long long>(f.midiOutEvents),
 					static_cast<unsigned long long>(f.midiOutSysexBytes), f.peakOutput, static_cast<unsigned long long>(f.stateSaves),
+					static_cast<unsigned long long>(f.emptyStateSaves),
 					static_cast<unsigned long long>(f.restores), static_cast<unsigned long long>(f.restoresRefused),
 					static_cast<unsigned long long>(f.prepares), static_cast<unsigned long long>(f.rebuilds), f.maxBlockWallSeconds);
 		std::printf("  faults: %llu non-finite, %llu out of range, %llu malformed MIDI out, %llu state, %llu boot\n",
