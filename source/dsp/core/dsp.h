@@ -383,6 +383,7 @@ namespace dsp56k
 		std::atomic<uint64_t> m_pendingWrite{0};
 		std::atomic<uint64_t> m_pendingRead{0};
 		TWord m_lastBadPC = 0xffffffff;
+		uint32_t m_lastBadVector = 0xffffffff;
 
 		Opcodes m_opcodes;
 		std::vector<OpCacheEntry> m_opCache;

@@ -20,7 +20,7 @@ namespace dsp56k::test
 		public:
 			explicit IdleJit(DSP& _dsp) : IJit(_dsp) {}
 			static std::unique_ptr<IJit> create(DSP& _dsp) { return std::make_unique<IdleJit>(_dsp); }
-			void selectChain() override { setCurrentChain(nullptr, computeModeKey(getDSP().reg)); }
+			void selectChain() override { setCurrentChain(nullptr, nullptr, computeModeKey(getDSP().reg)); }
 			void notifyProgramMemWrite(TWord) override {}
 			void visitBlocks(const BlockVisitor&) const override {}
 			void resolveOpCache(TWord) override {}

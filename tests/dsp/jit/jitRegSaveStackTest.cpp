@@ -120,11 +120,11 @@ namespace dsp56k::test
 			[&](JitEmitContext& _ctx)
 			{
 				auto& cache = _ctx.cache();
-				const auto r0 = cache.get(JitSlot_R0, true, true);	   // rdx
-				const auto r5 = cache.get(JitSlot_R0 + 5, true, true); // r9
+				const auto r0 = cache.acquire(JitSlot_R0, JitAccess::ReadWrite);			 // rdx
+				const auto r5 = cache.acquire(jitSlot(JitSlot_R0, 5), JitAccess::ReadWrite); // r9
 				EXPECT_EQ(x86::rdx, r0);
 				EXPECT_EQ(x86::r9, r5);
-				cache.release(JitSlot_R0 + 5); // written back, r9 no longer in use
+				cache.release(jitSlot(JitSlot_R0, 5)); // written back, r9 no longer in use
 				_ctx.builder().add(r0.r32(), 1);
 				_ctx.stack().call(probe);
 				_ctx.builder().add(r0.r32(), 1);
@@ -175,10 +175,10 @@ namespace dsp56k::test
 			{
 				auto& cache = _ctx.cache();
 				auto& b = _ctx.builder();
-				const auto r0 = cache.get(JitSlot_R0, true, true); // rdx
+				const auto r0 = cache.acquire(JitSlot_R0, JitAccess::ReadWrite); // rdx
 				for (int i = 1; i < 6; ++i)
-					cache.get(JitSlot_R0 + i, true, false); // r9 r11 r12 r13 rsi
-				EXPECT_EQ(x86::rsi, cache.gpReg(JitSlot_R0 + 5));
+					cache.acquire(jitSlot(JitSlot_R0, i), JitAccess::Read); // r9 r11 r12 r13 rsi
+				EXPECT_EQ(x86::rsi, cache.gpReg(jitSlot(JitSlot_R0, 5)));
 				{
 					JitCallArgReg arg0(_ctx, 0);
 					JitCallArgReg arg1(_ctx, 1);
@@ -190,7 +190,7 @@ namespace dsp56k::test
 							b.call(asmjit::imm(&addToPc));
 						});
 				}
-				b.add(r0.r32(), cache.gpReg(JitSlot_R0 + 5).r32());
+				b.add(r0.r32(), cache.gpReg(jitSlot(JitSlot_R0, 5)).r32());
 			});
 
 		EXPECT_TRUE(block.calleeSavedSurvived());
