@@ -39,13 +39,15 @@ namespace dsp56k
 		m_cache.checkConsistent();
 	}
 
-	void JitEmitContext::endBlock(asmjit::BaseNode* _entryInsertionPoint)
+	void JitEmitContext::endBlock(asmjit::BaseNode* _entryInsertionPoint, const std::function<void()>& _beforeRestore)
 	{
 		checkNothingHeld();
 		m_cache.releaseAll();
 		m_cache.checkEmpty();
 		m_cache.reset();
 		m_stack.pushNonVolatiles(_entryInsertionPoint);
+		if (_beforeRestore)
+			_beforeRestore();
 		m_stack.popAll();
 		m_stack.clear();
 	}

@@ -22,6 +22,8 @@
 
 #include <asmjit/x86.h>
 
+#include <functional>
+
 namespace dsp56k
 {
 	struct DspRegs;
@@ -54,9 +56,10 @@ namespace dsp56k
 		void reset();
 
 		// End of a block's body: every unlocked slot written back, the cache reset, the entry pushes
-		// inserted at _entryInsertionPoint, everything restored, and the save stack cleared. Emits
-		// nothing else: the caller adds its child call and the return.
-		void endBlock(asmjit::BaseNode* _entryInsertionPoint);
+		// inserted at _entryInsertionPoint, _beforeRestore run (code that still sees the block's
+		// registers, such as a loop's back-edge), everything restored, and the save stack cleared.
+		// Emits nothing else: the caller adds its child call and the return.
+		void endBlock(asmjit::BaseNode* _entryInsertionPoint, const std::function<void()>& _beforeRestore = {});
 
 		// The block-end checks (ORVEK_ASSERT): no temporary, rax, temporary slot, lock or scoped
 		// push is still held, and the cache is consistent.
