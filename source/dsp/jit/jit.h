@@ -77,6 +77,11 @@ namespace dsp56k
 		// No external profiler is supported yet.
 		bool hasProfiler() const { return false; }
 
+		// Receives the text of every block compiled from now on (null: none). For diagnostics: the
+		// differential harness shows the code of a stream that failed.
+		void setCodeLogger(asmjit::Logger* _logger) { m_codeLogger = _logger; }
+		asmjit::Logger* getCodeLogger() const { return m_codeLogger; }
+
 		// How deep compiles of linked children are nested right now.
 		uint32_t& compileDepth() { return m_compileDepth; }
 
@@ -107,5 +112,6 @@ namespace dsp56k
 		JitRuntimeData m_runtimeData;
 		const JitInstructionSet& m_instructions;
 		uint32_t m_compileDepth = 0;
+		asmjit::Logger* m_codeLogger = nullptr;
 	};
 } // namespace dsp56k

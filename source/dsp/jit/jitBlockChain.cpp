@@ -182,6 +182,9 @@ namespace dsp56k
 
 		auto* ctx = m_jit.acquireCompileContext();
 		ctx->prepare(m_jit.getRuntime().environment(), m_errorHandler.get(), m_jit.getOptions().asmjitValidation);
+		ctx->code.setLogger(m_jit.getCodeLogger());
+		if (auto* logger = m_jit.getCodeLogger())
+			logger->logf("; block at P:$%04x%s\n", _pc, _servesInterrupt ? ", serving an interrupt" : "");
 
 		auto* block = m_jit.acquireBlockInfo();
 		m_errorHandler->setBlock(block);
