@@ -271,8 +271,8 @@ namespace dsp56k::test
 				r.n[n] = static_cast<TWord>(static_cast<int32_t>(_rng() % 33) - 16) & WordMask;
 			}
 			static constexpr TWord scaling[3] = {0, SR_S0, SR_S1};
-			r.sr = static_cast<TWord>(_rng() & 0xff) | SR_I0 | SR_I1 | scaling[_rng() % 3] | ((_rng() & 1) ? SR_SM : 0) |
-				   ((_rng() & 1) ? SR_RM : 0);
+			r.sr = static_cast<TWord>(_rng() & 0xff) | SR_I0 | SR_I1 | scaling[_rng() % 3] | ((_rng() & 1) ? TWord(SR_SM) : 0) |
+				   ((_rng() & 1) ? TWord(SR_RM) : 0);
 			r.sp = static_cast<int32_t>(_rng() % 7);
 			r.sc = static_cast<uint8_t>(r.sp);
 			for (auto& e : r.ss)
