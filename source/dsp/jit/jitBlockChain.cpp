@@ -390,8 +390,9 @@ namespace dsp56k
 			return isBlockEntry(_pc) ? usable(b) : nullptr;
 		}
 
-		// Deeper successors are compiled when the program gets there.
-		if (!_allowCompile || m_jit.compileDepth() >= MaxCompileDepth)
+		// Deeper successors are compiled when the program gets there; an address that failed to
+		// compile is not tried again from here.
+		if (!_allowCompile || m_jit.compileDepth() >= MaxCompileDepth || m_program.functions[_pc] == &Jit::entryInterpret<false>)
 			return nullptr;
 		if (isBeingEmitted(b))
 			return nullptr;
