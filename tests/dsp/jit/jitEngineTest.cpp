@@ -202,3 +202,26 @@ namespace dsp56k::test
 		EXPECT_EQ(0x12u, d.dsp->reg.r[0]);
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// The move half of a parallel word reads A and B as they were before its ALU half, and the
+	// results of both halves remain.
+	TEST(JitEngine, theMoveHalfSeesTheAccumulatorsBeforeTheAluHalf)
+	{
+		const auto parallel = [](TWord _alu, TWord _move) { return (_move & 0xffff00) | (_alu & 0xff); };
+		const TWord clrA = encode(Clr, {{Field_d, 0}});
+		const TWord aToX0 = encode(Move_SD, {{Field_eeeee, 14}, {Field_ddddd, 4}});
+		const TWord x0ToB = encode(Move_SD, {{Field_eeeee, 4}, {Field_ddddd, 15}});
+
+		JitDsp d;
+		d.put(0x100, {parallel(clrA, aToX0), parallel(clrA, x0ToB), encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x100}})});
+		auto& r = d.dsp->reg;
+		r.a = 0x0000123456abcdefull;
+		r.pc = 0x100;
+		d.dsp->exec();
+		EXPECT_EQ(0u, r.a);
+		EXPECT_EQ(0x123456u, r.x & 0xffffff);
+		EXPECT_EQ(0x0000123456000000ull, r.b);
+	}
+} // namespace dsp56k::test
