@@ -3,9 +3,9 @@
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jitDspRegs.h"
 
-// The system stack: 16 entries of SSH << 24 | SSL in the register block, the top one at SP & 15.
-// SP and SC live in the register block and are changed there; SP is not bounded, SC changes only
-// in its low byte. Reading SSH pops, writing it pushes.
+// The system stack, and the returns RTS and RTI that pop it: 16 entries of SSH << 24 | SSL in the
+// register block, the top one at SP & 15. SP and SC live in the register block and are changed
+// there; SP is not bounded, SC changes only in its low byte. Reading SSH pops, writing it pushes.
 
 namespace dsp56k
 {
