@@ -8,16 +8,12 @@ namespace dsp56k
 
 	void DSP::op_Abs(DSP& _dsp, TWord _op)
 	{
-		alu::abs(_dsp, field<Abs, Field_d>(_op));
+		_dsp.aluAbs(field<Abs, Field_d>(_op));
 	}
 
 	void DSP::op_Neg(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = field<Neg, Field_d>(_op);
-		auto& d = accu(_dsp, ab);
-		d = mask56(0 - static_cast<uint64_t>(signextend56(d)));
-		zDeferred(_dsp, ab, d, 0xb8);
-		_dsp.ccr_l_update_by_v();
+		_dsp.aluNeg(field<Neg, Field_d>(_op));
 	}
 
 	namespace
