@@ -36,7 +36,8 @@ namespace dsp56k::test
 				bits |= SR_E;
 			if (((v >> (47 + s0 - s1)) & 1) == ((v >> (46 + s0 - s1)) & 1))
 				bits |= SR_U;
-			return bits & (_mask | (overflow && (_mask & SR_V) ? SR_L : 0));
+			const uint32_t sticky = overflow && (_mask & SR_V) ? static_cast<uint32_t>(SR_L) : 0u;
+			return bits & (_mask | sticky);
 		}
 
 		struct Rig
@@ -134,8 +135,8 @@ namespace dsp56k::test
 							const uint32_t key = (sr & 0x300c00) << 8;
 							rig.pendThenCompute(v, LazyBits, mask, fixedMode ? &key : nullptr);
 							const uint32_t expected = (sr & ~mask) | expectedBits(v, sr, mask) | (sr & SR_L);
-							EXPECT_EQ(expected, rig.dsp.reg.sr) << std::hex << "value " << v << " sr " << sr << " mask " << mask
-																<< (fixedMode ? " fixed" : " from SR");
+							EXPECT_EQ(expected, rig.dsp.reg.sr)
+								<< std::hex << "value " << v << " sr " << sr << " mask " << mask << (fixedMode ? " fixed" : " from SR");
 						}
 					}
 				}

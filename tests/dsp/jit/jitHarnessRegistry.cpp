@@ -120,7 +120,7 @@ namespace dsp56k::test
 				[](const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot&) -> uint32_t
 				{
 					const bool scaleUp = (_initial.regs.sr & (SR_S0 | SR_S1)) == SR_S1;
-					return scaleUp && _stream.contains(Tst) ? SR_E : 0;
+					return scaleUp && _stream.contains(Tst) ? static_cast<uint32_t>(SR_E) : 0u;
 				},
 			},
 			{

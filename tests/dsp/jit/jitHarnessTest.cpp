@@ -81,7 +81,9 @@ namespace dsp56k::test
 		for (const auto id : harness.drawable())
 		{
 			if (jitOpState(id) == JitOpState::Built)
+			{
 				EXPECT_GT(harness.drawn()[id], 0u) << g_opcodes[id].syntax;
+			}
 		}
 	}
 
