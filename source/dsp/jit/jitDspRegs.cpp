@@ -269,7 +269,7 @@ namespace dsp56k
 
 	void JitDspRegs::storeToDspReg(const void* _field, DspValue& _value)
 	{
-		if (_value.isImmediate() && !_value.hasRegister())
+		if (_value.isConstant())
 			builder().mov(field(_field, 4), asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
 		else
 			builder().mov(field(_field, 4), _value.get().r32());
@@ -325,7 +325,7 @@ namespace dsp56k
 
 	void JitDspRegs::setSC(DspValue& _value)
 	{
-		if (_value.isImmediate() && !_value.hasRegister())
+		if (_value.isConstant())
 			builder().mov(field(&m_ctx.dspRegs().sc, 1), asmjit::imm(static_cast<uint8_t>(_value.getImmediate())));
 		else
 			builder().mov(field(&m_ctx.dspRegs().sc, 1), _value.get().r8());

@@ -88,6 +88,8 @@ namespace dsp56k
 		void setImmediate(uint64_t _value, Origin _origin = Origin::Immediate24);
 
 		bool isImmediate() const { return m_origin >= Origin::Immediate56 && m_origin <= Origin::Immediate8; }
+		// An immediate not loaded into a register yet: known while translating.
+		bool isConstant() const { return isImmediate() && !hasRegister(); }
 		bool isTemp() const { return m_origin >= Origin::Temp56 && m_origin <= Origin::Temp8; }
 		bool isSlot(JitDspRegSlot _slot) const { return m_lock.slot() == _slot && m_lock.isAcquired(); }
 		bool isRegValid() const { return m_tempReg.isAcquired() || m_tempSlot.isAcquired() || m_scratch.isAcquired(); }

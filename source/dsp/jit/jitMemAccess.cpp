@@ -110,7 +110,7 @@ namespace dsp56k
 
 	void JitMemAccess::storeToHost(const void* _host, DspValue& _value)
 	{
-		if (_value.isImmediate() && !_value.hasRegister())
+		if (_value.isConstant())
 			storeImmediate(_host, static_cast<uint32_t>(_value.getImmediate()));
 		else
 			storeToHost(_host, _value.get(), 4);
@@ -225,19 +225,46 @@ namespace dsp56k
 
 	// --- Reads
 
-	void JitMemAccess::readDspMem(DspValue& _dst, EMemArea _area, DspValue& _address, JitDspTempSlot& _pBase)
+	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy, const asmjit::Label& _skip)
 	{
 		const TWord size = m_builder.dsp().memory().areaSize(_area);
-		auto& b = builder();
-		const auto skip = b.newLabel();
-
-		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
-		const auto ra = readAddress(_area, _address, copy);
+		const auto ra = readAddress(_area, _address, _copy);
 		if (!isPowerOfTwo(size))
 		{
-			b.cmp(ra.r32(), asmjit::imm(size));
-			b.jge(skip);
+			builder().cmp(ra.r32(), asmjit::imm(size));
+			builder().jge(_skip);
 		}
+		return ra;
+	}
+
+	template <typename TUse> void JitMemAccess::forLWords(TWord _address, TUse&& _use)
+	{
+		const auto& memory = m_builder.dsp().memory();
+		JitDspTempSlot base(m_builder);
+		const auto mx = operandAbs(MemArea_X, _address, base, nullptr);
+		_use(mx, false);
+		if (_address >= memory.getBridgedMemoryAddress())
+		{
+			// One shared word: both halves address it.
+			_use(mx, true);
+			return;
+		}
+		if (base.isAcquired())
+		{
+			builder().add(base.get(), asmjit::imm(reinterpret_cast<intptr_t>(memory.y()) - reinterpret_cast<intptr_t>(memory.x())));
+			_use(x86::dword_ptr(base.get()), true);
+			return;
+		}
+		JitDspTempSlot baseY(m_builder);
+		_use(operandAbs(MemArea_Y, _address, baseY, nullptr), true);
+	}
+
+	void JitMemAccess::readDspMem(DspValue& _dst, EMemArea _area, DspValue& _address, JitDspTempSlot& _pBase)
+	{
+		auto& b = builder();
+		const auto skip = b.newLabel();
+		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
+		const auto ra = readAddress(_area, _address, copy, skip);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
 		JitDspTempSlot base(m_builder);
@@ -264,7 +291,7 @@ namespace dsp56k
 
 	void JitMemAccess::readDspMemEa(DspValue& _dst, EMemArea _area, DspValue& _address)
 	{
-		if (_address.isImmediate() && !_address.hasRegister())
+		if (_address.isConstant())
 			return readDspMemAbs(_dst, _area, static_cast<TWord>(_address.getImmediate()));
 		JitDspTempSlot pBase(m_builder);
 		readDspMem(_dst, _area, _address, pBase);
@@ -275,7 +302,7 @@ namespace dsp56k
 		JitDspTempSlot pBase(m_builder);
 		const auto half = [&](DspValue& _dst, EMemArea _area, DspValue& _address)
 		{
-			if (_address.isImmediate() && !_address.hasRegister())
+			if (_address.isConstant())
 				readDspMemAbs(_dst, _area, static_cast<TWord>(_address.getImmediate()), &pBase);
 			else
 				readDspMem(_dst, _area, _address, pBase);
@@ -286,19 +313,13 @@ namespace dsp56k
 
 	void JitMemAccess::readDspMemL(DspValue& _dstX, DspValue& _dstY, DspValue& _address)
 	{
-		if (_address.isImmediate() && !_address.hasRegister())
+		if (_address.isConstant())
 			return readDspMemL(_dstX, _dstY, static_cast<TWord>(_address.getImmediate()));
 
-		const TWord size = m_builder.dsp().memory().areaSize(MemArea_X);
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
-		const auto ra = readAddress(MemArea_X, _address, copy);
-		if (!isPowerOfTwo(size))
-		{
-			b.cmp(ra.r32(), asmjit::imm(size));
-			b.jge(skip);
-		}
+		const auto ra = readAddress(MemArea_X, _address, copy, skip);
 		if (!_dstX.hasRegister())
 			_dstX.temp(Origin::Temp24);
 		if (!_dstY.hasRegister())
@@ -317,42 +338,25 @@ namespace dsp56k
 
 	void JitMemAccess::readDspMemL(DspValue& _dstX, DspValue& _dstY, TWord _address)
 	{
-		const auto& memory = m_builder.dsp().memory();
 		auto& b = builder();
 		if (!_dstX.hasRegister())
 			_dstX.temp(Origin::Temp24);
 		if (!_dstY.hasRegister())
 			_dstY.temp(Origin::Temp24);
-		if (_address >= memory.areaSize(MemArea_X))
+		if (_address >= m_builder.dsp().memory().areaSize(MemArea_X))
 		{
 			b.xor_(_dstX.get().r32(), _dstX.get().r32());
 			b.xor_(_dstY.get().r32(), _dstY.get().r32());
 			return;
 		}
-		JitDspTempSlot base(m_builder);
-		const auto mx = operandAbs(MemArea_X, _address, base, nullptr);
-		b.mov(_dstX.get().r32(), mx);
-		if (_address >= memory.getBridgedMemoryAddress())
-		{
-			// One shared word: both halves read it.
-			b.mov(_dstY.get().r32(), mx);
-			return;
-		}
-		if (base.isAcquired())
-		{
-			b.add(base.get(), asmjit::imm(reinterpret_cast<intptr_t>(memory.y()) - reinterpret_cast<intptr_t>(memory.x())));
-			b.mov(_dstY.get().r32(), x86::dword_ptr(base.get()));
-			return;
-		}
-		JitDspTempSlot baseY(m_builder);
-		b.mov(_dstY.get().r32(), operandAbs(MemArea_Y, _address, baseY, nullptr));
+		forLWords(_address, [&](const x86::Mem& _m, bool _y) { b.mov((_y ? _dstY : _dstX).get().r32(), _m); });
 	}
 
 	// --- Writes
 
 	void JitMemAccess::storeWord(const x86::Mem& _mem, DspValue& _value)
 	{
-		if (_value.isImmediate() && !_value.hasRegister())
+		if (_value.isConstant())
 			builder().mov(_mem, asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
 		else
 			storeSized(_mem, _value.get());
@@ -362,7 +366,7 @@ namespace dsp56k
 	{
 		auto& b = builder();
 		const auto ra = _address.get();
-		const bool valueImm = _value.isImmediate() && !_value.hasRegister();
+		const bool valueImm = _value.isConstant();
 		const auto value = valueImm ? x86::Gp() : _value.get();
 
 		JitCallArgReg arg0(m_builder, 0);
@@ -437,7 +441,7 @@ namespace dsp56k
 
 	void JitMemAccess::writeDspMemEa(EMemArea _area, DspValue& _address, DspValue& _value)
 	{
-		if (_address.isImmediate() && !_address.hasRegister())
+		if (_address.isConstant())
 			return writeDspMemAbs(_area, static_cast<TWord>(_address.getImmediate()), _value);
 		JitDspTempSlot pBase(m_builder);
 		writeDspMem(_area, _address, _value, pBase);
@@ -448,7 +452,7 @@ namespace dsp56k
 		JitDspTempSlot pBase(m_builder);
 		const auto half = [&](EMemArea _area, DspValue& _address, DspValue& _value)
 		{
-			if (_address.isImmediate() && !_address.hasRegister())
+			if (_address.isConstant())
 				writeDspMemAbs(_area, static_cast<TWord>(_address.getImmediate()), _value, &pBase);
 			else
 				writeDspMem(_area, _address, _value, pBase);
@@ -459,7 +463,7 @@ namespace dsp56k
 
 	void JitMemAccess::writeDspMemL(DspValue& _address, DspValue& _valueX, DspValue& _valueY)
 	{
-		if (_address.isImmediate() && !_address.hasRegister())
+		if (_address.isConstant())
 			return writeDspMemL(static_cast<TWord>(_address.getImmediate()), _valueX, _valueY);
 
 		const TWord size = m_builder.dsp().memory().areaSize(MemArea_X);
@@ -482,27 +486,9 @@ namespace dsp56k
 
 	void JitMemAccess::writeDspMemL(TWord _address, DspValue& _valueX, DspValue& _valueY)
 	{
-		const auto& memory = m_builder.dsp().memory();
-		if (_address >= memory.areaSize(MemArea_X))
-			return;
-		auto& b = builder();
-		JitDspTempSlot base(m_builder);
-		const auto mx = operandAbs(MemArea_X, _address, base, nullptr);
-		storeWord(mx, _valueX);
-		if (_address >= memory.getBridgedMemoryAddress())
-		{
-			// One shared word: the Y word is the one that remains.
-			storeWord(mx, _valueY);
-			return;
-		}
-		if (base.isAcquired())
-		{
-			b.add(base.get(), asmjit::imm(reinterpret_cast<intptr_t>(memory.y()) - reinterpret_cast<intptr_t>(memory.x())));
-			storeWord(x86::dword_ptr(base.get()), _valueY);
-			return;
-		}
-		JitDspTempSlot baseY(m_builder);
-		storeWord(operandAbs(MemArea_Y, _address, baseY, nullptr), _valueY);
+		// At a shared word the Y word is the one that remains.
+		if (_address < m_builder.dsp().memory().areaSize(MemArea_X))
+			forLWords(_address, [&](const x86::Mem& _m, bool _y) { storeWord(_m, _y ? _valueY : _valueX); });
 	}
 
 	// --- Peripherals
@@ -568,7 +554,7 @@ namespace dsp56k
 
 	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
 	{
-		if (_address.isImmediate() && !_address.hasRegister())
+		if (_address.isConstant())
 			return readPeriph(_dst, _area, static_cast<TWord>(_address.getImmediate()), _id);
 
 		// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
@@ -589,14 +575,14 @@ namespace dsp56k
 
 	void JitMemAccess::writePeriph(EMemArea _area, TWord _address, DspValue& _value)
 	{
-		const bool imm = _value.isImmediate() && !_value.hasRegister();
+		const bool imm = _value.isConstant();
 		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph), _area, nullptr, _address,
 				   imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
 	}
 
 	void JitMemAccess::writePeriph(EMemArea _area, DspValue& _address, DspValue& _value)
 	{
-		if (_address.isImmediate() && !_address.hasRegister())
+		if (_address.isConstant())
 			return writePeriph(_area, static_cast<TWord>(_address.getImmediate()), _value);
 
 		DspValue copy(m_builder);
@@ -607,7 +593,7 @@ namespace dsp56k
 			_address.copyTo(copy.get());
 			address = &copy;
 		}
-		const bool imm = _value.isImmediate() && !_value.hasRegister();
+		const bool imm = _value.isConstant();
 		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph), _area, address, 0,
 				   imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
 	}

@@ -100,6 +100,11 @@ namespace dsp56k
 		asmjit::x86::Mem operandReg(EMemArea _area, const asmjit::x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
 		// _address reduced to the area for a read: in place when it is a temporary, else in a copy.
 		asmjit::x86::Gp readAddress(EMemArea _area, DspValue& _address, DspValue& _copy);
+		// The same, with the jump to _skip for an area whose size is not a power of two.
+		asmjit::x86::Gp readAddress(EMemArea _area, DspValue& _address, DspValue& _copy, const asmjit::Label& _skip);
+		// The X and then the Y word of an L: access at a constant address inside X: _use(operand,
+		// isY) for each; from the bridge on both are the one shared word.
+		template <typename TUse> void forLWords(TWord _address, TUse&& _use);
 		void writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value);
 		// rcx the DSP, edx the peripheral index, r8d the address (_addressReg, else the constant),
 		// r9d the fourth argument (_fourthReg, else the constant).

@@ -121,6 +121,7 @@ namespace dsp56k
 		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateAddressRegister(const Gp& _r, uint32_t _n, bool _add);
 		void updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		// _offset invalid: by 1.
 		void updateMultipleWrap(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateBitReverse(const Gp& _r, const Gp& _offset, bool _add);
 		void bitReverse24(const Gp& _r);
@@ -157,32 +158,104 @@ namespace dsp56k
 		void op_Pending(TWord _op);
 
 		// --- State of the instruction being emitted.
-		JitBlockBuilder& builder() const { return m_builder; }
-		JitBlockInfo& block() const { return m_block; }
-		asmjit::x86::Builder& asm_() const { return m_builder.builder(); }
-		JitDspRegs& regs() const { return m_builder.jitRegs(); }
-		JitMemAccess& mem() const { return m_builder.mem(); }
-		const Opcodes& opcodes() const { return m_opcodes; }
-		TWord pc() const { return m_pc; }
-		TWord opWordB() const { return m_nextWord; }
+		JitBlockBuilder& builder() const
+		{
+			return m_builder;
+		}
+		JitBlockInfo& block() const
+		{
+			return m_block;
+		}
+		asmjit::x86::Builder& asm_() const
+		{
+			return m_builder.builder();
+		}
+		JitDspRegs& regs() const
+		{
+			return m_builder.jitRegs();
+		}
+		JitMemAccess& mem() const
+		{
+			return m_builder.mem();
+		}
+		const Opcodes& opcodes() const
+		{
+			return m_opcodes;
+		}
+		TWord pc() const
+		{
+			return m_pc;
+		}
+		TWord opWordB() const
+		{
+			return m_nextWord;
+		}
 		// The extension word, counted into the instruction's words.
 		TWord consumeOpWordB();
-		uint32_t words() const { return m_words; }
-		Instruction instructionId() const { return m_instruction; }
-		bool servesInterrupt() const { return m_block.servesInterrupt; }
-		uint64_t registersRead() const { return m_registersRead; }
-		uint64_t registersWritten() const { return m_registersWritten; }
-		void addSpecialWrites(uint32_t _bits) { m_specialWrites |= _bits; }
-		void markCcrRead(uint32_t _bits) { m_ccrRead |= _bits & 0xff; }
-		void markCcrWritten(uint32_t _bits) { m_ccrWritten |= _bits & 0xff; }
-		uint32_t& dirtyCcr() { return *m_dirtyCcr; }
-		bool clearFirst() const { return m_clearFirst; }
-		void setClearFirst(bool _clear) { m_clearFirst = _clear; }
-		bool conditionalAlu() const { return m_conditionalAlu; }
-		void setConditionalAlu(bool _conditional) { m_conditionalAlu = _conditional; }
-		uint32_t repetitionPhase() const { return m_repetitionPhase; }
-		void setRepetitionPhase(uint32_t _phase) { m_repetitionPhase = _phase; }
-		std::vector<DspValue>& repetitionValues() { return m_repetitionValues; }
+		uint32_t words() const
+		{
+			return m_words;
+		}
+		Instruction instructionId() const
+		{
+			return m_instruction;
+		}
+		bool servesInterrupt() const
+		{
+			return m_block.servesInterrupt;
+		}
+		uint64_t registersRead() const
+		{
+			return m_registersRead;
+		}
+		uint64_t registersWritten() const
+		{
+			return m_registersWritten;
+		}
+		void addSpecialWrites(uint32_t _bits)
+		{
+			m_specialWrites |= _bits;
+		}
+		void markCcrRead(uint32_t _bits)
+		{
+			m_ccrRead |= _bits & 0xff;
+		}
+		void markCcrWritten(uint32_t _bits)
+		{
+			m_ccrWritten |= _bits & 0xff;
+		}
+		uint32_t& dirtyCcr()
+		{
+			return *m_dirtyCcr;
+		}
+		bool clearFirst() const
+		{
+			return m_clearFirst;
+		}
+		void setClearFirst(bool _clear)
+		{
+			m_clearFirst = _clear;
+		}
+		bool conditionalAlu() const
+		{
+			return m_conditionalAlu;
+		}
+		void setConditionalAlu(bool _conditional)
+		{
+			m_conditionalAlu = _conditional;
+		}
+		uint32_t repetitionPhase() const
+		{
+			return m_repetitionPhase;
+		}
+		void setRepetitionPhase(uint32_t _phase)
+		{
+			m_repetitionPhase = _phase;
+		}
+		std::vector<DspValue>& repetitionValues()
+		{
+			return m_repetitionValues;
+		}
 
 	private:
 		JitBlockBuilder& m_builder;

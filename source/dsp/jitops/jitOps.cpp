@@ -11,7 +11,8 @@ namespace dsp56k
 		class JitOpsInstructionSet final : public JitInstructionSet
 		{
 		public:
-			JitInstructionResult emitInstruction(JitBlockBuilder& _builder, JitBlockInfo& _block, TWord _pc, TWord _op, TWord _next) const override
+			JitInstructionResult emitInstruction(JitBlockBuilder& _builder, JitBlockInfo& _block, TWord _pc, TWord _op,
+												 TWord _next) const override
 			{
 				JitOpEmitter e(_builder, _block);
 				e.emitOpcode(_pc, _op, _next);

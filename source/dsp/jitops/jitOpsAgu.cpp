@@ -81,20 +81,8 @@ namespace dsp56k
 			break;
 		}
 		case ModeMultipleWrap:
-		{
-			const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
-			JitScratchLock rax(m_builder);
-			b.mov(x86::eax, r);
-			b.and_(x86::eax, mask.get().r32());
-			b.xor_(r, x86::eax);
-			if (_add)
-				b.inc(x86::eax);
-			else
-				b.dec(x86::eax);
-			b.and_(x86::eax, mask.get().r32());
-			b.or_(r, x86::eax);
+			updateMultipleWrap(_r, Gp(), _n, _add);
 			break;
-		}
 		case ModeBitReverse:
 			if (m_builder.options().bitReverseAddressing)
 			{
@@ -173,10 +161,21 @@ namespace dsp56k
 		b.mov(x86::eax, r);
 		b.and_(x86::eax, mask.get().r32());
 		b.xor_(r, x86::eax);
-		if (_add)
+		if (!_offset.isValid())
+		{
+			if (_add)
+				b.inc(x86::eax);
+			else
+				b.dec(x86::eax);
+		}
+		else if (_add)
+		{
 			b.add(x86::eax, _offset.r32());
+		}
 		else
+		{
 			b.sub(x86::eax, _offset.r32());
+		}
 		b.and_(x86::eax, mask.get().r32());
 		b.or_(r, x86::eax);
 	}

@@ -36,14 +36,14 @@ namespace dsp56k
 		const auto skip = b.newLabel();
 		const auto compare = [&](DspValue& _old)
 		{
-			if (_value.isImmediate() && !_value.hasRegister())
+			if (_value.isConstant())
 				b.cmp(_old.get().r32(), asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
 			else
 				b.cmp(_old.get().r32(), _value.get().r32());
 			b.jz(skip);
 		};
 
-		if (ea.isImmediate() && !ea.hasRegister())
+		if (ea.isConstant())
 		{
 			const TWord address = static_cast<TWord>(ea.getImmediate());
 			if (address >= pSize)

@@ -18,11 +18,6 @@ namespace dsp56k
 	{
 		constexpr int32_t ClearLowWord = -0x1000000; // 0xffffffffff000000 as a sign-extended imm32
 
-		bool isImmediateOnly(const DspValue& _v)
-		{
-			return _v.isImmediate() && !_v.hasRegister();
-		}
-
 		void giveTemp(DspValue& _v)
 		{
 			if (!_v.hasRegister() || _v.getBitWidth() != 24 || !_v.isTemp())
@@ -109,7 +104,7 @@ namespace dsp56k
 		// low byte of a word.
 		if (_shortImmediate && _value.getBitWidth() == 8 && (code < 8 || code == 14 || code == 15))
 		{
-			if (isImmediateOnly(_value))
+			if (_value.isConstant())
 			{
 				_value.setImmediate((_value.getImmediate() & 0xff) << 16, Origin::Immediate24);
 			}
@@ -153,7 +148,7 @@ namespace dsp56k
 		case 49:
 		{
 			// SC holds five bits.
-			if (isImmediateOnly(_value))
+			if (_value.isConstant())
 			{
 				_value.setImmediate(_value.getImmediate() & 0x1f, Origin::Immediate8);
 			}
@@ -266,7 +261,7 @@ namespace dsp56k
 		auto& b = asm_();
 		const JitDspRegLock xy(m_builder, jitSlot(JitSlot_X, _xy), JitAccess::ReadWrite);
 		b.and_(xy.get(), asmjit::imm(ClearLowWord));
-		if (isImmediateOnly(_value))
+		if (_value.isConstant())
 		{
 			if (_value.getImmediate() & 0xffffff)
 				b.or_(xy.get(), asmjit::imm(_value.getImmediate() & 0xffffff));
@@ -279,7 +274,7 @@ namespace dsp56k
 	{
 		auto& b = asm_();
 		JitGpTemp t(m_builder);
-		if (isImmediateOnly(_value))
+		if (_value.isConstant())
 		{
 			b.mov(t.get(), asmjit::imm((_value.getImmediate() & 0xffffff) << 24));
 		}
@@ -299,7 +294,7 @@ namespace dsp56k
 		// t = _value & _mask as a 64-bit register with the bits above zero.
 		void maskedCopy(asmjit::x86::Builder& _b, const x86::Gp& _t, DspValue& _value, uint32_t _mask)
 		{
-			if (isImmediateOnly(_value))
+			if (_value.isConstant())
 			{
 				_b.mov(_t.r32(), asmjit::imm(static_cast<uint32_t>(_value.getImmediate()) & _mask));
 				return;
@@ -564,7 +559,7 @@ namespace dsp56k
 			regs().setAccumulator(_ab, _value);
 			return;
 		}
-		if (isImmediateOnly(_value))
+		if (_value.isConstant())
 		{
 			const TReg56 v = wordToAccu(static_cast<TWord>(_value.getImmediate()));
 			const DspValue wide(m_builder, v, Origin::Immediate56);

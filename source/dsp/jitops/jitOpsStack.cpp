@@ -50,7 +50,7 @@ namespace dsp56k
 	void JitOpEmitter::writeSSH(DspValue& _value)
 	{
 		incSP();
-		const auto v = _value.isImmediate() && !_value.hasRegister() ? x86::Gp() : _value.get().r64();
+		const auto v = _value.isConstant() ? x86::Gp() : _value.get().r64();
 		regs().setSS(
 			[&](const x86::Gp& _t)
 			{
@@ -69,7 +69,7 @@ namespace dsp56k
 
 	void JitOpEmitter::writeSSL(DspValue& _value)
 	{
-		const auto v = _value.isImmediate() && !_value.hasRegister() ? x86::Gp() : _value.get().r64();
+		const auto v = _value.isConstant() ? x86::Gp() : _value.get().r64();
 		regs().setSS(
 			[&](const x86::Gp& _t)
 			{

@@ -31,8 +31,8 @@ namespace dsp56k
 		constexpr OpTable buildOpTable()
 		{
 			OpTable t{};
-#define DSP56K_JIT_FILL(family, name, state)                                                                                     \
-	t.ops[name] = DSP56K_JIT_SLOT_##state(name);                                                                                 \
+#define DSP56K_JIT_FILL(family, name, state)                                                                                               \
+	t.ops[name] = DSP56K_JIT_SLOT_##state(name);                                                                                           \
 	++t.listed[name];
 			DSP56K_JIT_OPS(DSP56K_JIT_FILL)
 #undef DSP56K_JIT_FILL
@@ -56,7 +56,7 @@ namespace dsp56k
 	} // namespace
 
 	// The emitters that generate no code by design.
-#define DSP56K_JIT_DEFINE_Empty(name)                                                                                            \
+#define DSP56K_JIT_DEFINE_Empty(name)                                                                                                      \
 	void JitOpEmitter::op_##name(TWord) {}
 #define DSP56K_JIT_DEFINE_Built(name)
 #define DSP56K_JIT_DEFINE_Pending(name)
@@ -172,7 +172,7 @@ namespace dsp56k
 		const auto built = [](Instruction _i) { return _i == InvalidInstruction || jitOpState(_i) == JitOpState::Built; };
 		if (!built(first) || !built(second))
 			m_words = std::max(m_words, Opcodes::getInstructionLength(first == InvalidInstruction ? second : first,
-																	 first == InvalidInstruction ? InvalidInstruction : second, _op));
+																	  first == InvalidInstruction ? InvalidInstruction : second, _op));
 	}
 
 	void JitOpEmitter::emitById(Instruction _id, TWord _op)

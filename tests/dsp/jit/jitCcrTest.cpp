@@ -1,10 +1,7 @@
-#include "dsp/core/dsp.h"
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitBlockChain.h"
-#include "dsp/jit/jitRuntimeData.h"
 #include "dsp/jitops/jitOpEmitter.h"
-#include "dsp/jitops/jitOps.h"
-#include "jitCallChecker.h"
+#include "jitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,29 +49,13 @@ namespace dsp56k::test
 				std::unique_ptr<JitBlockChain> chain;
 				if (_key)
 					chain = std::make_unique<JitBlockChain>(jit, *_key);
-				asmjit::JitRuntime rt;
-				asmjit::CodeHolder code;
-				code.init(rt.environment());
-				asmjit::x86::Builder b(&code);
-				{
-					JitBlockBuilder builder(b, dsp, &runtimeData, &options, jitOpsInstructionSet());
-					builder.reset();
-					builder.mem().setChain(chain.get());
-					builder.cache().memOperand(&dsp.reg.ictr, 4);
-					auto* entry = b.cursor();
-					JitBlockInfo block;
-					{
-						JitOpEmitter e(builder, block);
-						_body(builder, e);
-					}
-					builder.endBlock(entry);
-					b.ret();
-				}
-				ASSERT_EQ(asmjit::kErrorOk, b.finalize());
-				void* fn = nullptr;
-				ASSERT_EQ(asmjit::kErrorOk, rt.add(&fn, &code));
-				JitCallChecker::checkedCall(fn, nullptr, 0);
-				rt.release(fn);
+				runBuilderBlock(dsp, runtimeData, options, chain.get(),
+								[&](JitBlockBuilder& _b)
+								{
+									JitBlockInfo block;
+									JitOpEmitter e(_b, block);
+									_body(_b, e);
+								});
 			}
 
 			// _value made pending with _pending, then the bits of _compute computed.

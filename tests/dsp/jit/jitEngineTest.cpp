@@ -23,6 +23,7 @@ namespace dsp56k::test
 } // namespace dsp56k::test
 
 #include "dsp/jitops/jitOpEmitter.h"
+#include "jitTestSupport.h"
 
 namespace dsp56k::test
 {
@@ -86,7 +87,7 @@ namespace dsp56k::test
 	namespace
 	{
 		// The real emitters, except that the compile of any block holding TFR fails.
-		class FailingTfr final : public JitInstructionSet
+		class FailingTfr final : public JitForwardingInstructionSet
 		{
 		public:
 			JitInstructionResult emitInstruction(JitBlockBuilder& _b, JitBlockInfo& _block, TWord _pc, TWord _op,
@@ -96,15 +97,7 @@ namespace dsp56k::test
 				_b.dsp().getOpcodes().getInstructionTypes(_op, first, second);
 				if (first == Tfr)
 					throw JitCompileError("no TFR today");
-				return jitOpsInstructionSet().emitInstruction(_b, _block, _pc, _op, _next);
-			}
-			void emitCcrUpdate(JitBlockBuilder& _b, JitBlockInfo& _block, uint32_t _mask) const override
-			{
-				jitOpsInstructionSet().emitCcrUpdate(_b, _block, _mask);
-			}
-			void emitLoopTermination(JitBlockBuilder& _b, JitBlockInfo& _block, const asmjit::x86::Gp& _t) const override
-			{
-				jitOpsInstructionSet().emitLoopTermination(_b, _block, _t);
+				return JitForwardingInstructionSet::emitInstruction(_b, _block, _pc, _op, _next);
 			}
 		};
 

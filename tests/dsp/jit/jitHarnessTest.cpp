@@ -1,4 +1,5 @@
 #include "jitHarness.h"
+#include "jitTestSupport.h"
 
 #include "dsp/jit/jit.h"
 #include "dsp/jitops/jitOpEmitter.h"
@@ -90,7 +91,7 @@ namespace dsp56k::test
 	namespace
 	{
 		// The real emitters, except that TFR also flips bit 24 of its destination.
-		class BrokenTfr final : public JitInstructionSet
+		class BrokenTfr final : public JitForwardingInstructionSet
 		{
 		public:
 			JitInstructionResult emitInstruction(JitBlockBuilder& _builder, JitBlockInfo& _block, TWord _pc, TWord _op,
@@ -106,14 +107,6 @@ namespace dsp56k::test
 					_builder.builder().btc(d.get(), 24);
 				}
 				return e.result();
-			}
-			void emitCcrUpdate(JitBlockBuilder& _b, JitBlockInfo& _block, uint32_t _mask) const override
-			{
-				jitOpsInstructionSet().emitCcrUpdate(_b, _block, _mask);
-			}
-			void emitLoopTermination(JitBlockBuilder& _b, JitBlockInfo& _block, const asmjit::x86::Gp& _scratch) const override
-			{
-				jitOpsInstructionSet().emitLoopTermination(_b, _block, _scratch);
 			}
 		};
 

@@ -1,9 +1,6 @@
-#include "dsp/jit/jitBlockBuilder.h"
-#include "dsp/jit/jitRuntimeData.h"
 #include "dsp/jit/jitRuntimeHelpers.h"
-#include "dsp/jitops/jitOps.h"
-#include "jitCallChecker.h"
 #include "jitHarness.h"
+#include "jitTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,27 +22,7 @@ namespace dsp56k::test
 				periphY.restart(2);
 			}
 
-			void run(const std::function<void(JitBlockBuilder&)>& _body)
-			{
-				asmjit::JitRuntime rt;
-				asmjit::CodeHolder code;
-				code.init(rt.environment());
-				asmjit::x86::Builder b(&code);
-				{
-					JitBlockBuilder builder(b, dsp, &runtimeData, &options, jitOpsInstructionSet());
-					builder.reset();
-					builder.cache().memOperand(&dsp.reg.ictr, 4);
-					auto* entry = b.cursor();
-					_body(builder);
-					builder.endBlock(entry);
-					b.ret();
-				}
-				ASSERT_EQ(asmjit::kErrorOk, b.finalize());
-				void* fn = nullptr;
-				ASSERT_EQ(asmjit::kErrorOk, rt.add(&fn, &code));
-				JitCallChecker::checkedCall(fn, nullptr, 0);
-				rt.release(fn);
-			}
+			void run(const std::function<void(JitBlockBuilder&)>& _body) { runBuilderBlock(dsp, runtimeData, options, nullptr, _body); }
 
 			void setX(TWord _a, TWord _v)
 			{
@@ -215,7 +192,7 @@ namespace dsp56k::test
 		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_X, 0x80040, 0x111);
 		EXPECT_EQ(0x111u, m.memory.get(MemArea_P, 0x80040));
 		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_X, 0x900000, 0x222); // no word there: nothing
-		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_P, 0x3000, 0x333); // between P's end and the bridge
+		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_P, 0x3000, 0x333);	 // between P's end and the bridge
 		EXPECT_EQ(0u, m.memory.p()[0x1000]);
 	}
 } // namespace dsp56k::test
