@@ -133,6 +133,15 @@ namespace dsp56k::test
 		EXPECT_EQ(nullptr, block("run"));
 		ASSERT_NE(nullptr, block("run", 2));
 		EXPECT_EQ(d.at("run") + 2, block("run", 2)->pc);
+
+		// The block compiled at the start again stops in front of the new one and falls through
+		// into it with a link: one step runs both.
+		r.r[0] = r.r[1] = 0;
+		stepAt("run");
+		EXPECT_EQ(d.at("runDone"), r.pc);
+		EXPECT_EQ(1u, r.r[0]);
+		EXPECT_EQ(JitBlockInfo::EndReasonExistingBlock, block("run")->info.endReason);
+		EXPECT_EQ(static_cast<int32_t>(d.at("run") + 2), block("run")->firstChild);
 	}
 
 	// A destroyed one-instruction block comes back without a compile when its word does; with the
