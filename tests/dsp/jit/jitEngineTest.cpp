@@ -218,3 +218,25 @@ namespace dsp56k::test
 		EXPECT_EQ(0x0000123456000000ull, r.b);
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// An instruction without code (empty by design, or not built yet) still takes all its words:
+	// its extension word never runs as an instruction of its own.
+	TEST(JitEngine, instructionsWithoutCodeTakeAllTheirWords)
+	{
+		const TWord moveR0 = encode(Move_xx, {{Field_ddddd, 16}, {Field_iiiiiiii, 5}});
+		const TWord maci = encode(Maci);						// empty by design
+		const TWord addxxxx = encode(Add_xxxx, {{Field_d, 1}}); // not built yet
+		for (const TWord op : {maci, addxxxx})
+		{
+			JitDsp d;
+			d.put(0x100, {op, moveR0, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x100}})});
+			d.dsp->reg.pc = 0x100;
+			d.dsp->exec();
+			EXPECT_EQ(0u, d.dsp->reg.r[0]) << std::hex << op;
+			EXPECT_EQ(2u, d.dsp->reg.ictr);
+			EXPECT_EQ(3u, d.chain().getBlock(0x100)->words);
+		}
+	}
+} // namespace dsp56k::test
