@@ -166,7 +166,7 @@ namespace dsp56k
 		{
 			return m_block;
 		}
-		asmjit::x86::Builder& asm_() const
+		asmjit::x86::Builder& emitter() const
 		{
 			return m_builder.builder();
 		}

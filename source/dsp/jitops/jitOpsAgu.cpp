@@ -22,7 +22,7 @@ namespace dsp56k
 
 	void JitOpEmitter::updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const int mode = m_builder.getAddressingMode(_n);
 		const auto r = _r.r32();
 		switch (mode)
@@ -49,7 +49,7 @@ namespace dsp56k
 
 	void JitOpEmitter::updateAddressRegister(const Gp& _r, uint32_t _n, bool _add)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const int mode = m_builder.getAddressingMode(_n);
 		const auto r = _r.r32();
 		switch (mode)
@@ -107,7 +107,7 @@ namespace dsp56k
 
 	void JitOpEmitter::updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto r = _r.r32();
 		const auto o = _offset.r32();
 		const JitDspRegLock m(m_builder, jitSlot(JitSlot_M0, _n), JitAccess::Read);
@@ -153,7 +153,7 @@ namespace dsp56k
 
 	void JitOpEmitter::updateMultipleWrap(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto r = _r.r32();
 		const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
 		JitScratchLock rax(m_builder);
@@ -182,7 +182,7 @@ namespace dsp56k
 
 	void JitOpEmitter::updateBitReverse(const Gp& _r, const Gp& _offset, bool _add)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		bitReverse24(_r);
 		bitReverse24(_offset);
 		if (_add)
@@ -194,7 +194,7 @@ namespace dsp56k
 
 	void JitOpEmitter::bitReverse24(const Gp& _r)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto r = _r.r32();
 		JitScratchLock rax(m_builder);
 		const auto swap = [&](uint32_t _hi, uint32_t _lo, uint32_t _shift)

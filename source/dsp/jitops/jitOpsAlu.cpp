@@ -18,7 +18,7 @@ namespace dsp56k
 		// _dst: 0 and 1 the other accumulator, 2/3 X/Y, 4/5 X0/Y0, 6/7 X1/Y1.
 		void readAluSource(JitOpEmitter& _e, const x86::Gp& _dst, TWord _jjj, uint32_t _other)
 		{
-			auto& b = _e.asm_();
+			auto& b = _e.emitter();
 			auto& cache = _e.builder().cache();
 			const auto d = _dst.r64();
 			switch (_jjj)

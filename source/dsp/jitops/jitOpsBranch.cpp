@@ -46,7 +46,7 @@ namespace dsp56k
 	{
 		DspValue target(m_builder, jitSlot(JitSlot_R0, field<Bra_Rn, Field_RRR>(_op)), JitAccess::Read);
 		target.toTemp();
-		auto& b = asm_();
+		auto& b = emitter();
 		b.shl(target.get().r32(), asmjit::imm(8));
 		b.sar(target.get().r32(), asmjit::imm(8));
 		b.add(target.get().r32(), asmjit::imm(m_pc));

@@ -22,7 +22,7 @@ namespace dsp56k
 	JitCcrClearScope::JitCcrClearScope(JitOpEmitter& _emitter, uint32_t _mask) : m_emitter(_emitter)
 	{
 		if (_mask)
-			_emitter.asm_().and_(_emitter.regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
+			_emitter.emitter().and_(_emitter.regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		_emitter.dirtyCcr() &= ~_mask;
 		_emitter.setClearFirst(false);
 	}
@@ -40,7 +40,7 @@ namespace dsp56k
 		if (!m_conditionalAlu)
 		{
 			m_builder.stack().setUsed(x86::xmm0);
-			asm_().movq(x86::xmm0, _value.r64());
+			emitter().movq(x86::xmm0, _value.r64());
 		}
 		*m_dirtyCcr |= _mask & CcrLazyBits;
 	}
@@ -51,13 +51,13 @@ namespace dsp56k
 		if (!p)
 			return;
 		JitGpTemp t(m_builder);
-		asm_().movq(t.get(), x86::xmm0);
+		emitter().movq(t.get(), x86::xmm0);
 		computeCcr(t.get(), p);
 	}
 
 	void JitOpEmitter::computeCcr(const Gp& _value, uint32_t _mask)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto value = _value.r64();
 		JitCcrClearScope scope(*this, _mask);
 
@@ -89,21 +89,21 @@ namespace dsp56k
 	void JitOpEmitter::setSrBits(uint32_t _mask)
 	{
 		markCcrWritten(_mask);
-		asm_().or_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(_mask));
+		emitter().or_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(_mask));
 		*m_dirtyCcr &= ~_mask;
 	}
 
 	void JitOpEmitter::clearSrBits(uint32_t _mask)
 	{
 		markCcrWritten(_mask);
-		asm_().and_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
+		emitter().and_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		*m_dirtyCcr &= ~_mask;
 	}
 
 	void JitOpEmitter::ccrBitFromFlags(uint32_t _bit, uint32_t _cc)
 	{
 		JitScratchLock rax(m_builder);
-		asm_().emit(x86::Inst::setccFromCond(static_cast<x86::CondCode>(_cc)), x86::al);
+		emitter().emit(x86::Inst::setccFromCond(static_cast<x86::CondCode>(_cc)), x86::al);
 		ccrBitFromReg(x86::rax, _bit, false);
 	}
 
@@ -116,14 +116,14 @@ namespace dsp56k
 		else
 			*m_dirtyCcr &= ~m;
 		if (_bit && !_positioned)
-			asm_().shl(_r.r8(), asmjit::imm(_bit));
-		asm_().or_(regs().getSR(JitAccess::ReadWrite).r8(), _r.r8());
+			emitter().shl(_r.r8(), asmjit::imm(_bit));
+		emitter().or_(regs().getSR(JitAccess::ReadWrite).r8(), _r.r8());
 	}
 
 	void JitOpEmitter::ccrBitFromBit(const Gp& _value, uint32_t _srcBit, uint32_t _bit)
 	{
 		JitScratchLock rax(m_builder);
-		emitBitField(asm_(), x86::rax, _bit, _value, _srcBit);
+		emitBitField(emitter(), x86::rax, _bit, _value, _srcBit);
 		ccrBitFromReg(x86::rax, _bit, true);
 	}
 
@@ -134,16 +134,16 @@ namespace dsp56k
 		{
 			JitScratchLock rax(m_builder);
 			// V (bit 1) rotated to L (bit 6).
-			emitRor(asm_(), x86::eax, regs().getSR(JitAccess::Read).r32(), 27);
-			asm_().and_(x86::eax, asmjit::imm(CcrL));
-			asm_().or_(regs().getSR(JitAccess::ReadWrite).r32(), x86::eax);
+			emitRor(emitter(), x86::eax, regs().getSR(JitAccess::Read).r32(), 27);
+			emitter().and_(x86::eax, asmjit::imm(CcrL));
+			emitter().or_(regs().getSR(JitAccess::ReadWrite).r32(), x86::eax);
 		}
 		*m_dirtyCcr &= ~CcrL;
 	}
 
 	void JitOpEmitter::ccrUpdateE(const Gp& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		uint32_t sr = 0;
 		if (m_builder.getFixedSrModes(sr))
 		{
@@ -187,7 +187,7 @@ namespace dsp56k
 
 	void JitOpEmitter::ccrUpdateU(const Gp& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		uint32_t sr = 0;
 		if (m_builder.getFixedSrModes(sr))
 		{
@@ -233,7 +233,7 @@ namespace dsp56k
 
 	void JitOpEmitter::getSrBitRaw(const Gp& _dst, uint32_t _bit)
 	{
-		emitBitField(asm_(), _dst, 0, regs().getSR(JitAccess::Read), _bit);
+		emitBitField(emitter(), _dst, 0, regs().getSR(JitAccess::Read), _bit);
 	}
 
 	void JitOpEmitter::readsWholeSr()

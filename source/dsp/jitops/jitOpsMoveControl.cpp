@@ -19,7 +19,7 @@ namespace dsp56k
 
 	template <Instruction I> void JitOpEmitter::writeProgramWord(TWord _op, DspValue& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		auto& rd = m_builder.runtimeData();
 		const TWord mmm = field<I, Field_MMM>(_op);
 		const TWord rrr = field<I, Field_RRR>(_op);

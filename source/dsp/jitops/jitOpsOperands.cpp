@@ -73,7 +73,7 @@ namespace dsp56k
 		case 59:
 			// SP counts without bound; as a register it is a 24-bit word.
 			r.getSP(_value);
-			asm_().and_(_value.get().r32(), asmjit::imm(0xffffff));
+			emitter().and_(_value.get().r32(), asmjit::imm(0xffffff));
 			return;
 		case 60:
 			return readSSH(_value);
@@ -111,7 +111,7 @@ namespace dsp56k
 			else
 			{
 				_value.toTemp();
-				asm_().shl(_value.get().r32(), asmjit::imm(16));
+				emitter().shl(_value.get().r32(), asmjit::imm(16));
 			}
 		}
 
@@ -155,7 +155,7 @@ namespace dsp56k
 			else
 			{
 				_value.toTemp();
-				asm_().and_(_value.get().r32(), asmjit::imm(0x1f));
+				emitter().and_(_value.get().r32(), asmjit::imm(0x1f));
 			}
 			return r.setSC(_value);
 		}
@@ -202,13 +202,13 @@ namespace dsp56k
 			signExtend24(d.r64(), xy.get());
 			return;
 		}
-		asm_().mov(d.r32(), xy.get().r32());
-		asm_().and_(d.r32(), asmjit::imm(0xffffff));
+		emitter().mov(d.r32(), xy.get().r32());
+		emitter().and_(d.r32(), asmjit::imm(0xffffff));
 	}
 
 	void JitOpEmitter::getXY1(DspValue& _dst, uint32_t _xy, bool _signed)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const JitDspRegLock xy(m_builder, jitSlot(JitSlot_X, _xy), JitAccess::Read);
 		giveTemp(_dst);
 		const auto d = _dst.get().r64();
@@ -234,16 +234,16 @@ namespace dsp56k
 	{
 		const JitDspRegLock a(m_builder, jitSlot(JitSlot_A, _ab), JitAccess::Read);
 		giveTemp(_dst);
-		asm_().mov(_dst.get().r32(), a.get().r32());
-		asm_().and_(_dst.get().r32(), asmjit::imm(0xffffff));
+		emitter().mov(_dst.get().r32(), a.get().r32());
+		emitter().and_(_dst.get().r32(), asmjit::imm(0xffffff));
 	}
 
 	void JitOpEmitter::getALU1(DspValue& _dst, uint32_t _ab)
 	{
 		const JitDspRegLock a(m_builder, jitSlot(JitSlot_A, _ab), JitAccess::Read);
 		giveTemp(_dst);
-		emitRor(asm_(), _dst.get().r64(), a.get(), 24);
-		asm_().and_(_dst.get().r32(), asmjit::imm(0xffffff));
+		emitRor(emitter(), _dst.get().r64(), a.get(), 24);
+		emitter().and_(_dst.get().r32(), asmjit::imm(0xffffff));
 	}
 
 	void JitOpEmitter::getALU2signed(DspValue& _dst, uint32_t _ab)
@@ -251,14 +251,14 @@ namespace dsp56k
 		const JitDspRegLock a(m_builder, jitSlot(JitSlot_A, _ab), JitAccess::Read);
 		giveTemp(_dst);
 		const auto d = _dst.get().r64();
-		emitRor(asm_(), d, a.get(), 56);
-		asm_().sar(d, asmjit::imm(56));
-		asm_().and_(d.r32(), asmjit::imm(0xffffff));
+		emitRor(emitter(), d, a.get(), 56);
+		emitter().sar(d, asmjit::imm(56));
+		emitter().and_(d.r32(), asmjit::imm(0xffffff));
 	}
 
 	void JitOpEmitter::setXY0(uint32_t _xy, DspValue& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const JitDspRegLock xy(m_builder, jitSlot(JitSlot_X, _xy), JitAccess::ReadWrite);
 		b.and_(xy.get(), asmjit::imm(ClearLowWord));
 		if (_value.isConstant())
@@ -272,7 +272,7 @@ namespace dsp56k
 
 	void JitOpEmitter::setXY1(uint32_t _xy, DspValue& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		JitGpTemp t(m_builder);
 		if (_value.isConstant())
 		{
@@ -306,7 +306,7 @@ namespace dsp56k
 
 	void JitOpEmitter::setALU0(uint32_t _ab, DspValue& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		JitGpTemp t(m_builder);
 		maskedCopy(b, t.get(), _value, 0xffffff);
 		JitAccumulatorRef a(m_builder, _ab, JitAccess::ReadWrite);
@@ -316,7 +316,7 @@ namespace dsp56k
 
 	void JitOpEmitter::setALU1(uint32_t _ab, DspValue& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		JitGpTemp t(m_builder);
 		maskedCopy(b, t.get(), _value, 0xffffff);
 		JitAccumulatorRef a(m_builder, _ab, JitAccess::ReadWrite);
@@ -328,7 +328,7 @@ namespace dsp56k
 
 	void JitOpEmitter::setALU2(uint32_t _ab, DspValue& _value)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		JitGpTemp t(m_builder);
 		maskedCopy(b, t.get(), _value, 0xff);
 		JitAccumulatorRef a(m_builder, _ab, JitAccess::ReadWrite);
@@ -342,7 +342,7 @@ namespace dsp56k
 
 	void JitOpEmitter::calcEffectiveAddress(DspValue& _result, TWord _mmm, TWord _rrr, bool _writeBack, bool _returnUpdated)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const uint32_t n = _rrr & 7;
 		const auto rSlot = jitSlot(JitSlot_R0, n);
 		const auto nSlot = jitSlot(JitSlot_N0, n);
@@ -438,7 +438,7 @@ namespace dsp56k
 
 	void JitOpEmitter::signExtend56(const Gp& _dst, const Gp& _src)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto d = _dst.r64();
 		if (_dst.id() != _src.id())
 		{
@@ -456,7 +456,7 @@ namespace dsp56k
 
 	void JitOpEmitter::signExtend24(const Gp& _dst, const Gp& _src)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto d = _dst.r64();
 		if (_dst.id() != _src.id())
 		{
@@ -478,8 +478,8 @@ namespace dsp56k
 		m_builder.stack().callWithSavedRegs(
 			[&]()
 			{
-				asm_().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				asm_().call(asmjit::imm(reinterpret_cast<const void*>(_func)));
+				emitter().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
+				emitter().call(asmjit::imm(reinterpret_cast<const void*>(_func)));
 			});
 	}
 
@@ -490,9 +490,9 @@ namespace dsp56k
 		m_builder.stack().callWithSavedRegs(
 			[&]()
 			{
-				asm_().mov(x86::edx, asmjit::imm(_arg));
-				asm_().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				asm_().call(asmjit::imm(reinterpret_cast<const void*>(_func)));
+				emitter().mov(x86::edx, asmjit::imm(_arg));
+				emitter().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
+				emitter().call(asmjit::imm(reinterpret_cast<const void*>(_func)));
 			});
 	}
 
@@ -507,7 +507,7 @@ namespace dsp56k
 
 	void JitOpEmitter::scaleAndLimit24(const Gp& _dst, const Gp& _src)
 	{
-		auto& b = asm_();
+		auto& b = emitter();
 		const auto d = _dst.r64();
 		signExtend56(d, _src);
 

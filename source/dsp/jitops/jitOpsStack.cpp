@@ -16,16 +16,16 @@ namespace dsp56k
 	{
 		auto& r = m_builder.dsp().reg;
 		auto& cache = m_builder.cache();
-		asm_().inc(cache.memOperand(&r.sp, 4));
-		asm_().inc(cache.memOperand(&r.sc, 1));
+		emitter().inc(cache.memOperand(&r.sp, 4));
+		emitter().inc(cache.memOperand(&r.sc, 1));
 	}
 
 	void JitOpEmitter::decSP()
 	{
 		auto& r = m_builder.dsp().reg;
 		auto& cache = m_builder.cache();
-		asm_().dec(cache.memOperand(&r.sp, 4));
-		asm_().dec(cache.memOperand(&r.sc, 1));
+		emitter().dec(cache.memOperand(&r.sp, 4));
+		emitter().dec(cache.memOperand(&r.sc, 1));
 	}
 
 	void JitOpEmitter::readSSH(DspValue& _dst)
@@ -34,7 +34,7 @@ namespace dsp56k
 			_dst.temp(Origin::Temp24);
 		const auto d = _dst.get().r64();
 		regs().getSS(d);
-		asm_().shr(d, asmjit::imm(24));
+		emitter().shr(d, asmjit::imm(24));
 		decSP();
 	}
 
@@ -44,7 +44,7 @@ namespace dsp56k
 			_dst.temp(Origin::Temp24);
 		const auto d = _dst.get().r64();
 		regs().getSS(d);
-		asm_().and_(d.r32(), asmjit::imm(0xffffff));
+		emitter().and_(d.r32(), asmjit::imm(0xffffff));
 	}
 
 	void JitOpEmitter::writeSSH(DspValue& _value)
@@ -54,7 +54,7 @@ namespace dsp56k
 		regs().setSS(
 			[&](const x86::Gp& _t)
 			{
-				auto& b = asm_();
+				auto& b = emitter();
 				// Bits 24-47 become the value, every other bit of the entry stays.
 				b.ror(_t, asmjit::imm(24));
 				b.and_(_t, asmjit::imm(-0x1000000));
@@ -73,7 +73,7 @@ namespace dsp56k
 		regs().setSS(
 			[&](const x86::Gp& _t)
 			{
-				auto& b = asm_();
+				auto& b = emitter();
 				b.and_(_t, asmjit::imm(-0x1000000));
 				if (v.isValid())
 					b.or_(_t, v);

@@ -201,7 +201,7 @@ namespace dsp56k
 		m_instruction = _alu;
 		if (const Op alu = g_opTable.ops[_alu])
 			(this->*alu)(_op);
-		asm_().nop();
+		emitter().nop();
 		m_instruction = _move;
 		if (const Op move = g_opTable.ops[_move])
 			(this->*move)(_op);
