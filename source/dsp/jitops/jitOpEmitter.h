@@ -142,13 +142,42 @@ namespace dsp56k
 		// --- Hardware loops (jitOpsLoop.cpp): the end of a DO loop whose count ran out.
 		void loopTermination(const Gp& _scratch);
 
+		// --- State of the instruction being emitted.
+		JitBlockBuilder& builder() const { return m_builder; }
+		JitBlockInfo& block() const { return m_block; }
+		asmjit::x86::Builder& emitter() const { return m_builder.builder(); }
+		JitDspRegs& regs() const { return m_builder.jitRegs(); }
+		JitMemAccess& mem() const { return m_builder.mem(); }
+		const Opcodes& opcodes() const { return m_opcodes; }
+		TWord pc() const { return m_pc; }
+		TWord opcode() const { return m_opcode; }
+		TWord opWordB() const { return m_nextWord; }
+		// The extension word, counted into the instruction's words.
+		TWord consumeOpWordB();
+		uint32_t words() const { return m_words; }
+		Instruction instructionId() const { return m_instruction; }
+		bool servesInterrupt() const { return m_block.servesInterrupt; }
+		uint64_t registersRead() const { return m_registersRead; }
+		uint64_t registersWritten() const { return m_registersWritten; }
+		void addSpecialWrites(uint32_t _bits) { m_specialWrites |= _bits; }
+		void markCcrRead(uint32_t _bits) { m_ccrRead |= _bits & 0xff; }
+		void markCcrWritten(uint32_t _bits) { m_ccrWritten |= _bits & 0xff; }
+		uint32_t& dirtyCcr() { return *m_dirtyCcr; }
+		bool clearFirst() const { return m_clearFirst; }
+		void setClearFirst(bool _clear) { m_clearFirst = _clear; }
+		bool conditionalAlu() const { return m_conditionalAlu; }
+		void setConditionalAlu(bool _conditional) { m_conditionalAlu = _conditional; }
+		uint32_t repetitionPhase() const { return m_repetitionPhase; }
+		void setRepetitionPhase(uint32_t _phase) { m_repetitionPhase = _phase; }
+		std::vector<DspValue>& repetitionValues() { return m_repetitionValues; }
+
 		// --- The emitters, one per id that is Built or Empty in jitOpsCoverage.h.
 #define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
 #define DSP56K_JIT_DECLARE_Empty(name) void op_##name(TWord _op);
 #define DSP56K_JIT_DECLARE_Pending(name)
 #define DSP56K_JIT_DECLARE_None(name)
 #define DSP56K_JIT_DECLARE(family, name, state) DSP56K_JIT_DECLARE_##state(name)
-		DSP56K_JIT_OPS(DSP56K_JIT_DECLARE)
+		DSP56K_JIT_OPS(DSP56K_JIT_DECLARE);
 #undef DSP56K_JIT_DECLARE
 #undef DSP56K_JIT_DECLARE_Built
 #undef DSP56K_JIT_DECLARE_Empty
@@ -156,106 +185,6 @@ namespace dsp56k
 #undef DSP56K_JIT_DECLARE_None
 		// Every id still Pending: no code.
 		void op_Pending(TWord _op);
-
-		// --- State of the instruction being emitted.
-		JitBlockBuilder& builder() const
-		{
-			return m_builder;
-		}
-		JitBlockInfo& block() const
-		{
-			return m_block;
-		}
-		asmjit::x86::Builder& emitter() const
-		{
-			return m_builder.builder();
-		}
-		JitDspRegs& regs() const
-		{
-			return m_builder.jitRegs();
-		}
-		JitMemAccess& mem() const
-		{
-			return m_builder.mem();
-		}
-		const Opcodes& opcodes() const
-		{
-			return m_opcodes;
-		}
-		TWord pc() const
-		{
-			return m_pc;
-		}
-		TWord opWordB() const
-		{
-			return m_nextWord;
-		}
-		// The extension word, counted into the instruction's words.
-		TWord consumeOpWordB();
-		uint32_t words() const
-		{
-			return m_words;
-		}
-		Instruction instructionId() const
-		{
-			return m_instruction;
-		}
-		bool servesInterrupt() const
-		{
-			return m_block.servesInterrupt;
-		}
-		uint64_t registersRead() const
-		{
-			return m_registersRead;
-		}
-		uint64_t registersWritten() const
-		{
-			return m_registersWritten;
-		}
-		void addSpecialWrites(uint32_t _bits)
-		{
-			m_specialWrites |= _bits;
-		}
-		void markCcrRead(uint32_t _bits)
-		{
-			m_ccrRead |= _bits & 0xff;
-		}
-		void markCcrWritten(uint32_t _bits)
-		{
-			m_ccrWritten |= _bits & 0xff;
-		}
-		uint32_t& dirtyCcr()
-		{
-			return *m_dirtyCcr;
-		}
-		bool clearFirst() const
-		{
-			return m_clearFirst;
-		}
-		void setClearFirst(bool _clear)
-		{
-			m_clearFirst = _clear;
-		}
-		bool conditionalAlu() const
-		{
-			return m_conditionalAlu;
-		}
-		void setConditionalAlu(bool _conditional)
-		{
-			m_conditionalAlu = _conditional;
-		}
-		uint32_t repetitionPhase() const
-		{
-			return m_repetitionPhase;
-		}
-		void setRepetitionPhase(uint32_t _phase)
-		{
-			m_repetitionPhase = _phase;
-		}
-		std::vector<DspValue>& repetitionValues()
-		{
-			return m_repetitionValues;
-		}
 
 	private:
 		JitBlockBuilder& m_builder;
