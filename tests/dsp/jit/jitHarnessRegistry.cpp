@@ -117,10 +117,16 @@ namespace dsp56k::test
 				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says.",
 				{},
 				{},
-				[](const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot&) -> uint32_t
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
-					const bool scaleUp = (_initial.regs.sr & (SR_S0 | SR_S1)) == SR_S1;
-					return scaleUp && _stream.contains(Tst) ? static_cast<uint32_t>(SR_E) : 0u;
+					if (!_stream.contains(Tst))
+						return 0;
+					for (const auto& r : _interp.trace)
+					{
+						if ((r.sr & (SR_S0 | SR_S1)) == SR_S1)
+							return SR_E;
+					}
+					return 0;
 				},
 			},
 			{
