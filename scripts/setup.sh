@@ -17,6 +17,7 @@ PACKAGES=(
   a56 binutils-m68k-linux-gnu
   xvfb xauth
   fonts-dseg fonts-dejavu-core
+  python3
 )
 
 SUDO=""

@@ -1,5 +1,6 @@
 #include "instrument/instrument.h"
 
+#include "dsp/core/logging.h"
 #include "dsp/core/threadTools.h"
 #include "synth/midiBufferParser.h"
 #include "synth/os.h"
@@ -16,6 +17,17 @@ namespace kxLib
 			auto file = synthLib::findROM(Instrument::romSize);
 			if (file.empty())
 				file = synthLib::findFile(".mid", Instrument::updateMinSize, Instrument::updateMaxSize);
+			if (file.empty())
+			{
+				auto beside = synthLib::getModulePath(true);
+				if (beside.empty())
+					beside = synthLib::validatePath(synthLib::getCurrentDirectory());
+				const auto module = synthLib::getModulePath(false);
+				LOG("No firmware found: looked for a "
+					<< Instrument::romSize << "-byte .bin in " << beside << (module.empty() || module == beside ? "" : " and " + module)
+					<< " and for a " << Instrument::updateMinSize << " to " << Instrument::updateMaxSize << "-byte update .mid in "
+					<< beside << "; the instrument stays silent");
+			}
 			return file;
 		}
 	} // namespace
@@ -75,6 +87,15 @@ namespace kxLib
 		}
 		stopRequest = false;
 		board->resumeDsp();
+	}
+
+	bool Instrument::isFirmwareBlank() const
+	{
+		if (!isValid())
+			return true;
+		const auto& flash = board->getKxMc().getFlash();
+		const size_t entry = KxMc::entryPoint - KxMc::flashBase;
+		return flash.size() < entry + 2 || (flash[entry] == 0xff && flash[entry + 1] == 0xff);
 	}
 
 	dsp56k::TWord Instrument::toWord(const float _x)

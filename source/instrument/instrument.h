@@ -48,6 +48,10 @@ namespace kxLib
 
 		bool isValid() const { return board && board->isValid(); }
 		bool isBootCompleted() const { return board && board->isBootCompleted(); }
+		// Two ESAI frames per sample; 0 until the DSP program runs its audio interface.
+		uint64_t getInstrumentSamples() const override { return board ? board->getEsaiFrameIndex() / 2 : 0; }
+		// Erased flash at the firmware's entry point: nothing there can start.
+		bool isFirmwareBlank() const;
 
 		// One block: _inputs 2 channels (left, right), _outputs 6 (three stereo pairs), _latency
 		// extra samples of delay. Blocks until the chips have run it; takes the lock throughout.

@@ -2,8 +2,6 @@
 
 #include "kxEmbeddedResources.h"
 
-#include <cstring>
-
 namespace embeddedResources
 {
 	const char* getResource(const char* _resourceName, int& _size)
@@ -23,32 +21,34 @@ namespace embeddedResources
 		}
 		return nullptr;
 	}
-
-	int getResourceCount()
-	{
-		return namedResourceListSize;
-	}
-
-	const char* getResourceName(const int _index)
-	{
-		return _index >= 0 && _index < namedResourceListSize ? namedResourceList[_index] : nullptr;
-	}
 } // namespace embeddedResources
 
 namespace kxJucePlugin
 {
-	const char* findEmbeddedResource(const std::string& _filename, uint32_t& _size)
+	const ResourceTable& getEmbeddedResources()
 	{
-		for (int i = 0; i < embeddedResources::namedResourceListSize; ++i)
+		static const ResourceTable table{embeddedResources::namedResourceListSize, embeddedResources::namedResourceList,
+										 embeddedResources::originalFilenames, &embeddedResources::getResource};
+		return table;
+	}
+
+	const char* findResourceByFilename(const ResourceTable& _table, const std::string& _filename, uint32_t& _size)
+	{
+		for (int i = 0; i < _table.count; ++i)
 		{
-			if (_filename != embeddedResources::originalFilenames[i])
+			if (_filename != _table.filenames[i])
 				continue;
 			int size = 0;
-			const auto* data = embeddedResources::getResource(embeddedResources::namedResourceList[i], size);
+			const auto* data = _table.getByName(_table.resourceNames[i], size);
 			if (data)
 				_size = static_cast<uint32_t>(size);
 			return data;
 		}
 		return nullptr;
+	}
+
+	const char* findEmbeddedResource(const std::string& _filename, uint32_t& _size)
+	{
+		return findResourceByFilename(getEmbeddedResources(), _filename, _size);
 	}
 } // namespace kxJucePlugin

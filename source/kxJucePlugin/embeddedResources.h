@@ -11,16 +11,26 @@ namespace embeddedResources
 {
 	// By resource name (for example "button_png2"); null with _size 0 when there is none.
 	const char* getResource(const char* _resourceName, int& _size);
-	// The file name of the table entry whose resource-name pointer is _resourceName; null for none.
+	// The file name of the table entry whose resource-name pointer is _resourceName (the pointer,
+	// not the text, is compared); null for none.
 	const char* getOriginalFilename(const char* _resourceName);
-	// The table, in order: resource names and the file names they were made from.
-	int getResourceCount();
-	const char* getResourceName(int _index);
 } // namespace embeddedResources
 
 namespace kxJucePlugin
 {
-	// The first resource made from a file of exactly this name (case-sensitive); null when there
-	// is none. _size is set only on success.
+	// A table of resources as the toolkit's resource compiler writes it.
+	struct ResourceTable
+	{
+		int count;
+		const char* const* resourceNames;
+		const char* const* filenames;
+		const char* (*getByName)(const char* _resourceName, int& _size);
+	};
+
+	const ResourceTable& getEmbeddedResources();
+
+	// The first resource of the table made from a file of exactly this name (case-sensitive);
+	// null when there is none. _size is set only on success.
+	const char* findResourceByFilename(const ResourceTable& _table, const std::string& _filename, uint32_t& _size);
 	const char* findEmbeddedResource(const std::string& _filename, uint32_t& _size);
 } // namespace kxJucePlugin

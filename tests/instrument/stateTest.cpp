@@ -367,3 +367,24 @@ TEST_F(StateFixture, InitializeGivesUpWhenTheFirmwareNeverAnswers)
 	EXPECT_EQ(instrument.sent.size(), 1u);
 	EXPECT_FALSE(log.lines().empty());
 }
+
+// While the DSP produces no audio the instrument's time stands still: the wait goes by the wall
+// clock, however many blocks that takes, and still ends.
+TEST_F(StateFixture, InitializeWaitsByTimeNotByBlocks)
+{
+	instrument.advancesTime = false;
+	State::WaitLimits limits;
+	limits.wallTime = std::chrono::milliseconds(300);
+
+	// The answer comes after more blocks than ten seconds of instrument time would hold.
+	instrument.firmwareOutput.assign(State::globalDumpTimeoutBlocks + 10, Bytes{});
+	instrument.firmwareOutput.push_back(makeDump(DumpType::Global));
+	EXPECT_TRUE(state->initialize("", limits));
+
+	kxTest::LogCapture log;
+	auto other = std::make_unique<State>(instrument);
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_FALSE(other->initialize("", limits));
+	EXPECT_GE(std::chrono::steady_clock::now() - start, limits.wallTime);
+	EXPECT_TRUE(log.contains("did not send its global dump"));
+}

@@ -7,7 +7,10 @@
 
 namespace
 {
-	juce::File bundle() { return juce::File(ORVEK_VST3_BUNDLE); }
+	juce::File bundle()
+	{
+		return juce::File(ORVEK_VST3_BUNDLE);
+	}
 
 	struct LoadedPlugin
 	{
@@ -28,7 +31,7 @@ namespace
 		p.instance = format.createInstanceFromDescription(p.description, _rate, _block, error);
 		return p;
 	}
-}
+} // namespace
 
 TEST(PluginHost, BundleExportsTheModuleEntryPoints)
 {
@@ -96,8 +99,7 @@ TEST_P(PluginHostProcessing, ProcessesBlocksWithMidi)
 	inst.releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, PluginHostProcessing,
-						 testing::Values(std::make_pair(44100.0, 512), std::make_pair(48000.0, 480)));
+INSTANTIATE_TEST_SUITE_P(Rates, PluginHostProcessing, testing::Values(std::make_pair(44100.0, 512), std::make_pair(48000.0, 480)));
 
 TEST(PluginHost, StateRoundTripsThroughTheHost)
 {
