@@ -114,23 +114,28 @@ namespace kxJucePlugin
 							   {{pluginLib::MidiDataType::ParameterIndex, _button}, {pluginLib::MidiDataType::ParameterValue, value}});
 	}
 
+	uint8_t FrontPanel::rotaryValue(const float _old, const float _now)
+	{
+		auto d = _now - _old;
+		// The endless knob jumps between the ends of its 0..10 range when turned past them.
+		if (_now >= 9.0f && _old <= 1.0f)
+			d = _now - (_old + 10.0f);
+		else if (_now <= 1.0f && _old >= 9.0f)
+			d = _now - (_old - 10.0f);
+
+		const auto steps = static_cast<int>(std::nearbyint(2.0f * d));
+		return static_cast<uint8_t>(std::clamp(64 + steps, 0, 127));
+	}
+
 	void FrontPanel::onEncoderValueChanged(const uint8_t _encoder)
 	{
 		const auto now = static_cast<float>(m_encoders[_encoder]->getValue());
-		const auto old = m_encoderValues[_encoder];
-		auto d = now - old;
-		// The endless knob jumps between the ends of its 0..10 range when turned past them.
-		if (now >= 9.0f && old <= 1.0f)
-			d = now - (old + 10.0f);
-		else if (now <= 1.0f && old >= 9.0f)
-			d = now - (old - 10.0f);
-
-		const auto steps = static_cast<int>(std::nearbyint(2.0f * d));
-		const auto value = std::clamp(64 + steps, 0, 127);
+		const auto value = rotaryValue(m_encoderValues[_encoder], now);
+		// Small movements add up until they make a step.
 		if (value == 64)
 			return;
 		m_encoderValues[_encoder] = now;
-		m_controller.sendSysEx(Controller::EmuSendRotary, {{pluginLib::MidiDataType::ParameterIndex, _encoder},
-														   {pluginLib::MidiDataType::ParameterValue, static_cast<uint8_t>(value)}});
+		m_controller.sendSysEx(Controller::EmuSendRotary,
+							   {{pluginLib::MidiDataType::ParameterIndex, _encoder}, {pluginLib::MidiDataType::ParameterValue, value}});
 	}
 } // namespace kxJucePlugin

@@ -45,6 +45,10 @@ namespace kxJucePlugin
 		void processSysex(const std::vector<uint8_t>& _msg) const;
 		void processLCDUpdate(const std::vector<uint8_t>& _msg) const;
 
+		// The "emuSendRotary" value for a turn of an endless 0..10 slider from _old to _now: 64 +
+		// the turn in half units, 64 when it is too small to send.
+		static uint8_t rotaryValue(float _old, float _now);
+
 	private:
 		void onButtonStateChanged(uint8_t _button) const;
 		void onEncoderValueChanged(uint8_t _encoder);

@@ -64,6 +64,8 @@ public:
 	void updateLatencySamples();
 
 	kxLib::Device& getDevice() { return m_device; }
+	// Null until the first editor was asked for.
+	PluginEditorState* getEditorState() const { return m_editorState.get(); }
 	Controller& getInstrumentController() { return static_cast<Controller&>(getController()); }
 
 protected:

@@ -1,0 +1,11 @@
+#include "xErrors.h"
+
+#include <X11/Xlib.h>
+
+namespace kxTest
+{
+	void ignoreXErrors()
+	{
+		XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+	}
+} // namespace kxTest
