@@ -1,4 +1,4 @@
-#include "xErrors.h"
+#include "xServer.h"
 
 #include <juce_events/juce_events.h>
 

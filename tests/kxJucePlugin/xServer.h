@@ -1,0 +1,16 @@
+#pragma once
+
+// The X server under the editor tests, reached without Xlib's macros in the tests' own sources.
+
+#include <cstdint>
+#include <vector>
+
+namespace kxTest
+{
+	// JUCE provokes BadAtom errors on a bare X server without a window manager; Xlib's default
+	// handler would end the process. Call before the first window.
+	void ignoreXErrors();
+
+	// The screen's pixels of an area as 0xRRGGBB, row by row; empty when there is no display.
+	std::vector<uint32_t> grabScreen(int _x, int _y, int _width, int _height);
+} // namespace kxTest
