@@ -308,3 +308,126 @@ TEST(InstrumentEditor, TwoInstancesOpenAtOnceCloseInEitherOrder)
 		staying.reset();
 	}
 }
+
+namespace
+{
+	// A single dump of the instrument with a valid checksum; _fill goes into every parameter byte.
+	std::vector<uint8_t> singleDump(const std::string& _name, const std::string& _category, uint8_t _fill, uint8_t _bank = 0x20,
+									uint8_t _program = 0, uint8_t _deviceId = 0)
+	{
+		using kxJucePlugin::PatchBrowser;
+		std::vector<uint8_t> d(PatchBrowser::SingleDumpSize, _fill);
+		d[0] = 0xF0;
+		d[1] = 0x3E;
+		d[2] = 0x10;
+		d[3] = _deviceId;
+		d[4] = 0x10;
+		d[5] = _bank;
+		d[6] = _program;
+		std::copy(_name.begin(), _name.end(), d.begin() + PatchBrowser::NameOffset);
+		std::copy(_category.begin(), _category.end(), d.begin() + PatchBrowser::CategoryOffset);
+		uint8_t sum = 0;
+		for (size_t i = 4; i <= 389; ++i)
+			sum = static_cast<uint8_t>(sum + d[i]);
+		d[390] = sum & 0x7f;
+		d[391] = 0xF7;
+		return d;
+	}
+
+	juce::File writeSyx(const juce::File& _dir, const char* _name, std::initializer_list<std::vector<uint8_t>> _messages)
+	{
+		juce::MemoryBlock data;
+		for (const auto& m : _messages)
+			data.append(m.data(), m.size());
+		const auto f = _dir.getChildFile(_name);
+		f.replaceWithData(data.getData(), data.getSize());
+		return f;
+	}
+
+	std::vector<std::string> shownNames(const kxJucePlugin::PatchBrowser& _b)
+	{
+		std::vector<std::string> n;
+		for (const auto& p : _b.getShownPatches())
+			n.push_back(p->name);
+		return n;
+	}
+} // namespace
+
+TEST(InstrumentEditor, PatchBrowserListsSingleDumpsAndPlaysThem)
+{
+	const ConfigHome home;
+	EditorHost h;
+	h.open();
+	h.state().loadSkin(PluginEditorState::getBuiltInSkins()[1]);
+	auto* browser = h.editor().getPatchBrowser();
+	ASSERT_NE(browser, nullptr);
+	juce::TemporaryFile tmp;
+	const auto dir = tmp.getFile();
+	dir.createDirectory();
+
+	// Only 392-byte messages are patches; names keep their blanks.
+	std::vector<uint8_t> global(207, 0);
+	global.front() = 0xF0;
+	global.back() = 0xF7;
+	const auto init = singleDump("Init Sound      ", "Lead", 0x11);
+	browser->onFileSelected(writeSyx(dir, "a.syx", {init, global, singleDump("bass            ", "Bass", 0x22),
+													 singleDump("Alpha           ", "Pad ", 0x33)}));
+	EXPECT_EQ(shownNames(*browser), (std::vector<std::string>{"Init Sound      ", "bass            ", "Alpha           "}));
+	EXPECT_EQ(browser->getColumnText(*browser->getShownPatches()[0], 3), "Lead");
+	EXPECT_EQ(browser->getColumnText(*browser->getShownPatches()[2], 1), "2");
+
+	// Raw bytes order the names: capitals first.
+	browser->sortOrderChanged(jucePluginEditorLib::PatchBrowser::ColumnName, true);
+	EXPECT_EQ(shownNames(*browser), (std::vector<std::string>{"Alpha           ", "Init Sound      ", "bass            "}));
+
+	// The same sound stored elsewhere is one patch in a folder; a changed parameter byte is another.
+	const auto folder = dir.getChildFile("bank");
+	folder.createDirectory();
+	auto changed = init;
+	changed[100] ^= 1;
+	writeSyx(folder, "one.syx", {init});
+	writeSyx(folder, "two.syx", {singleDump("Init Sound      ", "Lead", 0x11, 0x01, 5, 3), changed});
+	browser->loadDirectory(folder.getFullPathName().toStdString());
+	EXPECT_EQ(browser->getPatches().size(), 2u);
+
+	// Choosing a patch sends it to the edit buffer and the parameters follow at once.
+	browser->onFileSelected(dir.getChildFile("a.syx"));
+	browser->getTable().selectRow(0);
+	EXPECT_EQ(h.p->getInstrumentController().getSingleEditBuffer().name, "Init Sound      ");
+	EXPECT_EQ(h.p->getConfig().getValue("tamsor_selected_patch"), "Init Sound      ");
+
+	// The preset buttons step through the list.
+	h.find<juce::Button>("btPresetNext")->triggerClick();
+	juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+	EXPECT_EQ(browser->getTable().getSelectedRow(), 1);
+	EXPECT_EQ(h.p->getInstrumentController().getSingleEditBuffer().name, "bass            ");
+	h.find<juce::Button>("btPresetPrev")->triggerClick();
+	juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+	EXPECT_EQ(browser->getTable().getSelectedRow(), 0);
+	dir.deleteRecursively();
+}
+
+TEST(InstrumentEditor, EditorSkinPagesSnapshots)
+{
+	// Each page of the parameter skin as the editor draws it, for a look at them: screenshots/ here.
+	const ConfigHome home;
+	EditorHost h;
+	h.open();
+	h.state().loadSkin(PluginEditorState::getBuiltInSkins()[1]);
+	h.runUntil([&] { return lcdLine(h, "lcdLineA").contains("OrvekFX test"); });
+	const auto out = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
+	out.createDirectory();
+	for (const auto* page : {"btPageOsc", "btPageFilters", "btPageLfo", "btPageFx", "btPagePatchBrowser"})
+	{
+		auto* b = h.find<juce::Button>(page);
+		ASSERT_NE(b, nullptr) << page;
+		b->triggerClick();
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
+		EXPECT_TRUE(b->getToggleState()) << page;
+		const auto img = h.window->createComponentSnapshot(h.window->getLocalBounds());
+		const auto file = out.getChildFile(juce::String(page) + ".png");
+		file.deleteFile();
+		juce::FileOutputStream stream(file);
+		juce::PNGImageFormat().writeImageToStream(img, stream);
+	}
+}
