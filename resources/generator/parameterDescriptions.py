@@ -110,7 +110,7 @@ def alias(name, k, of):
 
 ROWS.append(dict(name="Version", kind=kind(1, 1, isPublic=False), place="own"))
 
-OSC_ROWS = [("Octave", kind(16, 112, "signed", step=12, isDiscrete=True)), ("Semi", kind(52, 76, "signed", isDiscrete=True)),
+OSC_ROWS = [("Octave", kind(16, 112, "signed", isDiscrete=True)), ("Semi", kind(52, 76, "signed", isDiscrete=True)),
             ("Detune", BIPOLAR), ("BendRange", FULL), ("KeyTrack", BIPOLAR), ("FmSource", FM_SOURCE),
             ("FmAmount", FULL), ("Shape", FULL), ("PulseWidth", FULL), ("PwmSource", MOD_SOURCE), ("Pwm", BIPOLAR),
             ("SubFreqDiv", FULL), ("SubVolume", FULL)]

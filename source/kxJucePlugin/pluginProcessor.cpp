@@ -13,44 +13,6 @@ namespace
 	constexpr unsigned int mxcsrFlushToZero = 0x8000;
 	constexpr unsigned int mxcsrDenormalsAreZero = 0x40;
 
-	synthLib::SMidiEvent toEvent(const juce::MidiMessage& _message)
-	{
-		synthLib::SMidiEvent ev;
-		const auto* raw = _message.getRawData();
-		const auto size = static_cast<size_t>(_message.getRawDataSize());
-
-		if (size > 3 || (size > 0 && raw[0] == 0xf0))
-		{
-			ev.sysex.assign(raw, raw + size);
-			// Some hosts deliver a message with its frame doubled.
-			if (ev.sysex.size() >= 2 && ev.sysex[0] == 0xf0 && ev.sysex[1] == 0xf0)
-				ev.sysex.erase(ev.sysex.begin());
-			if (ev.sysex.size() >= 2 && ev.sysex[ev.sysex.size() - 1] == 0xf7 && ev.sysex[ev.sysex.size() - 2] == 0xf7)
-				ev.sysex.pop_back();
-			return ev;
-		}
-
-		ev.a = size > 0 ? raw[0] : 0;
-		ev.b = size > 1 ? raw[1] : 0;
-		ev.c = size > 2 ? raw[2] : 0;
-		return ev;
-	}
-
-	juce::MidiMessage toMessage(const synthLib::SMidiEvent& _ev)
-	{
-		if (!_ev.sysex.empty())
-			return {_ev.sysex.data(), static_cast<int>(_ev.sysex.size()), 0.0};
-
-		switch (synthLib::MidiBufferParser::lengthFromStatusByte(_ev.a))
-		{
-		case 1:
-			return juce::MidiMessage(_ev.a, 0.0);
-		case 2:
-			return juce::MidiMessage(_ev.a, _ev.b, 0.0);
-		default:
-			return juce::MidiMessage(_ev.a, _ev.b, _ev.c, 0.0);
-		}
-	}
 } // namespace
 
 juce::AudioProcessor::BusesProperties AudioPluginAudioProcessor::busLayout()
@@ -97,6 +59,44 @@ juce::PropertiesFile::Options AudioPluginAudioProcessor::getConfigOptions()
 	return o;
 }
 
+synthLib::SMidiEvent AudioPluginAudioProcessor::toMidiEvent(const juce::MidiMessage& _message)
+{
+	synthLib::SMidiEvent ev;
+	const auto* raw = _message.getRawData();
+	const auto size = static_cast<size_t>(_message.getRawDataSize());
+
+	if (size > 3 || (size > 0 && raw[0] == 0xf0))
+	{
+		ev.sysex.assign(raw, raw + size);
+		// Some hosts deliver a message with its frame doubled.
+		if (ev.sysex.size() >= 2 && ev.sysex[0] == 0xf0 && ev.sysex[1] == 0xf0)
+			ev.sysex.erase(ev.sysex.begin());
+		if (ev.sysex.size() >= 2 && ev.sysex[ev.sysex.size() - 1] == 0xf7 && ev.sysex[ev.sysex.size() - 2] == 0xf7)
+			ev.sysex.pop_back();
+		return ev;
+	}
+
+	ev.a = size > 0 ? raw[0] : 0;
+	ev.b = size > 1 ? raw[1] : 0;
+	ev.c = size > 2 ? raw[2] : 0;
+	return ev;
+}
+
+juce::MidiMessage AudioPluginAudioProcessor::toMidiMessage(const synthLib::SMidiEvent& _ev)
+{
+	if (!_ev.sysex.empty())
+		return {_ev.sysex.data(), static_cast<int>(_ev.sysex.size()), 0.0};
+
+	switch (synthLib::MidiBufferParser::lengthFromStatusByte(_ev.a))
+	{
+	case 1:
+		return juce::MidiMessage(_ev.a, 0.0);
+	case 2:
+		return juce::MidiMessage(_ev.a, _ev.b, 0.0);
+	default:
+		return juce::MidiMessage(_ev.a, _ev.b, _ev.c, 0.0);
+	}
+}
 pluginLib::Controller* AudioPluginAudioProcessor::createController()
 {
 	return new Controller(*this, 0);
@@ -163,7 +163,7 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 	m_controllerMidi.clear();
 	for (const auto metadata : _midiMessages)
 	{
-		auto ev = toEvent(metadata.getMessage());
+		auto ev = toMidiEvent(metadata.getMessage());
 		if (ev.sysex.empty())
 		{
 			const auto status = ev.a & 0xf0;
@@ -193,6 +193,10 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 
 	m_plugin.process(inputs, outputs, static_cast<size_t>(numSamples), bpm, ppq, isPlaying);
 
+	// A block shorter than the ones prepared for may need the input resampler to wait once more.
+	if (static_cast<int>(m_plugin.getLatencyInputToOutput()) != getLatencySamples())
+		updateLatencySamples();
+
 	m_midiOut.clear();
 	m_plugin.getMidiOut(m_midiOut);
 
@@ -205,7 +209,7 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 			// The editor's own messages and the emulator's front-panel messages stay inside.
 			if (ev.source == synthLib::MidiEventSourceEditor || Controller::isFrontPanelMessage(ev.sysex))
 				continue;
-			const auto message = toMessage(ev);
+			const auto message = toMidiMessage(ev);
 			_midiMessages.addEvent(message, 0);
 			if (auto* out = getMidiOutput())
 				out->sendMessageNow(message);

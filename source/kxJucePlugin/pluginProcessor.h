@@ -63,6 +63,12 @@ public:
 	bool setLatencyBlocks(uint32_t _blocks) override;
 	void updateLatencySamples();
 
+	// A host message as the plug-in core takes it: system-exclusive when it starts with F0 or is
+	// longer than three bytes (a doubled F0 F0 or F7 F7 frame made single), else a short event.
+	static synthLib::SMidiEvent toMidiEvent(const juce::MidiMessage& _message);
+	// A device event for the host: its sysex bytes, or as many bytes as its status byte calls for.
+	static juce::MidiMessage toMidiMessage(const synthLib::SMidiEvent& _event);
+
 	kxLib::Device& getDevice() { return m_device; }
 	// Null until the first editor was asked for.
 	PluginEditorState* getEditorState() const { return m_editorState.get(); }

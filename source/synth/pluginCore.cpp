@@ -116,6 +116,7 @@ namespace synthLib
 	{
 		std::lock_guard lock(m_lock);
 		m_blockSize = _blockSize;
+		m_resampler.setHostBlockSize(_blockSize);
 		updateDeviceLatency();
 	}
 
@@ -144,7 +145,9 @@ namespace synthLib
 	uint32_t PluginCore::getLatencyInputToOutput() const
 	{
 		std::lock_guard lock(m_lock);
-		return m_latencyBlocks * m_blockSize + m_deviceLatencyInputToOutput + m_resampler.getInputLatency();
+		// The resamplers and the device's delay (its own and the extra latency, whole device
+		// samples) are measured as one, in host samples; rounding each on its own misses samples.
+		return m_deviceLatencyInputToOutput + m_resampler.getInputLatency();
 	}
 
 	void PluginCore::getMidiOut(std::vector<SMidiEvent>& _midiOut)
@@ -301,7 +304,6 @@ namespace synthLib
 
 		m_deviceLatencyMidiToOutput =
 			static_cast<uint32_t>(static_cast<float>(m_device->getLatencyMidiToOutput()) * m_hostSamplerate / deviceRate);
-		m_deviceLatencyInputToOutput =
-			static_cast<uint32_t>(static_cast<float>(m_device->getLatencyInputToOutput()) * m_hostSamplerate / deviceRate);
+		m_deviceLatencyInputToOutput = m_resampler.measureDelay(m_device->getExtraLatencySamples() + m_device->getLatencyInputToOutput());
 	}
 } // namespace synthLib

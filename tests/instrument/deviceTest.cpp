@@ -3,6 +3,7 @@
 // firmware, and the order of what comes out.
 
 #include "instrument/device.h"
+#include "synth/os.h"
 #include "twoChipImage.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,20 @@ TEST(Device, WithoutFirmwareIsSilentAndQuiet)
 	EXPECT_EQ(device->getChannelCountIn(), 2u);
 	EXPECT_EQ(device->getChannelCountOut(), 6u);
 	EXPECT_EQ(device->getSamplerate(), 44100.0f);
+}
+
+// Searching beside the test program finds no firmware there: one line says where it looked.
+TEST(Device, WithoutFirmwareSaysWhereItLooked)
+{
+	kxTest::LogCapture log;
+	const auto start = std::chrono::steady_clock::now();
+	Device device;
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+	EXPECT_FALSE(device.isValid());
+	const auto lines = log.lines();
+	ASSERT_EQ(lines.size(), 1u) << lines.front();
+	EXPECT_NE(lines[0].find("No firmware found"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[0].find(synthLib::getModulePath(true)), std::string::npos) << lines[0];
 }
 
 TEST(Device, DefaultMulti)

@@ -211,6 +211,20 @@ namespace pluginLib::test
 		EXPECT_EQ(param("Cutoff").getNormalisableRange().interval, 0.0f);
 	}
 
+	// A range of one value has no length: the host gets 0, never NaN.
+	TEST_F(ControllerTest, SingleValueRangeReportsZero)
+	{
+		auto& version = param("Version");
+		sync(version, 1);
+		EXPECT_EQ(version.getValue(), 0.0f);
+		EXPECT_EQ(version.getDefaultValue(), 0.0f);
+		EXPECT_EQ(version.getValueForText("1"), 0.0f);
+		version.setValue(0.7f);
+		pumpMessages();
+		EXPECT_EQ(version.getValue(), 0.0f);
+		EXPECT_EQ(version.getUnnormalizedValue(), 1);
+	}
+
 	TEST_F(ControllerTest, ListenersRunOnEveryNotificationAndAreRemovedById)
 	{
 		auto& p = param("Cutoff");
