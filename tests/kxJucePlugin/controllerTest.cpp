@@ -280,6 +280,8 @@ TEST_F(KxController, TimerParsesTheDevicesOutput)
 	synthLib::SMidiEvent lcd;
 	lcd.sysex = lcdAnswer("OK");
 	controller.addPluginMidiOut({synthLib::SMidiEvent(0xB0, 7, 100), lcd});
-	juce::MessageManager::getInstance()->runDispatchLoopUntil(120);
+	// The 50 ms timer gets there; on a busy machine it may take a few periods.
+	for (int i = 0; i < 40 && !panel.lineA().startsWith("\x01OK "); ++i)
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
 	EXPECT_TRUE(panel.lineA().startsWith("\x01OK "));
 }

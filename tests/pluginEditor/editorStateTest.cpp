@@ -199,9 +199,12 @@ TEST_F(EditorFixture, FirstBuiltInSkinBrokenStillGivesTheHostAnEditor)
 	EXPECT_GT(w->getWidth(), 0);
 	EXPECT_GT(w->getHeight(), 0);
 
-	// Its menu offers the other skins but no export of the missing one.
+	// Its menu offers the other skins but no export of the missing one (disk skins that other
+	// tests leave beside the module may follow the built-in ones).
 	const auto skins = entries(subMenu(state->createMenu(), "GUI Skin"));
-	EXPECT_EQ(skins, (std::vector<std::string>{"Broken*", "A"}));
+	ASSERT_GE(skins.size(), 2u);
+	EXPECT_EQ(std::vector<std::string>(skins.begin(), skins.begin() + 2), (std::vector<std::string>{"Broken*", "A"}));
+	EXPECT_EQ(std::count(skins.begin(), skins.end(), "Export current skin to 'skins' folder on disk"), 0);
 	state->loadSkin({"A", "a.json", ""});
 	EXPECT_TRUE(state->hasSkinEditor());
 }

@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+
 namespace kxTest
 {
 	void ignoreXErrors()
@@ -17,14 +19,22 @@ namespace kxTest
 		if (!display)
 			return pixels;
 		XSync(display, False);
-		if (auto* image = XGetImage(display, DefaultRootWindow(display), _x, _y, static_cast<unsigned>(_width),
-									static_cast<unsigned>(_height), AllPlanes, ZPixmap))
+		// Only what lies on the screen can be read; the rest stays black.
+		XWindowAttributes root{};
+		XGetWindowAttributes(display, DefaultRootWindow(display), &root);
+		const int w = std::min(_width, root.width - _x);
+		const int h = std::min(_height, root.height - _y);
+		if (w > 0 && h > 0 && root.depth >= 24)
 		{
-			pixels.reserve(static_cast<size_t>(_width) * static_cast<size_t>(_height));
-			for (int y = 0; y < _height; ++y)
-				for (int x = 0; x < _width; ++x)
-					pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff));
-			XDestroyImage(image);
+			if (auto* image = XGetImage(display, DefaultRootWindow(display), _x, _y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+										AllPlanes, ZPixmap))
+			{
+				pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height), 0);
+				for (int y = 0; y < h; ++y)
+					for (int x = 0; x < w; ++x)
+						pixels[static_cast<size_t>(y * _width + x)] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff);
+				XDestroyImage(image);
+			}
 		}
 		XCloseDisplay(display);
 		return pixels;

@@ -11,6 +11,7 @@ namespace kxTest
 	// handler would end the process. Call before the first window.
 	void ignoreXErrors();
 
-	// The screen's pixels of an area as 0xRRGGBB, row by row; empty when there is no display.
+	// The screen's pixels of an area as 0xRRGGBB, row by row, black where the area leaves the
+	// screen; empty when there is no display or it has fewer than 24 bits per pixel.
 	std::vector<uint32_t> grabScreen(int _x, int _y, int _width, int _height);
 } // namespace kxTest
