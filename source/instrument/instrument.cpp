@@ -48,6 +48,11 @@ namespace kxLib
 		midiScratch.reserve(1024);
 
 		auto& mc = board->getKxMc();
+		// Read before the microcontroller runs: the firmware may program its flash.
+		const auto& flash = mc.getFlash();
+		const size_t entry = KxMc::entryPoint - KxMc::flashBase;
+		firmwareBlank = flash.size() < entry + 2 || (flash[entry] == 0xff && flash[entry + 1] == 0xff);
+
 		mc.getLeds().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLeds); });
 		mc.getLcd().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLcd); });
 
@@ -87,15 +92,6 @@ namespace kxLib
 		}
 		stopRequest = false;
 		board->resumeDsp();
-	}
-
-	bool Instrument::isFirmwareBlank() const
-	{
-		if (!isValid())
-			return true;
-		const auto& flash = board->getKxMc().getFlash();
-		const size_t entry = KxMc::entryPoint - KxMc::flashBase;
-		return flash.size() < entry + 2 || (flash[entry] == 0xff && flash[entry + 1] == 0xff);
 	}
 
 	dsp56k::TWord Instrument::toWord(const float _x)

@@ -51,7 +51,7 @@ namespace kxLib
 		// Two ESAI frames per sample; 0 until the DSP program runs its audio interface.
 		uint64_t getInstrumentSamples() const override { return board ? board->getEsaiFrameIndex() / 2 : 0; }
 		// Erased flash at the firmware's entry point: nothing there can start.
-		bool isFirmwareBlank() const;
+		bool isFirmwareBlank() const { return firmwareBlank; }
 
 		// One block: _inputs 2 channels (left, right), _outputs 6 (three stereo pairs), _latency
 		// extra samples of delay. Blocks until the chips have run it; takes the lock throughout.
@@ -94,5 +94,6 @@ namespace kxLib
 		std::unique_ptr<std::thread> ucThread;
 		std::atomic<bool> stopRequest{false};
 		std::atomic<uint32_t> dirtyFlags{0};
+		bool firmwareBlank = true;
 	};
 } // namespace kxLib

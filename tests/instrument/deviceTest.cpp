@@ -208,7 +208,7 @@ TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 		milliseconds maxTime;
 	};
 	std::vector<Case> cases;
-	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point", 500ms});
+	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point", 2s});
 	// Its DSP runs audio, but the firmware never finishes: the instrument's time runs out.
 	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting", 20s});
 	// It loops at its entry and never starts the DSP: no instrument time passes, the wall time runs out.

@@ -81,40 +81,38 @@ namespace
 			return *p;
 		}
 
-		Bytes globalDump(uint8_t _multiMode)
+		static Bytes message(size_t _size, uint8_t _command, uint8_t _fill)
 		{
-			Bytes d(207, 0);
-			d[0] = 0xF0;
-			d[1] = 0x3E;
-			d[2] = 0x10;
-			d[4] = 0x14;
-			d[5] = 0x31;
-			d[5 + 21] = _multiMode;
-			d.back() = 0xF7;
-			return d;
-		}
-
-		// A single dump with bank and program; every parameter byte 0x20 unless set.
-		Bytes singleDump(uint8_t _bank, uint8_t _program)
-		{
-			Bytes d(392, 0x20);
+			Bytes d(_size, _fill);
 			d[0] = 0xF0;
 			d[1] = 0x3E;
 			d[2] = 0x10;
 			d[3] = 0;
-			d[4] = 0x10;
-			d[5] = _bank;
-			d[6] = _program;
-			d[7] = 1;
-			d[390] = 0;
-			d[391] = 0xF7;
+			d[4] = _command;
+			d[_size - 2] = 0; // checksum: not checked here
+			d.back() = 0xF7;
 			return d;
 		}
 
-		size_t byteOf(const char* _name)
+		static Bytes globalDump(uint8_t _multiMode)
 		{
-			return controller.getMidiPacket("singledump")->getByteIndexForParameterName(_name);
+			auto d = message(207, 0x14, 0);
+			d[5] = 0x31;
+			d[5 + 21] = _multiMode;
+			return d;
 		}
+
+		// A single dump with bank and program; every parameter byte 0x20 unless set.
+		static Bytes singleDump(uint8_t _bank, uint8_t _program)
+		{
+			auto d = message(392, 0x10, 0x20);
+			d[5] = _bank;
+			d[6] = _program;
+			d[7] = 1;
+			return d;
+		}
+
+		size_t byteOf(const char* _name) { return controller.getMidiPacket("singledump")->getByteIndexForParameterName(_name); }
 
 		void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
 	};

@@ -4,6 +4,8 @@
 // words to flash offset 0x10000 (their count, then one long each: word count, load address 0,
 // the words from P:$0), a global dump to 0x18000 and the single the firmware starts with to 0x18400.
 
+#include "../support/firmwareImage.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,8 +18,6 @@
 namespace
 {
 	constexpr size_t imageSize = 524288;
-	constexpr size_t entryOffset = 0x130;
-	constexpr size_t dspWordsOffset = 0x10000;
 	constexpr size_t globalDumpOffset = 0x18000;
 	constexpr size_t singleOffset = 0x18400;
 
@@ -59,50 +59,12 @@ int main(int _argc, char** _argv)
 
 	std::vector<uint8_t> image(imageSize, 0xff);
 
-	const auto program = readBinary(_argv[1]);
-	if (program.empty() || entryOffset + program.size() > dspWordsOffset)
+	const auto dsp = orvekTest::readA56Words(_argv[2]);
+	if (dsp.empty() || !orvekTest::placeTwoChipFirmware(image, readBinary(_argv[1]), dsp))
 	{
-		std::fprintf(stderr, "makeTestImage: bad 68k program %s\n", _argv[1]);
+		std::fprintf(stderr, "makeTestImage: cannot place %s with %s\n", _argv[1], _argv[2]);
 		return 1;
 	}
-	std::copy(program.begin(), program.end(), image.begin() + entryOffset);
-
-	std::vector<std::pair<uint32_t, uint32_t>> dsp;
-	{
-		std::ifstream in(_argv[2]);
-		std::string line;
-		while (std::getline(in, line))
-		{
-			std::stringstream ss(line);
-			std::string space;
-			uint32_t addr = 0, word = 0;
-			ss >> space >> std::hex >> addr >> word;
-			if (space == "P")
-				dsp.emplace_back(addr, word);
-		}
-	}
-	if (dsp.empty())
-	{
-		std::fprintf(stderr, "makeTestImage: no DSP program in %s\n", _argv[2]);
-		return 1;
-	}
-	uint32_t end = 0;
-	for (const auto& [addr, word] : dsp)
-		end = std::max(end, addr + 1);
-	std::vector<uint32_t> words = {end, 0};
-	words.resize(2 + end, 0);
-	for (const auto& [addr, word] : dsp)
-		words[2 + addr] = word;
-
-	size_t o = dspWordsOffset;
-	auto put = [&](uint32_t _v)
-	{
-		for (int s = 24; s >= 0; s -= 8)
-			image[o++] = static_cast<uint8_t>(_v >> s);
-	};
-	put(static_cast<uint32_t>(words.size()));
-	for (const auto w : words)
-		put(w);
 
 	// Global parameter 0 = 0x31 marks the dump valid; the instrument is not in multi mode.
 	auto global = message(207, 0x14);
