@@ -7,8 +7,8 @@
 
 namespace kxLib
 {
-	Board::Board(std::string _romFile)
-		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspThread(prepareDsp()), ucHostPort(&kxMc.getHdi08()),
+	Board::Board(std::string _romFile, const dsp56k::JitFactory _dspEngine)
+		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), dspThread(prepareDsp()), ucHostPort(&kxMc.getHdi08()),
 		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6)
 	{
 		if (!rom.isValid())

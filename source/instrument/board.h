@@ -60,8 +60,9 @@ namespace kxLib
 		static const std::vector<uint8_t>& getGlobalOverrides();
 
 		// Loads the image from _romFile; only with an image are the chips connected. The DSP
-		// thread runs from here on.
-		explicit Board(std::string _romFile);
+		// thread runs from here on. _dspEngine builds the DSP's execution engine; nullptr
+		// chooses the board's own.
+		explicit Board(std::string _romFile, dsp56k::JitFactory _dspEngine = nullptr);
 		~Board();
 
 		Board(const Board&) = delete;

@@ -251,3 +251,48 @@ TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
 	EXPECT_TRUE(sawText);
 	EXPECT_EQ(mc.getRam()[0x1000], 0x01);
 }
+
+TEST_F(BoardFixture, InstructionsReachTheSameMemoryMap)
+{
+	// The core's own accesses take shortcuts to RAM and flash: they must see what the bus does.
+	const Cleanup e7{"DSPTest_Error_7.bin"}, e9{"DSPTest_Error_9.bin"}, e5{"DSPTest_Error_5.bin"}, e3{"DSPTest_Error_3.bin"};
+	for (const auto* c : {&e7, &e9, &e5, &e3})
+		std::remove(c->name.c_str());
+
+	mc.write16(0x3FFFE, 0xA1B2);
+	mc.write16(0x200, 0x1234);
+	const uint16_t program[] = {
+		0x33FC, 0x0007, 0x0003, 0x84A8,			// move.w #7,(0x384A8).l: the self test's error word
+		0x23FC, 0x0000, 0x0009, 0x0003, 0x84A6, // move.l #9,(0x384A6).l: its low word lands there
+		0x13FC, 0x0005, 0x0003, 0x84A8,			// move.b #5,(0x384A8).l
+		0x33FC, 0x0003, 0x0003, 0x84A9,			// move.w #3,(0x384A9).l: beside it, no dump
+		0x2039, 0x0003, 0xFFFE,					// move.l (0x3FFFE).l,d0: the long runs past the RAM
+		0x3239, 0x0003, 0xFFFF,					// move.w (0x3FFFF).l,d1: so does the word
+		0x2439, 0x0008, 0x0130,					// move.l (0x80130).l,d2: flash
+		0x3639, 0x001F, 0xFA04,					// move.w (0x1FFA04).l,d3: SYNCR, one megabyte up
+		0x2839, 0x0000, 0x0200,					// move.l (0x200).l,d4
+	};
+	uint32_t a = 0x100;
+	for (const uint16_t w : program)
+	{
+		mc.write16(a, w);
+		a += 2;
+	}
+	mc.setPC(0x100);
+	run(10); // the pending processor reset, then the nine instructions
+
+	EXPECT_EQ(kxTest::readBinary(e7.name).size(), KxMc::ramSize);
+	EXPECT_EQ(kxTest::readBinary(e9.name).size(), KxMc::ramSize);
+	EXPECT_EQ(kxTest::readBinary(e5.name).size(), KxMc::ramSize);
+	EXPECT_FALSE(std::filesystem::exists(e3.name));
+	EXPECT_EQ(mc.read8(0x384A8), 0x05);
+	EXPECT_EQ(mc.read16(0x384A9), 0x0003);
+
+	const auto& d = mc.getCpuState().regs;
+	EXPECT_EQ(d[0], mc.read32(0x3FFFE));
+	EXPECT_EQ(d[0], 0xA1B20000u);
+	EXPECT_EQ(d[1] & 0xFFFF, 0u);
+	EXPECT_EQ(d[2], mc.read32(0x80130));
+	EXPECT_EQ(d[3] & 0xFFFF, 0x3F08u);
+	EXPECT_EQ(d[4], 0x12340000u);
+}

@@ -7,6 +7,7 @@
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -62,6 +63,9 @@ namespace kxTest
 		std::ifstream in(_path, std::ios::binary);
 		return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 	}
+
+	using orvekTest::putDspBootWords;
+
 	inline void appendVarLen(std::vector<uint8_t>& _out, uint32_t _v)
 	{
 		uint8_t groups[5];

@@ -47,31 +47,17 @@ namespace
 		juce::File settingsFile() const { return dir.getFile().getChildFile("PellicorOrvek/PellicorOrvek.settings"); }
 	};
 
-	class SettingsProcessor : public jucePluginEditorLib::Processor
+	class SettingsProcessor : public pluginLib::test::StubbedProcessor<jucePluginEditorLib::Processor>
 	{
 	public:
-		SettingsProcessor() : Processor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo()), options()), m_core(&device)
+		SettingsProcessor()
+			: StubbedProcessor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo()), options()), m_core(&device)
 		{
 			m_core.setHostSamplerate(44100.0f);
 			m_core.setBlockSize(64);
 		}
 
 		synthLib::PluginCore& getPlugin() override { return m_core; }
-
-		const juce::String getName() const override { return "test"; }
-		void prepareToPlay(double, int) override {}
-		void releaseResources() override {}
-		void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-		double getTailLengthSeconds() const override { return 0.0; }
-		bool acceptsMidi() const override { return true; }
-		bool producesMidi() const override { return true; }
-		bool hasEditor() const override { return false; }
-		juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-		int getNumPrograms() override { return 1; }
-		int getCurrentProgram() override { return 0; }
-		void setCurrentProgram(int) override {}
-		const juce::String getProgramName(int) override { return {}; }
-		void changeProgramName(int, const juce::String&) override {}
 
 		pluginLib::test::RecordingDevice device;
 
