@@ -22,6 +22,7 @@ cd "$build"
 # Editor tests need an X server; the rest do not care.
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  runner=(xvfb-run -a)
+  # Large enough for the editors at 100 %, in true colour for the screenshots.
+  runner=(xvfb-run -a -s "-screen 0 2560x1600x24")
 fi
 "${runner[@]}" ctest -j"$jobs" --output-on-failure "$@"
