@@ -27,6 +27,11 @@ namespace dsp56k
 
 	TWord Peripherals56362::read(TWord _address, uint32_t _instructionId)
 	{
+		if (!isInMap(_address))
+		{
+			logOutside("read", _address);
+			return 0;
+		}
 		if (_address >= 0xffff84 && _address <= 0xffff8f)
 			return m_timers.get(timerOf(_address), static_cast<Timers::Register>((_address - 0xffff84) & 3));
 		if (_address >= 0xffffa8 && _address <= 0xffffab)
@@ -117,6 +122,11 @@ namespace dsp56k
 
 	void Peripherals56362::write(TWord _address, TWord _value)
 	{
+		if (!isInMap(_address))
+		{
+			logOutside("write", _address);
+			return;
+		}
 		if (_address >= 0xffff84 && _address <= 0xffff8f)
 		{
 			const uint32_t n = timerOf(_address);
@@ -215,6 +225,13 @@ namespace dsp56k
 		default:
 			return writeUnmodelled(_address, _value);
 		}
+	}
+
+	void Peripherals56362::logOutside(const char* _access, TWord _address)
+	{
+		uint64_t more = 0;
+		if (m_outsideLog.allow(more))
+			LOG("Periph " << _access << " @ " << HEX(_address) << ": outside the peripheral space, ignored" << LOG_REPEATS(more));
 	}
 
 	TWord Peripherals56362::readUnmodelled(TWord _address) const

@@ -16,6 +16,7 @@
 #include "dsp/peripherals/esai.h"
 #include "dsp/peripherals/esaiClock.h"
 #include "dsp/peripherals/hdi08.h"
+#include "dsp/peripherals/logRateLimiter.h"
 #include "dsp/peripherals/timers.h"
 
 #include <array>
@@ -53,6 +54,9 @@ namespace dsp56k
 		Timers& getTimers() { return m_timers; }
 
 	private:
+		// Callers above the map form addresses in 24 bits; anything else never reaches the array.
+		static bool isInMap(TWord _address) { return _address >= Base && _address <= WordMask; }
+		void logOutside(const char* _access, TWord _address);
 		TWord readUnmodelled(TWord _address) const;
 		void writeUnmodelled(TWord _address, TWord _value);
 		TWord& mem(TWord _address) { return m_mem[_address - Base]; }
@@ -65,5 +69,6 @@ namespace dsp56k
 		HDI08 m_hdi08;
 		Timers m_timers;
 		bool m_timersDisabled = false;
+		LogRateLimiter m_outsideLog;
 	};
 } // namespace dsp56k
