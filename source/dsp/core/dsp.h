@@ -22,6 +22,7 @@
 #include "dsp/core/instructionList.h"
 #include "dsp/core/interrupts.h"
 #include "dsp/core/jitInterface.h"
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/memory.h"
 #include "dsp/core/opCacheEntry.h"
 #include "dsp/core/opcodes.h"
@@ -144,11 +145,13 @@ namespace dsp56k
 		void exec();
 
 		// Any thread. Append {vector} or {callback} to the pending ring; the DSP takes them in
-		// order between steps. A full ring (1024 unread entries) refuses the entry with a log line
-		// and returns false rather than overwrite an unread one or wait: the DSP thread injects
-		// too, and waiting there would never end.
+		// order between steps. A full ring (1024 unread entries) refuses the entry and returns
+		// false rather than overwrite an unread one or wait: the DSP thread injects too, and
+		// waiting there would never end. Refusals are counted and logged, at most one line per
+		// second with the count held back.
 		bool injectInterrupt(uint32_t _vector);
 		bool injectExecCallback(std::function<void()> _callback);
+		uint64_t getRefusedInjectionCount() const { return m_refusedInjections.load(std::memory_order_relaxed); }
 
 		// Runs an interrupt now on the DSP thread, bypassing the ring, until it has ended. False
 		// when the vector is masked.
@@ -382,6 +385,8 @@ namespace dsp56k
 		std::array<PendingInterrupt, PendingInterruptRingSize> m_pendingInterrupts;
 		std::atomic<uint64_t> m_pendingWrite{0};
 		std::atomic<uint64_t> m_pendingRead{0};
+		std::atomic<uint64_t> m_refusedInjections{0};
+		LogRateLimiter m_refusedLog; // under m_interruptMutex
 		TWord m_lastBadPC = 0xffffffff;
 
 		Opcodes m_opcodes;

@@ -159,9 +159,9 @@ namespace dsp56k
 			DSP& dsp = *m_peripherals.getDSP();
 			const uint32_t t = dsp.reg.ictr;
 			const int32_t d = static_cast<int32_t>(t - m_ictrLastRxInterrupt);
-			if (static_cast<uint32_t>(std::abs(static_cast<int64_t>(d))) >= m_rxInterruptInterval)
+			// A refused interrupt is raised again at a later step: marked pending, it would never be.
+			if (static_cast<uint32_t>(std::abs(static_cast<int64_t>(d))) >= m_rxInterruptInterval && dsp.injectInterrupt(VecReceiveData))
 			{
-				dsp.injectInterrupt(VecReceiveData);
 				m_ictrLastRxInterrupt = t;
 				m_rxInterruptPending = true;
 			}
@@ -172,9 +172,9 @@ namespace dsp56k
 		{
 			if ((hcr & HCR_HTIE) && m_pendingTxInterrupts.load(std::memory_order_relaxed))
 			{
-				m_pendingTxInterrupts.fetch_sub(1, std::memory_order_relaxed);
 				setHsrBits(HSR_HTDE);
-				m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
+				if (m_peripherals.getDSP()->injectInterrupt(VecTransmitData))
+					m_pendingTxInterrupts.fetch_sub(1, std::memory_order_relaxed);
 			}
 			return;
 		}
@@ -182,8 +182,8 @@ namespace dsp56k
 		if (hasTX())
 			return;
 		const bool wasEmpty = m_hsr.fetch_or(HSR_HTDE, std::memory_order_relaxed) & HSR_HTDE;
-		if ((hcr & HCR_HTIE) && !wasEmpty)
-			m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
+		if ((hcr & HCR_HTIE) && (!wasEmpty || m_txInterruptOwed))
+			m_txInterruptOwed = !m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
 	}
 
 	void HDI08::reset()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/core/types.h"
-#include "dsp/peripherals/logRateLimiter.h"
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/peripherals/ringBuffer.h"
 
 #include <atomic>
@@ -138,6 +138,7 @@ namespace dsp56k
 		std::function<void(TWord)> m_onTxReplaced;
 		uint32_t m_rxInterruptInterval = 200;
 		bool m_rxInterruptPending = false;
+		bool m_txInterruptOwed = false; // the transition to empty found the pending ring full
 		std::atomic<int32_t> m_pendingHostFlags{-1};
 
 		LogRateLimiter m_emptyReadLog;

@@ -16,7 +16,7 @@
 #include "dsp/peripherals/esai.h"
 #include "dsp/peripherals/esaiClock.h"
 #include "dsp/peripherals/hdi08.h"
-#include "dsp/peripherals/logRateLimiter.h"
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/peripherals/timers.h"
 
 #include <array>

@@ -149,6 +149,22 @@ namespace dsp56k::test
 		EXPECT_EQ(hdi().getPendingTxInterrupts(), 0u);
 	}
 
+	// A receive interrupt that the full pending ring refused is raised again once there is room;
+	// taken as raised, it would block every later one.
+	TEST_F(HDI08Test, AReceiveInterruptTheRingRefusedIsRaisedAgain)
+	{
+		d->periph->write(M_HCR, HDI08::HCR_HRIE);
+		hdi().writeRX(0x42);
+		for (uint32_t i = 0; i < PendingInterruptRingSize; ++i)
+			ASSERT_TRUE(d->dsp.injectInterrupt(0x20));
+		d->dsp.reg.ictr += 200;
+		hdi().exec();
+		EXPECT_EQ(d->dsp.getRefusedInjectionCount(), 1u);
+
+		EXPECT_EQ(d->takeInterrupts(10 * PendingInterruptRingSize).size(), PendingInterruptRingSize);
+		EXPECT_EQ(execAfter(200), Rx);
+	}
+
 	TEST_F(HDI08Test, DeferredHostFlagsAreSeenAtTheNextStatusReadOnce)
 	{
 		hdi().setHostFlagsDeferred(HDI08::HSR_HF1);
