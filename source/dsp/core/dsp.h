@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -251,6 +252,8 @@ namespace dsp56k
 		TWord decode_sss_read(TWord _sss) const;
 
 		// --- Diagnostics (dspDiagnostics.cpp). Read the state; only the change scan writes.
+		// The report with its core dump, at most once a second per instruction text (the count
+		// of those held back goes with the next one); the hardware reset forgets the history.
 		void errNotImplemented(const char* _instructionText);
 		void coreDump();
 		void writeCoreDump(std::ostream& _out);
@@ -396,6 +399,13 @@ namespace dsp56k
 		std::vector<RegisterChange> m_registerChanges;
 		std::array<uint64_t, Reg_COUNT> m_prevRegValues{};
 		uint32_t m_traceFlags = 0;
+		std::map<std::string, LogRateLimiter> m_notImplementedLog;
+		// DEBUG without a debugger interface: its report at most once a second, and whether a
+		// native debugger traces the process, looked up at most as often.
+		LogRateLimiter m_debugLog;
+		LogRateLimiter m_debugConditionLog;
+		LogRateLimiter m_nativeDebuggerCheck;
+		bool m_nativeDebuggerAttached = false;
 
 		Disassembler m_disasm{m_opcodes};
 		DebuggerInterface* m_debugger = nullptr;

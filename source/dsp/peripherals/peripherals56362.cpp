@@ -216,6 +216,9 @@ namespace dsp56k
 		case 0xffffc9:
 			return m_hdi08.writeHDR(_value);
 		case 0xffffd5:
+		// The interrupt priorities, which every hardware reset writes: plain words, as they read.
+		case 0xfffffe:
+		case 0xffffff:
 			mem(_address) = _value;
 			return;
 		case 0xfffffd:
@@ -234,16 +237,20 @@ namespace dsp56k
 			LOG("Periph " << _access << " @ " << HEX(_address) << ": outside the peripheral space, ignored" << LOG_REPEATS(more));
 	}
 
-	TWord Peripherals56362::readUnmodelled(TWord _address) const
+	TWord Peripherals56362::readUnmodelled(TWord _address)
 	{
 		const TWord value = mem(_address);
-		LOG("Periph read @ " << HEX(_address) << ": returning (0x" << HEXN(value, 6) << ")");
+		uint64_t more = 0;
+		if (m_unmodelledReadLog[_address - Base].allow(more))
+			LOG("Periph read @ " << HEX(_address) << ": returning (0x" << HEXN(value, 6) << ")" << LOG_REPEATS(more));
 		return value;
 	}
 
 	void Peripherals56362::writeUnmodelled(TWord _address, TWord _value)
 	{
-		LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
+		uint64_t more = 0;
+		if (m_unmodelledWriteLog[_address - Base].allow(more))
+			LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6) << LOG_REPEATS(more));
 		mem(_address) = _value;
 	}
 

@@ -3,7 +3,8 @@
 // The DSP56362's X peripheral space, X:$FFFF80-$FFFFFF, register by register: the serial audio
 // interface and its clock, the host port, the DMA controller and the timers. Registers it does
 // not model live in a 128-word array, so a program reads back what it wrote (with a log line
-// for most of them). The Y space of this DSP has no peripherals: serve it with PeripheralsNop.
+// for most of them, at most one a second per register and direction). The Y space of this DSP has no peripherals: serve it with
+// PeripheralsNop.
 //
 // Threads: read, write, getRegisterPointer, exec and reset run on the DSP thread (setSymbols and
 // reset also once on the constructing thread inside the DSP's constructor); terminate on the
@@ -57,7 +58,7 @@ namespace dsp56k
 		// Callers above the map form addresses in 24 bits; anything else never reaches the array.
 		static bool isInMap(TWord _address) { return _address >= Base && _address <= WordMask; }
 		void logOutside(const char* _access, TWord _address);
-		TWord readUnmodelled(TWord _address) const;
+		TWord readUnmodelled(TWord _address);
 		void writeUnmodelled(TWord _address, TWord _value);
 		TWord& mem(TWord _address) { return m_mem[_address - Base]; }
 		TWord mem(TWord _address) const { return m_mem[_address - Base]; }
@@ -70,5 +71,8 @@ namespace dsp56k
 		Timers m_timers;
 		bool m_timersDisabled = false;
 		LogRateLimiter m_outsideLog;
+		// Per register: a program polling one logs it once a second, not once per access.
+		std::array<LogRateLimiter, 128> m_unmodelledReadLog;
+		std::array<LogRateLimiter, 128> m_unmodelledWriteLog;
 	};
 } // namespace dsp56k

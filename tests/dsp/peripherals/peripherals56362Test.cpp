@@ -21,7 +21,7 @@ namespace dsp56k::test
 										 {0xffffc7, 0xffffc7}, {0xffffca, 0xffffd4}, {0xffffd6, 0xffffd7}, {0xfffffa, 0xfffffd}};
 		constexpr Range LoggedWrites[] = {{0xffff80, 0xffff81}, {0xffff90, 0xffff90}, {0xffff92, 0xffff92}, {0xffff95, 0xffff9f},
 										  {0xffffa6, 0xffffb2}, {0xffffbb, 0xffffc1}, {0xffffc5, 0xffffc6}, {0xffffca, 0xffffd1},
-										  {0xffffd3, 0xffffd4}, {0xffffd6, 0xffffd7}, {0xfffff4, 0xfffffc}, {0xfffffe, 0xffffff}};
+										  {0xffffd3, 0xffffd4}, {0xffffd6, 0xffffd7}, {0xfffff4, 0xfffffc}};
 
 		bool in(const Range* _begin, const Range* _end, TWord _address)
 		{
@@ -55,6 +55,23 @@ namespace dsp56k::test
 				EXPECT_EQ(log.count("Periph write @ " + hex(a) + ":"), in(std::begin(LoggedWrites), std::end(LoggedWrites), a) ? 1u : 0u)
 					<< "write " << hex(a);
 			}
+		}
+
+		// A program polling an unmodelled register logs it once a second, with the count of the
+		// accesses held back, not once per access.
+		TEST_F(Map, UnmodelledAccessesAreLoggedOnceASecondPerRegister)
+		{
+			CapturedLog log;
+			for (int i = 0; i < 1000; ++i)
+			{
+				map->read(0xffff90, Nop);
+				map->write(0xffff90, static_cast<TWord>(i));
+				map->read(0xffff92, Nop);
+			}
+			EXPECT_EQ(log.count("Periph read @ ffff90:"), 1u);
+			EXPECT_EQ(log.count("Periph write @ ffff90:"), 1u);
+			EXPECT_EQ(log.count("Periph read @ ffff92:"), 1u);
+			EXPECT_EQ(map->read(0xffff90, Nop), 999u) << "every write is stored all the same";
 		}
 
 		TEST_F(Map, UnmodelledWordsAreStoredAndReadBackWithTheirLogLines)
