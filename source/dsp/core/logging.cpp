@@ -1,5 +1,7 @@
 #include "dsp/core/logging.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <ctime>
 #include <fstream>
@@ -7,6 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+
+#include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace dsp56k
@@ -15,6 +23,43 @@ namespace dsp56k
 	{
 		std::mutex g_listenerMutex;
 		LogListener g_listener;
+		// Read without the mutex on every line: with no listener, logging takes no lock.
+		std::atomic<bool> g_hasListener{false};
+		// Lines, or their ends, that stderr could not take without waiting.
+		std::atomic<uint64_t> g_droppedLines{0};
+
+		// Writes what stderr takes without waiting; true when everything went. A reader that
+		// stopped reading (a full pipe) or a stopped terminal must not stall the caller, which
+		// may be the DSP thread.
+		bool writeWithoutWaiting(const char* _data, size_t _size)
+		{
+			size_t done = 0;
+			while (done < _size)
+			{
+				iovec part{const_cast<char*>(_data + done), _size - done};
+				ssize_t n = ::pwritev2(STDERR_FILENO, &part, 1, -1, RWF_NOWAIT);
+				if (n < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS))
+				{
+					// No per-call non-blocking write here (a regular file, a terminal, an older
+					// kernel): write only when poll says it fits, a pipe's atomic size at a time.
+					pollfd p{STDERR_FILENO, POLLOUT, 0};
+					if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT))
+						return false;
+					struct stat st
+					{
+					};
+					const bool regular = ::fstat(STDERR_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+					const size_t chunk = regular ? _size - done : std::min<size_t>(_size - done, PIPE_BUF);
+					n = ::write(STDERR_FILENO, _data + done, chunk);
+				}
+				if (n < 0 && errno == EINTR)
+					continue;
+				if (n <= 0)
+					return false;
+				done += static_cast<size_t>(n);
+			}
+			return true;
+		}
 
 		std::string makeLogFilename()
 		{
@@ -105,23 +150,26 @@ namespace dsp56k
 			return sink;
 		}
 
-	}
+	} // namespace
 
 	void logToConsole(const std::string& _line)
 	{
 		std::string line = _line;
 		line.push_back('\n');
 
-		// One write per line keeps lines of different threads apart.
-		size_t done = 0;
-		while (done < line.size())
+		// One write per line keeps lines of different threads apart. What stderr cannot take now
+		// is dropped, counted, and reported with the next line that gets through.
+		if (!writeWithoutWaiting(line.data(), line.size()))
+			g_droppedLines.fetch_add(1, std::memory_order_relaxed);
+		else if (const uint64_t dropped = g_droppedLines.exchange(0, std::memory_order_relaxed))
 		{
-			const auto n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-			if (n <= 0)
-				break;
-			done += static_cast<size_t>(n);
+			const std::string note = std::to_string(dropped) + " log lines dropped: the console would have blocked\n";
+			if (!writeWithoutWaiting(note.data(), note.size()))
+				g_droppedLines.fetch_add(dropped, std::memory_order_relaxed);
 		}
 
+		if (!g_hasListener.load(std::memory_order_acquire))
+			return;
 		std::lock_guard lock(g_listenerMutex);
 		if (g_listener)
 			g_listener(_line);
@@ -187,5 +235,6 @@ namespace dsp56k
 	{
 		std::lock_guard lock(g_listenerMutex);
 		g_listener = std::move(_listener);
+		g_hasListener.store(static_cast<bool>(g_listener), std::memory_order_release);
 	}
-}
+} // namespace dsp56k

@@ -5,11 +5,14 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,6 +79,56 @@ namespace dsp56k
 		EXPECT_EQ(err, "\nends\n\n");
 		ASSERT_EQ(log.lines.size(), 2u);
 		EXPECT_EQ(log.lines[1], "ends\n");
+	}
+
+	// stderr is a pipe that nobody reads any more, and full: a line must not wait for it (the
+	// DSP thread logs); it is dropped, and the next line that gets through says how many were.
+	TEST(Logging, AFullStderrDropsLinesInsteadOfWaiting)
+	{
+		int pipeFds[2];
+		ASSERT_EQ(::pipe(pipeFds), 0);
+		const int savedStderr = ::dup(STDERR_FILENO);
+		ASSERT_GE(savedStderr, 0);
+		std::fflush(stderr);
+		ASSERT_GE(::dup2(pipeFds[1], STDERR_FILENO), 0);
+
+		// Filled through the write end made non-blocking for a moment, then blocking again, as
+		// a pipe normally is.
+		const int flags = ::fcntl(pipeFds[1], F_GETFL);
+		::fcntl(pipeFds[1], F_SETFL, flags | O_NONBLOCK);
+		const std::string filler(4096, 'x');
+		while (::write(pipeFds[1], filler.data(), filler.size()) > 0)
+		{
+		}
+		::fcntl(pipeFds[1], F_SETFL, flags);
+
+		auto logged = std::async(std::launch::async,
+								 []
+								 {
+									 for (int i = 0; i < 3; ++i)
+										 logToConsole("held back");
+								 });
+		const bool returned = logged.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+
+		// Drain, so that a blocked writer comes free, then one more line.
+		::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+		std::string seen;
+		char buf[4096];
+		for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof(buf))) > 0;)
+		{
+		}
+		logged.wait();
+		logToConsole("through");
+		for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof(buf))) > 0;)
+			seen.append(buf, static_cast<size_t>(n));
+
+		::dup2(savedStderr, STDERR_FILENO);
+		::close(savedStderr);
+		::close(pipeFds[0]);
+		::close(pipeFds[1]);
+
+		EXPECT_TRUE(returned) << "logging waited for a full stderr";
+		EXPECT_EQ(seen, "through\n3 log lines dropped: the console would have blocked\n");
 	}
 
 	TEST(Logging, FileNameIsLocalTimeAndFixed)
