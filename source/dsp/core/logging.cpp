@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -13,6 +15,7 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -79,12 +82,12 @@ namespace dsp56k
 		}
 		[[maybe_unused]] const bool g_logFilenameFixed = !logFilename().empty();
 
-		// The file sink: one writer for the module, started by the first queued line and
-		// drained and joined when the module goes away, so unloading neither hangs nor aborts.
+		// The file sink: one writer for the module, started by the first queued line while
+		// diagnostics are on, and drained and joined when the module goes away, so unloading
+		// neither hangs nor aborts. Lines that no file will take are not kept.
 		class FileSink
 		{
 		public:
-			FileSink() : m_filename(logFilename()) {}
 
 			~FileSink()
 			{
@@ -100,17 +103,30 @@ namespace dsp56k
 			void add(const std::string& _line)
 			{
 				std::lock_guard lock(m_mutex);
-				m_pending.push_back(_line);
+				if (m_failed)
+					return;
 				if (!m_thread.joinable())
+				{
+					const std::string folder = getDiagnosticsFolder();
+					if (folder.empty())
+						return;
+					m_path = folder + "/" + logFilename();
 					m_thread = std::thread([this] { run(); });
+				}
+				m_pending.push_back(_line);
 			}
 
 		private:
 			void run()
 			{
-				std::ofstream file(m_filename, std::ios::out | std::ios::app);
+				std::ofstream file(m_path, std::ios::out | std::ios::app);
 				if (!file.is_open())
+				{
+					std::lock_guard lock(m_mutex);
+					m_failed = true;
+					m_pending.clear();
 					return;
+				}
 
 				std::vector<std::string> lines;
 				for (;;)
@@ -136,7 +152,8 @@ namespace dsp56k
 				}
 			}
 
-			const std::string m_filename;
+			std::string m_path; // set before the writer starts
+			bool m_failed = false;
 			std::mutex m_mutex;
 			std::condition_variable m_cv;
 			std::vector<std::string> m_pending;
@@ -183,6 +200,35 @@ namespace dsp56k
 	std::string getLogFilename()
 	{
 		return logFilename();
+	}
+
+	std::string getDiagnosticsFolder()
+	{
+		const char* enabled = std::getenv(DiagnosticsEnvironmentVariable);
+		if (!enabled || !*enabled || std::string(enabled) == "0")
+			return {};
+
+		std::filesystem::path base;
+		if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+			base = xdg;
+		else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+			base = std::filesystem::path(home) / ".cache";
+		else
+		{
+			passwd entry{};
+			passwd* found = nullptr;
+			char buf[4096];
+			if (::getpwuid_r(::getuid(), &entry, buf, sizeof(buf), &found) != 0 || !found || !found->pw_dir)
+				return {};
+			base = std::filesystem::path(found->pw_dir) / ".cache";
+		}
+
+		const auto folder = base / "orvekfx" / "diagnostics";
+		std::error_code ec;
+		std::filesystem::create_directories(folder, ec);
+		if (ec || !std::filesystem::is_directory(folder, ec))
+			return {};
+		return folder.string();
 	}
 
 	std::string qualifiedFunctionName(const char* _prettyFunction)

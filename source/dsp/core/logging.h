@@ -20,11 +20,23 @@ namespace dsp56k
 	// Any thread; never blocks on I/O; never fails.
 	void logToConsole(const std::string& _line);
 
-	// Any thread; appends to the pending queue and starts the writer thread on first use.
+	// Any thread; appends to the pending queue and starts the writer thread on first use. Only
+	// while diagnostics are on (getDiagnosticsFolder): otherwise, or when the file cannot be
+	// opened, the line is dropped.
 	void logToFile(const std::string& _line);
 
 	// The name of the log file: local time "%Y-%m-%d-%H-%M-%S" plus ".log", fixed once per module.
+	// The file lies in the diagnostics folder.
 	std::string getLogFilename();
+
+	// Diagnostic files (the log file, the memory dumps written on firmware events) are opt-in:
+	// written only while this environment variable is set to anything but "" or "0", and never
+	// into the host's working directory.
+	constexpr const char* DiagnosticsEnvironmentVariable = "ORVEKFX_DIAGNOSTICS";
+	// The per-user folder for them, created on demand: $XDG_CACHE_HOME/orvekfx/diagnostics, else
+	// ~/.cache/orvekfx/diagnostics. Empty while diagnostics are off or when it cannot be made.
+	// Any thread; reads the environment each time.
+	std::string getDiagnosticsFolder();
 
 	// Turns __PRETTY_FUNCTION__ into "ns::Class::function": no return type, no parameters.
 	std::string qualifiedFunctionName(const char* _prettyFunction);

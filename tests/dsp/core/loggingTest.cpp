@@ -1,5 +1,6 @@
 #include "dsp/core/logging.h"
 #include "dsp/core/threadTools.h"
+#include "../../support/diagnosticsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -144,10 +145,8 @@ namespace dsp56k
 	TEST(Logging, FileSinkWritesQueuedLinesInOrder)
 	{
 		namespace fs = std::filesystem;
-		const auto dir = fs::temp_directory_path() / ("orvek-log-" + std::to_string(::getpid()));
-		fs::create_directories(dir);
-		const auto old = fs::current_path();
-		fs::current_path(dir);
+		orvekTest::ScopedDiagnostics diagnostics("logOrder");
+		const auto dir = diagnostics.folder();
 
 		std::vector<std::thread> producers;
 		for (int t = 0; t < 4; ++t)
@@ -171,7 +170,6 @@ namespace dsp56k
 			for (std::string l; std::getline(in, l);)
 				lines.push_back(l);
 		}
-		fs::current_path(old);
 
 		ASSERT_EQ(lines.size(), 400u);
 		int next[4] = {};
@@ -181,7 +179,6 @@ namespace dsp56k
 			EXPECT_EQ(l, "t" + std::to_string(t) + " " + std::to_string(next[t]));
 			++next[t];
 		}
-		fs::remove_all(dir);
 	}
 
 	TEST(ThreadTools, NamingWithoutDebuggerReturnsNormally)
@@ -232,11 +229,21 @@ namespace dsp56k
 		// before a normal exit must reach the file when the module goes away.
 		void logThenExit(const std::filesystem::path& _dir)
 		{
-			std::filesystem::current_path(_dir);
-			if (!std::filesystem::is_empty(_dir))
+			if (std::filesystem::exists(_dir))
 				std::exit(3);
 			for (int i = 0; i < 50; ++i)
 				logToFile("line " + std::to_string(i));
+			std::exit(0);
+		}
+
+		// Runs in a fresh process with diagnostics off: the lines go nowhere, and the writer,
+		// had it started, would have written within its 500 ms.
+		void logWithDiagnosticsOff(const std::filesystem::path& _workingDirectory)
+		{
+			std::filesystem::current_path(_workingDirectory);
+			for (int i = 0; i < 50; ++i)
+				logToFile("line " + std::to_string(i));
+			std::this_thread::sleep_for(std::chrono::milliseconds(700));
 			std::exit(0);
 		}
 	} // namespace
@@ -245,9 +252,8 @@ namespace dsp56k
 	{
 		namespace fs = std::filesystem;
 		// The child process runs this body again, so the folder must not depend on the process.
-		const auto dir = fs::absolute("orvek-logexit");
-		fs::remove_all(dir);
-		fs::create_directories(dir);
+		orvekTest::ScopedDiagnostics diagnostics("logExit");
+		const auto dir = diagnostics.folder();
 
 		GTEST_FLAG_SET(death_test_style, "threadsafe");
 		EXPECT_EXIT(logThenExit(dir), testing::ExitedWithCode(0), "");
@@ -267,5 +273,21 @@ namespace dsp56k
 		for (int i = 0; i < 50; ++i)
 			EXPECT_EQ(lines[i], "line " + std::to_string(i));
 		fs::remove_all(dir);
+	}
+
+	// Off by default: no log file anywhere, least of all in the host's working directory.
+	TEST(Logging, WithoutTheDiagnosticsSwitchThereIsNoLogFile)
+	{
+		namespace fs = std::filesystem;
+		orvekTest::ScopedDiagnostics diagnostics("logOff", false);
+		const auto workingDirectory = diagnostics.cache() / "cwd";
+		fs::create_directories(workingDirectory);
+
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		EXPECT_EXIT(logWithDiagnosticsOff(workingDirectory), testing::ExitedWithCode(0), "");
+
+		EXPECT_TRUE(fs::is_empty(workingDirectory));
+		EXPECT_FALSE(fs::exists(diagnostics.cache() / "orvekfx"));
+		EXPECT_EQ(getDiagnosticsFolder(), "");
 	}
 } // namespace dsp56k
