@@ -196,11 +196,13 @@ namespace kxLib
 	{
 		// A firmware that repeats the event (holds the DSP in reset, loops over an illegal
 		// opcode) would otherwise write the whole RAM at its step rate.
-		const std::string folder = dsp56k::getDiagnosticsFolder();
-		if (folder.empty())
+		if (!dsp56k::isDiagnosticsEnabled())
 			return;
 		uint64_t skipped = 0;
 		if (!dumpLimiters[_kind].allow(skipped))
+			return;
+		const std::string folder = dsp56k::getDiagnosticsFolder();
+		if (folder.empty())
 			return;
 		const std::string path = folder + "/" + _kind + _detail + ".bin";
 		writeBinary(path, ram);

@@ -202,10 +202,15 @@ namespace dsp56k
 		return logFilename();
 	}
 
-	std::string getDiagnosticsFolder()
+	bool isDiagnosticsEnabled()
 	{
 		const char* enabled = std::getenv(DiagnosticsEnvironmentVariable);
-		if (!enabled || !*enabled || std::string(enabled) == "0")
+		return enabled && *enabled && std::string(enabled) != "0";
+	}
+
+	std::string getDiagnosticsFolder()
+	{
+		if (!isDiagnosticsEnabled())
 			return {};
 
 		std::filesystem::path base;

@@ -33,6 +33,8 @@ namespace dsp56k
 	// written only while this environment variable is set to anything but "" or "0", and never
 	// into the host's working directory.
 	constexpr const char* DiagnosticsEnvironmentVariable = "ORVEKFX_DIAGNOSTICS";
+	// Whether they are on; reads only the environment. Any thread.
+	bool isDiagnosticsEnabled();
 	// The per-user folder for them, created on demand: $XDG_CACHE_HOME/orvekfx/diagnostics, else
 	// ~/.cache/orvekfx/diagnostics. Empty while diagnostics are off or when it cannot be made.
 	// Any thread; reads the environment each time.
