@@ -341,7 +341,7 @@ namespace dsp56k::test
 				std::string list;
 				for (const auto& s : pendingElsewhere)
 					list += "\n  " + s;
-				GTEST_SKIP() << pendingElsewhere.size() << " handlers of the ALU and move families are not implemented yet:" << list;
+				ADD_FAILURE() << pendingElsewhere.size() << " handlers of the ALU and move families only report themselves:" << list;
 			}
 		}
 	} // namespace
