@@ -27,7 +27,7 @@ namespace dsp56k
 
 	TWord Peripherals56362::read(TWord _address, uint32_t _instructionId)
 	{
-		if (!isInMap(_address))
+		if (!isInPeripheralSpace(_address))
 		{
 			logOutside("read", _address);
 			return 0;
@@ -122,7 +122,7 @@ namespace dsp56k
 
 	void Peripherals56362::write(TWord _address, TWord _value)
 	{
-		if (!isInMap(_address))
+		if (!isInPeripheralSpace(_address))
 		{
 			logOutside("write", _address);
 			return;

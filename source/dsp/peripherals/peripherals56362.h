@@ -55,8 +55,6 @@ namespace dsp56k
 		Timers& getTimers() { return m_timers; }
 
 	private:
-		// Callers above the map form addresses in 24 bits; anything else never reaches the array.
-		static bool isInMap(TWord _address) { return _address >= Base && _address <= WordMask; }
 		void logOutside(const char* _access, TWord _address);
 		TWord readUnmodelled(TWord _address);
 		void writeUnmodelled(TWord _address, TWord _value);
