@@ -8,8 +8,8 @@
 
 namespace kxLib
 {
-	Board::Board(std::string _romFile)
-		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), ucHostPort(&kxMc.getHdi08()),
+	Board::Board(std::string _romFile, const dsp56k::JitFactory _dspEngine)
+		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), ucHostPort(&kxMc.getHdi08()),
 		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6)
 	{
 		prepareDsp();

@@ -64,7 +64,8 @@ namespace kxLib
 
 		// Loads the image from _romFile; only with an image are the chips connected. The DSP
 		// thread runs from here on; it is started last, once everything it reaches is built.
-		explicit Board(std::string _romFile);
+		// _dspEngine builds the DSP's execution engine; nullptr chooses the board's own.
+		explicit Board(std::string _romFile, dsp56k::JitFactory _dspEngine = nullptr);
 		~Board();
 
 		Board(const Board&) = delete;

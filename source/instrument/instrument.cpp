@@ -22,10 +22,10 @@ namespace kxLib
 
 	Instrument::Instrument(const uint32_t _bootMode) : Instrument(_bootMode, findFirmware()) {}
 
-	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile)
+	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile, const dsp56k::JitFactory _dspEngine)
 	{
 		if (!_romFile.empty())
-			board = std::make_unique<Board>(_romFile);
+			board = std::make_unique<Board>(_romFile, _dspEngine);
 		if (!isValid())
 			return;
 

@@ -37,8 +37,9 @@ namespace kxLib
 		// Searches the firmware beside the plug-in: a ".bin" of 512 KB, else an update ".mid".
 		// A non-zero _bootMode holds the buttons of that start mode during boot.
 		explicit Instrument(uint32_t _bootMode);
-		// The same with the firmware file already chosen ("" for none).
-		Instrument(uint32_t _bootMode, const std::string& _romFile);
+		// The same with the firmware file already chosen ("" for none) and, for measurements, the
+		// DSP's execution engine (nullptr: the board's own).
+		Instrument(uint32_t _bootMode, const std::string& _romFile, dsp56k::JitFactory _dspEngine = nullptr);
 		// Stops the microcontroller thread, feeding one-sample blocks until it has acknowledged;
 		// blocks until then.
 		~Instrument() override;

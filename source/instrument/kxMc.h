@@ -3,8 +3,9 @@
 // The instrument's microcontroller with what sits on its bus: 256 KB of RAM at 0, the 512 KB
 // flash holding the firmware at 0x80000 (writes there are flash commands), the on-chip module
 // windows repeating every 1 MB, and the front panel on its ports. exec is one step of the board:
-// one instruction, then the DSP reset line on port QS, the buttons and encoders, the LCD and the
-// LEDs. The board adds the DSP on top: it watches isDspResetAsserted() and calls notifyDSPBooted.
+// one instruction, then, when anything they look at has changed, the DSP reset line on port QS,
+// the buttons and encoders, the LCD and the LEDs (updatePanel). The board adds the DSP on top: it
+// watches isDspResetAsserted() and calls notifyDSPBooted.
 //
 // Threads: everything runs on the microcontroller thread. The panel's state (buttons, LCD text,
 // LEDs) may be read from other threads through getButtons, getLcd and getLeds.
@@ -47,6 +48,13 @@ namespace kxLib
 
 		// One step of the board; returns the instruction's CPU cycles.
 		uint32_t exec() override;
+		// The panel's look at the pins after an instruction: the DSP reset line, port QS pin 6,
+		// one scan of the button matrix, the LCD and, when the LCD did not act, the LEDs. exec
+		// runs it only after an instruction that changed a port of the panel (GP, E, F, QS), when
+		// a button or an encoder was set, after notifyDSPBooted, and in the step after the LCD
+		// acted (the LEDs waited, and the matrix must take port GP back from a display read):
+		// in every other step it would change nothing.
+		void updatePanel();
 		// RESET instruction: dumps the RAM as "dump_reset".
 		void onReset() override;
 		// Dumps the RAM, then lets the CPU take the exception.
@@ -96,6 +104,7 @@ namespace kxLib
 		}
 		void checkDspTestError(uint32_t _addr, uint32_t _value) const;
 		void updateDspResetLine();
+		uint32_t panelPortChanges();
 
 		const Rom& rom;
 		std::vector<uint8_t> flash;
@@ -107,6 +116,8 @@ namespace kxLib
 		bool dspResetAsserted = false;
 		bool dspBooted = false;
 		bool portQsPin6 = false;
+		bool panelDue = true;			   // the panel must look at the pins after the next instruction
+		uint32_t seenPanelPortChanges = 0; // the ports' change counts at the last look, summed
 		mutable std::map<std::string, dsp56k::LogRateLimiter> dumpLimiters;
 	};
 } // namespace kxLib

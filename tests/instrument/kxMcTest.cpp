@@ -174,9 +174,11 @@ TEST_F(BoardFixture, DspTestErrorWritesARamDump)
 	EXPECT_EQ(dump[KxMc::dspTestErrorAddress + 1], 0x00);
 	EXPECT_EQ(mc.read16(KxMc::dspTestErrorAddress), 0x0007);
 
-	// The same kind again within the second: no second file.
+	// The same code again within the second is not dumped again; another code is.
+	mc.write16(KxMc::dspTestErrorAddress, 0x0007);
+	EXPECT_EQ(kxTest::readBinary(c7.string())[KxMc::dspTestErrorAddress + 1], 0x00);
 	mc.write8(KxMc::dspTestErrorAddress, 1);
-	EXPECT_FALSE(std::filesystem::exists(c1));
+	EXPECT_TRUE(std::filesystem::exists(c1));
 }
 
 TEST_F(BoardFixture, DiagnosticDumps)
@@ -270,4 +272,49 @@ TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
 	uc.join();
 	EXPECT_TRUE(sawText);
 	EXPECT_EQ(mc.getRam()[0x1000], 0x01);
+}
+
+TEST_F(BoardFixture, InstructionsReachTheSameMemoryMap)
+{
+	// The core's own accesses take shortcuts to RAM and flash: they must see what the bus does.
+	orvekTest::ScopedDiagnostics diagnostics("shortcuts");
+	const auto e7 = (diagnostics.folder() / "DSPTest_Error_7.bin").string(), e9 = (diagnostics.folder() / "DSPTest_Error_9.bin").string(),
+			   e5 = (diagnostics.folder() / "DSPTest_Error_5.bin").string(), e3 = (diagnostics.folder() / "DSPTest_Error_3.bin").string();
+
+	mc.write16(0x3FFFE, 0xA1B2);
+	mc.write16(0x200, 0x1234);
+	const uint16_t program[] = {
+		0x33FC, 0x0007, 0x0003, 0x84A8,			// move.w #7,(0x384A8).l: the self test's error word
+		0x23FC, 0x0000, 0x0009, 0x0003, 0x84A6, // move.l #9,(0x384A6).l: its low word lands there
+		0x13FC, 0x0005, 0x0003, 0x84A8,			// move.b #5,(0x384A8).l
+		0x33FC, 0x0003, 0x0003, 0x84A9,			// move.w #3,(0x384A9).l: beside it, no dump
+		0x2039, 0x0003, 0xFFFE,					// move.l (0x3FFFE).l,d0: the long runs past the RAM
+		0x3239, 0x0003, 0xFFFF,					// move.w (0x3FFFF).l,d1: so does the word
+		0x2439, 0x0008, 0x0130,					// move.l (0x80130).l,d2: flash
+		0x3639, 0x001F, 0xFA04,					// move.w (0x1FFA04).l,d3: SYNCR, one megabyte up
+		0x2839, 0x0000, 0x0200,					// move.l (0x200).l,d4
+	};
+	uint32_t a = 0x100;
+	for (const uint16_t w : program)
+	{
+		mc.write16(a, w);
+		a += 2;
+	}
+	mc.setPC(0x100);
+	run(10); // the pending processor reset, then the nine instructions
+
+	EXPECT_EQ(kxTest::readBinary(e7).size(), KxMc::ramSize);
+	EXPECT_EQ(kxTest::readBinary(e9).size(), KxMc::ramSize);
+	EXPECT_EQ(kxTest::readBinary(e5).size(), KxMc::ramSize);
+	EXPECT_FALSE(std::filesystem::exists(e3));
+	EXPECT_EQ(mc.read8(0x384A8), 0x05);
+	EXPECT_EQ(mc.read16(0x384A9), 0x0003);
+
+	const auto& d = mc.getCpuState().regs;
+	EXPECT_EQ(d[0], mc.read32(0x3FFFE));
+	EXPECT_EQ(d[0], 0xA1B20000u);
+	EXPECT_EQ(d[1] & 0xFFFF, 0u);
+	EXPECT_EQ(d[2], mc.read32(0x80130));
+	EXPECT_EQ(d[3] & 0xFFFF, 0x3F08u);
+	EXPECT_EQ(d[4], 0x12340000u);
 }

@@ -6,6 +6,7 @@
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -71,6 +72,33 @@ namespace kxTest
 	{
 		std::ifstream in(_path, std::ios::binary);
 		return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+	}
+
+	// Writes into a flash image at _offset the host-port words with which a firmware boots a DSP
+	// program through the board's bootstrap: their number, then one long each (the word count,
+	// load address 0, the program from P:$0 with gaps as 0). No program gives the number 0.
+	inline void putDspBootWords(std::vector<uint8_t>& _image, size_t _offset, const std::vector<std::pair<uint32_t, uint32_t>>& _program)
+	{
+		std::vector<uint32_t> words;
+		if (!_program.empty())
+		{
+			uint32_t end = 0;
+			for (const auto& [addr, word] : _program)
+				end = std::max(end, addr + 1);
+			words = {end, 0};
+			words.resize(2 + end, 0);
+			for (const auto& [addr, word] : _program)
+				words[2 + addr] = word;
+		}
+
+		auto put = [&](uint32_t _v)
+		{
+			for (int s = 24; s >= 0; s -= 8)
+				_image[_offset++] = static_cast<uint8_t>(_v >> s);
+		};
+		put(static_cast<uint32_t>(words.size()));
+		for (const auto w : words)
+			put(w);
 	}
 	inline void appendVarLen(std::vector<uint8_t>& _out, uint32_t _v)
 	{

@@ -1,6 +1,7 @@
 #include "mcu/cpu/execute.h"
 
 #include "mcu/cpu/exceptions.h"
+#include "mcu/cpu/executeLoop.h"
 #include "mcu/cpu/memoryAccess.h"
 #include "mcu/cpu/opcodeTable.h"
 #include "mcu/cpu/statusRegister.h"
@@ -9,41 +10,7 @@ namespace cpu68k
 {
 	int32_t execute(CpuState& _cpu, int32_t _budget)
 	{
-		if (_cpu.resetCyclesPending)
-		{
-			const int32_t resetCycles = static_cast<int32_t>(_cpu.resetCyclesPending);
-			_cpu.resetCyclesPending = 0;
-			_budget -= resetCycles;
-			if (_budget <= 0)
-				return resetCycles;
-		}
-
-		_cpu.initialCycles = _cpu.remainingCycles = _budget;
-
-		checkInterrupts(_cpu);
-
-		if (_cpu.stopped)
-		{
-			_cpu.remainingCycles = 0;
-			return _cpu.initialCycles;
-		}
-
-		do
-		{
-			_cpu.prevPc = _cpu.pc;
-			_cpu.ir = _cpu.owner->readImm16(_cpu.pc & _cpu.addressMask);
-			_cpu.pc += 2;
-			const int32_t before = _cpu.remainingCycles;
-			opcodeHandlers[_cpu.ir](_cpu);
-			_cpu.remainingCycles -= _cpu.instrCycles[_cpu.ir];
-			// A row of 0 cycles whose handler charged nothing either (the unit's own charges, a
-			// suppressed illegal instruction) still takes one: a budget of 1 runs one instruction.
-			if (_cpu.remainingCycles == before)
-				--_cpu.remainingCycles;
-		} while (_cpu.remainingCycles > 0);
-
-		_cpu.prevPc = _cpu.pc;
-		return _cpu.initialCycles - _cpu.remainingCycles;
+		return executeInline(_cpu, _budget);
 	}
 
 	void pulseReset(CpuState& _cpu)

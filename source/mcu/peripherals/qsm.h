@@ -62,6 +62,15 @@ namespace mc68k
 		void write16(uint32_t _addr, uint16_t _val) override;
 		// One tick per execution step, whatever the cycle count: QSPI, SCI transmit, SCI receive.
 		void exec(uint32_t _cycles) override;
+		// exec, without the call when a tick would change nothing: the queued SPI idle, no
+		// transmission under way, no receive pacing and nothing received.
+		void tick(uint32_t _cycles)
+		{
+			if (m_qspiQueueIndex == qspiIdle && m_sciTxState == 0 && m_sciRxPacing == 0 &&
+				m_sciRxQueueEmpty.load(std::memory_order_acquire))
+				return;
+			exec(_cycles);
+		}
 
 		// Board side, any thread: one received entry (a MIDI byte) for the firmware. A firmware
 		// that does not read lets at most sciRxQueueLimit entries wait: the oldest then make room,

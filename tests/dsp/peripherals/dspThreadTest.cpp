@@ -176,9 +176,11 @@ namespace dsp56k::test
 			setLogListener({});
 
 			// A report follows the batch that completes each 2^25 steps, in the same loop pass; a
-			// stop can fall between that batch's callback and its report.
+			// stop can fall between that batch's callback and its report. The thread runs before
+			// the callback is installed, so the batches counted here may fall short of its own
+			// count by those first few: at most one report more than counted.
 			const auto reports = batches / batchesPerReport;
-			EXPECT_LE(lines.size(), reports);
+			EXPECT_LE(lines.size(), reports + 1);
 			EXPECT_GE(lines.size() + 1, reports);
 			ASSERT_FALSE(lines.empty());
 			EXPECT_EQ(lines[0].rfind("dsp56k::DSPThread::threadFunc@", 0), 0u) << lines[0];
