@@ -243,6 +243,7 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 	auto& esai = board->getDspUnit().peripheralsX.getEsai();
 	std::atomic<dsp56k::TWord> tcr{0};
 	std::atomic<bool> stopped{false};
+	orvekTest::LogCapture log;
 	dsp.injectExecCallback(
 		[&]
 		{
@@ -250,19 +251,18 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 			esai.writeTransmitControlRegister(0);
 			stopped = true;
 		});
+	// The DSP runs it only with input to take: blocks go on meanwhile (and may time out already).
 	while (!stopped.load())
-		std::this_thread::sleep_for(1ms);
+		block(0x123);
 
-	orvekTest::LogCapture log;
+	const uint64_t before = board->getAudioTimeouts();
 	const auto start = std::chrono::steady_clock::now();
-	std::vector<uint32_t> out;
-	for (int i = 0; i < 3 && board->getAudioTimeouts() == 0; ++i)
-		out = block(0x456);
+	const auto out = block(0x456);
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-	EXPECT_EQ(board->getAudioTimeouts(), 1u);
+	EXPECT_EQ(board->getAudioTimeouts(), before + 1);
 	EXPECT_EQ(out, std::vector<uint32_t>(64, 0)) << "the timed-out block is silent";
 	block(0x456);
-	EXPECT_EQ(board->getAudioTimeouts(), 2u);
+	EXPECT_EQ(board->getAudioTimeouts(), before + 2);
 	EXPECT_TRUE(log.contains("did not produce a block of 64 samples in time"));
 
 	dsp.injectExecCallback([&] { esai.writeTransmitControlRegister(tcr.load()); });
