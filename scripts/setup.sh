@@ -16,6 +16,7 @@ PACKAGES=(
   libresample1-dev
   a56 binutils-m68k-linux-gnu
   xvfb xauth
+  fonts-dseg fonts-dejavu-core python3-fonttools
   python3
 )
 

@@ -398,8 +398,9 @@ namespace kxLib
 
 		forceGlobalParameters();
 
-		// Stored again and sent to the firmware, with the checksum as the firmware sent it.
-		const std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		// Stored again and sent to the firmware; the forced parameters changed its sum.
+		std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		updateChecksum(global.data(), global.size());
 		parseSysex(discarded, global, sourceHost);
 
 		if (!_initialPatchFile.empty())

@@ -313,7 +313,7 @@ TEST_F(StateFixture, StateHoldsEditBuffersAndPartsWithFreshChecksums)
 TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 {
 	Bytes global = makeDump(DumpType::Global, 0, 0, 0x09);
-	global[205] = 0x33; // the firmware's checksum byte, kept as sent
+	global[205] = 0x33; // the firmware's checksum byte, stale once parameters are forced
 	// The firmware answers in the third block, its dump split across two blocks, after a note.
 	instrument.firmwareOutput = {
 		{}, {0x90, 0x3C, 0x64}, Bytes(global.begin(), global.begin() + 100), Bytes(global.begin() + 100, global.end())};
@@ -331,7 +331,11 @@ TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 
 	const Bytes& sentGlobal = instrument.sent[1];
 	ASSERT_EQ(sentGlobal.size(), 207u);
-	EXPECT_EQ(sentGlobal[205], 0x33);
+	uint32_t sum = 0;
+	for (size_t i = 4; i < 205; ++i)
+		sum += sentGlobal[i];
+	EXPECT_EQ(sentGlobal[205], sum & 0x7F) << "the checksum of what is sent";
+	EXPECT_EQ(state->getGlobalDump()[205], sum & 0x7F);
 	const std::pair<uint32_t, uint8_t> forced[] = {{20, 0}, {22, 0}, {9, 0},  {10, 0}, {11, 0}, {12, 0}, {1, 0},	{2, 1},
 												   {3, 2},	{4, 3},	 {5, 64}, {6, 64}, {7, 2},	{8, 1},	 {15, 0},	{19, 2},
 												   {24, 0}, {25, 0}, {26, 1}, {57, 2}, {74, 2}, {21, 0}, {0, 0x31}, {30, 0x09}};

@@ -36,16 +36,17 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.nextPeripheralTick, 128u);
 		}
 
-		TEST_F(Step, MaskedInterruptWaitsAndStopsTicksUntilTheMaskIsLowered)
+		TEST_F(Step, MaskedInterruptWaitsWhileThePeripheralsKeepTickingUntilTheMaskIsLowered)
 		{
 			dsp.reg.pc = 0x200;
 			setInterruptMask(3);
 			ASSERT_TRUE(dsp.injectInterrupt(0x60));
 			EXPECT_EQ(dsp.getExecHook(), &DSP::execPendingInterrupts);
 
-			for (int i = 0; i < 100; ++i)
+			for (int i = 0; i < 320; ++i)
 				dsp.exec();
-			EXPECT_EQ(periphX.execs, 0u);
+			EXPECT_EQ(periphX.execs, 10u) << "a program polling a peripheral flag at this mask must see it change";
+			EXPECT_EQ(periphY.execs, 10u);
 			EXPECT_EQ(dsp.getPendingInterruptCount(), 1u);
 
 			// Lowered: the next step runs the vector's two words with PC kept, then the program.
@@ -184,7 +185,10 @@ namespace dsp56k::test
 			for (uint32_t i = 0; i < PendingInterruptRingSize; ++i)
 				ASSERT_TRUE(dsp.injectInterrupt(0x60));
 			EXPECT_FALSE(dsp.injectExecCallback([] {}));
-			EXPECT_TRUE(log.contains("Pending interrupt ring full"));
+			for (int i = 0; i < 99; ++i)
+				EXPECT_FALSE(dsp.injectInterrupt(0x62));
+			EXPECT_EQ(dsp.getRefusedInjectionCount(), 100u);
+			EXPECT_EQ(log.count("Pending interrupt ring full"), 1u) << "one line a second";
 			EXPECT_EQ(dsp.getPendingInterruptCount(), PendingInterruptRingSize);
 		}
 
