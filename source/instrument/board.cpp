@@ -10,16 +10,18 @@
 namespace kxLib
 {
 	Board::Board(std::string _romFile, const dsp56k::JitFactory _dspEngine)
-		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), dspThread(prepareDsp()), ucHostPort(&kxMc.getHdi08()),
+		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), ucHostPort(&kxMc.getHdi08()),
 		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6)
 	{
-		if (!rom.isValid())
-			return;
-		dspThread.setPrintReport(false);
-		connectChips();
+		prepareDsp();
+		if (rom.isValid())
+			connectChips();
+		// Last: the DSP thread's ESAI callback reaches the board's locks and counters.
+		dspThread = std::make_unique<dsp56k::DSPThread>(dspUnit.dsp);
+		dspThread->setPrintReport(false);
 	}
 
-	dsp56k::DSP& Board::prepareDsp()
+	void Board::prepareDsp()
 	{
 		// Before the DSP thread starts: these settings are plain fields that the DSP thread reads
 		// without a lock.
@@ -31,7 +33,6 @@ namespace kxLib
 			periph.getHDI08().setTxInterruptByHostRead(false);
 			periph.getEsai().setCallback([this](dsp56k::Audio*) { onEsaiCallback(); }, 0);
 		}
-		return dspUnit.dsp;
 	}
 
 	Board::~Board()
@@ -41,7 +42,7 @@ namespace kxLib
 			dspHalted = false;
 		}
 		dspHaltCv.notify_all();
-		dspThread.join();
+		dspThread->join();
 		dspUnit.peripheralsX.getEsai().setCallback({}, 0);
 		ucHostPort->setRxEmptyCallback({});
 	}
@@ -68,15 +69,24 @@ namespace kxLib
 			return;
 
 		// A piece's input goes into the ring before its output is taken: in one piece, a long
-		// block (or one behind a long latency) would fill both rings and wait for ever.
+		// block (or one behind a long latency) would find no room for its input. A piece that
+		// times out silences the rest of the block, which would only wait as long again.
 		for (uint32_t done = 0; done < _frames; done += maxPieceFrames)
-			processAudioPiece(done, std::min(maxPieceFrames, _frames - done), _latency);
+		{
+			if (!processAudioPiece(done, std::min(maxPieceFrames, _frames - done), _latency))
+			{
+				for (auto& out : audioOutputs)
+					std::fill(out.begin() + done, out.begin() + _frames, 0);
+				return;
+			}
+		}
 	}
 
-	void Board::processAudioPiece(const uint32_t _offset, const uint32_t _frames, const uint32_t _latency)
+	bool Board::processAudioPiece(const uint32_t _offset, const uint32_t _frames, const uint32_t _latency)
 	{
-		// In flight at most: the latency's frames and the reserve, then two input frames per
-		// sample of the piece and as many again while latency is being inserted.
+		// Whatever the latency, a DSP that keeps up makes room for a piece's input: what is in
+		// flight (the latency's frames and the reserve) and the piece's frames, with as many again
+		// for latency being inserted, fit into the two rings, and the DSP moves them across.
 		static_assert(2ull * synthLib::Device::MaxExtraLatencySamples + DspUnit::reserveInputFrames + 4ull * maxPieceFrames <=
 						  2ull * dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity,
 					  "a piece must fit into the rings between the audio side and the DSP");
@@ -84,18 +94,24 @@ namespace kxLib
 		processingAudio = true;
 
 		auto& esai = dspUnit.peripheralsX.getEsai();
+
+		// A DSP that has stopped taking input leaves no room: the piece's input is dropped and
+		// the piece times out rather than waiting for ever on the ring.
+		if (!waitForInputRoom(inputFramesOf(_frames, esai.getInsertedLatency(), _latency), _frames))
+		{
+			onAudioTimeout(_frames, true);
+			processingAudio = false;
+			return false;
+		}
 		const dsp56k::TWord* inputs[8] = {audioInputs[0].data() + _offset, audioInputs[1].data() + _offset};
 		esai.processAudioInput(inputs, _frames, _latency);
 
-		// Wait for all but the last 8 frames here; the pops below wait for those on the ring.
-		const uint64_t threshold = _frames <= 4 ? 0 : 2ull * _frames - 8;
-		auto& outRing = esai.getAudioOutputs();
-		if (outRing.size() < threshold)
+		// Every output frame is there before the pops, which then never wait.
+		if (!waitForOutput(2ull * _frames, _frames))
 		{
-			requestedOutputFrames = threshold;
-			std::unique_lock lock(outputAvailableMutex);
-			outputAvailableCv.wait(lock, [&] { return outRing.size() >= threshold; });
-			requestedOutputFrames = 0;
+			onAudioTimeout(_frames, false);
+			processingAudio = false;
+			return false;
 		}
 
 		dsp56k::TWord* outputs[12] = {audioOutputs[0].data() + _offset, audioOutputs[1].data() + _offset, audioOutputs[2].data() + _offset,
@@ -103,6 +119,74 @@ namespace kxLib
 		esai.processAudioOutput(outputs, _frames);
 
 		processingAudio = false;
+		return true;
+	}
+
+	uint64_t Board::inputFramesOf(const uint32_t _samples, const uint64_t _insertedLatency, const uint32_t _latency)
+	{
+		// Two frames per sample; a sample of latency being inserted brings two more, one being
+		// taken out takes its sample's two.
+		if (_insertedLatency < _latency)
+			return 2ull * _samples + 2ull * std::min<uint64_t>(_samples, _latency - _insertedLatency);
+		return 2ull * (_samples - std::min<uint64_t>(_samples, _insertedLatency - _latency));
+	}
+
+	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
+	{
+		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
+		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+	}
+
+	bool Board::waitForInputRoom(const uint64_t _frames, const uint32_t _samples)
+	{
+		auto& esai = dspUnit.peripheralsX.getEsai();
+		auto& inRing = esai.getAudioInputs();
+		constexpr uint64_t capacity = dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity;
+		auto fits = [&] { return inRing.size() + _frames <= capacity; };
+		if (fits())
+			return true;
+
+		// The DSP takes an input frame for each output frame it gives, so the output ring's
+		// growth wakes this wait; the slices cover frames that are taken without one.
+		const auto deadline = std::chrono::steady_clock::now() + blockWaitLimit(_samples);
+		requestedOutputFrames = esai.getAudioOutputs().size() + (inRing.size() + _frames - capacity);
+		bool ready;
+		{
+			std::unique_lock lock(outputAvailableMutex);
+			while (!(ready = fits()) && std::chrono::steady_clock::now() < deadline)
+				outputAvailableCv.wait_for(lock, std::chrono::milliseconds(1));
+		}
+		requestedOutputFrames = 0;
+		return ready;
+	}
+
+	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
+	{
+		auto& outRing = dspUnit.peripheralsX.getEsai().getAudioOutputs();
+		if (outRing.size() >= _frames)
+			return true;
+
+		const auto limit = blockWaitLimit(_samples);
+
+		requestedOutputFrames = _frames;
+		bool ready;
+		{
+			std::unique_lock lock(outputAvailableMutex);
+			ready = outputAvailableCv.wait_for(lock, limit, [&] { return outRing.size() >= _frames; });
+		}
+		requestedOutputFrames = 0;
+		return ready;
+	}
+
+	void Board::onAudioTimeout(const uint32_t _samples, const bool _inputDropped)
+	{
+		++audioTimeouts;
+		uint64_t more = 0;
+		if (audioTimeoutLog.allow(more))
+		{
+			LOG("The DSP did not produce a block of " << _samples << " samples in time, " << audioTimeouts << " so far; silence instead"
+													  << (_inputDropped ? ", its input dropped" : "") << LOG_REPEATS(more));
+		}
 	}
 
 	bool Board::processUc()

@@ -129,9 +129,9 @@ namespace kxLib
 
 	int32_t KxMc::onIllegalInstruction(uint32_t _opcode)
 	{
-		char name[64];
-		std::snprintf(name, sizeof(name), "illegalInstruction_%08x_op%08x", getCpuState().prevPc, _opcode);
-		dumpMemory(name);
+		char detail[32];
+		std::snprintf(detail, sizeof(detail), "%08x_op%08x", getCpuState().prevPc, _opcode);
+		dumpMemory("illegalInstruction_", detail);
 		return 0;
 	}
 
@@ -216,12 +216,25 @@ namespace kxLib
 
 	void KxMc::checkDspTestError(uint32_t, uint32_t _value) const
 	{
-		dumpMemory(("DSPTest_Error_" + std::to_string(_value)).c_str());
+		// Each error code is a kind of its own: there are at most 255 of them.
+		dumpMemory("DSPTest_Error_" + std::to_string(_value));
 	}
 
-	void KxMc::dumpMemory(const char* _name) const
+	void KxMc::dumpMemory(const std::string& _kind, const std::string& _detail) const
 	{
-		writeBinary(std::string(_name) + ".bin", ram);
+		// A firmware that repeats the event (holds the DSP in reset, loops over an illegal
+		// opcode) would otherwise write the whole RAM at its step rate.
+		if (!dsp56k::isDiagnosticsEnabled())
+			return;
+		uint64_t skipped = 0;
+		if (!dumpLimiters[_kind].allow(skipped))
+			return;
+		const std::string folder = dsp56k::getDiagnosticsFolder();
+		if (folder.empty())
+			return;
+		const std::string path = folder + "/" + _kind + _detail + ".bin";
+		writeBinary(path, ram);
+		LOG("Memory dump written: " << path << LOG_REPEATS(skipped));
 	}
 
 	void KxMc::dumpROM(const char* _name) const

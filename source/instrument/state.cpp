@@ -97,6 +97,10 @@ namespace kxLib
 		if (_message.size() < 5 || _message.front() != 0xF0 || _message.back() != 0xF7 || _message[1] != manufacturer ||
 			_message[2] != model)
 			return false;
+		// A status byte inside is no system-exclusive data: stored, it would go out in every later
+		// answer and saved state as a message that no MIDI receiver reads whole.
+		if (std::any_of(_message.begin() + 1, _message.end() - 1, [](const uint8_t _b) { return _b >= 0x80; }))
+			return false;
 
 		sender = _source;
 
@@ -196,7 +200,9 @@ namespace kxLib
 
 	bool State::isValid(DumpType _type, const uint8_t* _dump)
 	{
-		// A slot that never held a dump is no message, whatever parameter changes wrote into it.
+		// A slot that never received its dump may still have taken parameter changes, and a
+		// single's presence mark (byte 7) is its first parameter: without the frame of a stored
+		// message nothing counts as present.
 		if (_dump[0] != 0xF0)
 			return false;
 		switch (_type)
@@ -210,7 +216,7 @@ namespace kxLib
 		case DumpType::Global:
 			return _dump[5] == 0x31;
 		case DumpType::Dump7:
-			return true;
+			return _dump[0] == 0xF0;
 		default:
 			return false;
 		}
@@ -281,8 +287,8 @@ namespace kxLib
 			return false;
 
 		_address = ((static_cast<uint32_t>(_message[d.pageIndex]) << 7) | _message[d.idxIndex]) + d.firstParamIndex;
-		// Parameters only: the checksum and the closing F7 belong to the dump's frame.
-		return _address + 2 < d.dumpSize;
+		// The closing F7 is no parameter: overwritten, it would cut the dump out of the state.
+		return _address + 1 < d.dumpSize;
 	}
 
 	bool State::changeParameter(DumpType _type, const std::vector<uint8_t>& _message)
@@ -402,8 +408,9 @@ namespace kxLib
 
 		forceGlobalParameters();
 
-		// Stored again and sent to the firmware, with the checksum as the firmware sent it.
-		const std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		// Stored again and sent to the firmware; the forced parameters changed its sum.
+		std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		updateChecksum(global.data(), global.size());
 		parseSysex(discarded, global, sourceHost);
 
 		if (!_initialPatchFile.empty())

@@ -121,7 +121,7 @@ namespace kxLib
 
 		// The byte before F7 becomes the 7-bit sum of bytes 4 up to size - 3.
 		static void updateChecksum(uint8_t* _dump, size_t _size);
-		// A stored dump (not an empty slot) carrying its type's mark of a real patch.
+		// Present: the frame of a stored message (F0 first) and the type's own mark.
 		static bool isValid(DumpType _type, const uint8_t* _dump);
 
 		// Global parameter p is byte 5 + p of the global dump.
@@ -135,8 +135,8 @@ namespace kxLib
 
 	private:
 		uint8_t* getDump(DumpType _type, const std::vector<uint8_t>& _message);
-		// Byte position in the stored dump that a parameter message addresses; false for none and
-		// for the dump's checksum and closing F7.
+		// Byte position in the stored dump that a parameter message addresses, never the closing
+		// F7; false for none.
 		bool getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address);
 
 		bool requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);

@@ -1,5 +1,9 @@
 #include "kxJucePlugin/pluginProcessor.h"
 
+#include "kxJucePlugin/pluginEditorState.h"
+
+#include "pluginEditor/editorWindow.h"
+
 #include "synth/midiBufferParser.h"
 
 #include <xmmintrin.h>
@@ -33,7 +37,11 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor()
 	}
 }
 
-AudioPluginAudioProcessor::~AudioPluginAudioProcessor() = default;
+AudioPluginAudioProcessor::~AudioPluginAudioProcessor()
+{
+	// The editor's controls and front panel point into the controller and the core.
+	m_editorState.reset();
+}
 
 juce::PropertiesFile::Options AudioPluginAudioProcessor::getConfigOptions()
 {
@@ -213,8 +221,9 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 
 juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 {
-	// The instrument's own editor comes with the skins; until then the toolkit's generic one.
-	return new juce::GenericAudioProcessorEditor(*this);
+	if (!m_editorState)
+		m_editorState = std::make_unique<PluginEditorState>(*this);
+	return new jucePluginEditorLib::EditorWindow(*this, *m_editorState, getConfig());
 }
 
 void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& _destData)

@@ -17,7 +17,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <vector>
+
+class PluginEditorState;
 
 class AudioPluginAudioProcessor : public jucePluginEditorLib::Processor
 {
@@ -67,6 +70,8 @@ public:
 	static juce::MidiMessage toMidiMessage(const synthLib::SMidiEvent& _event);
 
 	kxLib::Device& getDevice() { return m_device; }
+	// Null until the first editor was asked for.
+	PluginEditorState* getEditorState() const { return m_editorState.get(); }
 	Controller& getInstrumentController() { return static_cast<Controller&>(getController()); }
 
 protected:
@@ -80,6 +85,7 @@ private:
 
 	std::vector<synthLib::SMidiEvent> m_controllerMidi; // the host's controller movements of one block
 	juce::MemoryBlock m_keptState;						// the last chunk given while the instrument is missing
+	std::unique_ptr<PluginEditorState> m_editorState;	// from the first editor request on
 
 	JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessor)
 };

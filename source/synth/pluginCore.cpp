@@ -1,5 +1,6 @@
 #include "synth/pluginCore.h"
 
+#include "dsp/core/logging.h"
 #include "synth/device.h"
 #include "synth/os.h"
 
@@ -225,10 +226,17 @@ namespace synthLib
 
 		if (sysex.front() == 0xf0)
 		{
+			m_skippingSysex = false;
 			if (sysex.back() == 0xf7)
 				m_midiIn.push_back(_ev);
 			else
 				m_pendingSysex = _ev;
+			return;
+		}
+
+		if (m_skippingSysex)
+		{
+			m_skippingSysex = sysex.back() != 0xf7;
 			return;
 		}
 
@@ -239,6 +247,19 @@ namespace synthLib
 		}
 
 		auto& pending = m_pendingSysex.sysex;
+		if (pending.size() + sysex.size() > MaxSysexBytes)
+		{
+			// Endless pieces must not grow the buffer for ever: the message is dropped whole,
+			// with the pieces still to come.
+			++m_droppedSysex;
+			uint64_t more = 0;
+			if (m_droppedSysexLog.allow(more))
+				LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped" << LOG_REPEATS(more));
+			pending.clear();
+			pending.shrink_to_fit();
+			m_skippingSysex = sysex.back() != 0xf7;
+			return;
+		}
 		pending.insert(pending.end(), sysex.begin(), sysex.end());
 
 		if (sysex.back() == 0xf7)

@@ -193,7 +193,7 @@ TEST_F(StateFixture, ParameterRequestIsAnsweredFromTheStore)
 
 // What parameter messages address can never turn the saved state into something the device
 // refuses to restore: a slot no dump was stored in stays out of the state (and of the answers),
-// and the checksum and F7 of a stored dump are not parameters.
+// and the F7 of a stored dump is no parameter, neither to change nor to ask for.
 TEST_F(StateFixture, ParameterMessagesKeepTheStoredDumpsWhole)
 {
 	// The version parameter (index 0, value 1) into a part that never received a dump.
@@ -216,7 +216,6 @@ TEST_F(StateFixture, ParameterMessagesKeepTheStoredDumpsWhole)
 	};
 	const Case cases[] = {
 		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x02, 0x7E, 0x05, 0xF7}, true},  // the single's last parameter, byte 389
-		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x02, 0x7F, 0x05, 0xF7}, false}, // its checksum
 		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x03, 0x00, 0x05, 0xF7}, false}, // its F7
 		{{0xF0, 0x3E, 0x10, 0x00, 0x30, 0x01, 0x03, 0x00, 0xF7}, false},	   // a request of its F7
 		{{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x47, 0x05, 0xF7}, true},		   // the global's last parameter, byte 204
@@ -238,6 +237,32 @@ TEST_F(StateFixture, ParameterMessagesKeepTheStoredDumpsWhole)
 	ASSERT_EQ(messages.size(), 2u);
 	EXPECT_EQ(messages[0].size(), global.size());
 	EXPECT_EQ(messages[1].size(), single.size());
+}
+
+// A message with a status byte among its data is not the store's: neither a dump nor a
+// parameter value of it is kept, so no answer or saved state can carry one.
+TEST_F(StateFixture, MessagesWithStatusBytesInsideAreNotStored)
+{
+	const Bytes global = makeDump(DumpType::Global, 0, 0, 0x00);
+	ASSERT_TRUE(host(global));
+
+	Bytes dump = makeDump(DumpType::Single, 0x30, 1);
+	dump[100] = 0x90;
+	Bytes globalChange = global;
+	globalChange[20] = 0xB0;
+	const Bytes cases[] = {
+		dump,
+		globalChange,
+		{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x10, 0x85, 0xF7}, // a global parameter set to 0x85
+	};
+	for (const auto& m : cases)
+		EXPECT_FALSE(host(m)) << "command " << int{m[4]};
+
+	EXPECT_NE(state->getSingleDump(0x30, 1)[0], 0xF0) << "the single is not stored";
+	EXPECT_TRUE(std::equal(global.begin(), global.end(), state->getGlobalDump()));
+	Bytes out;
+	ASSERT_TRUE(state->getState(out));
+	EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](uint8_t _b) { return _b >= 0x80 && _b != 0xF0 && _b != 0xF7; }));
 }
 
 TEST_F(StateFixture, MultiModeRoutesPartsToTheMultiPartSingles)
@@ -362,7 +387,7 @@ TEST_F(StateFixture, StateHoldsEditBuffersAndPartsWithFreshChecksums)
 TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 {
 	Bytes global = makeDump(DumpType::Global, 0, 0, 0x09);
-	global[205] = 0x33; // the firmware's checksum byte, kept as sent
+	global[205] = 0x33; // the firmware's checksum byte, stale once parameters are forced
 	// The firmware answers in the third block, its dump split across two blocks, after a note.
 	instrument.firmwareOutput = {
 		{}, {0x90, 0x3C, 0x64}, Bytes(global.begin(), global.begin() + 100), Bytes(global.begin() + 100, global.end())};
@@ -380,7 +405,11 @@ TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 
 	const Bytes& sentGlobal = instrument.sent[1];
 	ASSERT_EQ(sentGlobal.size(), 207u);
-	EXPECT_EQ(sentGlobal[205], 0x33);
+	uint32_t sum = 0;
+	for (size_t i = 4; i < 205; ++i)
+		sum += sentGlobal[i];
+	EXPECT_EQ(sentGlobal[205], sum & 0x7F) << "the checksum of what is sent";
+	EXPECT_EQ(state->getGlobalDump()[205], sum & 0x7F);
 	const std::pair<uint32_t, uint8_t> forced[] = {{20, 0}, {22, 0}, {9, 0},  {10, 0}, {11, 0}, {12, 0}, {1, 0},	{2, 1},
 												   {3, 2},	{4, 3},	 {5, 64}, {6, 64}, {7, 2},	{8, 1},	 {15, 0},	{19, 2},
 												   {24, 0}, {25, 0}, {26, 1}, {57, 2}, {74, 2}, {21, 0}, {0, 0x31}, {30, 0x09}};

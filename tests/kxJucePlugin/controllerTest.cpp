@@ -8,6 +8,8 @@
 #include "logCapture.h"
 #include "pluginFixture.h"
 
+#include "../skinUi/skinTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -24,11 +26,32 @@ namespace
 		pluginLib::Controller* createController() override { return new Controller(*this, 0); }
 	};
 
-	struct RecordingPanel : kxJucePlugin::FrontPanel
+	// A front panel over a skin of just the two LCD lines; what reaches it shows in line A.
+	struct RecordingPanel
 	{
-		void processSysex(const std::vector<uint8_t>& _msg) override { received.push_back(_msg); }
-		std::vector<Bytes> received;
+		skinTest::FakeInterface files;
+		genericUI::Editor editor{files};
+		std::unique_ptr<kxJucePlugin::FrontPanel> panel;
+
+		explicit RecordingPanel(Controller& _controller)
+		{
+			files.addFile("lcd.json", R"({"root":{"width":"100","height":"20"},"children":[
+				{"name":"lcdLineA","label":{"width":"100","height":"10"}},{"name":"lcdLineB","label":{"y":"10","width":"100","height":"10"}}]})");
+			editor.create("lcd.json");
+			panel = std::make_unique<kxJucePlugin::FrontPanel>(editor, _controller);
+		}
+
+		juce::String lineA() const { return dynamic_cast<juce::Label*>(editor.findComponent("lcdLineA"))->getText(); }
 	};
+
+	Bytes lcdAnswer(const std::string& _text)
+	{
+		Bytes m = {0xF0, 0x3E, 0x10, 0x00, 0x50};
+		for (size_t i = 0; i < 40; ++i)
+			m.push_back(static_cast<uint8_t>(i < _text.size() ? _text[i] : ' '));
+		m.push_back(0xF7);
+		return m;
+	}
 
 	struct KxController : testing::Test
 	{
@@ -237,24 +260,26 @@ TEST_F(KxController, SendSinglePlaysAPatchIntoTheEditBufferOrTheCurrentPart)
 TEST_F(KxController, FrontPanelMessagesGoToThePanelOnly)
 {
 	pluginLib::test::LogCapture log;
-	const Bytes lcd = {0xF0, 0x3E, 0x10, 0x00, 0x50, 'H', 'i'};
+	const auto lcd = lcdAnswer("Hi");
 	controller.parseSysexMessage(lcd); // no panel: gone
-	RecordingPanel panel;
-	controller.setFrontPanel(&panel);
+	{
+		RecordingPanel panel(controller);
+		controller.parseSysexMessage(lcd);
+		EXPECT_TRUE(panel.lineA().startsWith("\x01Hi "));
+	}
+	// The panel unregistered itself when it went.
 	controller.parseSysexMessage(lcd);
-	controller.setFrontPanel(nullptr);
-	EXPECT_EQ(panel.received, std::vector<Bytes>{lcd});
 	EXPECT_FALSE(log.contains("Got sysex"));
 }
 
 TEST_F(KxController, TimerParsesTheDevicesOutput)
 {
-	RecordingPanel panel;
-	controller.setFrontPanel(&panel);
+	RecordingPanel panel(controller);
 	synthLib::SMidiEvent lcd;
-	lcd.sysex = {0xF0, 0x3E, 0x10, 0x00, 0x50, 'O', 'K'};
+	lcd.sysex = lcdAnswer("OK");
 	controller.addPluginMidiOut({synthLib::SMidiEvent(0xB0, 7, 100), lcd});
-	juce::MessageManager::getInstance()->runDispatchLoopUntil(120);
-	controller.setFrontPanel(nullptr);
-	EXPECT_EQ(panel.received, std::vector<Bytes>{lcd.sysex});
+	// The 50 ms timer gets there; on a busy machine it may take a few periods.
+	for (int i = 0; i < 40 && !panel.lineA().startsWith("\x01OK "); ++i)
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+	EXPECT_TRUE(panel.lineA().startsWith("\x01OK "));
 }

@@ -23,6 +23,7 @@
 #include "dsp/core/instructionList.h"
 #include "dsp/core/interrupts.h"
 #include "dsp/core/jitInterface.h"
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/memory.h"
 #include "dsp/core/opCacheEntry.h"
 #include "dsp/core/opcodes.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -151,11 +153,13 @@ namespace dsp56k
 		void exec();
 
 		// Any thread. Append {vector} or {callback} to the pending ring; the DSP takes them in
-		// order between steps. A full ring (1024 unread entries) refuses the entry with a log line
-		// and returns false rather than overwrite an unread one or wait: the DSP thread injects
-		// too, and waiting there would never end.
+		// order between steps. A full ring (1024 unread entries) refuses the entry and returns
+		// false rather than overwrite an unread one or wait: the DSP thread injects too, and
+		// waiting there would never end. Refusals are counted and logged, at most one line per
+		// second with the count held back.
 		bool injectInterrupt(uint32_t _vector);
 		bool injectExecCallback(std::function<void()> _callback);
+		uint64_t getRefusedInjectionCount() const { return m_refusedInjections.load(std::memory_order_relaxed); }
 
 		// Runs an interrupt now on the DSP thread, bypassing the ring, until it has ended. False
 		// when the vector is masked.
@@ -271,6 +275,8 @@ namespace dsp56k
 		TWord decode_sss_read(TWord _sss) const;
 
 		// --- Diagnostics (dspDiagnostics.cpp). Read the state; only the change scan writes.
+		// The report with its core dump, at most once a second per instruction text (the count
+		// of those held back goes with the next one); the hardware reset forgets the history.
 		void errNotImplemented(const char* _instructionText);
 		void coreDump();
 		void writeCoreDump(std::ostream& _out);
@@ -405,7 +411,10 @@ namespace dsp56k
 		std::array<PendingInterrupt, PendingInterruptRingSize> m_pendingInterrupts;
 		std::atomic<uint64_t> m_pendingWrite{0};
 		std::atomic<uint64_t> m_pendingRead{0};
+		std::atomic<uint64_t> m_refusedInjections{0};
+		LogRateLimiter m_refusedLog; // under m_interruptMutex
 		TWord m_lastBadPC = 0xffffffff;
+		uint32_t m_lastBadVector = 0xffffffff;
 
 		Opcodes m_opcodes;
 		std::vector<OpCacheEntry> m_opCache;
@@ -414,6 +423,13 @@ namespace dsp56k
 		std::vector<RegisterChange> m_registerChanges;
 		std::array<uint64_t, Reg_COUNT> m_prevRegValues{};
 		uint32_t m_traceFlags = 0;
+		std::map<std::string, LogRateLimiter> m_notImplementedLog;
+		// DEBUG without a debugger interface: its report at most once a second, and whether a
+		// native debugger traces the process, looked up at most as often.
+		LogRateLimiter m_debugLog;
+		LogRateLimiter m_debugConditionLog;
+		LogRateLimiter m_nativeDebuggerCheck;
+		bool m_nativeDebuggerAttached = false;
 
 		Disassembler m_disasm{m_opcodes};
 		DebuggerInterface* m_debugger = nullptr;

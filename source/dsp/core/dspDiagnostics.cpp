@@ -42,8 +42,14 @@ namespace dsp56k
 
 	void DSP::errNotImplemented(const char* _instructionText)
 	{
+		// A program that runs into memory full of one such instruction reports at its rate.
+		uint64_t more = 0;
+		if (!m_notImplementedLog[_instructionText].allow(more))
+			return;
 		std::stringstream ss;
 		ss << '\n' << "Not Implemented: " << _instructionText << '\n';
+		if (more)
+			ss << '(' << more << " more since the last report)" << '\n';
 		writeCoreDump(ss);
 		logToConsole(logLine("dsp56k::DSP::errNotImplemented", __LINE__, ss.str()));
 	}

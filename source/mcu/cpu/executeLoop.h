@@ -38,8 +38,13 @@ namespace cpu68k
 			_cpu.prevPc = _cpu.pc;
 			_cpu.ir = owner.fetch16(_cpu.pc & _cpu.addressMask);
 			_cpu.pc += 2;
+			const int32_t before = _cpu.remainingCycles;
 			opcodeHandlers[_cpu.ir](_cpu);
 			_cpu.remainingCycles -= _cpu.instrCycles[_cpu.ir];
+			// A row of 0 cycles whose handler charged nothing either (the unit's own charges, a
+			// suppressed illegal instruction) still takes one: a budget of 1 runs one instruction.
+			if (_cpu.remainingCycles == before)
+				--_cpu.remainingCycles;
 		} while (_cpu.remainingCycles > 0);
 
 		_cpu.prevPc = _cpu.pc;

@@ -292,7 +292,7 @@ namespace dsp56k::test
 
 		TEST_F(Loops, TwentyFourStepDivision)
 		{
-			ORVEK_SKIP_IF_PENDING(Div);
+			ORVEK_ASSERT_IMPLEMENTED(Div);
 			auto sym = loadA56(ORVEK_A56_DIV_LOOP);
 			struct Case
 			{

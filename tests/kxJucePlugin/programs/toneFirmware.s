@@ -8,7 +8,8 @@
 |   F0 3E 10 dd 00 bb pp F7 the edit buffer as a single dump with bank bb and program pp
 |   F0 3E 10 dd 20 pt pg ix vl F7  edit buffer parameter pg * 128 + ix = vl
 |   F0 3E 10 dd 10 20 00 ...       a 392-byte single dump into the edit buffer
-| Everything else is ignored.
+| Everything else is ignored. Between serial bytes it scans panel button 0 and shows its state on
+| LED 2 (lit while the button is held); LED 25 is lit from the first scan on.
 
 	.equ PORTQS, 0xFFFFFC15
 	.equ DDRQS, 0xFFFFFC17
@@ -19,6 +20,9 @@
 	.equ PORTF0, 0xFFFFFA19
 	.equ DDRGP, 0xFFFFF906
 	.equ PORTGP, 0xFFFFF907
+	.equ PORTE0, 0xFFFFFA11
+	.equ DDRE, 0xFFFFFA15
+	.equ BUTTON_STATE, 0x3400
 	.equ HOST_ISR, 0xFFFFD002
 	.equ HOST_TXH, 0xFFFFD005
 	.equ HOST_TXM, 0xFFFFD006
@@ -89,11 +93,13 @@ text:
 	bra.w text
 
 listen:
+	move.b #0x4F, (DDRE).l		| the row selects and LED 25
 	moveq #0, d3			| bytes of the open sysex
 	moveq #0, d4			| 1 inside a sysex
 	moveq #0, d5			| status of the short message being read, 0 for none we take
 	moveq #0, d6			| its data bytes so far
 loop:
+	bsr.w panel
 	move.w (SCSR).l, d0
 	btst #6, d0
 	beq.w loop
@@ -254,6 +260,25 @@ storeSingle:
 copyIn:
 	move.b (a3)+, (a0)+
 	dbra d7, copyIn
+	rts
+
+| Row 0 of the button matrix (port E bit 2 low) on port GP's input pins; LED 2 is latched from
+| port GP (column 2 in the top bits, row 0 in bit 0) on a rising edge of port F bit 7. Port E
+| bit 6 drives LED 25.
+panel:
+	move.b #0x00, (DDRGP).l
+	move.b #0xFB, (PORTE0).l
+	move.b (PORTGP).l, d1
+	move.b #0xFF, (DDRGP).l
+	andi.b #1, d1
+	cmp.b (BUTTON_STATE).l, d1
+	beq.s panelDone
+	move.b d1, (BUTTON_STATE).l
+	ori.b #0x60, d1
+	move.b d1, (PORTGP).l
+	move.b #0x80, (PORTF0).l
+	move.b #0x00, (PORTF0).l
+panelDone:
 	rts
 
 lcdCommand:
