@@ -122,6 +122,12 @@ namespace kxLib
 		return true;
 	}
 
+	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
+	{
+		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
+		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+	}
+
 	uint64_t Board::inputFramesOf(const uint32_t _samples, const uint64_t _insertedLatency, const uint32_t _latency)
 	{
 		// Two frames per sample; a sample of latency being inserted brings two more, one being
@@ -129,12 +135,6 @@ namespace kxLib
 		if (_insertedLatency < _latency)
 			return 2ull * _samples + 2ull * std::min<uint64_t>(_samples, _latency - _insertedLatency);
 		return 2ull * (_samples - std::min<uint64_t>(_samples, _insertedLatency - _latency));
-	}
-
-	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
-	{
-		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
-		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
 	}
 
 	bool Board::waitForInputRoom(const uint64_t _frames, const uint32_t _samples)

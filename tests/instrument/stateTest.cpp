@@ -251,9 +251,7 @@ TEST_F(StateFixture, MessagesWithStatusBytesInsideAreNotStored)
 	Bytes globalChange = global;
 	globalChange[20] = 0xB0;
 	const Bytes cases[] = {
-		dump,
-		globalChange,
-		{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x10, 0x85, 0xF7}, // a global parameter set to 0x85
+		dump, globalChange, {0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x10, 0x85, 0xF7}, // a global parameter set to 0x85
 	};
 	for (const auto& m : cases)
 		EXPECT_FALSE(host(m)) << "command " << int{m[4]};
