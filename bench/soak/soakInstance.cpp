@@ -118,9 +118,10 @@ namespace orvekSoak
 
 	void Instance::start()
 	{
-		m_driver = std::thread([this] { drive(); });
+		// The message thread first: the driver joins it at its end, so its handle must be set by then.
 		if (m_messageSlot)
 			m_messages = std::thread([this] { messageThread(); });
+		m_driver = std::thread([this] { drive(); });
 	}
 
 	void Instance::join()

@@ -337,12 +337,20 @@ namespace kxLib
 		append(DumpType::Global, globalDump.data());
 		append(DumpType::Drum, drumEditBuffer.data());
 		append(DumpType::Multi, multiEditBuffer.data());
-		for (const auto& s : multiPartSingles)
-			append(DumpType::Single, s.data());
+		// Only the parts of the global dump's mode: a part's single is addressed by its part
+		// number alone, so on restore the other mode's singles would land on this mode's parts.
+		if (getGlobalParameter(globalMultiMode))
+		{
+			for (const auto& s : multiPartSingles)
+				append(DumpType::Single, s.data());
+		}
 		for (const auto& s : drumPartSingles)
 			append(DumpType::Single, s.data());
-		for (const auto& s : instrumentSingles)
-			append(DumpType::Single, s.data());
+		if (!getGlobalParameter(globalMultiMode))
+		{
+			for (const auto& s : instrumentSingles)
+				append(DumpType::Single, s.data());
+		}
 
 		return !_out.empty();
 	}

@@ -274,6 +274,32 @@ TEST_F(StateFixture, MultiModeRoutesPartsToTheMultiPartSingles)
 	EXPECT_NE(state->getSingleDump(0x30, 16), state->getSingleDump(0x30, 15));
 }
 
+// Singles stored in either mode's parts come back where they were: restoring a saved state and
+// saving it again gives the same state, whichever mode the global dump was in.
+TEST_F(StateFixture, SavedStateRoundTripsWithSinglesOfBothModes)
+{
+	ASSERT_TRUE(host(makeDump(DumpType::Global, 0, 0, 0x00)));
+	ASSERT_TRUE(host(makeDump(DumpType::Single, 0x30, 2, 0x22))); // an instrument single
+	ASSERT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, 0x15, 0x01, 0xF7}));
+	ASSERT_TRUE(host(makeDump(DumpType::Single, 0x30, 5, 0x33))); // a multi part single
+
+	Bytes saved;
+	ASSERT_TRUE(state->getState(saved));
+	ASSERT_TRUE(state->setState(saved));
+	Bytes again;
+	ASSERT_TRUE(state->getState(again));
+	EXPECT_EQ(again, saved);
+
+	kxTest::FakeInstrument otherInstrument;
+	State other(otherInstrument);
+	ASSERT_TRUE(other.setState(saved));
+	Bytes restored;
+	ASSERT_TRUE(other.getState(restored));
+	EXPECT_EQ(restored, saved);
+	EXPECT_EQ(other.getSingleDump(0x30, 5)[7 + 1], 0x33);
+	EXPECT_NE(other.getSingleDump(0x30, 2)[0], 0xF0) << "the instrument single landed on a multi part";
+}
+
 TEST_F(StateFixture, ProgramChangeRequestsTheEditBuffer)
 {
 	const Bytes singleRequest{0xF0, 0x3E, 0x10, 0x7F, 0x00, 0x20, 0x00, 0xF7};
