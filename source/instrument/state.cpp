@@ -324,14 +324,27 @@ namespace kxLib
 
 	bool State::getState(std::vector<uint8_t>& _out) const
 	{
-		auto append = [&](DumpType _type, const uint8_t* _dump)
+		// _part: the single goes out addressed to the part whose slot holds it (a dump that came
+		// to the edit buffer names the edit buffer, which a later global change may point
+		// elsewhere); on restore it comes back to this slot.
+		auto append = [&](DumpType _type, const uint8_t* _dump, int _part = -1)
 		{
 			if (!isValid(_type, _dump))
 				return;
 			const size_t size = dumpOf(_type).dumpSize;
 			const size_t start = _out.size();
 			_out.insert(_out.end(), _dump, _dump + size);
+			if (_part >= 0)
+			{
+				_out[start + 5] = bankParts;
+				_out[start + 6] = static_cast<uint8_t>(_part);
+			}
 			updateChecksum(&_out[start], size);
+		};
+		auto appendParts = [&](const auto& _singles, int _firstPart)
+		{
+			for (size_t i = 0; i < _singles.size(); ++i)
+				append(DumpType::Single, _singles[i].data(), _firstPart + static_cast<int>(i));
 		};
 
 		append(DumpType::Global, globalDump.data());
@@ -339,18 +352,12 @@ namespace kxLib
 		append(DumpType::Multi, multiEditBuffer.data());
 		// Only the parts of the global dump's mode: a part's single is addressed by its part
 		// number alone, so on restore the other mode's singles would land on this mode's parts.
-		if (getGlobalParameter(globalMultiMode))
-		{
-			for (const auto& s : multiPartSingles)
-				append(DumpType::Single, s.data());
-		}
-		for (const auto& s : drumPartSingles)
-			append(DumpType::Single, s.data());
-		if (!getGlobalParameter(globalMultiMode))
-		{
-			for (const auto& s : instrumentSingles)
-				append(DumpType::Single, s.data());
-		}
+		const bool multiMode = getGlobalParameter(globalMultiMode) != 0;
+		if (multiMode)
+			appendParts(multiPartSingles, 0);
+		appendParts(drumPartSingles, 16);
+		if (!multiMode)
+			appendParts(instrumentSingles, 0);
 
 		return !_out.empty();
 	}

@@ -300,6 +300,30 @@ TEST_F(StateFixture, SavedStateRoundTripsWithSinglesOfBothModes)
 	EXPECT_NE(other.getSingleDump(0x30, 2)[0], 0xF0) << "the instrument single landed on a multi part";
 }
 
+// A single sent to the edit buffer is kept in the instrument part the global dump selects then;
+// the selection may move on, and the saved state must still bring it back to that part.
+TEST_F(StateFixture, SavedStateBringsAnEditBufferSingleBackToItsPart)
+{
+	Bytes global = makeDump(DumpType::Global, 0, 0, 0x00);
+	global[5 + State::globalInstrumentSelect] = 2;
+	State::updateChecksum(global.data(), global.size());
+	ASSERT_TRUE(host(global));
+	ASSERT_TRUE(host(makeDump(DumpType::Single, 0x20, 0, 0x22)));
+	ASSERT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, 0x14, 0x01, 0xF7})); // select part 1
+	ASSERT_TRUE(host(makeDump(DumpType::Single, 0x30, 1, 0x11)));
+
+	Bytes saved;
+	ASSERT_TRUE(state->getState(saved));
+	kxTest::FakeInstrument otherInstrument;
+	State other(otherInstrument);
+	ASSERT_TRUE(other.setState(saved));
+	EXPECT_EQ(other.getSingleDump(0x30, 1)[8], 0x11) << "part 1 kept its own single";
+	EXPECT_EQ(other.getSingleDump(0x30, 2)[8], 0x22) << "the edit buffer's single came back to part 2";
+	Bytes restored;
+	ASSERT_TRUE(other.getState(restored));
+	EXPECT_EQ(restored, saved);
+}
+
 TEST_F(StateFixture, ProgramChangeRequestsTheEditBuffer)
 {
 	const Bytes singleRequest{0xF0, 0x3E, 0x10, 0x7F, 0x00, 0x20, 0x00, 0xF7};
