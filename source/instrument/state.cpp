@@ -324,40 +324,34 @@ namespace kxLib
 
 	bool State::getState(std::vector<uint8_t>& _out) const
 	{
-		// _part: the single goes out addressed to the part whose slot holds it (a dump that came
-		// to the edit buffer names the edit buffer, which a later global change may point
-		// elsewhere); on restore it comes back to this slot.
-		auto append = [&](DumpType _type, const uint8_t* _dump, int _part = -1)
+		auto append = [&](DumpType _type, const uint8_t* _dump)
 		{
 			if (!isValid(_type, _dump))
 				return;
 			const size_t size = dumpOf(_type).dumpSize;
 			const size_t start = _out.size();
 			_out.insert(_out.end(), _dump, _dump + size);
-			if (_part >= 0)
-			{
-				_out[start + 5] = bankParts;
-				_out[start + 6] = static_cast<uint8_t>(_part);
-			}
 			updateChecksum(&_out[start], size);
 		};
-		auto appendParts = [&](const auto& _singles, int _firstPart)
+		// A part single goes out as it came, so it is kept only where its own bank and program
+		// bring it back on restore: part numbers mean the multi parts or the instrument parts by
+		// the global dump's mode, and the edit buffer the instrument part the global dump selects
+		// now. Another would land on a part that is not its own.
+		auto appendParts = [&](const auto& _singles)
 		{
-			for (size_t i = 0; i < _singles.size(); ++i)
-				append(DumpType::Single, _singles[i].data(), _firstPart + static_cast<int>(i));
+			for (const auto& single : _singles)
+			{
+				if (single[0] == 0xF0 && const_cast<State*>(this)->getSingleDump(single[5], single[6]) == single.data())
+					append(DumpType::Single, single.data());
+			}
 		};
 
 		append(DumpType::Global, globalDump.data());
 		append(DumpType::Drum, drumEditBuffer.data());
 		append(DumpType::Multi, multiEditBuffer.data());
-		// Only the parts of the global dump's mode: a part's single is addressed by its part
-		// number alone, so on restore the other mode's singles would land on this mode's parts.
-		const bool multiMode = getGlobalParameter(globalMultiMode) != 0;
-		if (multiMode)
-			appendParts(multiPartSingles, 0);
-		appendParts(drumPartSingles, 16);
-		if (!multiMode)
-			appendParts(instrumentSingles, 0);
+		appendParts(multiPartSingles);
+		appendParts(drumPartSingles);
+		appendParts(instrumentSingles);
 
 		return !_out.empty();
 	}

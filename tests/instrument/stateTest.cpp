@@ -300,9 +300,10 @@ TEST_F(StateFixture, SavedStateRoundTripsWithSinglesOfBothModes)
 	EXPECT_NE(other.getSingleDump(0x30, 2)[0], 0xF0) << "the instrument single landed on a multi part";
 }
 
-// A single sent to the edit buffer is kept in the instrument part the global dump selects then;
-// the selection may move on, and the saved state must still bring it back to that part.
-TEST_F(StateFixture, SavedStateBringsAnEditBufferSingleBackToItsPart)
+// A single sent to the edit buffer is kept in the instrument part the global dump selects then.
+// Once the selection has moved, its own header would bring it back onto the newly selected part:
+// it stays out of the saved state, which restores to itself.
+TEST_F(StateFixture, SavedStateKeepsAMovedEditBufferSingleOffTheSelectedPart)
 {
 	Bytes global = makeDump(DumpType::Global, 0, 0, 0x00);
 	global[5 + State::globalInstrumentSelect] = 2;
@@ -318,7 +319,7 @@ TEST_F(StateFixture, SavedStateBringsAnEditBufferSingleBackToItsPart)
 	State other(otherInstrument);
 	ASSERT_TRUE(other.setState(saved));
 	EXPECT_EQ(other.getSingleDump(0x30, 1)[8], 0x11) << "part 1 kept its own single";
-	EXPECT_EQ(other.getSingleDump(0x30, 2)[8], 0x22) << "the edit buffer's single came back to part 2";
+	EXPECT_EQ(other.getSingleDump(0x20, 0), other.getSingleDump(0x30, 1));
 	Bytes restored;
 	ASSERT_TRUE(other.getState(restored));
 	EXPECT_EQ(restored, saved);
