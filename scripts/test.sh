@@ -4,7 +4,9 @@
 #   scripts/test.sh                          Release build in build/test
 #   ORVEK_SANITIZE=address scripts/test.sh   ASan+UBSan build in build/test-address
 #   ORVEK_SANITIZE=thread scripts/test.sh    TSan build in build/test-thread
-# Extra arguments go to ctest (for example -L dsp).
+# Extra arguments go to ctest (for example -L dsp), also in the fuzz tree: the plain run then
+# builds the fuzz targets with clang in build/fuzz (scripts/fuzz.sh) and runs each on its seeds
+# and a fixed number of mutations (label "fuzz"); ORVEK_FUZZ=0 skips that part.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -25,3 +27,9 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   runner=(xvfb-run -a)
 fi
 "${runner[@]}" ctest -j"$jobs" --output-on-failure "$@"
+
+if [ -z "$san" ] && [ "${ORVEK_FUZZ:-1}" != 0 ]; then
+  ORVEK_JOBS="$jobs" "$root/scripts/fuzz.sh" --build
+  cd "$root/build/fuzz"
+  ctest -j"$jobs" --output-on-failure "$@"
+fi

@@ -98,6 +98,7 @@ namespace pluginLib::test
 			DescriptionCase{R"({"name": "A", "default": 200})",
 							"A: default value must be within parameter range 0 to 127 but default value is specified as 200\n", 1},
 			DescriptionCase{R"({"name": "A", "toText": "nope"})", "A: Value list nope not found\n", 1},
+			DescriptionCase{R"({"name": "A", "index": -3})", "A: index must not be negative but is -3\n", 1},
 			DescriptionCase{R"({"name": "A", "toText": "onOff"})",
 							"A: value list onOff contains only 3 entries but parameter range is 0-127\n", 2},
 			DescriptionCase{R"({"name": "A", "min": 3.7})", "Property min of parameter desc A is not of type int \n", 2},
@@ -139,6 +140,16 @@ namespace pluginLib::test
 		EXPECT_EQ(i, 1u);
 		EXPECT_EQ(d.getDescriptions()[i].index, 9);
 		EXPECT_FALSE(d.getIndexByName(i, "Bad"));
+	}
+
+	TEST(ParameterDescriptions, FoldedIndicesWrapThePageInItsEightBits)
+	{
+		LogCapture log;
+		// 2147483647 + 2 would overflow an int; the stored page is its low 8 bits, 0x01.
+		const ParameterDescriptions d(makeJson(R"([{"name": "A", "page": 2147483647, "index": 300}])"));
+		ASSERT_EQ(d.getDescriptions().size(), 1u);
+		EXPECT_EQ(d.getDescriptions()[0].page, 1);
+		EXPECT_EQ(d.getDescriptions()[0].index, 44);
 	}
 
 	struct FatalCase

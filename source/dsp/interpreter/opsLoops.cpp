@@ -41,6 +41,18 @@ namespace dsp56k
 
 	bool DSP::doLoop(TWord _count, TWord _lastAddress)
 	{
+		if (m_loopNesting >= maxLoopNesting)
+		{
+			// Logged at the 1st, 2nd, 4th, 8th ... skip: a program stuck doing this must not
+			// flood the log.
+			++m_loopsSkipped;
+			if ((m_loopsSkipped & (m_loopsSkipped - 1)) == 0)
+				LOG("DO at P:$" << HEX(pcCurrentInstruction) << " nested deeper than " << maxLoopNesting << " loops, skipped ("
+								<< m_loopsSkipped << " so far)");
+			reg.pc = _lastAddress + 1;
+			return true;
+		}
+
 		if (_count == 0)
 		{
 			if (!(reg.sr & SR_SC))
@@ -50,6 +62,13 @@ namespace dsp56k
 			}
 			_count = ForeverCount;
 		}
+
+		struct Nesting
+		{
+			uint32_t& depth;
+			explicit Nesting(uint32_t& _depth) : depth(_depth) { ++depth; }
+			~Nesting() { --depth; }
+		} nesting(m_loopNesting);
 
 		incSP();
 		reg.ss[reg.sp & 15] = (static_cast<uint64_t>(reg.la & WordMask) << 24) | (reg.lc & WordMask);
@@ -63,7 +82,18 @@ namespace dsp56k
 
 		while (true)
 		{
+			// The DSP is being stopped: the loop's state stays as it is, nobody steps it again.
+			if (isTerminating())
+				return true;
+
 			exec();
+
+			// The body left program memory, where there is nothing to step: the loop can only
+			// come back through an interrupt, which the steps of the DSP's own caller serve as
+			// well. Returning keeps this step from stepping a frozen DSP for ever (in a long
+			// interrupt, or behind a masked one, nothing ever moves again).
+			if (reg.pc >= m_pSize)
+				return true;
 
 			if (reg.pc == reg.la + 1)
 			{
@@ -123,7 +153,8 @@ namespace dsp56k
 		if (pcCurrentInstruction == address)
 			++reg.ictr;
 
-		while (remaining > 0)
+		// A DSP being stopped ends the repetitions early, as it ends hardware loops.
+		while (remaining > 0 && !isTerminating())
 		{
 			--remaining;
 			reg.lc = static_cast<TWord>(remaining);

@@ -261,6 +261,26 @@ namespace dsp56k::test
 			}
 		}
 
+		// do #1,$43 / jmp $40: every pass of the body enters the same DO again, one call deeper.
+		TEST_F(Loops, ADoReenteredFromItsBodyNestsNoDeeperThanTheLimit)
+		{
+			CapturedLog log;
+			execAt(0x40, {0x060180, 0x000043, 0x0af080, 0x000040});
+			// The innermost DO was skipped; each loop then ran its single pass and unwound.
+			EXPECT_EQ(dsp.reg.pc, 0x44u);
+			EXPECT_EQ(dsp.reg.sc, 0);
+			EXPECT_EQ(log.count("nested deeper than 64 loops, skipped (1 so far)"), 1u);
+		}
+
+		TEST_F(Loops, ABodyThatLeavesProgramMemoryEndsTheLoopsStep)
+		{
+			// do #2,$43 / jmp $3000: there is no code at $3000 to bring the loop back.
+			execAt(0x40, {0x060280, 0x000043, 0x0af080, 0x003000});
+			EXPECT_EQ(dsp.reg.pc, 0x3000u);
+			EXPECT_EQ(dsp.reg.sc, 2); // the loop's entries stay, as the jump left them
+			EXPECT_NE(dsp.reg.sr & SR_LF, 0u);
+		}
+
 		TEST_F(Loops, BitReversedAddressSequence)
 		{
 			struct Recorder : DebuggerInterface
