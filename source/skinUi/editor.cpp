@@ -24,10 +24,7 @@ namespace genericUI
 		if (!data)
 			throw std::runtime_error("Failed to load json");
 
-		juce::var json;
-		const auto text = juce::String::fromUTF8(data, static_cast<int>(size));
-		if (text.trim().isNotEmpty() && juce::JSON::parse(text, json).failed())
-			throw std::runtime_error("Failed to load json");
+		const auto json = readSkinJson(data, size);
 
 		m_jsonFilename = _jsonFilename;
 

@@ -1,4 +1,4 @@
-// The skin description reader on any text: the JSON parse, the node tree with its property blocks,
+// The skin description reader on any bytes: the JSON parse, the node tree with its property blocks,
 // tab groups and controller links, and the property texts read as the styles read them. A bad
 // skin may only end in the skin error (std::runtime_error) that the editor reports.
 
@@ -6,8 +6,6 @@
 
 #include "skinUi/uiObject.h"
 #include "skinUi/valueText.h"
-
-#include <juce_core/juce_core.h>
 
 #include <set>
 #include <stdexcept>
@@ -30,14 +28,9 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size)
 {
-	const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(_data), static_cast<int>(_size));
-	juce::var json;
-	if (text.trim().isNotEmpty() && juce::JSON::parse(text, json).failed())
-		return 0;
-
 	try
 	{
-		const genericUI::UiObject root(json);
+		const genericUI::UiObject root(genericUI::readSkinJson(reinterpret_cast<const char*>(_data), static_cast<uint32_t>(_size)));
 		for (const char* key : g_keys)
 		{
 			root.getPropertyInt(key);

@@ -121,6 +121,9 @@ TEST_F(SkinEditor, BuildErrorsCarryTheirMessages)
 	};
 	const std::vector<Case> cases = {
 		{"{\"root\":{\"width\":", "Failed to load json"},
+		// Not UTF-8: a six-byte lead with a five-byte one after it once made the text reader run
+		// past the end of its buffer.
+		{"\xfc\x6d\x41\x22\xfd", "Failed to load json"},
 		{"", "Size 0x0 for object named  is invalid, each side must be > 0"},
 		{"  \n", "Size 0x0 for object named  is invalid, each side must be > 0"},
 		{"[{\"root\":{}}]", "Size 0x0 for object named  is invalid, each side must be > 0"},
