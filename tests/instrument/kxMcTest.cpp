@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,7 +231,11 @@ TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
 	std::thread uc(
 		[&]
 		{
-			runUntil([&] { return mc.getRam()[0x1000] != 0; }, 200000);
+			// Bounded by wall time, not steps: on a loaded machine the watcher may get no CPU
+			// for a long stretch of the microcontroller's steps.
+			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			while (mc.getRam()[0x1000] == 0 && std::chrono::steady_clock::now() < deadline)
+				run(1000);
 			done = true;
 		});
 

@@ -1,5 +1,6 @@
 #include "dsp/core/dsp.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace dsp56k
@@ -93,6 +94,10 @@ namespace dsp56k
 
 	bool DSP::memWriteP(TWord _address, TWord _value)
 	{
+		// The old word is read first; an address with no word behind it (from the P size up to
+		// the bridge, or beyond the external memory) is reported by that read.
+		const TWord old = m_memory.get(MemArea_P, _address);
+
 		// Internal P words are compared for the decode cache; from the bridge upward the word is
 		// shared external memory and is stored by Memory's rule like any other space's.
 		if (_address >= m_pSize)
@@ -101,7 +106,6 @@ namespace dsp56k
 			m_memory.set(area, _address, _value);
 			return true;
 		}
-		const TWord old = m_memory.p()[_address];
 		m_memory.p()[_address] = _value & WordMask;
 		if (_address < m_opCache.size() && (_value & WordMask) != old)
 		{
@@ -195,27 +199,46 @@ namespace dsp56k
 	namespace
 	{
 		// The register file from X up to and including EP.
-		constexpr size_t stateBytes()
-		{
-			return offsetof(DspRegs, ep) + sizeof(TWord);
-		}
+		constexpr size_t RegisterImageBytes = offsetof(DspRegs, ep) + sizeof(TWord);
 	} // namespace
 
-	bool DSP::saveState(FILE* _file) const
+	bool DSP::saveState(FILE* _file)
 	{
-		fwrite(&reg, 1, stateBytes(), _file);
+		// SR as any reader would see it: the pending flags are not part of the image.
+		updateDirtyCCR();
+
 		const auto pcLow = static_cast<uint8_t>(pcCurrentInstruction);
-		fwrite(&pcLow, 1, 1, _file);
-		return true;
+		const bool written = fwrite(&reg, 1, RegisterImageBytes, _file) == RegisterImageBytes && fwrite(&pcLow, 1, 1, _file) == 1 &&
+							 fwrite(&m_cache.getState(), sizeof(InstructionCache::State), 1, _file) == 1 && fflush(_file) == 0;
+		if (!written)
+			LOG("DSP state not written: " << std::strerror(errno));
+		return written;
 	}
 
 	bool DSP::loadState(FILE* _file)
 	{
-		if (fread(&reg, 1, stateBytes(), _file) != stateBytes())
-			LOG("State file too short, registers partially loaded");
+		// Read whole before anything is taken, so a short or damaged image leaves the DSP as it was.
+		DspRegs regs{};
 		uint8_t pcLow = 0;
-		if (fread(&pcLow, 1, 1, _file) == 1)
-			pcCurrentInstruction = pcLow;
+		InstructionCache::State cache;
+		if (fread(&regs, 1, RegisterImageBytes, _file) != RegisterImageBytes || fread(&pcLow, 1, 1, _file) != 1 ||
+			fread(&cache, sizeof(cache), 1, _file) != 1)
+		{
+			LOG("DSP state file too short, nothing loaded");
+			return false;
+		}
+		if (!m_cache.setState(cache))
+		{
+			LOG("DSP state file has no valid instruction cache order, nothing loaded");
+			return false;
+		}
+
+		std::memcpy(&reg, &regs, RegisterImageBytes);
+		pcCurrentInstruction = pcLow;
+		// The image's SR is settled; a result pending from before must not overwrite it.
+		ccrDirty = 0;
+		// M and SR may select another addressing mode than the one running so far.
+		m_jit->selectChain();
 		return true;
 	}
 

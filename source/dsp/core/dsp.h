@@ -12,6 +12,7 @@
 //
 // The members are split by concern over several source files: dsp.cpp (construction, reset,
 // register and memory access), dspAgu.cpp (address generation and condition codes),
+// dspAccumulator.cpp (the single-accumulator operations),
 // dspRegisterCodes.cpp (operand-code tables and the system stack), dspExec.cpp (the step and
 // interrupts), dspDiagnostics.cpp (dumps and traces). The instruction handlers are defined by
 // the interpreter library, one family per file.
@@ -74,7 +75,8 @@ namespace dsp56k
 		// --- Memory.
 		// Stores into P and, below the P size when the word changes, invalidates the decode cache
 		// entry and the translated code that covers it; at or above the bridge the word goes to
-		// the shared external memory (Memory::set). Always true.
+		// the shared external memory (Memory::set). From the P size up to the bridge nothing is
+		// stored, and the read of the old word logs the address as Memory::get does. Always true.
 		bool memWriteP(TWord _address, TWord _value);
 		// For an address inside P memory: the decode-cache entry becomes unresolved and the engine
 		// drops its code there; memory is not written. resetOpCacheEntry does only the first half.
@@ -136,10 +138,15 @@ namespace dsp56k
 		void setDebugger(DebuggerInterface* _debugger);
 		DebuggerInterface* getDebugger() const { return m_debugger; }
 
-		// The register file from X up to and including EP as raw host bytes, then the low byte of
-		// pcCurrentInstruction. Not a portable format; the instruction cache model is not part of
-		// it. Always true.
-		bool saveState(FILE* _file) const;
+		// The state image: the register file from X up to and including EP as raw host bytes
+		// (SR with its pending flags settled), the low byte of pcCurrentInstruction, then the
+		// instruction cache model's whole state. Not a portable format. Owner's thread while the
+		// DSP is not stepped; blocks on file I/O.
+		// saveState writes and flushes it: false, with a log line, when the file refused a byte.
+		bool saveState(FILE* _file);
+		// loadState takes an image whole or not at all: false, with a log line and the DSP
+		// unchanged, for a short file or an invalid cache order. On success the engine selects
+		// the chain of the loaded mode.
 		bool loadState(FILE* _file);
 
 		// --- The step and interrupts (dspExec.cpp).
@@ -206,6 +213,22 @@ namespace dsp56k
 
 		// Stores a 56-bit value into accumulator 0 (A) or 1 (B).
 		void setAccumulator(uint32_t _ab, TReg56 _value) { (_ab ? reg.b : reg.a) = mask56(_value); }
+
+		// --- Single-accumulator operations (dspAccumulator.cpp), accumulator 0 (A) or 1 (B): the
+		// semantics of ABS, NEG, NOT and TST, shared by the interpreter's handlers and the
+		// translator's reference.
+		// |D| kept to 56 bits (the most negative value stays itself); Z, N U E deferred.
+		void aluAbs(uint32_t _ab);
+		// 0 - D kept to 56 bits; Z, N U E deferred, V kept and L set when V is.
+		void aluNeg(uint32_t _ab);
+		// D1 := NOT D1, with the flags of aluLogicResult.
+		void aluNot(uint32_t _ab);
+		// D against zero, D unchanged: pending flags settled first, V cleared, C kept; Z, N U E
+		// deferred from D.
+		void aluTst(uint32_t _ab);
+		// A logic result into D1 (D2 and D0 kept): pending flags settled first, N from bit 23 of
+		// the word, Z when it is zero, V cleared; C, U and E keep their values.
+		void aluLogicResult(uint32_t _ab, TWord _d1);
 
 		// --- System stack and register codes (dspRegisterCodes.cpp).
 		void pushPCSR();

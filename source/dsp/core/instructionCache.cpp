@@ -15,17 +15,17 @@ namespace dsp56k
 	{
 		for (uint32_t i = 0; i < SectorCount; ++i)
 		{
-			m_lru[i] = SectorCount - 1 - i;
+			m_state.lru[i] = SectorCount - 1 - i;
 			resetSector(i);
 		}
 	}
 
 	void InstructionCache::resetSector(const uint32_t _sector)
 	{
-		m_locked[_sector] = 0;
-		m_tags[_sector] = TagMask;
-		std::memset(m_wordFlags[_sector], 0, sizeof(m_wordFlags[_sector]));
-		for (auto& w : m_words[_sector])
+		m_state.locked[_sector] = 0;
+		m_state.tags[_sector] = TagMask;
+		std::memset(m_state.wordFlags[_sector], 0, sizeof(m_state.wordFlags[_sector]));
+		for (auto& w : m_state.words[_sector])
 			w = 0xffabcabc;
 	}
 
@@ -50,13 +50,13 @@ namespace dsp56k
 		const uint32_t s = lookup(_address);
 		if (s == NoSector)
 			return false;
-		m_locked[s] = 1;
+		m_state.locked[s] = 1;
 		return true;
 	}
 
 	void InstructionCache::unlockAll()
 	{
-		std::memset(m_locked, 0, sizeof(m_locked));
+		std::memset(m_state.locked, 0, sizeof(m_state.locked));
 	}
 
 	uint32_t InstructionCache::findSector(const TWord _address) const
@@ -64,7 +64,7 @@ namespace dsp56k
 		const TWord tag = _address & TagMask;
 		for (uint32_t i = 0; i < SectorCount; ++i)
 		{
-			if (m_tags[i] == tag)
+			if (m_state.tags[i] == tag)
 				return i;
 		}
 		return NoSector;
@@ -74,31 +74,46 @@ namespace dsp56k
 	{
 		for (uint32_t i = SectorCount; i-- > 0;)
 		{
-			if (!m_locked[m_lru[i]])
-				return m_lru[i];
+			if (!m_state.locked[m_state.lru[i]])
+				return m_state.lru[i];
 		}
 		return NoSector;
 	}
 
 	void InstructionCache::moveToFront(const uint32_t _sector)
 	{
-		if (m_lru[0] == _sector)
+		if (m_state.lru[0] == _sector)
 			return;
 		uint32_t pos = 1;
-		while (pos < SectorCount - 1 && m_lru[pos] != _sector)
+		while (pos < SectorCount - 1 && m_state.lru[pos] != _sector)
 			++pos;
 		for (uint32_t i = pos; i > 0; --i)
-			m_lru[i] = m_lru[i - 1];
-		m_lru[0] = _sector;
+			m_state.lru[i] = m_state.lru[i - 1];
+		m_state.lru[0] = _sector;
 	}
 
 	void InstructionCache::fillSector(const uint32_t _sector, const TWord _address)
 	{
 		// Refilling leaves the lock as it is: only unlocked sectors are chosen.
-		const uint8_t locked = m_locked[_sector];
+		const uint8_t locked = m_state.locked[_sector];
 		resetSector(_sector);
-		m_locked[_sector] = locked;
-		m_tags[_sector] = _address & TagMask;
+		m_state.locked[_sector] = locked;
+		m_state.tags[_sector] = _address & TagMask;
+	}
+
+	bool InstructionCache::setState(const State& _state)
+	{
+		uint32_t seen = 0;
+		for (const uint32_t s : _state.lru)
+		{
+			if (s >= SectorCount)
+				return false;
+			seen |= 1u << s;
+		}
+		if (seen != (1u << SectorCount) - 1)
+			return false;
+		m_state = _state;
+		return true;
 	}
 
 	TWord InstructionCache::fetchWord(const TWord _address) const

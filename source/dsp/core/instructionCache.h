@@ -43,18 +43,31 @@ namespace dsp56k
 
 		TWord fetchWord(TWord _address) const;
 
-		TWord getTag(uint32_t _sector) const { return m_tags[_sector]; }
-		bool isLocked(uint32_t _sector) const { return m_locked[_sector] != 0; }
-		uint32_t getLru(uint32_t _index) const { return m_lru[_index]; }
+		TWord getTag(uint32_t _sector) const { return m_state.tags[_sector]; }
+		bool isLocked(uint32_t _sector) const { return m_state.locked[_sector] != 0; }
+		uint32_t getLru(uint32_t _index) const { return m_state.lru[_index]; }
 		// The eight lock bytes, adjacent: generated code clears them with one 64-bit store.
-		uint8_t* getLockFlags() { return m_locked; }
+		uint8_t* getLockFlags() { return m_state.locked; }
+
+		// The whole model as plain bytes, in field order, for the DSP's state image.
+		struct State
+		{
+			uint32_t words[SectorCount][SectorWords];
+			uint8_t wordFlags[SectorCount][SectorWords];
+			TWord tags[SectorCount];
+			alignas(8) uint8_t locked[SectorCount];
+			uint32_t lru[SectorCount]; // most recently used first
+		};
+		const State& getState() const { return m_state; }
+		// Takes a state image; false, changing nothing, when its LRU order is not an order of the
+		// eight sectors (lookups index the lock flags through it).
+		bool setState(const State& _state);
 
 	private:
 		const Memory& m_memory;
-		uint32_t m_words[SectorCount][SectorWords];
-		uint8_t m_wordFlags[SectorCount][SectorWords];
-		TWord m_tags[SectorCount];
-		alignas(8) uint8_t m_locked[SectorCount];
-		uint32_t m_lru[SectorCount]; // most recently used first
+		State m_state;
 	};
+
+	// No padding: the state image holds only the model's own bytes.
+	static_assert(sizeof(InstructionCache::State) == InstructionCache::SectorCount * (InstructionCache::SectorWords * 5 + 4 + 1 + 4));
 } // namespace dsp56k

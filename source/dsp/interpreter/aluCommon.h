@@ -86,24 +86,11 @@ namespace dsp56k::alu
 		return _negate ? -p : p;
 	}
 
-	// Logic on D1: N from bit 47, Z from D1, V cleared, C kept; U and E stay those of the
-	// earlier result, which is settled first.
+	// Logic on D1 (the DSP's rule): N from bit 47, Z from D1, V cleared, C kept; U and E stay
+	// those of the earlier result, which is settled first.
 	inline void setD1Logic(DSP& _dsp, TWord _ab, TWord _d1)
 	{
-		_dsp.updateDirtyCCR();
-		auto& d = accu(_dsp, _ab);
-		d = setAccu1(d, _d1);
-		_dsp.sr_toggle(SR_N, (_d1 >> 23) & 1);
-		_dsp.sr_toggle(SR_Z, (_d1 & WordMask) == 0);
-		_dsp.sr_clear(SR_V);
-	}
-
-	inline void abs(DSP& _dsp, TWord _ab)
-	{
-		auto& d = accu(_dsp, _ab);
-		const int64_t v = signextend56(d);
-		d = mask56(static_cast<uint64_t>(v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v)));
-		zDeferred(_dsp, _ab, d, 0xb8);
+		_dsp.aluLogicResult(_ab, _d1);
 	}
 
 	inline void andSD(DSP& _dsp, TWord _ab, TWord _s)

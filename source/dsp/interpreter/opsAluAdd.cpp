@@ -113,10 +113,7 @@ namespace dsp56k
 
 	void DSP::op_Tst(DSP& _dsp, TWord _op)
 	{
-		_dsp.updateDirtyCCR();
-		const TWord ab = bit(_op, 3);
-		_dsp.sr_clear(SR_V);
-		zDeferred(_dsp, ab, accu(_dsp, ab));
+		_dsp.aluTst(bit(_op, 3));
 	}
 
 	void DSP::op_Addl(DSP& _dsp, TWord _op)

@@ -53,8 +53,7 @@ namespace dsp56k
 
 	void DSP::op_Not(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
-		setD1Logic(_dsp, ab, ~hiWord(accu(_dsp, ab)) & WordMask);
+		_dsp.aluNot(bit(_op, 3));
 	}
 
 	// The CCR byte is read settled and written with the pending mark cleared (decode_EE_*), so

@@ -8,16 +8,12 @@ namespace dsp56k
 
 	void DSP::op_Abs(DSP& _dsp, TWord _op)
 	{
-		alu::abs(_dsp, bit(_op, 3));
+		_dsp.aluAbs(bit(_op, 3));
 	}
 
 	void DSP::op_Neg(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
-		auto& d = accu(_dsp, ab);
-		d = mask56(0 - static_cast<uint64_t>(signextend56(d)));
-		zDeferred(_dsp, ab, d, 0xb8);
-		_dsp.ccr_l_update_by_v();
+		_dsp.aluNeg(bit(_op, 3));
 	}
 
 	namespace

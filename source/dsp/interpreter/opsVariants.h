@@ -16,7 +16,7 @@ namespace dsp56k::variants
 	struct AbsFamily
 	{
 		static constexpr Instruction id = Abs;
-		template <TWord D> static void run(DSP& _dsp, TWord) { alu::abs(_dsp, D); }
+		template <TWord D> static void run(DSP& _dsp, TWord) { _dsp.aluAbs(D); }
 	};
 
 	// --- AND S,D (d, JJ): JJ 0 X0, 1 Y0, 2 X1, 3 Y1.

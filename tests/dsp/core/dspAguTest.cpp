@@ -280,6 +280,54 @@ namespace dsp56k::test
 			EXPECT_TRUE(dsp.reg.sr & SR_L);
 		}
 
+		using AccumulatorOps = DspTest;
+
+		// The members the interpreter's handlers and the translator's reference share, on the
+		// cases whose flags are easy to get wrong: the numbered accumulator alone changes, and
+		// SR is read settled.
+		TEST_F(AccumulatorOps, AbsNegNotTstOnTheNumberedAccumulator)
+		{
+			struct Case
+			{
+				const char* name;
+				void (DSP::*op)(uint32_t);
+				uint32_t ab;
+				TReg56 a, b;
+				TWord ccr;		// before
+				TReg56 pending; // an earlier result of A whose N U E are still pending (0: none)
+				TReg56 expA, expB;
+				TWord expCcr;
+			};
+			const Case cases[] = {
+				// The most negative value stays itself: N and E from it, U too; C, V and L kept.
+				{"ABS B", &DSP::aluAbs, 1, 5, 0x80000000000000, SR_C, 0, 5, 0x80000000000000, SR_C | SR_N | SR_U | SR_E},
+				{"ABS A", &DSP::aluAbs, 0, 0xfffffffffffffe, 7, SR_V, 0, 2, 7, SR_V | SR_U},
+				// NEG keeps the V it had, and L follows it.
+				{"NEG A", &DSP::aluNeg, 0, 1, 9, SR_V, 0, 0xffffffffffffff, 9, SR_V | SR_L | SR_N | SR_U},
+				{"NEG B of 0", &DSP::aluNeg, 1, 3, 0, 0, 0, 3, 0, SR_Z | SR_U},
+				// NOT settles the earlier result first (E set, U cleared by it), then N and Z of
+				// the new D1; D2 and D0 kept, V cleared, C kept.
+				{"NOT B", &DSP::aluNot, 1, 4, 0xff123456abcdef, SR_C | SR_V | SR_U, 0x01400000000000, 4, 0xffedcba9abcdef,
+				 SR_C | SR_N | SR_E},
+				{"NOT A to zero", &DSP::aluNot, 0, 0x00ffffff000000, 6, SR_N, 0, 0x00000000000000, 6, SR_Z},
+				// TST leaves D alone, clears V without touching L, keeps C.
+				{"TST A", &DSP::aluTst, 0, 0, 1, SR_C | SR_V, 0x80000000000000, 0, 1, SR_C | SR_Z | SR_U},
+				{"TST B", &DSP::aluTst, 1, 0, 0x01400000000000, SR_U, 0, 0, 0x01400000000000, SR_E},
+			};
+			for (const auto& c : cases)
+			{
+				dsp.reg.a = c.a;
+				dsp.reg.b = c.b;
+				dsp.setCCR(c.ccr);
+				if (c.pending)
+					dsp.setCcrDirty(0, c.pending);
+				(dsp.*c.op)(c.ab);
+				EXPECT_EQ(dsp.reg.a, c.expA) << c.name;
+				EXPECT_EQ(dsp.reg.b, c.expB) << c.name;
+				EXPECT_EQ(dsp.getCCR(), c.expCcr) << c.name;
+			}
+		}
+
 		using Stack = DspTest;
 
 		TEST_F(Stack, PushesPopsAndTheStackRegisterCodes)

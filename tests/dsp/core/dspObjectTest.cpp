@@ -155,11 +155,20 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.getOpCacheEntry(0x42).op, resolved);
 			EXPECT_EQ(jit().notified, std::vector<TWord>{0x41});
 
-			// Beyond internal P memory: nothing invalidated; below the bridge nothing is stored, from
-			// the bridge upward the word lands in the shared external memory.
+			// Beyond internal P memory: nothing invalidated; below the bridge nothing is stored and
+			// the read of the old word reports the address, from the bridge upward the word lands
+			// in the shared external memory.
 			const auto pSize = memory.areaSize(MemArea_P);
+			CapturedLog log;
 			EXPECT_TRUE(dsp.memWriteP(pSize, 5));
+			EXPECT_TRUE(dsp.memWriteP(Memory::BridgeAddress - 1, 6));
+			EXPECT_EQ(log.lines.size(), 2u);
+			EXPECT_EQ(log.count("dsp56k::Memory::get@"), 2u);
+			EXPECT_EQ(log.count(": DSP 56300 ERROR: Memory Read: 002000"), 1u);
+			EXPECT_EQ(log.count(": DSP 56300 ERROR: Memory Read: 07ffff"), 1u);
+			log.clear();
 			EXPECT_TRUE(dsp.memWriteP(Memory::BridgeAddress + 0x10, 0x1abcdef));
+			EXPECT_TRUE(log.lines.empty());
 			EXPECT_EQ(jit().notified.size(), 1u);
 			EXPECT_EQ(memory.get(MemArea_X, Memory::BridgeAddress + 0x10), 0xabcdefu);
 			EXPECT_EQ(memory.get(MemArea_P, Memory::BridgeAddress + 0x10), 0xabcdefu);
@@ -228,25 +237,115 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.getDebugger(), nullptr);
 		}
 
-		TEST_F(DspObject, StateRoundTripsTheRegisterFile)
+		// The saved image as bytes.
+		std::vector<char> saveImage(DSP& _dsp)
+		{
+			FILE* f = std::tmpfile();
+			EXPECT_NE(f, nullptr);
+			EXPECT_TRUE(_dsp.saveState(f));
+			std::vector<char> bytes(static_cast<size_t>(std::ftell(f)));
+			std::rewind(f);
+			EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+			std::fclose(f);
+			return bytes;
+		}
+
+		bool loadImage(DSP& _dsp, std::vector<char> _bytes)
+		{
+			FILE* f = fmemopen(_bytes.data(), _bytes.size(), "rb");
+			EXPECT_NE(f, nullptr);
+			const bool loaded = _dsp.loadState(f);
+			std::fclose(f);
+			return loaded;
+		}
+
+		std::vector<uint32_t> lruOrder(DSP& _dsp)
+		{
+			std::vector<uint32_t> order;
+			for (uint32_t i = 0; i < InstructionCache::SectorCount; ++i)
+				order.push_back(_dsp.getInstructionCache().getLru(i));
+			return order;
+		}
+
+		TEST_F(DspObject, StateRoundTripsRegistersAndTheInstructionCache)
 		{
 			dsp.reg.a = 0x12345678abcdef;
 			dsp.reg.r[5] = 0x777;
+			dsp.set_m(3, 9);
 			dsp.reg.ep = 0x55;
 			dsp.pcCurrentInstruction = 0x1234;
-			FILE* f = std::tmpfile();
-			ASSERT_NE(f, nullptr);
-			ASSERT_TRUE(dsp.saveState(f));
+			dsp.setCCR(0);
+			dsp.setCcrDirty(1, 0xff800000000000); // N pending: the image holds it settled
+			auto& cache = dsp.getInstructionCache();
+			ASSERT_TRUE(cache.lock(0x000100));
+			cache.lookup(0x000480);
+			cache.lookup(0x001000);
+			const auto lru = lruOrder(dsp);
+			const auto image = saveImage(dsp);
+
+			dsp.resetHW();
 			dsp.reg.a = 0;
-			dsp.reg.r[5] = 0;
 			dsp.reg.ep = 0;
-			std::rewind(f);
-			ASSERT_TRUE(dsp.loadState(f));
-			std::fclose(f);
+			dsp.setCcrDirty(0, 0); // a pending result from before the load must not survive it
+			const int selects = jit().selects;
+			ASSERT_TRUE(loadImage(dsp, image));
+
 			EXPECT_EQ(dsp.reg.a, 0x12345678abcdefu);
 			EXPECT_EQ(dsp.reg.r[5], 0x777u);
+			EXPECT_EQ(dsp.reg.m[3], 9u);
+			EXPECT_EQ(dsp.reg.mModulo[3], 10u);
 			EXPECT_EQ(dsp.reg.ep, 0x55u);
 			EXPECT_EQ(dsp.pcCurrentInstruction, 0x34u);
+			EXPECT_EQ(dsp.getCCR(), SR_N);
+			EXPECT_EQ(lruOrder(dsp), lru);
+			EXPECT_TRUE(cache.isLocked(0));
+			EXPECT_EQ(cache.getTag(0), 0x000100u);
+			EXPECT_EQ(cache.getTag(1), 0x000480u);
+			EXPECT_EQ(cache.getTag(2), 0x001000u);
+			EXPECT_FALSE(cache.isLocked(1));
+			// The loaded modulo mode gets its own chain.
+			EXPECT_EQ(jit().selects, selects + 1);
+		}
+
+		TEST_F(DspObject, StateFilesThatFailAreReportedAndLoadNothing)
+		{
+			CapturedLog log;
+			for (const char* path : {"/dev/null", "/dev/full"})
+			{
+				// A stream opened for reading refuses every byte; a full device refuses them once the
+				// stream's buffer goes out.
+				FILE* f = std::fopen(path, path == std::string("/dev/null") ? "r" : "w");
+				ASSERT_NE(f, nullptr) << path;
+				EXPECT_FALSE(dsp.saveState(f)) << path;
+				std::fclose(f);
+			}
+			EXPECT_EQ(log.count("DSP state not written"), 2u);
+
+			dsp.reg.a = 0x111111;
+			auto image = saveImage(dsp);
+			dsp.reg.a = 0x222222;
+			dsp.pcCurrentInstruction = 0x1234;
+			dsp.getInstructionCache().lookup(0x000200);
+			const auto lru = lruOrder(dsp);
+
+			ASSERT_GT(image.size(), 8u);
+			std::vector<char> shortImage(image.begin(), image.end() - 1);
+			auto badOrder = image;
+			std::fill(badOrder.end() - 4, badOrder.end(), '\xff'); // the last LRU entry: sector 0xffffffff
+			auto twiceTheSame = image;
+			std::copy(image.end() - 8, image.end() - 4, twiceTheSame.end() - 4);
+
+			for (const auto* bad : {&shortImage, &badOrder, &twiceTheSame})
+			{
+				log.clear();
+				EXPECT_FALSE(loadImage(dsp, *bad));
+				EXPECT_EQ(log.lines.size(), 1u);
+				EXPECT_EQ(dsp.reg.a, 0x222222u);
+				EXPECT_EQ(dsp.pcCurrentInstruction, 0x1234u);
+				EXPECT_EQ(lruOrder(dsp), lru);
+			}
+			EXPECT_TRUE(loadImage(dsp, image));
+			EXPECT_EQ(dsp.reg.a, 0x111111u);
 		}
 
 		TEST(JitModeKey, TwoBitsPerModifierAndTheScalingBits)

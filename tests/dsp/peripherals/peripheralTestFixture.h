@@ -45,12 +45,15 @@ namespace dsp56k::test
 		std::vector<Entry> m_entries;
 	};
 
-	// Holds a DSP built over the map type TMap (constructed on the heap: maps hold big rings).
-	template <typename TMap> class PeripheralTest : public ::testing::Test
+	// Holds a DSP built over the map type TMap (constructed on the heap: maps hold big rings) as
+	// its X space, or its Y space when InY; the other space is empty.
+	template <typename TMap, bool InY = false> class PeripheralTest : public ::testing::Test
 	{
 	protected:
 		PeripheralTest()
-			: map(std::make_unique<TMap>()), dsp(std::make_unique<DSP>(memory, map.get(), &periphY, &VectorRecordingJit::create))
+			: map(std::make_unique<TMap>()),
+			  dsp(std::make_unique<DSP>(memory, InY ? static_cast<IPeripherals*>(&otherSpace) : map.get(),
+										InY ? static_cast<IPeripherals*>(map.get()) : &otherSpace, &VectorRecordingJit::create))
 		{
 			// Let level-2 interrupts through, and keep the program away from the vectors.
 			dsp->reg.sr &= ~(SR_I0 | SR_I1);
@@ -73,7 +76,7 @@ namespace dsp56k::test
 		}
 
 		Memory memory{nullptr, false};
-		PeripheralsNop periphY;
+		PeripheralsNop otherSpace;
 		std::unique_ptr<TMap> map;
 		std::unique_ptr<DSP> dsp;
 	};
