@@ -44,10 +44,11 @@ fi
 
 name="$1"
 shift
-if ! targets | grep -qx "$name"; then
-  echo "fuzz: no target '$name'; scripts/fuzz.sh lists them" >&2
-  exit 2
-fi
+case " $(targets | tr '\n' ' ') " in
+  *" $name "*) ;;
+  *) echo "fuzz: no target '$name'; scripts/fuzz.sh lists them" >&2
+     exit 2 ;;
+esac
 seconds="${1:-600}"
 [ $# -gt 0 ] && shift
 
