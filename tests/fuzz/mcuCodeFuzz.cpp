@@ -10,57 +10,29 @@
 
 #include "fuzzSupport.h"
 
-#include "mcu/cpu/disasm/disassembler.h"
-#include "mcu/peripherals/mc68k.h"
+#include "../mcu/peripherals/testBoard.h"
 
-#include <cstring>
+#include "mcu/cpu/disasm/disassembler.h"
+
+#include <algorithm>
 #include <deque>
 #include <memory>
-#include <vector>
 
 namespace
 {
 	constexpr uint32_t stepBudget = 10000; // instructions per input
-	constexpr uint32_t ramMask = 0xFFFFF;
 	constexpr uint32_t serialByteInterval = 61;
 	constexpr uint32_t disassemblyInterval = 32;
-
-	class FuzzBoard final : public mc68k::Mc68k
-	{
-	public:
-		explicit FuzzBoard(const uint8_t* _data, size_t _size) : m_ram(ramMask + 1, 0)
-		{
-			std::memcpy(m_ram.data(), _data, std::min<size_t>(_size, m_ram.size()));
-		}
-
-		uint8_t read8(uint32_t _addr) override { return isPeripheralAddress(_addr) ? Mc68k::read8(_addr) : m_ram[_addr & ramMask]; }
-		uint16_t read16(uint32_t _addr) override { return isPeripheralAddress(_addr) ? Mc68k::read16(_addr) : word(_addr); }
-		void write8(uint32_t _addr, uint8_t _val) override
-		{
-			if (isPeripheralAddress(_addr))
-				Mc68k::write8(_addr, _val);
-			else
-				m_ram[_addr & ramMask] = _val;
-		}
-		void write16(uint32_t _addr, uint16_t _val) override
-		{
-			if (isPeripheralAddress(_addr))
-				return Mc68k::write16(_addr, _val);
-			m_ram[_addr & ramMask] = static_cast<uint8_t>(_val >> 8);
-			m_ram[(_addr + 1) & ramMask] = static_cast<uint8_t>(_val);
-		}
-		uint16_t readImm16(uint32_t _addr) override { return word(_addr); }
-
-	private:
-		uint16_t word(uint32_t _addr) const { return static_cast<uint16_t>((m_ram[_addr & ramMask] << 8) | m_ram[(_addr + 1) & ramMask]); }
-
-		std::vector<uint8_t> m_ram;
-	};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size)
 {
-	const auto board = std::make_unique<FuzzBoard>(_data, _size);
+	// The board of the modules' tests: 1 MB of RAM repeating over the address space, the
+	// modules' windows served by the microcontroller.
+	const auto board = std::make_unique<mc68kTest::TestBoard>();
+	const size_t size = std::min<size_t>(_size, mc68kTest::TestBoard::ramMask + 1);
+	for (size_t i = 0; i < size; i += 2)
+		board->pokeWords(static_cast<uint32_t>(i), {static_cast<uint16_t>((_data[i] << 8) | (i + 1 < size ? _data[i + 1] : 0))});
 
 	auto& hdi08 = board->getHdi08();
 	uint32_t hostWord = 0;

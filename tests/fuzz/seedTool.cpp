@@ -23,15 +23,9 @@ namespace
 		std::exit(1);
 	}
 
-	int hexDigit(char _c)
+	bool isHexByte(const std::string& _s)
 	{
-		if (_c >= '0' && _c <= '9')
-			return _c - '0';
-		if (_c >= 'a' && _c <= 'f')
-			return _c - 'a' + 10;
-		if (_c >= 'A' && _c <= 'F')
-			return _c - 'A' + 10;
-		return -1;
+		return _s.size() == 2 && std::isxdigit(static_cast<unsigned char>(_s[0])) && std::isxdigit(static_cast<unsigned char>(_s[1]));
 	}
 
 	std::vector<uint8_t> fromHex(std::istream& _in, const std::string& _file)
@@ -47,9 +41,9 @@ namespace
 			{
 				const auto star = w.find('*');
 				const std::string digits = w.substr(0, star);
-				if (digits.size() != 2 || hexDigit(digits[0]) < 0 || hexDigit(digits[1]) < 0)
+				if (!isHexByte(digits))
 					fail(_file, n, "not a hexadecimal byte: " + w);
-				const auto byte = static_cast<uint8_t>(hexDigit(digits[0]) * 16 + hexDigit(digits[1]));
+				const auto byte = static_cast<uint8_t>(std::stoul(digits, nullptr, 16));
 				size_t count = 1;
 				if (star != std::string::npos)
 				{
