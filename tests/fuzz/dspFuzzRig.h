@@ -26,7 +26,10 @@ namespace orvekFuzz
 {
 	using namespace dsp56k;
 
-	constexpr uint32_t dspStepBudget = 5000;   // DSP steps per input, nested ones included
+	// Per input: DSP steps, nested ones included, and instructions, the repetitions of a REP
+	// included (one step may repeat an instruction 16 million times).
+	constexpr uint32_t dspStepBudget = 5000;
+	constexpr uint32_t dspInstructionBudget = 1u << 20;
 	constexpr uint32_t dspInputWords = 0x2000; // internal P memory, where the input goes
 
 	// The memory layout's words between two inaccessible ranges so large that no word address of
@@ -118,8 +121,9 @@ namespace orvekFuzz
 		static void entry(IJit* _jit, TWord _pc)
 		{
 			auto* self = static_cast<BudgetEngine*>(_jit);
-			if (++self->m_steps == dspStepBudget)
-				self->getDSP().terminate();
+			auto& dsp = self->getDSP();
+			if ((++self->m_steps >= dspStepBudget || dsp.reg.ictr >= dspInstructionBudget) && !dsp.isTerminating())
+				dsp.terminate();
 			self->m_inner->exec(_pc);
 		}
 

@@ -23,6 +23,7 @@
 #include "dsp/core/instructionList.h"
 #include "dsp/core/interrupts.h"
 #include "dsp/core/jitInterface.h"
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/memory.h"
 #include "dsp/core/opCacheEntry.h"
 #include "dsp/core/opcodes.h"
@@ -33,6 +34,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -274,6 +276,10 @@ namespace dsp56k
 		TWord decode_sss_read(TWord _sss) const;
 
 		// --- Diagnostics (dspDiagnostics.cpp). Read the state; only the change scan writes.
+		// The report of an instruction the emulator does not model, with a core dump. A program
+		// can run one at full speed (a REP of it, a tight loop): of each instruction text the
+		// first notImplementedBurst reports pass, then one a second with the count held back.
+		static constexpr uint32_t notImplementedBurst = 16;
 		void errNotImplemented(const char* _instructionText);
 		void coreDump();
 		void writeCoreDump(std::ostream& _out);
@@ -416,6 +422,7 @@ namespace dsp56k
 		std::atomic<uint64_t> m_pendingRead{0};
 		TWord m_lastBadPC = 0xffffffff;
 		uint32_t m_loopNesting = 0;
+		std::map<std::string, LogRateLimiter> m_notImplementedReports;
 		std::atomic<bool> m_terminating{false};
 		uint64_t m_loopsSkipped = 0;
 

@@ -3,7 +3,7 @@
 #include "dsp/core/memArea.h"
 #include "dsp/core/types.h"
 #include "dsp/peripherals/audio.h"
-#include "dsp/peripherals/logRateLimiter.h"
+#include "dsp/core/logRateLimiter.h"
 
 #include <cstdint>
 

@@ -221,6 +221,14 @@ namespace dsp56k::test
 			expectLoopStateRestored();
 		}
 
+		TEST_F(Loops, ARepeatedUnimplementedInstructionReportsOnlyItsFirstPasses)
+		{
+			CapturedLog log;
+			execAt(0x40, {0x0664a0, 0x000003}); // rep #100 / pflush
+			EXPECT_EQ(dsp.reg.pc, 0x42u);
+			EXPECT_EQ(log.count("Not Implemented: PFLUSH"), DSP::notImplementedBurst);
+		}
+
 		TEST_F(Loops, LcCountsDownDuringARep)
 		{
 			// rep #3 / movec lc,x:(r0)+ would show it with moves; a Tcc-free probe is a

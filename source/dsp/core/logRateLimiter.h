@@ -7,26 +7,31 @@
 namespace dsp56k
 {
 	// Lets a message that can repeat at audio rate through at most once per interval, so the DSP
-	// thread does not stall on the console. The lines held back are counted and the count is
-	// handed to the next line that passes. One limiter per message, used on one thread only.
+	// thread does not stall on the console; the first _burst lines pass at once. The lines held
+	// back are counted and the count is handed to the next line that passes. One limiter per
+	// message, used on one thread only.
 	class LogRateLimiter
 	{
 	public:
 		using Clock = std::chrono::steady_clock;
 
-		explicit LogRateLimiter(Clock::duration _interval = std::chrono::seconds(1)) : m_interval(_interval) {}
+		explicit LogRateLimiter(Clock::duration _interval = std::chrono::seconds(1), uint32_t _burst = 1)
+			: m_interval(_interval), m_burst(_burst)
+		{
+		}
 
 		// True when a line may be written now; then _suppressed is the number of lines held back
 		// since the last one that passed (and the count restarts).
 		bool allow(uint64_t& _suppressed)
 		{
 			const auto now = Clock::now();
-			if (m_passedAny && now - m_lastPassed < m_interval)
+			if (m_passed >= m_burst && now - m_lastPassed < m_interval)
 			{
 				++m_suppressed;
 				return false;
 			}
-			m_passedAny = true;
+			if (m_passed < m_burst)
+				++m_passed;
 			m_lastPassed = now;
 			_suppressed = m_suppressed;
 			m_suppressed = 0;
@@ -35,8 +40,9 @@ namespace dsp56k
 
 	private:
 		Clock::duration m_interval;
+		uint32_t m_burst;
+		uint32_t m_passed = 0;
 		Clock::time_point m_lastPassed{};
-		bool m_passedAny = false;
 		uint64_t m_suppressed = 0;
 	};
 } // namespace dsp56k
