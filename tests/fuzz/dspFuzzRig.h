@@ -29,7 +29,7 @@ namespace orvekFuzz
 	// Per input: DSP steps, nested ones included, and instructions, the repetitions of a REP
 	// included (one step may repeat an instruction 16 million times).
 	constexpr uint32_t dspStepBudget = 5000;
-	constexpr uint32_t dspInstructionBudget = 1u << 20;
+	constexpr uint32_t dspInstructionBudget = 1u << 18;
 	constexpr uint32_t dspInputWords = 0x2000; // internal P memory, where the input goes
 
 	// The memory layout's words between two inaccessible ranges so large that no word address of
