@@ -130,8 +130,8 @@ namespace dsp56k
 
 		// Releases threads blocked in the peripherals (X, then Y, even when they are one object),
 		// and makes hardware loops and repeats return at their next step or repetition, so that a
-		// step inside a loop that never ends still comes to an end. Called by the owner while stopping the DSP thread;
-		// any thread. resetHW lets loops run again.
+		// step inside a loop that never ends still comes to an end. Called by the owner while
+		// stopping the DSP thread, from any thread. resetHW lets loops run again.
 		void terminate();
 		bool isTerminating() const { return m_terminating.load(std::memory_order_acquire); }
 		// Peripheral reset: X, then Y unless it is the same object.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/memArea.h"
 #include "dsp/core/types.h"
 #include "dsp/peripherals/audio.h"
-#include "dsp/core/logRateLimiter.h"
 
 #include <cstdint>
 

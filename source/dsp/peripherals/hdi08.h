@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/core/types.h"
 #include "dsp/core/logRateLimiter.h"
+#include "dsp/core/types.h"
 #include "dsp/peripherals/ringBuffer.h"
 
 #include <atomic>
