@@ -278,7 +278,8 @@ namespace kxLib
 			return false;
 
 		_address = ((static_cast<uint32_t>(_message[d.pageIndex]) << 7) | _message[d.idxIndex]) + d.firstParamIndex;
-		return _address < d.dumpSize;
+		// The closing F7 is no parameter: overwritten, it would cut the dump out of the state.
+		return _address + 1 < d.dumpSize;
 	}
 
 	bool State::changeParameter(DumpType _type, const std::vector<uint8_t>& _message)

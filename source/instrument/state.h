@@ -124,7 +124,8 @@ namespace kxLib
 
 	private:
 		uint8_t* getDump(DumpType _type, const std::vector<uint8_t>& _message);
-		// Byte position in the stored dump that a parameter message addresses; false for none.
+		// Byte position in the stored dump that a parameter message addresses, never the closing
+		// F7; false for none.
 		bool getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address);
 
 		bool requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);

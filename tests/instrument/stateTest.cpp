@@ -149,8 +149,10 @@ TEST_F(StateFixture, SingleParameterChangeOutsideMultiMode)
 	ASSERT_EQ(instrument.sent.size(), 1u);
 	EXPECT_EQ(instrument.sent[0], change);
 
-	// Page 3, index 10: address 401 lies beyond the 392 bytes.
+	// Page 3, index 10: address 401 lies beyond the 392 bytes; index 0 (address 391) is the F7.
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x03, 0x0A, 55, 0xF7}));
+	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x03, 0x00, 55, 0xF7}));
+	EXPECT_EQ(state->getSingleDump(0x30, 2)[391], 0);
 	// Part 4 has no instrument single; a message without its value byte addresses nothing.
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x04, 0x00, 0x0A, 55, 0xF7}));
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x00, 0x0A, 0xF7}));
