@@ -336,7 +336,8 @@ namespace dsp56k
 		// loop's level; a count of 0 runs 65536 times with SR.SC set, else skips the body.
 		// doEnd pops the innermost loop (LF from before it, the outer LA and LC). repExec runs
 		// the instruction at PC _count times (once for 0) through its decode-cache entry, LC
-		// counting down and restored afterwards. All three return true.
+		// counting down and restored afterwards; a REP repeated by a REP runs its instruction once.
+		// All three return true.
 		// Every call ends: a loop whose body jumps outside P memory returns (the DSP's own steps
 		// go on from there), terminate() ends loops and repeats, and a DO nested deeper than
 		// maxLoopNesting (far more than the 16-entry stack holds; only a program entering its
@@ -422,7 +423,10 @@ namespace dsp56k
 		std::atomic<uint64_t> m_pendingRead{0};
 		TWord m_lastBadPC = 0xffffffff;
 		uint32_t m_loopNesting = 0;
+		uint32_t m_repNesting = 0;
+		LogRateLimiter m_repLog{std::chrono::seconds(1), instructionLogBurst};
 		std::map<std::string, LogRateLimiter> m_notImplementedReports;
+		LogRateLimiter m_debugLog{std::chrono::seconds(1), instructionLogBurst};
 		std::atomic<bool> m_terminating{false};
 		uint64_t m_loopsSkipped = 0;
 

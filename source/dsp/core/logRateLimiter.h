@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/logging.h"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,11 @@ namespace dsp56k
 	// thread does not stall on the console; the first _burst lines pass at once. The lines held
 	// back are counted and the count is handed to the next line that passes. One limiter per
 	// message, used on one thread only.
+	// Burst of the limiters of log lines a program can cause with every instruction it executes
+	// (register writes, unmodelled registers, reads outside memory): more than any setup writes,
+	// far fewer than a REP of such an instruction.
+	constexpr uint32_t instructionLogBurst = 256;
+
 	class LogRateLimiter
 	{
 	public:
@@ -49,3 +56,13 @@ namespace dsp56k
 
 // Appended to a rate-limited message: how many of its lines were held back before it.
 #define LOG_REPEATS(n) ((n) ? " (" : "") << ((n) ? std::to_string(n) + " more since the last report)" : std::string())
+
+// LOG through a limiter: the message is built only when it passes, and then carries the count of
+// the lines held back before it.
+#define LOG_LIMITED(limiter, S)                                                                                                            \
+	do                                                                                                                                     \
+	{                                                                                                                                      \
+		uint64_t logHeldBack_ = 0;                                                                                                         \
+		if ((limiter).allow(logHeldBack_))                                                                                                 \
+			LOG(S << LOG_REPEATS(logHeldBack_));                                                                                           \
+	} while (false)

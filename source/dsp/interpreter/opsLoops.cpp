@@ -37,6 +37,16 @@ namespace dsp56k
 		{
 			return _dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB());
 		}
+
+		// Counts the loops or repeats in progress while it lives.
+		struct ScopedCount
+		{
+			uint32_t& count;
+			explicit ScopedCount(uint32_t& _count) : count(_count) { ++count; }
+			~ScopedCount() { --count; }
+			ScopedCount(const ScopedCount&) = delete;
+			ScopedCount& operator=(const ScopedCount&) = delete;
+		};
 	} // namespace
 
 	bool DSP::doLoop(TWord _count, TWord _lastAddress)
@@ -63,12 +73,7 @@ namespace dsp56k
 			_count = ForeverCount;
 		}
 
-		struct Nesting
-		{
-			uint32_t& depth;
-			explicit Nesting(uint32_t& _depth) : depth(_depth) { ++depth; }
-			~Nesting() { --depth; }
-		} nesting(m_loopNesting);
+		const ScopedCount nesting(m_loopNesting);
 
 		incSP();
 		reg.ss[reg.sp & 15] = (static_cast<uint64_t>(reg.la & WordMask) << 24) | (reg.lc & WordMask);
@@ -128,6 +133,15 @@ namespace dsp56k
 
 	bool DSP::repExec(TWord _count)
 	{
+		// A REP repeated by a REP would multiply their counts, up to 2^48 instructions in one
+		// step; the DSP56300 does not allow it. The inner one runs its instruction once.
+		if (m_repNesting)
+		{
+			LOG_LIMITED(m_repLog, "REP at P:$" << HEX(reg.pc - 1) << " is repeated by a REP, its instruction runs once");
+			_count = 1;
+		}
+		const ScopedCount nesting(m_repNesting);
+
 		const TWord savedLC = reg.lc;
 		reg.lc = _count;
 		++reg.ictr;
@@ -135,7 +149,7 @@ namespace dsp56k
 		pcCurrentInstruction = reg.pc;
 		if (reg.pc >= m_pSize)
 		{
-			LOG("REP at P:$" << HEX(reg.pc - 1) << " has no instruction to repeat");
+			LOG_LIMITED(m_repLog, "REP at P:$" << HEX(reg.pc - 1) << " has no instruction to repeat");
 			reg.lc = savedLC;
 			return true;
 		}

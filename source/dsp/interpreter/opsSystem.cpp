@@ -28,13 +28,19 @@ namespace dsp56k
 
 	void DSP::op_Debug(DSP& _dsp, TWord)
 	{
-		LOG("Entering DEBUG mode");
+		// A program can run DEBUG at full speed (a stray jump into memory filled with it): the
+		// report and the look for a native debugger keep to the log limiter's pace; an attached
+		// debugger interface hears of every one.
+		uint64_t more = 0;
+		const bool report = _dsp.m_debugLog.allow(more);
+		if (report)
+			LOG("Entering DEBUG mode" << LOG_REPEATS(more));
 		if (auto* debugger = _dsp.getDebugger())
 		{
 			debugger->onDebug();
 			return;
 		}
-		if (isNativeDebuggerAttached())
+		if (report && isNativeDebuggerAttached())
 			std::raise(SIGTRAP);
 	}
 
@@ -42,7 +48,7 @@ namespace dsp56k
 	{
 		if (!_dsp.decode_cccc(Opcodes::getFieldValue(Debugcc, Field_CCCC, _op)))
 			return;
-		LOG("Entering DEBUG mode because condition is met");
+		LOG_LIMITED(_dsp.m_debugLog, "Entering DEBUG mode because condition is met");
 		op_Debug(_dsp, _op);
 	}
 

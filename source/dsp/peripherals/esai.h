@@ -128,6 +128,8 @@ namespace dsp56k
 		TWord m_tsmb = 0xffff;
 
 		LogRateLimiter m_underrunLog;
+		// Control register writes, which a program can make with every instruction.
+		LogRateLimiter m_registerLog{std::chrono::seconds(1), instructionLogBurst};
 		LogRateLimiter m_writtenTwiceLog;
 	};
 } // namespace dsp56k

@@ -127,5 +127,7 @@ namespace dsp56k
 		std::atomic<int32_t> m_pendingHostFlags{-1};
 
 		LogRateLimiter m_emptyReadLog;
+		// Register accesses, which a program can make with every instruction.
+		mutable LogRateLimiter m_registerLog{std::chrono::seconds(1), instructionLogBurst};
 	};
 } // namespace dsp56k

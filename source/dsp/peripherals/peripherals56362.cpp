@@ -169,7 +169,7 @@ namespace dsp56k
 			// as the sign that it wants no timers.
 			if (_value == 0)
 			{
-				LOG("Periph write @ SHI HCSR = " << HEXN(_value, 6) << ", timers disabled");
+				LOG_LIMITED(m_unmodelledLog, "Periph write @ SHI HCSR = " << HEXN(_value, 6) << ", timers disabled");
 				m_timersDisabled = true;
 			}
 			return;
@@ -220,13 +220,13 @@ namespace dsp56k
 	TWord Peripherals56362::readUnmodelled(TWord _address) const
 	{
 		const TWord value = mem(_address);
-		LOG("Periph read @ " << HEX(_address) << ": returning (0x" << HEXN(value, 6) << ")");
+		LOG_LIMITED(m_unmodelledLog, "Periph read @ " << HEX(_address) << ": returning (0x" << HEXN(value, 6) << ")");
 		return value;
 	}
 
 	void Peripherals56362::writeUnmodelled(TWord _address, TWord _value)
 	{
-		LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
+		LOG_LIMITED(m_unmodelledLog, "Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
 		mem(_address) = _value;
 	}
 

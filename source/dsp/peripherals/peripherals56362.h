@@ -11,6 +11,7 @@
 //
 // Holds the audio and host rings inline (about 400 KiB): build it on the heap, never on the stack.
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/peripherals.h"
 #include "dsp/peripherals/dma.h"
 #include "dsp/peripherals/esai.h"
@@ -59,6 +60,8 @@ namespace dsp56k
 		TWord mem(TWord _address) const { return m_mem[_address - Base]; }
 
 		std::array<TWord, 128> m_mem{};
+		// The log lines of unmodelled registers, which a program can write with every instruction.
+		mutable LogRateLimiter m_unmodelledLog{std::chrono::seconds(1), instructionLogBurst};
 		Dma m_dma;
 		EsaiClock m_esaiClock;
 		Esai m_esai;

@@ -72,7 +72,7 @@ namespace dsp56k
 		case 0xffffd5:
 			break;
 		default:
-			LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
+			LOG_LIMITED(m_unmodelledLog, "Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
 			break;
 		}
 		mem(_address) = _value;

@@ -10,6 +10,7 @@
 // on the constructing thread inside the DSP's constructor); terminate on the thread that stops
 // the DSP. Holds the ESAI's rings inline: build it on the heap, never on the stack.
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/peripherals.h"
 #include "dsp/peripherals/esai.h"
 
@@ -40,6 +41,8 @@ namespace dsp56k
 		TWord& mem(TWord _address) { return m_mem[_address - Base]; }
 
 		std::array<TWord, 128> m_mem{};
+		// The log lines of unmodelled registers, which a program can write with every instruction.
+		LogRateLimiter m_unmodelledLog{std::chrono::seconds(1), instructionLogBurst};
 		Esai m_esai;
 	};
 } // namespace dsp56k

@@ -221,6 +221,17 @@ namespace dsp56k::test
 			expectLoopStateRestored();
 		}
 
+		TEST_F(Loops, ARepRepeatedByARepRunsItsInstructionOnce)
+		{
+			// rep #3 / rep #5 / lua (r0)+,r0: the counts would multiply; the inner REP runs the
+			// LUA once, and the outer REP's two further passes run the NOPs after it once each.
+			CapturedLog log;
+			execAt(0x40, {0x0603a0, 0x0605a0, 0x045810});
+			EXPECT_EQ(dsp.reg.r[0], 1u);
+			EXPECT_EQ(dsp.reg.pc, 0x45u);
+			EXPECT_EQ(log.count("is repeated by a REP, its instruction runs once"), 3u);
+		}
+
 		TEST_F(Loops, ARepeatedUnimplementedInstructionReportsOnlyItsFirstPasses)
 		{
 			CapturedLog log;

@@ -65,6 +65,13 @@ namespace dsp56k::test
 			EXPECT_EQ(map->read(0xffff90, Nop), 0x123456u);
 			EXPECT_EQ(log.count("Periph read @ ffff90: returning (0x123456)"), 1u);
 
+			// A program may write one with every instruction (a REP of one write): after a burst,
+			// the lines keep to their limiter's pace.
+			log.clear();
+			for (uint32_t i = 0; i < 4 * instructionLogBurst; ++i)
+				map->write(0xffff90, i);
+			EXPECT_LT(log.count("Periph write @ ffff90: "), 2 * size_t{instructionLogBurst});
+
 			log.clear();
 			map->write(0xffffd5, 0xabcdef);
 			EXPECT_EQ(map->read(0xffffd5, Nop), 0xabcdefu);
