@@ -196,6 +196,11 @@ namespace kxLib
 
 	bool State::isValid(DumpType _type, const uint8_t* _dump)
 	{
+		// A slot that never received its dump may still have taken parameter changes, and a
+		// single's presence mark (byte 7) is its first parameter: without the frame of a stored
+		// message nothing counts as present.
+		if (_dump[0] != 0xF0)
+			return false;
 		switch (_type)
 		{
 		case DumpType::Single:

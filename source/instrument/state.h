@@ -111,6 +111,7 @@ namespace kxLib
 
 		// The byte before F7 becomes the 7-bit sum of bytes 4 up to size - 3.
 		static void updateChecksum(uint8_t* _dump, size_t _size);
+		// Present: the frame of a stored message (F0 first) and the type's own mark.
 		static bool isValid(DumpType _type, const uint8_t* _dump);
 
 		// Global parameter p is byte 5 + p of the global dump.

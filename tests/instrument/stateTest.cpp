@@ -159,6 +159,15 @@ TEST_F(StateFixture, SingleParameterChangeOutsideMultiMode)
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0xF7}));
 	EXPECT_EQ(instrument.sent.size(), 1u);
 
+	// Part 3 never received its dump: a change of its byte 7, also its presence mark, does not make
+	// it present, so it stays out of the state and a request for it goes to the firmware.
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x03, 0x00, 0x00, 0x01, 0xF7}));
+	Bytes none;
+	EXPECT_FALSE(state->getState(none));
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x03, 0xF7}));
+	EXPECT_TRUE(responses.empty());
+	EXPECT_EQ(instrument.sent.size(), 3u);
+
 	// The stored checksum is left as it was.
 	const Bytes dump = makeDump(DumpType::Single, 0x30, 1);
 	EXPECT_TRUE(host(dump));
