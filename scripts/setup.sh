@@ -15,7 +15,7 @@ PACKAGES=(
   libfreetype-dev libasound2-dev zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libgl-dev
   libresample1-dev
   a56 binutils-m68k-linux-gnu
-  clang libfuzzer-14-dev
+  clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth
 )
 
