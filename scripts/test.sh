@@ -31,5 +31,5 @@ fi
 if [ -z "$san" ] && [ "${ORVEK_FUZZ:-1}" != 0 ]; then
   ORVEK_JOBS="$jobs" "$root/scripts/fuzz.sh" --build
   cd "$root/build/fuzz"
-  ctest -j"$jobs" --output-on-failure "$@"
+  "${runner[@]}" ctest -j"$jobs" --output-on-failure "$@"
 fi
