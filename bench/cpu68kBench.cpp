@@ -3,6 +3,7 @@
 // compute-heavy program (table lookups, multiplies, calls, shifts, block moves). Reported as
 // emulated instructions and 68020 clock cycles per second of one host core.
 
+#include "execBench.h"
 #include "flatRamMc68k.h"
 
 #include <benchmark/benchmark.h>
@@ -52,22 +53,8 @@ static void BM_cpu68kExecPerInstruction(benchmark::State& _state)
 		return;
 	}
 
-	const uint64_t cyclesBefore = mc.getCycles();
-	constexpr int batch = 1000;
-	uint64_t instructions = 0;
-	for (auto _ : _state)
-	{
-		for (int i = 0; i < batch; ++i)
-			mc.exec();
-		instructions += batch;
-	}
-	if (cpu.stopped)
-	{
-		_state.SkipWithError("the program took an exception");
+	if (!orvekBench::measureExec(_state, mc))
 		return;
-	}
-	_state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
-	_state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(mc.getCycles() - cyclesBefore), benchmark::Counter::kIsRate);
 	_state.counters["passes"] = static_cast<double>(mc.peek32(passesAddress));
 }
 BENCHMARK(BM_cpu68kExecPerInstruction)->MinTime(1.0);

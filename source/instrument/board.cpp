@@ -2,22 +2,25 @@
 
 #include "dsp/core/logging.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 namespace kxLib
 {
-	Board::Board(std::string _romFile)
-		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspThread(prepareDsp()), ucHostPort(&kxMc.getHdi08()),
+	Board::Board(std::string _romFile, const dsp56k::JitFactory _dspEngine)
+		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), ucHostPort(&kxMc.getHdi08()),
 		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6)
 	{
-		if (!rom.isValid())
-			return;
-		dspThread.setPrintReport(false);
-		connectChips();
+		prepareDsp();
+		if (rom.isValid())
+			connectChips();
+		// Last: the DSP thread's ESAI callback reaches the board's locks and counters.
+		dspThread = std::make_unique<dsp56k::DSPThread>(dspUnit.dsp);
+		dspThread->setPrintReport(false);
 	}
 
-	dsp56k::DSP& Board::prepareDsp()
+	void Board::prepareDsp()
 	{
 		// Before the DSP thread starts: these settings are plain fields that the DSP thread reads
 		// without a lock.
@@ -29,7 +32,6 @@ namespace kxLib
 			periph.getHDI08().setTxInterruptByHostRead(false);
 			periph.getEsai().setCallback([this](dsp56k::Audio*) { onEsaiCallback(); }, 0);
 		}
-		return dspUnit.dsp;
 	}
 
 	Board::~Board()
@@ -39,7 +41,7 @@ namespace kxLib
 			dspHalted = false;
 		}
 		dspHaltCv.notify_all();
-		dspThread.join();
+		dspThread->join();
 		dspUnit.peripheralsX.getEsai().setCallback({}, 0);
 		ucHostPort->setRxEmptyCallback({});
 	}
@@ -68,18 +70,25 @@ namespace kxLib
 		processingAudio = true;
 
 		auto& esai = dspUnit.peripheralsX.getEsai();
-		const dsp56k::TWord* inputs[8] = {audioInputs[0].data(), audioInputs[1].data()};
-		esai.processAudioInput(inputs, _frames, _latency);
 
-		// Wait for all but the last 8 frames here; the pops below wait for those on the ring.
-		const uint64_t threshold = _frames <= 4 ? 0 : 2ull * _frames - 8;
-		auto& outRing = esai.getAudioOutputs();
-		if (outRing.size() < threshold)
+		// Two frames per sample, and as many again at most for latency being inserted. A DSP
+		// that has stopped taking input leaves no room: the block's input is dropped rather than
+		// waited for.
+		const bool inputFits = esai.getAudioInputs().size() + 4ull * _frames <= dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity;
+		if (inputFits)
 		{
-			requestedOutputFrames = threshold;
-			std::unique_lock lock(outputAvailableMutex);
-			outputAvailableCv.wait(lock, [&] { return outRing.size() >= threshold; });
-			requestedOutputFrames = 0;
+			const dsp56k::TWord* inputs[8] = {audioInputs[0].data(), audioInputs[1].data()};
+			esai.processAudioInput(inputs, _frames, _latency);
+		}
+
+		// Every output frame is there before the pops, which then never wait.
+		if (!waitForOutput(2ull * _frames, _frames))
+		{
+			onAudioTimeout(_frames, !inputFits);
+			for (auto& out : audioOutputs)
+				std::fill(out.begin(), out.begin() + _frames, 0);
+			processingAudio = false;
+			return;
 		}
 
 		dsp56k::TWord* outputs[12] = {audioOutputs[0].data(), audioOutputs[1].data(), audioOutputs[2].data(),
@@ -87,6 +96,36 @@ namespace kxLib
 		esai.processAudioOutput(outputs, _frames);
 
 		processingAudio = false;
+	}
+
+	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
+	{
+		auto& outRing = dspUnit.peripheralsX.getEsai().getAudioOutputs();
+		if (outRing.size() >= _frames)
+			return true;
+
+		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
+		const auto limit = std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+
+		requestedOutputFrames = _frames;
+		bool ready;
+		{
+			std::unique_lock lock(outputAvailableMutex);
+			ready = outputAvailableCv.wait_for(lock, limit, [&] { return outRing.size() >= _frames; });
+		}
+		requestedOutputFrames = 0;
+		return ready;
+	}
+
+	void Board::onAudioTimeout(const uint32_t _samples, const bool _inputDropped)
+	{
+		++audioTimeouts;
+		uint64_t more = 0;
+		if (audioTimeoutLog.allow(more))
+		{
+			LOG("The DSP did not produce a block of " << _samples << " samples in time, " << audioTimeouts << " so far; silence instead"
+													  << (_inputDropped ? ", its input dropped" : "") << LOG_REPEATS(more));
+		}
 	}
 
 	bool Board::processUc()

@@ -18,14 +18,17 @@
 // after the microcontroller thread has stopped calling processUc.
 
 #include "dsp/core/dspThread.h"
+#include "dsp/core/logRateLimiter.h"
 #include "instrument/dspUnit.h"
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,8 +63,9 @@ namespace kxLib
 		static const std::vector<uint8_t>& getGlobalOverrides();
 
 		// Loads the image from _romFile; only with an image are the chips connected. The DSP
-		// thread runs from here on.
-		explicit Board(std::string _romFile);
+		// thread runs from here on; it is started last, once everything it reaches is built.
+		// _dspEngine builds the DSP's execution engine; nullptr chooses the board's own.
+		explicit Board(std::string _romFile, dsp56k::JitFactory _dspEngine = nullptr);
 		~Board();
 
 		Board(const Board&) = delete;
@@ -77,8 +81,17 @@ namespace kxLib
 
 		// One block of _frames samples with _latency extra samples of delay. Returns at once while
 		// the DSP has produced no output frame yet (the outputs keep their contents); otherwise
-		// blocks until the DSP has produced the block's output. Audio side.
+		// blocks until the DSP has produced the block's output, but never longer than the audio
+		// wait limit: then the block is silent, the time-out is counted and logged (once a second
+		// at most), and the next block waits again. Audio side.
 		void processAudio(uint32_t _frames, uint32_t _latency);
+
+		// The longest wait of one block for the DSP: the larger of this and 20 times the
+		// block's own duration. Audio side, between blocks.
+		static constexpr std::chrono::milliseconds defaultAudioWaitLimit{2000};
+		void setAudioWaitLimit(std::chrono::milliseconds _limit) { audioWaitLimit = _limit; }
+		// Blocks that timed out waiting for the DSP. Audio side.
+		uint64_t getAudioTimeouts() const { return audioTimeouts; }
 		// One synchronised microcontroller step; may block until the DSP has advanced. Returns
 		// true. Microcontroller thread.
 		bool processUc();
@@ -96,7 +109,7 @@ namespace kxLib
 		// For tests and diagnostics.
 		KxMc& getKxMc() { return kxMc; }
 		DspUnit& getDspUnit() { return dspUnit; }
-		dsp56k::DSPThread& getDspThread() { return dspThread; }
+		dsp56k::DSPThread& getDspThread() { return *dspThread; }
 		uint32_t getEsaiFrameIndex() const { return esaiFrameIndex.load(std::memory_order_acquire); }
 		int64_t getRemainingUcCycles() const { return remainingUcCycles; }
 		double getUcCycleFraction() const { return ucCycleFraction; }
@@ -109,7 +122,10 @@ namespace kxLib
 
 	private:
 		// Chip timing (board.cpp).
-		dsp56k::DSP& prepareDsp();
+		void prepareDsp();
+		// Waits until the output ring holds _frames frames or the block's wait limit has passed.
+		bool waitForOutput(uint64_t _frames, uint32_t _samples);
+		void onAudioTimeout(uint32_t _samples, bool _inputDropped);
 		void syncUcToDsp();
 		void processUcStep();
 		void haltDsp();
@@ -143,7 +159,6 @@ namespace kxLib
 
 		KxMc kxMc;
 		DspUnit dspUnit;
-		dsp56k::DSPThread dspThread;
 
 		mc68k::Hdi08* ucHostPort;
 		dsp56k::HDI08* dspHostPort;
@@ -164,5 +179,12 @@ namespace kxLib
 
 		std::atomic<bool> processingAudio{false};
 		std::atomic<bool> bootCompleted{false};
+
+		std::chrono::milliseconds audioWaitLimit = defaultAudioWaitLimit;
+		uint64_t audioTimeouts = 0;
+		dsp56k::LogRateLimiter audioTimeoutLog;
+
+		// Last: started when everything above exists, stopped first.
+		std::unique_ptr<dsp56k::DSPThread> dspThread;
 	};
 } // namespace kxLib

@@ -115,7 +115,10 @@ namespace kxLib
 	void Buttons::setButton(uint32_t _index, uint8_t _pressed)
 	{
 		if (_index < buttonCount)
+		{
 			buttonState[_index] = _pressed ? 1 : 0;
+			changed.store(true, std::memory_order_release);
+		}
 	}
 
 	uint8_t Buttons::getButtonState(uint32_t _index) const
@@ -126,13 +129,19 @@ namespace kxLib
 	void Buttons::toggleButton(uint32_t _index)
 	{
 		if (_index < buttonCount)
+		{
 			buttonState[_index] ^= 1;
+			changed.store(true, std::memory_order_release);
+		}
 	}
 
 	void Buttons::rotate(uint32_t _index, int32_t _delta)
 	{
 		if (_index < encoderCount)
+		{
 			encoderPending[_index] += _delta;
+			changed.store(true, std::memory_order_release);
+		}
 	}
 
 	uint8_t Buttons::getEncoderPosition(uint32_t _index) const

@@ -5,9 +5,10 @@
 // the matrix after every microcontroller instruction and moves each encoder at most one Gray-code
 // step per scan of its row.
 //
-// Threads: processButtons runs on the microcontroller thread. setButton, rotate, getButtonState
-// and getEncoderPosition may be called from any thread at any time: every entry is atomic, so no
-// press and no step is lost; no ordering between controls is promised.
+// Threads: processButtons and takeChanges run on the microcontroller thread. setButton, rotate,
+// toggleButton, getButtonState, getEncoderPosition and hasChanges may be called from any thread
+// at any time: every entry is atomic, so no press and no step is lost; no ordering between
+// controls is promised.
 
 #include <array>
 #include <atomic>
@@ -41,6 +42,12 @@ namespace kxLib
 		void rotate(uint32_t _index, int32_t _delta);
 		uint8_t getEncoderPosition(uint32_t _index) const;
 
+		// Whether a button or an encoder was set since the last takeChanges. The board scans the
+		// matrix again only then, or when the ports changed.
+		bool hasChanges() const { return changed.load(std::memory_order_acquire); }
+		// Clears the flag; call before reading the state, so that a later change sets it again.
+		void takeChanges() { changed.exchange(false, std::memory_order_acq_rel); }
+
 	private:
 		uint8_t buttonRow(uint32_t _first) const;
 		uint8_t stepAndGray(uint32_t _encoder, bool _step);
@@ -49,5 +56,6 @@ namespace kxLib
 		std::array<std::atomic<int32_t>, encoderCount> encoderPending;
 		std::array<std::atomic<uint8_t>, encoderCount> encoderPosition;
 		uint32_t lastPortEWrite = 0;
+		std::atomic<bool> changed{true};
 	};
 } // namespace kxLib

@@ -1,7 +1,10 @@
 #include "instrument/device.h"
 
+#include "dsp/core/logging.h"
+
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace kxLib
 {
@@ -17,31 +20,58 @@ namespace kxLib
 
 	Device::Device() : instrument(0), state(instrument), frontPanelRemote(instrument)
 	{
-		boot(nullptr);
+		booted = boot(nullptr, {});
 	}
 
-	Device::Device(const std::string& _romFile, const std::string& _initialPatchFile)
+	Device::Device(const std::string& _romFile, const std::string& _initialPatchFile, const BootLimits& _limits)
 		: instrument(0, _romFile), state(instrument), frontPanelRemote(instrument)
 	{
-		boot(&_initialPatchFile);
+		booted = boot(&_initialPatchFile, _limits);
 	}
 
 	Device::~Device() = default;
 
-	void Device::boot(const std::string* _initialPatchFile)
+	bool Device::boot(const std::string* _initialPatchFile, const BootLimits& _limits)
 	{
 		if (!instrument.isValid())
-			return;
+			return false;
+
+		if (instrument.isFirmwareBlank())
+		{
+			LOG("The firmware image is blank at its entry point: the instrument stays silent");
+			return false;
+		}
+
+		const auto wallStart = std::chrono::steady_clock::now();
+		const uint64_t samplesStart = instrument.getInstrumentSamples();
 
 		instrument.setButton(bootButton, true);
 		while (!instrument.isBootCompleted())
+		{
+			const uint64_t samples = instrument.getInstrumentSamples() - samplesStart;
+			const auto wall = std::chrono::steady_clock::now() - wallStart;
+			if (samples >= _limits.instrumentSamples || wall >= _limits.wallTime)
+			{
+				instrument.setButton(bootButton, false);
+				LOG("The firmware did not finish booting within " << samples << " samples of its time and "
+																  << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()
+																  << " ms: the instrument stays silent");
+				return false;
+			}
+
+			const uint64_t before = instrument.getInstrumentSamples();
 			instrument.processNoAudio(bootBlockFrames, 0);
+			// Until its DSP produces audio the firmware runs on its own; no need to spin.
+			if (instrument.getInstrumentSamples() == before)
+				std::this_thread::sleep_for(std::chrono::microseconds(200));
+		}
 		instrument.setButton(bootButton, false);
 
-		if (_initialPatchFile)
-			state.initialize(*_initialPatchFile);
-		else
-			state.initialize();
+		const bool initialized =
+			_initialPatchFile ? state.initialize(*_initialPatchFile, _limits.globalDump) : state.initialize(_limits.globalDump);
+		if (!initialized)
+			LOG("The firmware did not answer the global dump request: the instrument stays silent");
+		return initialized;
 	}
 
 	bool Device::getState(std::vector<uint8_t>& _state, synthLib::StateType)
@@ -49,14 +79,51 @@ namespace kxLib
 		return state.getState(_state);
 	}
 
-	bool Device::setState(const std::vector<uint8_t>&, synthLib::StateType)
+	bool Device::setState(const std::vector<uint8_t>& _state, synthLib::StateType)
 	{
+		if (!isValid())
+			return false;
+
+		// Only whole dumps of the instrument, back to back, as getState writes them.
+		size_t readable = 0;
+		for (size_t i = 0; i < _state.size();)
+		{
+			const size_t size = _state.size() - i;
+			const uint8_t* m = &_state[i];
+			const State::Dump* dump = nullptr;
+			if (size >= 5 && m[0] == 0xF0 && m[1] == 0x3E && m[2] == 0x10)
+			{
+				for (const auto& d : State::dumps)
+				{
+					if (d.cmdDump == m[4] && d.type != State::DumpType::Dump7)
+						dump = &d;
+				}
+			}
+			if (!dump || size < dump->dumpSize || m[dump->dumpSize - 1] != 0xF7)
+			{
+				LOG("State of " << _state.size() << " bytes is not readable at byte " << i << ": the instrument is left as it is");
+				return false;
+			}
+			i += dump->dumpSize;
+			++readable;
+		}
+		if (!readable)
+		{
+			LOG("State holds no dumps: the instrument is left as it is");
+			return false;
+		}
+		return state.setState(_state);
+	}
+
+	bool Device::setStateUnversioned(const std::vector<uint8_t>& _state)
+	{
+		LOG("State of " << _state.size() << " bytes without a version header is not restored");
 		return false;
 	}
 
 	void Device::processAudio(const synthLib::AudioInputs& _inputs, const synthLib::AudioOutputs& _outputs, const size_t _frames)
 	{
-		if (!instrument.isValid())
+		if (!isValid())
 		{
 			for (uint32_t c = 0; c < getChannelCountOut(); ++c)
 			{
@@ -79,19 +146,21 @@ namespace kxLib
 
 	void Device::readMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut)
 	{
-		if (!instrument.isValid())
+		if (!isValid())
 			return;
 
 		instrument.readMidiOut(midiOutBytes);
 		midiParser.write(midiOutBytes);
+		const size_t first = _midiOut.size();
 		midiParser.getEvents(_midiOut);
 		midiOutBytes.clear();
 
-		// Every event the array holds now passes the store, those the caller put there too; the
-		// answers appended here do not.
+		// What the firmware sent passes the store. What the caller put there before is the store's
+		// own answers to the block's input: passed again, a parameter request's answer (which keeps
+		// the request's command) would be answered a second time.
 		const size_t count = _midiOut.size();
 		State::Responses responses;
-		for (size_t i = 0; i < count; ++i)
+		for (size_t i = first; i < count; ++i)
 		{
 			responses.clear();
 			state.receive(responses, _midiOut[i], State::sourceDevice);
@@ -108,7 +177,7 @@ namespace kxLib
 
 	bool Device::sendMidi(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response)
 	{
-		if (!instrument.isValid())
+		if (!isValid())
 			return true;
 
 		if (!_ev.sysex.empty() && frontPanelRemote.receive(remoteMidiOut, _ev.sysex))

@@ -7,9 +7,10 @@
 // firmware's output bytes become events that pass the store, with pending front-panel messages
 // placed ahead of them.
 //
-// Threads: constructed on the plug-in's constructing thread (blocks until booted); every other
-// operation comes from the plug-in core, one at a time, on the audio thread. An invalid device
-// (no usable firmware) outputs silence and no MIDI.
+// Threads: constructed on the plug-in's constructing thread (blocks until booted or given up);
+// every other operation comes from the plug-in core, one at a time, on the audio thread. An
+// invalid device (no usable firmware, or one that did not boot in time) outputs silence and no
+// MIDI and restores nothing.
 
 #include "instrument/frontPanelRemote.h"
 #include "instrument/instrument.h"
@@ -17,11 +18,22 @@
 #include "synth/device.h"
 #include "synth/midiBufferParser.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace kxLib
 {
+	// How long the firmware may take to boot: until either this much of the instrument's time (its
+	// DSP's audio) or of wall time has passed. The instrument's time stands still while the DSP
+	// produces no audio.
+	struct DeviceBootLimits
+	{
+		uint64_t instrumentSamples = 44100 * 30;
+		std::chrono::milliseconds wallTime{45000};
+		StateWaitLimits globalDump{};
+	};
+
 	class Device final : public synthLib::Device
 	{
 	public:
@@ -29,19 +41,25 @@ namespace kxLib
 		static constexpr uint32_t bootBlockFrames = 8;
 		static constexpr size_t defaultMultiSize = 379;
 
+		using BootLimits = DeviceBootLimits;
+
 		// Searches the firmware beside the plug-in.
 		Device();
 		// The same with the firmware file and the initial-patch file already chosen ("" for none).
-		Device(const std::string& _romFile, const std::string& _initialPatchFile);
+		Device(const std::string& _romFile, const std::string& _initialPatchFile, const BootLimits& _limits = {});
 		~Device() override;
 
 		uint32_t getLatencyMidiToOutput() const override { return 0; }
-		uint32_t getLatencyInputToOutput() const override { return 0; }
+		// The silent input frames the DSP runs ahead of its input, two per sample.
+		uint32_t getLatencyInputToOutput() const override { return DspUnit::reserveInputFrames / 2; }
 		float getSamplerate() const override { return 44100.0f; }
-		bool isValid() const override { return instrument.isValid(); }
+		bool isValid() const override { return booted; }
 		bool getState(std::vector<uint8_t>& _state, synthLib::StateType _type) override;
-		// Restoring is not supported.
+		// The dumps of a saved state go back to the store and on to the firmware. A state that is not
+		// a sequence of the instrument's dumps is logged and leaves the instrument as it is.
 		bool setState(const std::vector<uint8_t>& _state, synthLib::StateType _type) override;
+		// Chunks without the version header were never written by this plug-in: logged, not applied.
+		bool setStateUnversioned(const std::vector<uint8_t>& _state) override;
 		uint32_t getChannelCountIn() const override { return 2; }
 		uint32_t getChannelCountOut() const override { return 6; }
 		void readMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut) override;
@@ -54,7 +72,7 @@ namespace kxLib
 		State& getPatchState() { return state; }
 
 	private:
-		void boot(const std::string* _initialPatchFile);
+		bool boot(const std::string* _initialPatchFile, const BootLimits& _limits);
 
 		Instrument instrument;
 		State state;
@@ -62,5 +80,6 @@ namespace kxLib
 		std::vector<uint8_t> midiOutBytes;
 		synthLib::MidiBufferParser midiParser;
 		std::vector<synthLib::SMidiEvent> remoteMidiOut;
+		bool booted = false;
 	};
 } // namespace kxLib

@@ -34,7 +34,8 @@ namespace kxLib
 		return g_bootstrap;
 	}
 
-	DspUnit::DspUnit() : memory(memoryBlock.data()), dsp(memory, &peripheralsX, &peripheralsY, &dsp56k::InterpreterJit::create)
+	DspUnit::DspUnit(const dsp56k::JitFactory _engine)
+		: memory(memoryBlock.data()), dsp(memory, &peripheralsX, &peripheralsY, _engine ? _engine : &dsp56k::InterpreterJit::create)
 	{
 		auto& clock = peripheralsX.getEsaiClock();
 		clock.setExternalClockFrequency(externalClockHz);

@@ -12,6 +12,7 @@
 // on the heap.
 
 #include "dsp/core/dsp.h"
+#include "dsp/core/jitInterface.h"
 #include "dsp/core/memory.h"
 #include "dsp/core/peripherals.h"
 #include "dsp/peripherals/peripherals56362.h"
@@ -49,7 +50,8 @@ namespace kxLib
 		// program words, stores them in P memory and jumps to the load address.
 		static const std::array<dsp56k::TWord, 14>& getBootstrapProgram();
 
-		DspUnit();
+		// _engine builds the DSP's execution engine; nullptr chooses the board's own.
+		explicit DspUnit(dsp56k::JitFactory _engine = nullptr);
 		DspUnit(const DspUnit&) = delete;
 		DspUnit& operator=(const DspUnit&) = delete;
 

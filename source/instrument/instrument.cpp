@@ -1,5 +1,6 @@
 #include "instrument/instrument.h"
 
+#include "dsp/core/logging.h"
 #include "dsp/core/threadTools.h"
 #include "synth/midiBufferParser.h"
 #include "synth/os.h"
@@ -16,16 +17,27 @@ namespace kxLib
 			auto file = synthLib::findROM(Instrument::romSize);
 			if (file.empty())
 				file = synthLib::findFile(".mid", Instrument::updateMinSize, Instrument::updateMaxSize);
+			if (file.empty())
+			{
+				auto beside = synthLib::getModulePath(true);
+				if (beside.empty())
+					beside = synthLib::validatePath(synthLib::getCurrentDirectory());
+				const auto module = synthLib::getModulePath(false);
+				LOG("No firmware found: looked for a "
+					<< Instrument::romSize << "-byte .bin in " << beside << (module.empty() || module == beside ? "" : " and " + module)
+					<< " and for a " << Instrument::updateMinSize << " to " << Instrument::updateMaxSize << "-byte update .mid in "
+					<< beside << "; the instrument stays silent");
+			}
 			return file;
 		}
 	} // namespace
 
 	Instrument::Instrument(const uint32_t _bootMode) : Instrument(_bootMode, findFirmware()) {}
 
-	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile)
+	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile, const dsp56k::JitFactory _dspEngine)
 	{
 		if (!_romFile.empty())
-			board = std::make_unique<Board>(_romFile);
+			board = std::make_unique<Board>(_romFile, _dspEngine);
 		if (!isValid())
 			return;
 
@@ -36,6 +48,11 @@ namespace kxLib
 		midiScratch.reserve(1024);
 
 		auto& mc = board->getKxMc();
+		// Read before the microcontroller runs: the firmware may program its flash.
+		const auto& flash = mc.getFlash();
+		const size_t entry = KxMc::entryPoint - KxMc::flashBase;
+		firmwareBlank = flash.size() < entry + 2 || (flash[entry] == 0xff && flash[entry + 1] == 0xff);
+
 		mc.getLeds().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLeds); });
 		mc.getLcd().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLcd); });
 

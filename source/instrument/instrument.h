@@ -37,8 +37,9 @@ namespace kxLib
 		// Searches the firmware beside the plug-in: a ".bin" of 512 KB, else an update ".mid".
 		// A non-zero _bootMode holds the buttons of that start mode during boot.
 		explicit Instrument(uint32_t _bootMode);
-		// The same with the firmware file already chosen ("" for none).
-		Instrument(uint32_t _bootMode, const std::string& _romFile);
+		// The same with the firmware file already chosen ("" for none) and, for measurements, the
+		// DSP's execution engine (nullptr: the board's own).
+		Instrument(uint32_t _bootMode, const std::string& _romFile, dsp56k::JitFactory _dspEngine = nullptr);
 		// Stops the microcontroller thread, feeding one-sample blocks until it has acknowledged;
 		// blocks until then.
 		~Instrument() override;
@@ -48,6 +49,10 @@ namespace kxLib
 
 		bool isValid() const { return board && board->isValid(); }
 		bool isBootCompleted() const { return board && board->isBootCompleted(); }
+		// Two ESAI frames per sample; 0 until the DSP program runs its audio interface.
+		uint64_t getInstrumentSamples() const override { return board ? board->getEsaiFrameIndex() / 2 : 0; }
+		// Erased flash at the firmware's entry point: nothing there can start.
+		bool isFirmwareBlank() const { return firmwareBlank; }
 
 		// One block: _inputs 2 channels (left, right), _outputs 6 (three stereo pairs), _latency
 		// extra samples of delay. Blocks until the chips have run it; takes the lock throughout.
@@ -90,5 +95,6 @@ namespace kxLib
 		std::unique_ptr<std::thread> ucThread;
 		std::atomic<bool> stopRequest{false};
 		std::atomic<uint32_t> dirtyFlags{0};
+		bool firmwareBlank = true;
 	};
 } // namespace kxLib

@@ -24,6 +24,8 @@ namespace kxLib
 		virtual void processNoAudio(uint32_t _frames, uint32_t _latency) = 0;
 		// Everything the firmware transmitted since the previous call; what _out held is discarded.
 		virtual void readMidiOut(std::vector<uint8_t>& _out) = 0;
+		// The instrument's time: samples its DSP has produced since it started. Any thread.
+		virtual uint64_t getInstrumentSamples() const = 0;
 
 		// The panel, read without a lock: a value may be one the microcontroller is changing.
 		// Indices beyond the panel (40 characters, 26 LEDs, 17 buttons, 7 encoders) are the caller's

@@ -42,6 +42,15 @@ namespace kxLib
 		flash.resize(flashSize, 0xFF);
 		am29f = std::make_unique<Am29f>(flash.data(), static_cast<uint32_t>(flash.size()));
 		ram.assign(ramSize, 0);
+		// Fetches and reads of RAM and flash, and writes to RAM but for the self test's error
+		// word, are plain memory; neither vector changes its size from here on.
+		using Kind = WindowKind;
+		setMemoryWindow(Kind::Fetch, 0, flash.data(), flashBase, flashSize); // the firmware runs from the flash
+		setMemoryWindow(Kind::Fetch, 1, ram.data(), 0, ramSize);
+		setMemoryWindow(Kind::Read, 0, ram.data(), 0, ramSize);
+		setMemoryWindow(Kind::Read, 1, flash.data(), flashBase, flashSize);
+		setMemoryWindow(Kind::Write, 0, ram.data(), 0, dspTestErrorAddress);
+		setMemoryWindow(Kind::Write, 1, ram.data() + dspTestErrorAddress + 1, dspTestErrorAddress + 1, ramSize - dspTestErrorAddress - 1);
 
 		// The reset vectors lie in the zeroed RAM; the firmware's entry point is fixed.
 		reset();
@@ -53,6 +62,19 @@ namespace kxLib
 	uint32_t KxMc::exec()
 	{
 		const uint32_t cycles = Mc68k::exec();
+		if (panelDue || panelPortChanges() != seenPanelPortChanges || buttons.hasChanges())
+			updatePanel();
+		return cycles;
+	}
+
+	uint32_t KxMc::panelPortChanges()
+	{
+		return getPortGP().getChangeCount() + getPortE().getChangeCount() + getPortF().getChangeCount() + getPortQS().getChangeCount();
+	}
+
+	void KxMc::updatePanel()
+	{
+		buttons.takeChanges();
 
 		updateDspResetLine();
 
@@ -62,10 +84,14 @@ namespace kxLib
 
 		buttons.processButtons(getPortGP(), getPortE());
 
-		if (!lcd.exec(getPortGP(), getPortF()))
+		const bool lcdActed = lcd.exec(getPortGP(), getPortF());
+		if (!lcdActed)
 			leds.exec(getPortF(), getPortGP(), getPortE());
 
-		return cycles;
+		// What this look changed itself needs no second one, but after the LCD acted the LEDs
+		// have not looked and a display read has put its value on port GP.
+		panelDue = lcdActed;
+		seenPanelPortChanges = panelPortChanges();
 	}
 
 	void KxMc::updateDspResetLine()
@@ -93,6 +119,7 @@ namespace kxLib
 			return;
 		LOG("DSP has booted");
 		dspBooted = true;
+		panelDue = true; // the reset line is let go at the next look
 	}
 
 	void KxMc::onReset()
@@ -102,9 +129,9 @@ namespace kxLib
 
 	int32_t KxMc::onIllegalInstruction(uint32_t _opcode)
 	{
-		char name[64];
-		std::snprintf(name, sizeof(name), "illegalInstruction_%08x_op%08x", getCpuState().prevPc, _opcode);
-		dumpMemory(name);
+		char detail[32];
+		std::snprintf(detail, sizeof(detail), "%08x_op%08x", getCpuState().prevPc, _opcode);
+		dumpMemory("illegalInstruction_", detail);
 		return 0;
 	}
 
@@ -189,12 +216,25 @@ namespace kxLib
 
 	void KxMc::checkDspTestError(uint32_t, uint32_t _value) const
 	{
-		dumpMemory(("DSPTest_Error_" + std::to_string(_value)).c_str());
+		// Each error code is a kind of its own: there are at most 255 of them.
+		dumpMemory("DSPTest_Error_" + std::to_string(_value));
 	}
 
-	void KxMc::dumpMemory(const char* _name) const
+	void KxMc::dumpMemory(const std::string& _kind, const std::string& _detail) const
 	{
-		writeBinary(std::string(_name) + ".bin", ram);
+		// A firmware that repeats the event (holds the DSP in reset, loops over an illegal
+		// opcode) would otherwise write the whole RAM at its step rate.
+		if (!dsp56k::isDiagnosticsEnabled())
+			return;
+		uint64_t skipped = 0;
+		if (!dumpLimiters[_kind].allow(skipped))
+			return;
+		const std::string folder = dsp56k::getDiagnosticsFolder();
+		if (folder.empty())
+			return;
+		const std::string path = folder + "/" + _kind + _detail + ".bin";
+		writeBinary(path, ram);
+		LOG("Memory dump written: " << path << LOG_REPEATS(skipped));
 	}
 
 	void KxMc::dumpROM(const char* _name) const

@@ -3,21 +3,28 @@
 // The instrument's microcontroller with what sits on its bus: 256 KB of RAM at 0, the 512 KB
 // flash holding the firmware at 0x80000 (writes there are flash commands), the on-chip module
 // windows repeating every 1 MB, and the front panel on its ports. exec is one step of the board:
-// one instruction, then the DSP reset line on port QS, the buttons and encoders, the LCD and the
-// LEDs. The board adds the DSP on top: it watches isDspResetAsserted() and calls notifyDSPBooted.
+// one instruction, then, when anything they look at has changed, the DSP reset line on port QS,
+// the buttons and encoders, the LCD and the LEDs (updatePanel). The board adds the DSP on top: it
+// watches isDspResetAsserted() and calls notifyDSPBooted.
 //
 // Threads: everything runs on the microcontroller thread. The panel's state (buttons, LCD text,
 // LEDs) may be read from other threads through getButtons, getLcd and getLeds.
 //
-// Diagnostic files go to the current directory; a file that cannot be opened is skipped.
+// The memory dumps written on firmware events are opt-in diagnostics: into the per-user
+// diagnostics folder while it is switched on (dsp56k::getDiagnosticsFolder), at most one file of
+// a kind a second, never into the host's working directory. dumpROM and dumpAssembly write where
+// their caller says; a file that cannot be opened is skipped.
 
 #include "instrument/am29f.h"
 #include "instrument/buttons.h"
 #include "instrument/lcd.h"
 #include "instrument/leds.h"
+#include "dsp/core/logRateLimiter.h"
 #include "mcu/peripherals/mc68k.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kxLib
@@ -41,7 +48,14 @@ namespace kxLib
 
 		// One step of the board; returns the instruction's CPU cycles.
 		uint32_t exec() override;
-		// RESET instruction: dumps the RAM to "dump_reset.bin".
+		// The panel's look at the pins after an instruction: the DSP reset line, port QS pin 6,
+		// one scan of the button matrix, the LCD and, when the LCD did not act, the LEDs. exec
+		// runs it only after an instruction that changed a port of the panel (GP, E, F, QS), when
+		// a button or an encoder was set, after notifyDSPBooted, and in the step after the LCD
+		// acted (the LEDs waited, and the matrix must take port GP back from a display read):
+		// in every other step it would change nothing.
+		void updatePanel();
+		// RESET instruction: dumps the RAM as "dump_reset".
 		void onReset() override;
 		// Dumps the RAM, then lets the CPU take the exception.
 		int32_t onIllegalInstruction(uint32_t _opcode) override;
@@ -59,8 +73,10 @@ namespace kxLib
 		// The last level the firmware drove on port QS pin 6.
 		bool getPortQsPin6() const { return portQsPin6; }
 
-		// RAM (name + ".bin") and flash (name + ".bin") to files.
-		void dumpMemory(const char* _name) const;
+		// The RAM as _kind + _detail + ".bin" in the diagnostics folder, while diagnostics are on
+		// and no dump of this kind was written within the last second.
+		void dumpMemory(const std::string& _kind, const std::string& _detail = {}) const;
+		// The flash as _name + ".bin".
 		void dumpROM(const char* _name) const;
 		// "kx_68k_<start>-<start + count>.asm": one disassembled instruction per line.
 		void dumpAssembly(uint32_t _start, uint32_t _count);
@@ -88,6 +104,7 @@ namespace kxLib
 		}
 		void checkDspTestError(uint32_t _addr, uint32_t _value) const;
 		void updateDspResetLine();
+		uint32_t panelPortChanges();
 
 		const Rom& rom;
 		std::vector<uint8_t> flash;
@@ -99,5 +116,8 @@ namespace kxLib
 		bool dspResetAsserted = false;
 		bool dspBooted = false;
 		bool portQsPin6 = false;
+		bool panelDue = true;			   // the panel must look at the pins after the next instruction
+		uint32_t seenPanelPortChanges = 0; // the ports' change counts at the last look, summed
+		mutable std::map<std::string, dsp56k::LogRateLimiter> dumpLimiters;
 	};
 } // namespace kxLib

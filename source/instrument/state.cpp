@@ -359,12 +359,12 @@ namespace kxLib
 		return true;
 	}
 
-	bool State::initialize()
+	bool State::initialize(const WaitLimits& _limits)
 	{
-		return initialize(synthLib::findFile(".mid", 0, initialPatchMaxSize));
+		return initialize(synthLib::findFile(".mid", 0, initialPatchMaxSize), _limits);
 	}
 
-	bool State::initialize(const std::string& _initialPatchFile)
+	bool State::initialize(const std::string& _initialPatchFile, const WaitLimits& _limits)
 	{
 		instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, dumpOf(DumpType::Global).cmdRequest, 0xF7});
 
@@ -374,12 +374,18 @@ namespace kxLib
 		std::vector<synthLib::SMidiEvent> events;
 		Responses discarded;
 
-		for (uint32_t block = 0; !isValid(DumpType::Global, globalDump.data()); ++block)
+		const auto wallStart = std::chrono::steady_clock::now();
+		const uint64_t samplesStart = instrument.getInstrumentSamples();
+
+		while (!isValid(DumpType::Global, globalDump.data()))
 		{
-			if (block == globalDumpTimeoutBlocks)
+			const uint64_t samples = instrument.getInstrumentSamples() - samplesStart;
+			const auto wall = std::chrono::steady_clock::now() - wallStart;
+			if (samples >= _limits.instrumentSamples || wall >= _limits.wallTime)
 			{
-				LOG("The firmware did not send its global dump within " << globalDumpTimeoutBlocks << " blocks of " << initializeBlockFrames
-																		<< " samples");
+				LOG("The firmware did not send its global dump within "
+					<< samples << " samples of its time and " << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()
+					<< " ms");
 				return false;
 			}
 
@@ -398,8 +404,9 @@ namespace kxLib
 
 		forceGlobalParameters();
 
-		// Stored again and sent to the firmware, with the checksum as the firmware sent it.
-		const std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		// Stored again and sent to the firmware; the forced parameters changed its sum.
+		std::vector<uint8_t> global(globalDump.begin(), globalDump.end());
+		updateChecksum(global.data(), global.size());
 		parseSysex(discarded, global, sourceHost);
 
 		if (!_initialPatchFile.empty())

@@ -20,6 +20,7 @@
 #include "synth/midiTypes.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,13 @@
 namespace kxLib
 {
 	class InstrumentLink;
+
+	// How long the patch state store waits for the firmware's global dump at start-up (State).
+	struct StateWaitLimits
+	{
+		uint64_t instrumentSamples = 44100 * 10;
+		std::chrono::milliseconds wallTime{10000};
+	};
 
 	class State
 	{
@@ -82,10 +90,12 @@ namespace kxLib
 		static constexpr uint32_t globalInstrumentSelect = 20; // the instrument single that is the edit buffer
 		static constexpr uint32_t globalMultiMode = 21;		   // non-zero: multi mode
 
-		// How long initialize waits for the firmware's global dump: blocks of 8 samples, ten
-		// seconds of the instrument's time.
+		// How long initialize waits for the firmware's global dump, run in blocks of 8 samples: until
+		// either ten seconds of the instrument's time or ten seconds of wall time have passed. The
+		// instrument's time stands still while its DSP produces no audio; the wall time does not.
 		static constexpr uint32_t initializeBlockFrames = 8;
 		static constexpr uint32_t globalDumpTimeoutBlocks = 44100 * 10 / initializeBlockFrames;
+		using WaitLimits = StateWaitLimits;
 
 		explicit State(InstrumentLink& _instrument);
 
@@ -99,9 +109,9 @@ namespace kxLib
 		// the initial patches of the first ".mid" of at most 307200 bytes beside the plug-in, and
 		// makes the first single of bank A the edit buffer. False, with a log line, when the
 		// firmware did not send its global dump in time; nothing further is done then.
-		bool initialize();
+		bool initialize(const WaitLimits& _limits = {});
 		// The same with the initial-patch file given ("" for none).
-		bool initialize(const std::string& _initialPatchFile);
+		bool initialize(const std::string& _initialPatchFile, const WaitLimits& _limits = {});
 
 		// Appends the global dump, the edit buffers and the part singles that are present, each
 		// with its checksum recomputed; true when _out is not empty afterwards.

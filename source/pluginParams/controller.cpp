@@ -301,7 +301,29 @@ namespace pluginLib
 	void Controller::addPluginMidiOut(const std::vector<synthLib::SMidiEvent>& _events)
 	{
 		const std::lock_guard lock(m_midiMessagesLock);
+		if (m_midiMessages.size() + _events.size() > maxPluginMidiOut)
+		{
+			// Halving, not trimming to the limit, keeps the erase rare while the message thread
+			// stays away.
+			const size_t keep = _events.size() >= maxPluginMidiOut ? 0 : std::min(m_midiMessages.size(), maxPluginMidiOut / 2);
+			const size_t drop = m_midiMessages.size() - keep;
+			m_midiMessages.erase(m_midiMessages.begin(), m_midiMessages.begin() + static_cast<std::ptrdiff_t>(drop));
+			m_droppedMidiMessages += drop;
+			const size_t skip = _events.size() > maxPluginMidiOut ? _events.size() - maxPluginMidiOut : 0;
+			m_droppedMidiMessages += skip;
+			m_midiMessages.insert(m_midiMessages.end(), _events.begin() + static_cast<std::ptrdiff_t>(skip), _events.end());
+			uint64_t more = 0;
+			if (m_droppedMidiMessagesLog.allow(more))
+				LOG("Device MIDI output not collected: " << m_droppedMidiMessages << " oldest events dropped so far" << LOG_REPEATS(more));
+			return;
+		}
 		m_midiMessages.insert(m_midiMessages.end(), _events.begin(), _events.end());
+	}
+
+	uint64_t Controller::getDroppedPluginMidiOut()
+	{
+		const std::lock_guard lock(m_midiMessagesLock);
+		return m_droppedMidiMessages;
 	}
 
 	void Controller::getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events)

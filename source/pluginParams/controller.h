@@ -13,6 +13,7 @@
 #include "pluginParams/parameter.h"
 #include "pluginParams/parameterDescriptions.h"
 
+#include "dsp/core/logRateLimiter.h"
 #include "synth/midiTypes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,8 +97,13 @@ namespace pluginLib
 
 		const ParameterDescriptions& getParameterDescriptions() const { return m_descriptions; }
 
+		// Audio thread: queues the device's MIDI output for the message thread. While nothing takes
+		// it, at most maxPluginMidiOut events wait: past that the oldest half goes, counted and
+		// logged (once a second at most).
 		void addPluginMidiOut(const std::vector<synthLib::SMidiEvent>& _events);
 		void getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events);
+		static constexpr size_t maxPluginMidiOut = 16384;
+		uint64_t getDroppedPluginMidiOut();
 
 		uint8_t getCurrentPart() const { return m_currentPart; }
 		void setCurrentPart(const uint8_t _part) { m_currentPart = _part; }
@@ -116,6 +122,8 @@ namespace pluginLib
 
 		std::mutex m_midiMessagesLock;
 		std::vector<synthLib::SMidiEvent> m_midiMessages;
+		uint64_t m_droppedMidiMessages = 0;				 // under m_midiMessagesLock
+		dsp56k::LogRateLimiter m_droppedMidiMessagesLog; // under m_midiMessagesLock
 
 		std::map<ParamIndex, ParameterList> m_privateParams;
 		std::map<ParamIndex, ParameterList> m_publicParams;

@@ -49,6 +49,9 @@ namespace pluginLib
 
 	float Parameter::toNormalised(const float _raw) const
 	{
+		// A range of one value has no length to divide by.
+		if (!(m_range.end > m_range.start))
+			return 0.0f;
 		return m_range.convertTo0to1(m_range.snapToLegalValue(_raw));
 	}
 

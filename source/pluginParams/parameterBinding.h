@@ -61,6 +61,9 @@ namespace pluginLib
 		void clearBindings();
 		void disableBindings();
 		void enableBindings();
+		// Forgets the detached bindings, whose controls are about to be deleted: a later
+		// enableBindings must not reach them.
+		void clearDisabledBindings() { m_disabledBindings.clear(); }
 		// Rebinds everything; entries bound with part 255 follow the new part.
 		void setPart(uint8_t _part);
 
@@ -68,6 +71,7 @@ namespace pluginLib
 		juce::Component* getBoundComponent(const Parameter* _parameter) const;
 
 		const std::vector<BoundParameter>& getBindings() const { return m_bindings; }
+		const std::vector<BoundParameter>& getDisabledBindings() const { return m_disabledBindings; }
 
 	private:
 		Parameter* resolve(uint32_t _param, uint8_t _part) const;

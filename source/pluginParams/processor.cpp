@@ -31,12 +31,14 @@ namespace pluginLib
 
 	void Processor::getState(juce::MemoryBlock& _destData, const synthLib::StateType _type)
 	{
-		auto* device = getPlugin().getDevice();
-		if (!device)
+		auto& plugin = getPlugin();
+		if (!plugin.getDevice())
 			return;
 
-		std::vector<uint8_t> state{StateVersion, static_cast<uint8_t>(_type)};
-		device->getState(state, _type);
+		// The core writes the version and the type, and holds its processing lock while the device
+		// adds its bytes: the host asks from its own thread while blocks run.
+		std::vector<uint8_t> state;
+		plugin.getState(state, _type);
 		_destData.append(state.data(), state.size());
 	}
 
@@ -60,13 +62,9 @@ namespace pluginLib
 		const auto* bytes = static_cast<const uint8_t*>(_data);
 		const std::vector<uint8_t> state(bytes, bytes + _sizeInBytes);
 
-		if (auto* device = getPlugin().getDevice())
-		{
-			if (state.size() <= 1 || state[0] != StateVersion)
-				device->setStateUnversioned(state);
-			else
-				device->setState(std::vector<uint8_t>(state.begin() + 2, state.end()), static_cast<synthLib::StateType>(state[1]));
-		}
+		// The core sends a chunk without the version header to the unversioned restore, and
+		// restores under its processing lock, never during a block.
+		getPlugin().setState(state);
 
 		if (m_controller)
 			m_controller->onStateLoaded();

@@ -7,12 +7,29 @@
 
 #include "synth/os.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <stdexcept>
 
 namespace genericUI
 {
+	namespace
+	{
+		// A PNG names its size in its header; one that would decode into more than
+		// MaxTexturePixels is not decoded at all.
+		bool hasSaneImageSize(const char* _data, const uint32_t _size)
+		{
+			static constexpr uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+			const auto* d = reinterpret_cast<const uint8_t*>(_data);
+			if (_size < 24 || !std::equal(std::begin(signature), std::end(signature), d))
+				return true;
+			const auto be32 = [d](size_t _o) { return uint64_t(d[_o]) << 24 | uint64_t(d[_o + 1]) << 16 | uint64_t(d[_o + 2]) << 8 | d[_o + 3]; };
+			return be32(16) * be32(20) <= Editor::MaxTexturePixels;
+		}
+	} // namespace
+
 	Editor::Editor(EditorInterface& _interface) : m_interface(_interface) {}
 
 	Editor::~Editor() = default;
@@ -40,6 +57,12 @@ namespace genericUI
 			const char* bytes = m_interface.getResourceByFilename(file, fileSize);
 			if (!bytes)
 				throw std::runtime_error("Failed to find image named " + file);
+			if (!hasSaneImageSize(bytes, fileSize))
+			{
+				LOG("Image " << file << " is larger than " << MaxTexturePixels << " pixels, it is not shown");
+				m_textures[name] = nullptr;
+				continue;
+			}
 			m_textures[name] = juce::Drawable::createFromImageData(bytes, fileSize);
 		}
 
@@ -67,7 +90,9 @@ namespace genericUI
 		m_root->registerTabGroups(*this);
 		m_root->createControllerLinks(*this);
 
-		m_scale = m_root->getPropertyFloat("scale");
+		// A skin cannot ask for more than a few times the size of a screen.
+		const auto scale = m_root->getPropertyFloat("scale");
+		m_scale = std::isfinite(scale) && scale > 0.0f ? std::clamp(scale, MinScale, MaxScale) : 1.0f;
 	}
 
 	std::string Editor::exportToFolder(const std::string& _folder) const
@@ -105,6 +130,13 @@ namespace genericUI
 		std::string errors;
 		for (const auto& file : files)
 		{
+			// Names come from the skin: none may lead out of the target folder.
+			if (file.find_first_of("/\\") != std::string::npos || file.find("..") != std::string::npos)
+			{
+				LOG("Refused to export file named " << file << ", names must not contain path separators or ..");
+				errors += "Refused to export file named " + file + "\n";
+				continue;
+			}
 			uint32_t size = 0;
 			const char* data = m_interface.getResourceByFilename(file, size);
 			std::ofstream out(target + file, std::ios::binary | std::ios::trunc);

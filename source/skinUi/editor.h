@@ -24,6 +24,12 @@ namespace genericUI
 	class Editor : public juce::Component
 	{
 	public:
+		// Bounds of the skin's "scale" and of a component's width and height.
+		static constexpr float MinScale = 0.1f;
+		static constexpr float MaxScale = 4.0f;
+		static constexpr int MaxComponentSide = 16384;
+		static constexpr uint64_t MaxTexturePixels = 64ull << 20;
+
 		explicit Editor(EditorInterface& _interface);
 		~Editor() override;
 

@@ -44,6 +44,7 @@ namespace genericUI
 		bool parse(juce::DynamicObject* _obj);
 
 		const std::string& getName() const { return m_name; }
+		const std::vector<std::unique_ptr<UiObject>>& getChildren() const { return m_children; }
 
 		// Searches every block, in the order of the block names, for the key; first match wins.
 		std::string getProperty(const std::string& _key, const std::string& _default = {}) const;

@@ -12,6 +12,7 @@
 #include "skinUi/textButtonStyle.h"
 #include "skinUi/valueText.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace genericUI
@@ -186,7 +187,10 @@ namespace genericUI
 			throw std::runtime_error("Size " + std::to_string(w) + "x" + std::to_string(h) + " for object named " + m_name +
 									 " is invalid, each side must be > 0");
 		}
-		_target.setBounds(x, y, w, h);
+		// Bounded so that a bad skin cannot make the host allocate gigabytes for one component.
+		_target.setBounds(std::clamp(x, -Editor::MaxComponentSide, Editor::MaxComponentSide),
+						  std::clamp(y, -Editor::MaxComponentSide, Editor::MaxComponentSide), std::min(w, Editor::MaxComponentSide),
+						  std::min(h, Editor::MaxComponentSide));
 
 		createCondition(_editor, _target);
 	}

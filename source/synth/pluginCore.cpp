@@ -1,5 +1,6 @@
 #include "synth/pluginCore.h"
 
+#include "dsp/core/logging.h"
 #include "synth/device.h"
 #include "synth/os.h"
 
@@ -116,6 +117,7 @@ namespace synthLib
 	{
 		std::lock_guard lock(m_lock);
 		m_blockSize = _blockSize;
+		m_resampler.setHostBlockSize(_blockSize);
 		updateDeviceLatency();
 	}
 
@@ -144,7 +146,9 @@ namespace synthLib
 	uint32_t PluginCore::getLatencyInputToOutput() const
 	{
 		std::lock_guard lock(m_lock);
-		return m_latencyBlocks * m_blockSize + m_deviceLatencyInputToOutput + m_resampler.getInputLatency();
+		// The resamplers and the device's delay (its own and the extra latency, whole device
+		// samples) are measured as one, in host samples; rounding each on its own misses samples.
+		return m_deviceLatencyInputToOutput + m_resampler.getInputLatency();
 	}
 
 	void PluginCore::getMidiOut(std::vector<SMidiEvent>& _midiOut)
@@ -222,10 +226,17 @@ namespace synthLib
 
 		if (sysex.front() == 0xf0)
 		{
+			m_skippingSysex = false;
 			if (sysex.back() == 0xf7)
 				m_midiIn.push_back(_ev);
 			else
 				m_pendingSysex = _ev;
+			return;
+		}
+
+		if (m_skippingSysex)
+		{
+			m_skippingSysex = sysex.back() != 0xf7;
 			return;
 		}
 
@@ -236,6 +247,19 @@ namespace synthLib
 		}
 
 		auto& pending = m_pendingSysex.sysex;
+		if (pending.size() + sysex.size() > MaxSysexBytes)
+		{
+			// Endless pieces must not grow the buffer for ever: the message is dropped whole,
+			// with the pieces still to come.
+			++m_droppedSysex;
+			uint64_t more = 0;
+			if (m_droppedSysexLog.allow(more))
+				LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped" << LOG_REPEATS(more));
+			pending.clear();
+			pending.shrink_to_fit();
+			m_skippingSysex = sysex.back() != 0xf7;
+			return;
+		}
 		pending.insert(pending.end(), sysex.begin(), sysex.end());
 
 		if (sysex.back() == 0xf7)
@@ -301,7 +325,6 @@ namespace synthLib
 
 		m_deviceLatencyMidiToOutput =
 			static_cast<uint32_t>(static_cast<float>(m_device->getLatencyMidiToOutput()) * m_hostSamplerate / deviceRate);
-		m_deviceLatencyInputToOutput =
-			static_cast<uint32_t>(static_cast<float>(m_device->getLatencyInputToOutput()) * m_hostSamplerate / deviceRate);
+		m_deviceLatencyInputToOutput = m_resampler.measureDelay(m_device->getExtraLatencySamples() + m_device->getLatencyInputToOutput());
 	}
 } // namespace synthLib

@@ -9,6 +9,7 @@
 // the queue, the rates, the block size and the latencies. Always lockAddMidiEvent before lock.
 // Units: host samples unless a name says otherwise.
 
+#include "dsp/core/logRateLimiter.h"
 #include "synth/midiTypes.h"
 #include "synth/resamplerInOut.h"
 
@@ -27,6 +28,8 @@ namespace synthLib
 	{
 	public:
 		static constexpr size_t MidiQueueSize = 1024;
+		// The longest system-exclusive message reassembled from pieces; a longer one is dropped.
+		static constexpr size_t MaxSysexBytes = 1 << 20;
 
 		// The device is not owned and must outlive the plug-in core; it may be null.
 		explicit PluginCore(Device* _device);
@@ -65,6 +68,8 @@ namespace synthLib
 		bool setState(const std::vector<uint8_t>& _state);
 
 		Device* getDevice() const { return m_device; }
+		// Messages dropped for growing past MaxSysexBytes. Audio thread.
+		uint64_t getDroppedSysexCount() const { return m_droppedSysex; }
 
 	private:
 		void insertMidiEvent(const SMidiEvent& _ev);
@@ -82,6 +87,9 @@ namespace synthLib
 		std::vector<SMidiEvent> m_midiIn;
 		std::vector<SMidiEvent> m_midiOut;
 		SMidiEvent m_pendingSysex;
+		bool m_skippingSysex = false; // the rest of a dropped message, up to its F7
+		uint64_t m_droppedSysex = 0;
+		dsp56k::LogRateLimiter m_droppedSysexLog;
 
 		ResamplerInOut m_resampler;
 

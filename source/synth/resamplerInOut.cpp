@@ -41,6 +41,14 @@ namespace synthLib
 		recreate();
 	}
 
+	void ResamplerInOut::setHostBlockSize(const uint32_t _frames)
+	{
+		if (_frames == m_hostBlockSize)
+			return;
+		m_hostBlockSize = _frames;
+		recreate();
+	}
+
 	void ResamplerInOut::recreate()
 	{
 		if (!(m_deviceSamplerate >= 1.0f) || !(m_hostSamplerate >= 1.0f))
@@ -59,7 +67,8 @@ namespace synthLib
 		std::vector<SMidiEvent> waiting;
 		waiting.swap(m_scaledMidiIn);
 
-		std::vector<std::vector<float>> silence(12, std::vector<float>(PrimingFrames, 0.0f));
+		const uint32_t block = m_hostBlockSize ? m_hostBlockSize : PrimingFrames;
+		std::vector<std::vector<float>> silence(12, std::vector<float>(block, 0.0f));
 		AudioInputs inputs{};
 		AudioOutputs outputs{};
 		for (size_t i = 0; i < outputs.size(); ++i)
@@ -69,8 +78,11 @@ namespace synthLib
 
 		const std::vector<SMidiEvent> noMidiIn;
 		std::vector<SMidiEvent> noMidiOut;
-		process(inputs, outputs, noMidiIn, noMidiOut, PrimingFrames,
-				[](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&) {});
+		for (uint32_t primed = 0; primed < 4 * PrimingFrames; primed += block)
+		{
+			process(inputs, outputs, noMidiIn, noMidiOut, block,
+					[](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&) {});
+		}
 
 		m_scaledMidiIn.swap(waiting);
 	}
@@ -180,8 +192,83 @@ namespace synthLib
 		if (pad)
 		{
 			m_inputLatency += pad;
-			LOG("Resampler input latency " << m_inputLatency << " samples");
+			if (m_logPadding)
+				LOG("Resampler input latency " << m_inputLatency << " samples");
 		}
+	}
+
+	uint32_t ResamplerInOut::measureDelay(const uint32_t _deviceDelay) const
+	{
+		if (!(m_deviceSamplerate >= 1.0f) || !(m_hostSamplerate >= 1.0f))
+			return 0;
+		if (m_deviceSamplerate == m_hostSamplerate)
+			return _deviceDelay;
+		// Without inputs there is no signal to delay; the device's delay at the host's rate.
+		if (m_channelsIn == 0)
+			return static_cast<uint32_t>(std::lround(static_cast<double>(_deviceDelay) * m_hostSamplerate / m_deviceSamplerate));
+
+		// The same chain as this one, primed the same way, with a device that only delays: the
+		// resamplers' own delays are not a whole number of samples each, and they hold back
+		// differently for different request sizes, so the chain is measured as the host runs it.
+		ResamplerInOut chain(1, 1);
+		chain.m_logPadding = false;
+		chain.setDeviceSamplerate(m_deviceSamplerate);
+		chain.setHostSamplerate(m_hostSamplerate);
+		chain.setHostBlockSize(m_hostBlockSize);
+		const uint32_t primingSilence = chain.getInputLatency();
+
+		const uint32_t block = m_hostBlockSize ? m_hostBlockSize : PrimingFrames;
+		const auto hostDelay = static_cast<uint32_t>(static_cast<float>(_deviceDelay) * m_hostSamplerate / m_deviceSamplerate);
+		constexpr uint32_t impulseAt = 1024;
+		const uint32_t frames = impulseAt + primingSilence + hostDelay + 1024;
+
+		std::vector<float> delayLine(_deviceDelay + 1, 0.0f);
+		size_t delayPos = 0;
+		const auto device =
+			[&](const AudioInputs& _in, const AudioOutputs& _out, const size_t _n, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&)
+		{
+			for (size_t i = 0; i < _n; ++i)
+			{
+				delayLine[delayPos] = _in[0][i];
+				delayPos = (delayPos + 1) % delayLine.size();
+				_out[0][i] = delayLine[delayPos];
+			}
+		};
+
+		std::vector<float> in(block), out(frames + block), scratch(block);
+		const std::vector<SMidiEvent> noMidiIn;
+		std::vector<SMidiEvent> noMidiOut;
+		for (uint32_t done = 0; done < frames; done += block)
+		{
+			std::fill(in.begin(), in.end(), 0.0f);
+			if (impulseAt >= done && impulseAt < done + block)
+				in[impulseAt - done] = 1.0f;
+			AudioInputs inputs{};
+			AudioOutputs outputs{};
+			inputs.fill(in.data());
+			outputs.fill(scratch.data());
+			outputs[0] = out.data() + done;
+			chain.process(inputs, outputs, noMidiIn, noMidiOut, block, device);
+		}
+
+		uint32_t peak = 0;
+		for (uint32_t i = 1; i < frames; ++i)
+		{
+			if (std::abs(out[i]) > std::abs(out[peak]))
+				peak = i;
+		}
+		// Where between the samples the peak lies: the delay is rarely a whole number of host samples.
+		double at = peak;
+		if (peak > 0 && peak + 1 < frames)
+		{
+			const double l = out[peak - 1], c = out[peak], r = out[peak + 1];
+			const double d = l - 2.0 * c + r;
+			if (d != 0.0)
+				at += 0.5 * (l - r) / d;
+		}
+		// The silence of the priming is left out: the caller adds what the real chain inserted.
+		const double delay = at - impulseAt - static_cast<double>(primingSilence);
+		return delay > 0.0 ? static_cast<uint32_t>(std::lround(delay)) : 0;
 	}
 
 	void ResamplerInOut::scaleMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, const float _factor)

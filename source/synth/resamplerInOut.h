@@ -33,6 +33,9 @@ namespace synthLib
 		// Rates in Hz; a change rebuilds and primes the resamplers once both are known.
 		void setDeviceSamplerate(float _samplerate);
 		void setHostSamplerate(float _samplerate);
+		// The host's block size, in host samples: the resamplers are primed in blocks of it, so that
+		// the silence the first blocks need is inserted before the latency is reported.
+		void setHostBlockSize(uint32_t _frames);
 		float getDeviceSamplerate() const { return m_deviceSamplerate; }
 		float getHostSamplerate() const { return m_hostSamplerate; }
 
@@ -44,6 +47,12 @@ namespace synthLib
 
 		// Host samples of silence inserted because the host input ran short since the last rebuild.
 		uint32_t getInputLatency() const { return m_inputLatency; }
+
+		// Host samples from an impulse at the host input to the peak it makes at the host output,
+		// through both resamplers and a device that delays by _deviceDelay device samples; the
+		// silence of getInputLatency comes on top. Runs a pair of resamplers of its own (a few
+		// thousand samples); 0 until both rates are known.
+		uint32_t measureDelay(uint32_t _deviceDelay) const;
 
 		// Empties _dst, then copies _src with every offset scaled by _factor (truncated).
 		static void scaleMidiEvents(std::vector<SMidiEvent>& _dst, const std::vector<SMidiEvent>& _src, float _factor);
@@ -74,5 +83,7 @@ namespace synthLib
 		std::vector<SMidiEvent> m_deviceMidiOut;
 
 		uint32_t m_inputLatency = 0;
+		uint32_t m_hostBlockSize = 0;
+		bool m_logPadding = true;
 	};
 } // namespace synthLib

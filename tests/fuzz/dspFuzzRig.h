@@ -17,6 +17,7 @@
 #include "dsp/core/memory.h"
 #include "dsp/peripherals/peripherals56362.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -104,31 +105,38 @@ namespace orvekFuzz
 	template <JitFactory Inner> class BudgetEngine final : public IJit
 	{
 	public:
-		explicit BudgetEngine(DSP& _dsp) : IJit(_dsp), m_inner(Inner(_dsp)), m_entries(_dsp.memory().areaSize(MemArea_P), &entry) {}
+		explicit BudgetEngine(DSP& _dsp)
+			: IJit(_dsp), m_inner(Inner(_dsp)), m_entries(_dsp.memory().areaSize(MemArea_P), &entry),
+			  m_vectorEntries(std::min<TWord>(_dsp.memory().areaSize(MemArea_P), VectorCount), &vectorEntry)
+		{
+		}
 
 		static std::unique_ptr<IJit> create(DSP& _dsp) { return std::make_unique<BudgetEngine>(_dsp); }
 
 		void selectChain() override
 		{
 			m_inner->selectChain();
-			setCurrentChain(m_entries.data(), m_inner->getModeKey());
+			setCurrentChain(m_entries.data(), m_vectorEntries.data(), m_inner->getModeKey());
 		}
 		void notifyProgramMemWrite(TWord _address) override { m_inner->notifyProgramMemWrite(_address); }
 		void visitBlocks(const BlockVisitor& _visitor) const override { m_inner->visitBlocks(_visitor); }
 		void resolveOpCache(TWord _opcode) override { m_inner->resolveOpCache(_opcode); }
 
 	private:
-		static void entry(IJit* _jit, TWord _pc)
+		static BudgetEngine* count(IJit* _jit)
 		{
 			auto* self = static_cast<BudgetEngine*>(_jit);
 			auto& dsp = self->getDSP();
 			if ((++self->m_steps >= dspStepBudget || dsp.reg.ictr >= dspInstructionBudget) && !dsp.isTerminating())
 				dsp.terminate();
-			self->m_inner->exec(_pc);
+			return self;
 		}
+		static void DSP56K_JIT_ABI entry(IJit* _jit, TWord _pc) { count(_jit)->m_inner->exec(_pc); }
+		static void DSP56K_JIT_ABI vectorEntry(IJit* _jit, TWord _pc) { count(_jit)->m_inner->execVector(_pc); }
 
 		std::unique_ptr<IJit> m_inner;
 		std::vector<Entry> m_entries;
+		std::vector<Entry> m_vectorEntries;
 		uint32_t m_steps = 0;
 	};
 

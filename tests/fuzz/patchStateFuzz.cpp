@@ -34,6 +34,7 @@ namespace
 		void sendMidi(const std::vector<uint8_t>& _bytes) override { FUZZ_CHECK(!_bytes.empty(), "nothing empty goes to the firmware"); }
 		void processNoAudio(uint32_t, uint32_t) override {}
 		void readMidiOut(std::vector<uint8_t>& _out) override { _out.clear(); }
+		uint64_t getInstrumentSamples() const override { return 0; }
 
 		void readLcd(char _out[lcdTextSize]) override { std::memset(_out, 'x', lcdTextSize); }
 		bool getLedState(uint32_t _index) override

@@ -215,6 +215,63 @@ TEST_F(TwoChipBoard, BootsTheDspAndRunsAudioAndMidi)
 	EXPECT_LT(board->getUcCycleFraction(), 1.0);
 }
 
+// A DSP that stops producing audio must not hold the host's audio thread: the block waits at
+// most its limit, comes out silent and is counted, and once the DSP produces again so does the
+// board.
+TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesAgain)
+{
+	kxTest::Watchdog watchdog(60s);
+	startUc();
+	ASSERT_TRUE(waitForBoot(20000ms));
+	board->setAudioWaitLimit(200ms);
+
+	auto& in = board->getAudioInputs();
+	auto block = [&](uint32_t _value)
+	{
+		in[0].assign(64, _value);
+		in[1].assign(64, _value);
+		board->processAudio(64, 0);
+		return board->getAudioOutputs()[0];
+	};
+	for (int i = 0; i < 8; ++i)
+		block(0x123);
+	EXPECT_EQ(block(0x123), std::vector<uint32_t>(64, 0x123));
+	EXPECT_EQ(board->getAudioTimeouts(), 0u);
+
+	// The program's transmitters switched off on the DSP thread: no frame comes out any more.
+	auto& dsp = board->getDspUnit().dsp;
+	auto& esai = board->getDspUnit().peripheralsX.getEsai();
+	std::atomic<dsp56k::TWord> tcr{0};
+	std::atomic<bool> stopped{false};
+	orvekTest::LogCapture log;
+	dsp.injectExecCallback(
+		[&]
+		{
+			tcr = esai.readTransmitControlRegister();
+			esai.writeTransmitControlRegister(0);
+			stopped = true;
+		});
+	// The DSP runs it only with input to take: blocks go on meanwhile (and may time out already).
+	while (!stopped.load())
+		block(0x123);
+
+	const uint64_t before = board->getAudioTimeouts();
+	const auto start = std::chrono::steady_clock::now();
+	const auto out = block(0x456);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+	EXPECT_EQ(board->getAudioTimeouts(), before + 1);
+	EXPECT_EQ(out, std::vector<uint32_t>(64, 0)) << "the timed-out block is silent";
+	block(0x456);
+	EXPECT_EQ(board->getAudioTimeouts(), before + 2);
+	EXPECT_TRUE(log.contains("did not produce a block of 64 samples in time"));
+
+	dsp.injectExecCallback([&] { esai.writeTransmitControlRegister(tcr.load()); });
+	bool resumed = false;
+	for (int i = 0; i < 50 && !resumed; ++i)
+		resumed = block(0x789) == std::vector<uint32_t>(64, 0x789);
+	EXPECT_TRUE(resumed) << "the board produces again once the DSP does";
+}
+
 // The test thread acts as the microcontroller thread here: it writes the host-port registers
 // itself, and the board's wiring moves the words, commands and flags while the DSP thread runs.
 TEST_F(TwoChipBoard, HostCommandWaitsUntilTheDspHasTakenTheWords)

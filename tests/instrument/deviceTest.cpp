@@ -3,10 +3,12 @@
 // firmware, and the order of what comes out.
 
 #include "instrument/device.h"
+#include "synth/os.h"
 #include "twoChipImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -72,6 +74,20 @@ TEST(Device, WithoutFirmwareIsSilentAndQuiet)
 	EXPECT_EQ(device->getSamplerate(), 44100.0f);
 }
 
+// Searching beside the test program finds no firmware there: one line says where it looked.
+TEST(Device, WithoutFirmwareSaysWhereItLooked)
+{
+	kxTest::LogCapture log;
+	const auto start = std::chrono::steady_clock::now();
+	Device device;
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+	EXPECT_FALSE(device.isValid());
+	const auto lines = log.lines();
+	ASSERT_EQ(lines.size(), 1u) << lines.front();
+	EXPECT_NE(lines[0].find("No firmware found"), std::string::npos) << lines[0];
+	EXPECT_NE(lines[0].find(synthLib::getModulePath(true)), std::string::npos) << lines[0];
+}
+
 TEST(Device, DefaultMulti)
 {
 	std::vector<uint8_t> multi;
@@ -126,7 +142,6 @@ TEST_F(BootedDevice, BootsAndHoldsTheGlobalDump)
 	std::vector<uint8_t> state;
 	EXPECT_TRUE(device->getState(state, synthLib::StateType::Global));
 	EXPECT_FALSE(state.empty());
-	EXPECT_FALSE(device->setState(state, synthLib::StateType::Global));
 }
 
 TEST_F(BootedDevice, RoutesEventsAndOrdersTheOutput)
@@ -158,4 +173,120 @@ TEST_F(BootedDevice, RoutesEventsAndOrdersTheOutput)
 	EXPECT_EQ(all.back().c, 0x7F);
 	for (size_t i = 1; i < all.size(); ++i)
 		EXPECT_FALSE(!all[i].sysex.empty() && all[i].sysex[4] == FrontPanelRemote::CommandLcd) << i;
+}
+
+namespace
+{
+	// The two-chip image with _from replaced by _to wherever it occurs in the firmware's code.
+	std::vector<uint8_t> patchedImage(const std::vector<uint8_t>& _from, const std::vector<uint8_t>& _to)
+	{
+		auto image = kxTest::twoChipImage();
+		const auto begin = image.begin() + (kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase);
+		const auto it = std::search(begin, begin + 0x1000, _from.begin(), _from.end());
+		EXPECT_NE(it, begin + 0x1000);
+		if (it != begin + 0x1000)
+			std::copy(_to.begin(), _to.end(), it);
+		return image;
+	}
+
+	const std::vector<uint8_t> bootCompleteInstruction = {0x13, 0xFC, 0x00, 0xFF, 0xFF, 0xFF, 0xFA, 0x1D}; // move.b #$FF,DDRF
+	const std::vector<uint8_t> fourNops = {0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71};
+} // namespace
+
+// A firmware that does not boot must not keep the constructor (and a host's plug-in scan) waiting:
+// past the limit the device is invalid, says why, and is silent.
+TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
+{
+	kxTest::Watchdog watchdog(60s);
+	using namespace std::chrono;
+
+	struct Case
+	{
+		const char* what;
+		std::vector<uint8_t> image;
+		const char* expectedLog;
+		milliseconds maxTime;
+	};
+	std::vector<Case> cases;
+	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point", 2s});
+	// Its DSP runs audio, but the firmware never finishes: the instrument's time runs out.
+	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting", 20s});
+	// It loops at its entry and never starts the DSP: no instrument time passes, the wall time runs out.
+	{
+		auto image = kxTest::twoChipImage();
+		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase] = 0x60;
+		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase + 1] = 0xFE;
+		cases.push_back({"stuck", image, "did not finish booting", 5s});
+	}
+	// It boots but its global dump never passes as one.
+	{
+		auto image = kxTest::twoChipImage();
+		image[0x18000 + 5] = 0;
+		cases.push_back({"no global dump", image, "did not answer the global dump request", 20s});
+	}
+
+	Device::BootLimits limits;
+	limits.instrumentSamples = 44100 / 2;
+	limits.wallTime = 300ms;
+	limits.globalDump.instrumentSamples = 44100 / 2;
+	limits.globalDump.wallTime = 3s;
+
+	for (const auto& c : cases)
+	{
+		kxTest::TempFile file("deviceNoBoot.bin", c.image);
+		kxTest::LogCapture log;
+		const auto start = steady_clock::now();
+		auto device = std::make_unique<Device>(file.path(), "", limits);
+		EXPECT_LT(steady_clock::now() - start, c.maxTime) << c.what;
+		EXPECT_FALSE(device->isValid()) << c.what;
+		EXPECT_TRUE(log.contains(c.expectedLog)) << c.what;
+
+		Audio audio(16);
+		device->processAudio(audio.ins, audio.outs, 16);
+		std::vector<SMidiEvent> out;
+		device->readMidiOut(out);
+		EXPECT_EQ(audio.out[0], std::vector<float>(16, 0.0f)) << c.what;
+		EXPECT_TRUE(out.empty()) << c.what;
+		EXPECT_FALSE(device->setState(kxTest::globalDump(), synthLib::StateType::Global)) << c.what;
+	}
+}
+
+TEST_F(BootedDevice, OneParameterRequestGetsOneAnswer)
+{
+	ASSERT_TRUE(device->isValid());
+	std::vector<SMidiEvent> in = {sysex({0xF0, 0x3E, 0x10, 0x00, 0x30, 0x00, 0x00, 0x05, 0xF7})}, out;
+	device->process(audio.ins, audio.outs, 32, in, out);
+	ASSERT_EQ(out.size(), 1u);
+	EXPECT_EQ(out[0].sysex.size(), 10u);
+	EXPECT_EQ(out[0].sysex[4], 0x30);
+}
+
+// A saved state goes back into the store and on to the firmware (which echoes what it receives);
+// a state that is not the instrument's dumps changes nothing.
+TEST_F(BootedDevice, RestoresASavedState)
+{
+	ASSERT_TRUE(device->isValid());
+	auto global = kxTest::globalDump();
+	global[5 + 30] = 0x55;
+	kxLib::State::updateChecksum(global.data(), global.size());
+
+	kxTest::LogCapture log;
+	for (const auto& bad : {std::vector<uint8_t>{1, 2, 3}, std::vector<uint8_t>(global.begin(), global.end() - 1), std::vector<uint8_t>{}})
+	{
+		EXPECT_FALSE(device->setState(bad, synthLib::StateType::Global));
+		EXPECT_NE(device->getPatchState().getGlobalParameter(30), 0x55);
+	}
+	EXPECT_TRUE(log.contains("left as it is"));
+	EXPECT_FALSE(device->setStateUnversioned(global));
+	EXPECT_NE(device->getPatchState().getGlobalParameter(30), 0x55);
+
+	ASSERT_TRUE(device->setState(global, synthLib::StateType::Global));
+	EXPECT_EQ(device->getPatchState().getGlobalParameter(30), 0x55);
+	std::vector<uint8_t> saved;
+	device->getState(saved, synthLib::StateType::Global);
+	EXPECT_EQ(saved, global);
+
+	const auto echoed = runUntil([&](const SMidiEvent& _e) { return _e.sysex.size() == global.size() && _e.sysex[5 + 30] == 0x55; });
+	ASSERT_FALSE(echoed.empty());
+	EXPECT_EQ(echoed.back().sysex, global);
 }

@@ -27,9 +27,12 @@ namespace kxTest
 			if (onSend)
 				onSend(_bytes);
 		}
+		uint64_t getInstrumentSamples() const override { return samples; }
 		void processNoAudio(uint32_t _frames, uint32_t _latency) override
 		{
 			++blocks;
+			if (advancesTime)
+				samples += _frames;
 			lastFrames = _frames;
 			lastLatency = _latency;
 			if (!firmwareOutput.empty())
@@ -68,6 +71,8 @@ namespace kxTest
 		std::deque<std::vector<uint8_t>> firmwareOutput;
 		std::vector<uint8_t> pendingOut;
 		uint32_t blocks = 0;
+		uint64_t samples = 0;
+		bool advancesTime = true; // false: like a DSP that produces no audio yet
 		uint32_t lastFrames = 0;
 		uint32_t lastLatency = 0;
 

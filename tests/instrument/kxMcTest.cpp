@@ -4,6 +4,7 @@
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
 #include "testHelpers.h"
+#include "../support/diagnosticsFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -156,24 +157,28 @@ TEST_F(BoardFixture, FirmwareDrivesPanelFlashAndDspReset)
 
 TEST_F(BoardFixture, DspTestErrorWritesARamDump)
 {
-	const Cleanup c7{"DSPTest_Error_7.bin"};
-	const Cleanup c1{"DSPTest_Error_1.bin"};
-	std::remove(c7.name.c_str());
+	orvekTest::ScopedDiagnostics diagnostics("dspTestError");
+	const auto c7 = diagnostics.folder() / "DSPTest_Error_7.bin";
+
+	const auto c1 = diagnostics.folder() / "DSPTest_Error_1.bin";
 
 	mc.write16(KxMc::dspTestErrorAddress, 0x0100);
-	EXPECT_FALSE(std::filesystem::exists(c1.name));
+	EXPECT_FALSE(std::filesystem::exists(c1));
 	EXPECT_EQ(mc.read16(KxMc::dspTestErrorAddress), 0x0100);
 
 	mc.write16(KxMc::dspTestErrorAddress, 0x0007);
-	const auto dump = kxTest::readBinary(c7.name);
+	const auto dump = kxTest::readBinary(c7.string());
 	ASSERT_EQ(dump.size(), KxMc::ramSize);
 	// The dump is written before the value is stored.
 	EXPECT_EQ(dump[KxMc::dspTestErrorAddress], 0x01);
 	EXPECT_EQ(dump[KxMc::dspTestErrorAddress + 1], 0x00);
 	EXPECT_EQ(mc.read16(KxMc::dspTestErrorAddress), 0x0007);
 
+	// The same code again within the second is not dumped again; another code is.
+	mc.write16(KxMc::dspTestErrorAddress, 0x0007);
+	EXPECT_EQ(kxTest::readBinary(c7.string())[KxMc::dspTestErrorAddress + 1], 0x00);
 	mc.write8(KxMc::dspTestErrorAddress, 1);
-	EXPECT_TRUE(std::filesystem::exists(c1.name));
+	EXPECT_TRUE(std::filesystem::exists(c1));
 }
 
 TEST_F(BoardFixture, DiagnosticDumps)
@@ -208,19 +213,36 @@ TEST(KxMcWithoutImage, HasNoMemory)
 
 TEST_F(BoardFixture, ResetAndIllegalInstructionsDumpTheRam)
 {
-	const Cleanup reset{"dump_reset.bin"};
-	const Cleanup illegal{"illegalInstruction_00000102_op00004afc.bin"};
-	std::remove(reset.name.c_str());
-	std::remove(illegal.name.c_str());
-
+	orvekTest::ScopedDiagnostics diagnostics("resetIllegal");
 	mc.write16(0x100, 0x4E70); // RESET, in supervisor state after the processor reset
 	mc.write16(0x102, 0x4AFC); // ILLEGAL
 	mc.setPC(0x100);
 	run(3); // the pending processor reset, RESET, ILLEGAL
-	EXPECT_EQ(kxTest::readBinary(reset.name).size(), KxMc::ramSize);
-	const auto dump = kxTest::readBinary(illegal.name);
+	EXPECT_EQ(kxTest::readBinary((diagnostics.folder() / "dump_reset.bin").string()).size(), KxMc::ramSize);
+	const auto dump = kxTest::readBinary((diagnostics.folder() / "illegalInstruction_00000102_op00004afc.bin").string());
 	ASSERT_EQ(dump.size(), KxMc::ramSize);
 	EXPECT_EQ(dump[0x102], 0x4A);
+}
+
+// A firmware that repeats its event at step rate (here a RESET loop) writes one file a second,
+// and without the diagnostics switch none at all, least of all in the working directory.
+TEST_F(BoardFixture, DumpsAreOptInAndAtMostOneOfAKindASecond)
+{
+	namespace fs = std::filesystem;
+	mc.write16(0x100, 0x4E70); // reset
+	mc.write16(0x102, 0x60FC); // bra.s to the reset
+	mc.setPC(0x100);
+	{
+		orvekTest::ScopedDiagnostics diagnostics("dumpsOff", false);
+		const auto before = std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator{});
+		run(2000);
+		EXPECT_EQ(std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator{}), before);
+		EXPECT_FALSE(fs::exists(diagnostics.cache() / "orvekfx"));
+	}
+	orvekTest::ScopedDiagnostics diagnostics("dumpsOn");
+	kxTest::LogCapture log;
+	run(2000);
+	EXPECT_EQ(log.count("Memory dump written: " + (diagnostics.folder() / "dump_reset.bin").string()), 1u);
 }
 
 TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
@@ -250,4 +272,49 @@ TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
 	uc.join();
 	EXPECT_TRUE(sawText);
 	EXPECT_EQ(mc.getRam()[0x1000], 0x01);
+}
+
+TEST_F(BoardFixture, InstructionsReachTheSameMemoryMap)
+{
+	// The core's own accesses take shortcuts to RAM and flash: they must see what the bus does.
+	orvekTest::ScopedDiagnostics diagnostics("shortcuts");
+	const auto e7 = (diagnostics.folder() / "DSPTest_Error_7.bin").string(), e9 = (diagnostics.folder() / "DSPTest_Error_9.bin").string(),
+			   e5 = (diagnostics.folder() / "DSPTest_Error_5.bin").string(), e3 = (diagnostics.folder() / "DSPTest_Error_3.bin").string();
+
+	mc.write16(0x3FFFE, 0xA1B2);
+	mc.write16(0x200, 0x1234);
+	const uint16_t program[] = {
+		0x33FC, 0x0007, 0x0003, 0x84A8,			// move.w #7,(0x384A8).l: the self test's error word
+		0x23FC, 0x0000, 0x0009, 0x0003, 0x84A6, // move.l #9,(0x384A6).l: its low word lands there
+		0x13FC, 0x0005, 0x0003, 0x84A8,			// move.b #5,(0x384A8).l
+		0x33FC, 0x0003, 0x0003, 0x84A9,			// move.w #3,(0x384A9).l: beside it, no dump
+		0x2039, 0x0003, 0xFFFE,					// move.l (0x3FFFE).l,d0: the long runs past the RAM
+		0x3239, 0x0003, 0xFFFF,					// move.w (0x3FFFF).l,d1: so does the word
+		0x2439, 0x0008, 0x0130,					// move.l (0x80130).l,d2: flash
+		0x3639, 0x001F, 0xFA04,					// move.w (0x1FFA04).l,d3: SYNCR, one megabyte up
+		0x2839, 0x0000, 0x0200,					// move.l (0x200).l,d4
+	};
+	uint32_t a = 0x100;
+	for (const uint16_t w : program)
+	{
+		mc.write16(a, w);
+		a += 2;
+	}
+	mc.setPC(0x100);
+	run(10); // the pending processor reset, then the nine instructions
+
+	EXPECT_EQ(kxTest::readBinary(e7).size(), KxMc::ramSize);
+	EXPECT_EQ(kxTest::readBinary(e9).size(), KxMc::ramSize);
+	EXPECT_EQ(kxTest::readBinary(e5).size(), KxMc::ramSize);
+	EXPECT_FALSE(std::filesystem::exists(e3));
+	EXPECT_EQ(mc.read8(0x384A8), 0x05);
+	EXPECT_EQ(mc.read16(0x384A9), 0x0003);
+
+	const auto& d = mc.getCpuState().regs;
+	EXPECT_EQ(d[0], mc.read32(0x3FFFE));
+	EXPECT_EQ(d[0], 0xA1B20000u);
+	EXPECT_EQ(d[1] & 0xFFFF, 0u);
+	EXPECT_EQ(d[2], mc.read32(0x80130));
+	EXPECT_EQ(d[3] & 0xFFFF, 0x3F08u);
+	EXPECT_EQ(d[4], 0x12340000u);
 }

@@ -324,7 +324,7 @@ TEST_F(StateFixture, StateHoldsEditBuffersAndPartsWithFreshChecksums)
 TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 {
 	Bytes global = makeDump(DumpType::Global, 0, 0, 0x09);
-	global[205] = 0x33; // the firmware's checksum byte, kept as sent
+	global[205] = 0x33; // the firmware's checksum byte, stale once parameters are forced
 	// The firmware answers in the third block, its dump split across two blocks, after a note.
 	instrument.firmwareOutput = {
 		{}, {0x90, 0x3C, 0x64}, Bytes(global.begin(), global.begin() + 100), Bytes(global.begin() + 100, global.end())};
@@ -342,7 +342,11 @@ TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 
 	const Bytes& sentGlobal = instrument.sent[1];
 	ASSERT_EQ(sentGlobal.size(), 207u);
-	EXPECT_EQ(sentGlobal[205], 0x33);
+	uint32_t sum = 0;
+	for (size_t i = 4; i < 205; ++i)
+		sum += sentGlobal[i];
+	EXPECT_EQ(sentGlobal[205], sum & 0x7F) << "the checksum of what is sent";
+	EXPECT_EQ(state->getGlobalDump()[205], sum & 0x7F);
 	const std::pair<uint32_t, uint8_t> forced[] = {{20, 0}, {22, 0}, {9, 0},  {10, 0}, {11, 0}, {12, 0}, {1, 0},	{2, 1},
 												   {3, 2},	{4, 3},	 {5, 64}, {6, 64}, {7, 2},	{8, 1},	 {15, 0},	{19, 2},
 												   {24, 0}, {25, 0}, {26, 1}, {57, 2}, {74, 2}, {21, 0}, {0, 0x31}, {30, 0x09}};
@@ -377,4 +381,25 @@ TEST_F(StateFixture, InitializeGivesUpWhenTheFirmwareNeverAnswers)
 	EXPECT_EQ(instrument.blocks, State::globalDumpTimeoutBlocks);
 	EXPECT_EQ(instrument.sent.size(), 1u);
 	EXPECT_FALSE(log.lines().empty());
+}
+
+// While the DSP produces no audio the instrument's time stands still: the wait goes by the wall
+// clock, however many blocks that takes, and still ends.
+TEST_F(StateFixture, InitializeWaitsByTimeNotByBlocks)
+{
+	instrument.advancesTime = false;
+	State::WaitLimits limits;
+	limits.wallTime = std::chrono::milliseconds(300);
+
+	// The answer comes after more blocks than ten seconds of instrument time would hold.
+	instrument.firmwareOutput.assign(State::globalDumpTimeoutBlocks + 10, Bytes{});
+	instrument.firmwareOutput.push_back(makeDump(DumpType::Global));
+	EXPECT_TRUE(state->initialize("", limits));
+
+	kxTest::LogCapture log;
+	auto other = std::make_unique<State>(instrument);
+	const auto start = std::chrono::steady_clock::now();
+	EXPECT_FALSE(other->initialize("", limits));
+	EXPECT_GE(std::chrono::steady_clock::now() - start, limits.wallTime);
+	EXPECT_TRUE(log.contains("did not send its global dump"));
 }

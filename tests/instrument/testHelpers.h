@@ -2,10 +2,12 @@
 
 // Shared pieces of the instrument tests: a log capture, temporary files and port set-up.
 
+#include "../support/firmwareImage.h"
 #include "../support/logCapture.h"
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -50,21 +52,10 @@ namespace kxTest
 	}
 
 	// The "P addr word" lines of an a56 output file, in file order.
+	using orvekTest::readA56Words;
 	inline std::vector<std::pair<uint32_t, uint32_t>> readA56(const std::string& _path)
 	{
-		std::vector<std::pair<uint32_t, uint32_t>> words;
-		std::ifstream in(_path);
-		std::string line;
-		while (std::getline(in, line))
-		{
-			std::stringstream ss(line);
-			std::string kind;
-			uint32_t addr = 0, word = 0;
-			ss >> kind >> std::hex >> addr >> word;
-			if (kind == "P")
-				words.emplace_back(addr, word);
-		}
-		return words;
+		return readA56Words(_path);
 	}
 
 	inline std::vector<uint8_t> readBinary(const std::string& _path)
@@ -72,6 +63,9 @@ namespace kxTest
 		std::ifstream in(_path, std::ios::binary);
 		return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 	}
+
+	using orvekTest::putDspBootWords;
+
 	inline void appendVarLen(std::vector<uint8_t>& _out, uint32_t _v)
 	{
 		uint8_t groups[5];

@@ -8,6 +8,7 @@
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
 #include "instrument/state.h"
+#include "../support/firmwareImage.h"
 #include "testHelpers.h"
 
 #include <gtest/gtest.h>
@@ -41,31 +42,12 @@ namespace kxTest
 
 	inline std::vector<uint8_t> twoChipImage()
 	{
-		using kxLib::KxMc;
+		static_assert(kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase == orvekTest::firmwareEntryOffset);
 		std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);
 		const auto program = readBinary(BOARD_PROGRAM);
-		EXPECT_FALSE(program.empty()) << "cannot read " << BOARD_PROGRAM;
-		std::copy(program.begin(), program.end(), image.begin() + (KxMc::entryPoint - KxMc::flashBase));
-
 		const auto dsp = readA56(BOARD_DSP_PROGRAM);
 		EXPECT_FALSE(dsp.empty()) << "cannot read " << BOARD_DSP_PROGRAM;
-		uint32_t end = 0;
-		for (const auto& [addr, word] : dsp)
-			end = std::max(end, addr + 1);
-		std::vector<uint32_t> words = {end, 0};
-		words.resize(2 + end, 0);
-		for (const auto& [addr, word] : dsp)
-			words[2 + addr] = word;
-
-		size_t o = 0x10000;
-		auto put = [&](uint32_t _v)
-		{
-			for (int s = 24; s >= 0; s -= 8)
-				image[o++] = static_cast<uint8_t>(_v >> s);
-		};
-		put(static_cast<uint32_t>(words.size()));
-		for (const auto w : words)
-			put(w);
+		EXPECT_TRUE(orvekTest::placeTwoChipFirmware(image, program, dsp)) << "cannot place " << BOARD_PROGRAM;
 
 		// The global dump the firmware answers a request with: parameter 0 = 0x31 marks it valid.
 		const auto dump = globalDump();

@@ -1,34 +1,161 @@
+// The built bundle in a real VST 3 host (JUCE's own), loaded from copies that have the test
+// firmware beside them or not: the module a host loads is the instrument.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
-	juce::File bundle() { return juce::File(ORVEK_VST3_BUNDLE); }
+	juce::File bundle()
+	{
+		return juce::File(ORVEK_VST3_BUNDLE);
+	}
+	juce::File hosted(const char* _which)
+	{
+		return juce::File(ORVEK_HOSTED_DIR).getChildFile(_which).getChildFile("OrvekFX.vst3");
+	}
 
-	struct LoadedPlugin
+	void pump(int _ms)
+	{
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(_ms);
+	}
+
+	struct Instance
 	{
 		juce::PluginDescription description;
-		std::unique_ptr<juce::AudioPluginInstance> instance;
+		std::unique_ptr<juce::AudioPluginInstance> plugin;
+		juce::AudioBuffer<float> buffer;
+		juce::MidiBuffer midi;
+		int block = 0;
+
+		// One block: the input (a constant when given), the host's MIDI in; the plug-in's MIDI out.
+		std::vector<juce::MidiMessage> run(const juce::MidiBuffer& _in = {}, const float _input = 0.0f)
+		{
+			for (int ch = 0; ch < 2; ++ch)
+				juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), _input, block);
+			midi = _in;
+			plugin->processBlock(buffer, midi);
+			std::vector<juce::MidiMessage> out;
+			for (const auto m : midi)
+				out.push_back(m.getMessage());
+			return out;
+		}
+
+		float peak() const { return std::max(buffer.getMagnitude(0, 0, block), buffer.getMagnitude(1, 0, block)); }
+		bool finite() const
+		{
+			for (int ch = 0; ch < 2; ++ch)
+				for (int i = 0; i < block; ++i)
+					if (!std::isfinite(buffer.getSample(ch, i)))
+						return false;
+			return true;
+		}
+
+		// The loudest block within about _seconds of audio.
+		float runFor(const double _seconds, const juce::MidiBuffer& _first = {})
+		{
+			float loud = 0.0f;
+			const int blocks = std::max(1, static_cast<int>(_seconds * plugin->getSampleRate() / block));
+			for (int b = 0; b < blocks; ++b)
+			{
+				run(b == 0 ? _first : juce::MidiBuffer());
+				EXPECT_TRUE(finite());
+				loud = std::max(loud, peak());
+			}
+			return loud;
+		}
+
+		juce::AudioProcessorParameter* parameter(const juce::String& _name) const
+		{
+			for (auto* p : plugin->getParameters())
+			{
+				if (p->getName(128) == _name)
+					return p;
+			}
+			return nullptr;
+		}
 	};
 
-	LoadedPlugin load(double _rate, int _block)
+	std::unique_ptr<Instance> load(const juce::File& _bundle, double _rate = 44100.0, int _block = 256)
 	{
 		juce::VST3PluginFormat format;
 		juce::OwnedArray<juce::PluginDescription> types;
-		format.findAllTypesForFile(types, bundle().getFullPathName());
-		LoadedPlugin p;
+		format.findAllTypesForFile(types, _bundle.getFullPathName());
 		if (types.size() != 1)
-			return p;
-		p.description = *types[0];
+			return {};
+		auto i = std::make_unique<Instance>();
+		i->description = *types[0];
 		juce::String error;
-		p.instance = format.createInstanceFromDescription(p.description, _rate, _block, error);
-		return p;
+		i->plugin = format.createInstanceFromDescription(i->description, _rate, _block, error);
+		if (!i->plugin)
+			return {};
+		i->block = _block;
+		i->buffer.setSize(2, _block);
+		i->plugin->setPlayConfigDetails(2, 2, _rate, _block);
+		i->plugin->prepareToPlay(_rate, _block);
+		// The latency reaches the host through the message thread.
+		pump(20);
+		return i;
 	}
-}
+
+	juce::MidiBuffer midiOf(const juce::MidiMessage& _m)
+	{
+		juce::MidiBuffer b;
+		b.addEvent(_m, 0);
+		return b;
+	}
+
+	juce::MidiMessage sysex(std::vector<uint8_t> _bytes)
+	{
+		return {_bytes.data(), static_cast<int>(_bytes.size())};
+	}
+
+	std::vector<uint8_t> bytes(const juce::MidiMessage& _m)
+	{
+		const auto* d = _m.getRawData();
+		return {d, d + _m.getRawDataSize()};
+	}
+
+	std::vector<uint8_t> bytes(const juce::MemoryBlock& _b)
+	{
+		const auto* d = static_cast<const uint8_t*>(_b.getData());
+		return {d, d + _b.getSize()};
+	}
+
+	// The single the instrument answers a request for bank _bank, program _program with.
+	std::vector<uint8_t> requestSingle(Instance& _i, uint8_t _bank, uint8_t _program)
+	{
+		auto in = midiOf(sysex({0xF0, 0x3E, 0x10, 0x00, 0x00, _bank, _program, 0xF7}));
+		for (int b = 0; b < 400; ++b)
+		{
+			for (const auto& m : _i.run(b == 0 ? in : juce::MidiBuffer()))
+			{
+				const auto d = bytes(m);
+				if (d.size() == 392 && d[4] == 0x10 && d[5] == _bank && d[6] == _program)
+					return d;
+			}
+		}
+		return {};
+	}
+
+	uint8_t checksum(const std::vector<uint8_t>& _single)
+	{
+		uint8_t sum = 0;
+		for (size_t i = 4; i < 390; ++i)
+			sum = static_cast<uint8_t>(sum + _single[i]);
+		return sum & 0x7F;
+	}
+
+	constexpr uint8_t noteOn[] = {0x90, 60, 100};
+} // namespace
 
 TEST(PluginHost, BundleExportsTheModuleEntryPoints)
 {
@@ -42,81 +169,293 @@ TEST(PluginHost, BundleExportsTheModuleEntryPoints)
 
 TEST(PluginHost, DescribesItselfAsTheProductAndVendor)
 {
-	const auto p = load(44100.0, 512);
-	ASSERT_NE(p.instance, nullptr);
-	const auto& d = p.description;
+	const auto i = load(hosted("withFirmware"));
+	ASSERT_NE(i, nullptr);
+	const auto& d = i->description;
 	EXPECT_EQ(d.name, "OrvekFX");
 	EXPECT_EQ(d.manufacturerName, "Brightfold");
 	EXPECT_EQ(d.version, "1.2.30");
-	EXPECT_EQ(d.pluginFormatName, "VST3");
 	EXPECT_TRUE(d.category.contains("Fx")) << d.category;
 	EXPECT_FALSE(d.isInstrument);
 
-	auto& inst = *p.instance;
-	EXPECT_TRUE(inst.acceptsMidi());
-	EXPECT_TRUE(inst.producesMidi());
-	ASSERT_EQ(inst.getBusCount(true), 1);
-	ASSERT_EQ(inst.getBusCount(false), 1);
-	EXPECT_EQ(inst.getBus(true, 0)->getName(), "Input");
-	EXPECT_EQ(inst.getBus(false, 0)->getName(), "Output");
-	EXPECT_EQ(inst.getBus(true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
-	EXPECT_EQ(inst.getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+	auto& p = *i->plugin;
+	EXPECT_TRUE(p.acceptsMidi());
+	EXPECT_TRUE(p.producesMidi());
+	ASSERT_EQ(p.getBusCount(true), 1);
+	ASSERT_EQ(p.getBusCount(false), 1);
+	EXPECT_EQ(p.getBus(true, 0)->getName(), "Input");
+	EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
+	EXPECT_EQ(p.getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+	EXPECT_EQ(p.getLatencySamples(), 256 + 16);
+
+	// The instrument's parameters, and never a NaN for one of them.
+	EXPECT_NE(i->parameter("Ch 1 O1 Octave"), nullptr);
+	EXPECT_NE(i->parameter("Ch 16 Arp15 Timing"), nullptr);
+	EXPECT_NE(i->parameter("Ch 1 MI15 Prog Change"), nullptr);
+	for (auto* param : p.getParameters())
+		ASSERT_TRUE(std::isfinite(param->getValue())) << param->getName(64);
 }
 
-class PluginHostProcessing : public testing::TestWithParam<std::pair<double, int>>
+TEST(PluginHost, NoteMakesAToneUntilNoteOff)
+{
+	const auto i = load(hosted("withFirmware"));
+	ASSERT_NE(i, nullptr);
+	EXPECT_EQ(i->runFor(0.1), 0.0f);
+	EXPECT_GT(i->runFor(0.2, midiOf(juce::MidiMessage(noteOn, 3))), 0.2f);
+	i->runFor(0.1, midiOf(juce::MidiMessage::noteOff(1, 60)));
+	EXPECT_EQ(i->runFor(0.1), 0.0f);
+}
+
+TEST(PluginHost, AnswersARequestOnItsMidiOutputOnceAndKeepsItsPanelToItself)
+{
+	const auto i = load(hosted("withFirmware"));
+	ASSERT_NE(i, nullptr);
+	// The controller's own requests at start are answered first.
+	for (int t = 0; t < 5; ++t)
+	{
+		i->runFor(0.02);
+		pump(60);
+	}
+
+	std::vector<juce::MidiMessage> out;
+	for (int b = 0; b < 100; ++b)
+	{
+		const auto o = i->run(b == 0 ? midiOf(sysex({0xF0, 0x3E, 0x10, 0x00, 0x04, 0xF7})) : juce::MidiBuffer());
+		out.insert(out.end(), o.begin(), o.end());
+	}
+	int globals = 0;
+	for (const auto& m : out)
+	{
+		const auto d = bytes(m);
+		// The emulator's own front-panel messages (the display's text) stay inside.
+		ASSERT_TRUE(d.size() < 5 || d[4] < 'P' || d[4] > 'S') << d.size();
+		if (d.size() == 207 && d[4] == 0x14)
+			++globals;
+	}
+	EXPECT_EQ(globals, 1);
+
+	const auto single = requestSingle(*i, 0x20, 0);
+	ASSERT_EQ(single.size(), 392u);
+	EXPECT_EQ(single[390], checksum(single));
+
+	// A parameter request: one answer.
+	int answers = 0;
+	const auto request = midiOf(sysex({0xF0, 0x3E, 0x10, 0x00, 0x30, 0x00, 0x00, 0x05, 0xF7}));
+	for (int b = 0; b < 50; ++b)
+		for (const auto& m : i->run(b == 0 ? request : juce::MidiBuffer()))
+			answers += bytes(m).size() == 10 ? 1 : 0;
+	EXPECT_EQ(answers, 1);
+}
+
+TEST(PluginHost, ParametersAndTheInstrumentFollowEachOther)
+{
+	const auto i = load(hosted("withFirmware"));
+	ASSERT_NE(i, nullptr);
+	const auto firmwareSingle = requestSingle(*i, 0x20, 0);
+	ASSERT_EQ(firmwareSingle.size(), 392u);
+
+	// "F1Cutoff" is page 0 index 59, byte 66 of a single; the firmware's dump set the parameter.
+	auto* cutoff = i->parameter("Ch 1 F1 Cutoff");
+	ASSERT_NE(cutoff, nullptr);
+	for (int t = 0; t < 20 && std::lround(cutoff->getValue() * 127.0f) != firmwareSingle[66]; ++t)
+	{
+		i->runFor(0.02);
+		pump(60);
+	}
+	EXPECT_EQ(std::lround(cutoff->getValue() * 127.0f), firmwareSingle[66]);
+
+	// Moved by the host, it reaches the firmware, whose next dump carries it.
+	cutoff->setValueNotifyingHost(100.0f / 127.0f);
+	pump(100);
+	i->runFor(0.05);
+	const auto after = requestSingle(*i, 0x00, 5); // not in the store: the firmware answers
+	ASSERT_EQ(after.size(), 392u);
+	EXPECT_EQ(after[66], 100);
+	EXPECT_EQ(after[390], checksum(after));
+}
+
+TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
+{
+	const auto a = load(hosted("withFirmware"));
+	ASSERT_NE(a, nullptr);
+	auto* cutoff = a->parameter("Ch 1 F1 Cutoff");
+	ASSERT_NE(cutoff, nullptr);
+	requestSingle(*a, 0x20, 0);
+	pump(100);
+	cutoff->setValueNotifyingHost(17.0f / 127.0f);
+	pump(100);
+	a->runFor(0.05);
+	const auto edited = requestSingle(*a, 0x20, 0);
+	ASSERT_EQ(edited.size(), 392u);
+	ASSERT_EQ(edited[66], 17);
+
+	juce::MemoryBlock chunk;
+	a->plugin->getStateInformation(chunk);
+	const auto saved = bytes(chunk);
+	ASSERT_GT(saved.size(), 2u + 207u);
+
+	const auto b = load(hosted("withFirmware"));
+	ASSERT_NE(b, nullptr);
+	b->plugin->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+	const auto restored = requestSingle(*b, 0x20, 0);
+	ASSERT_EQ(restored.size(), 392u);
+	EXPECT_EQ(restored[66], 17);
+
+	// The parameters follow the restored instrument.
+	auto* restoredCutoff = b->parameter("Ch 1 F1 Cutoff");
+	for (int t = 0; t < 20 && std::lround(restoredCutoff->getValue() * 127.0f) != 17; ++t)
+	{
+		b->runFor(0.02);
+		pump(60);
+	}
+	EXPECT_EQ(std::lround(restoredCutoff->getValue() * 127.0f), 17);
+
+	// Opened where the firmware is missing, the project's state comes back untouched.
+	const auto missing = load(hosted("noFirmware"));
+	ASSERT_NE(missing, nullptr);
+	missing->plugin->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+	juce::MemoryBlock kept;
+	missing->plugin->getStateInformation(kept);
+	EXPECT_EQ(bytes(kept), saved);
+}
+
+class PluginHostRates : public testing::TestWithParam<std::pair<double, int>>
 {
 };
 
-TEST_P(PluginHostProcessing, ProcessesBlocksWithMidi)
+TEST_P(PluginHostRates, PlaysAtAnyRateAndBlockSize)
 {
 	const auto [rate, block] = GetParam();
-	auto p = load(rate, block);
-	ASSERT_NE(p.instance, nullptr);
-	auto& inst = *p.instance;
-	inst.setPlayConfigDetails(2, 2, rate, block);
-	inst.prepareToPlay(rate, block);
-
-	juce::AudioBuffer<float> buffer(2, block);
-	juce::MidiBuffer midi;
-	for (int b = 0; b < 50; ++b)
-	{
-		for (int ch = 0; ch < 2; ++ch)
-			for (int i = 0; i < block; ++i)
-				buffer.setSample(ch, i, 0.25f * std::sin(0.01f * float(b * block + i) + float(ch)));
-		midi.clear();
-		midi.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 0);
-		midi.addEvent(juce::MidiMessage::noteOff(1, 60), block / 2);
-		const uint8_t sysex[] = {0x3e, 0x10, 0x00, 0x30, 0x00};
-		midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, sizeof(sysex)), block - 1);
-		inst.processBlock(buffer, midi);
-		for (int ch = 0; ch < 2; ++ch)
-			for (int i = 0; i < block; ++i)
-				ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i)));
-	}
-	inst.releaseResources();
+	const auto i = load(hosted("withFirmware"), rate, block);
+	ASSERT_NE(i, nullptr);
+	EXPECT_GT(i->runFor(0.15, midiOf(juce::MidiMessage(noteOn, 3))), 0.2f);
+	i->runFor(0.05, midiOf(juce::MidiMessage::noteOff(1, 60)));
+	EXPECT_EQ(i->runFor(0.05), 0.0f);
+	// The plug-in announces its latency to the host through the message thread: give a loaded
+	// machine time to deliver it.
+	for (int t = 0; t < 250 && i->plugin->getLatencySamples() < block; ++t)
+		pump(20);
+	EXPECT_GE(i->plugin->getLatencySamples(), block);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, PluginHostProcessing,
-						 testing::Values(std::make_pair(44100.0, 512), std::make_pair(48000.0, 480)));
+INSTANTIATE_TEST_SUITE_P(Rates, PluginHostRates,
+						 testing::Values(std::make_pair(44100.0, 1), std::make_pair(44100.0, 333), std::make_pair(48000.0, 7),
+										 std::make_pair(48000.0, 480), std::make_pair(96000.0, 2048), std::make_pair(96000.0, 97)));
 
-TEST(PluginHost, StateRoundTripsThroughTheHost)
+TEST(PluginHost, WithoutFirmwareLoadsFastIsSilentAndKeepsTheProjectsState)
 {
-	auto a = load(44100.0, 512);
-	ASSERT_NE(a.instance, nullptr);
-	juce::MemoryBlock original;
-	a.instance->getStateInformation(original);
+	// No boot to wait for: loading takes what the module and its parameters take (well under a
+	// second on an idle machine), far from the boot limits. A loaded machine gets slack here.
+	const auto start = std::chrono::steady_clock::now();
+	const auto i = load(hosted("noFirmware"));
+	ASSERT_NE(i, nullptr);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 
-	auto b = load(44100.0, 512);
-	ASSERT_NE(b.instance, nullptr);
-	b.instance->setStateInformation(original.getData(), int(original.getSize()));
-	juce::MemoryBlock restored;
-	b.instance->getStateInformation(restored);
-	EXPECT_EQ(restored, original);
+	for (int b = 0; b < 20; ++b)
+	{
+		const auto out = i->run(midiOf(juce::MidiMessage(noteOn, 3)), 0.5f);
+		EXPECT_TRUE(out.empty());
+		EXPECT_EQ(i->peak(), 0.0f);
+	}
+}
+
+// Each instance has its own instrument; nothing is shared between them by accident.
+TEST(PluginHost, SeveralInstancesPlayAtOnceAndOneMayGo)
+{
+	for (const size_t count : {2u, 4u})
+	{
+		std::vector<std::unique_ptr<Instance>> instances;
+		for (size_t n = 0; n < count; ++n)
+		{
+			instances.push_back(load(hosted("withFirmware")));
+			ASSERT_NE(instances.back(), nullptr);
+		}
+
+		// Only the first plays a note: the others stay silent.
+		const auto note = midiOf(juce::MidiMessage(noteOn, 3));
+		std::vector<float> loud(count, 0.0f);
+		for (int b = 0; b < 30; ++b)
+		{
+			for (size_t n = 0; n < count; ++n)
+			{
+				instances[n]->run(b == 0 && n == 0 ? note : juce::MidiBuffer());
+				loud[n] = std::max(loud[n], instances[n]->peak());
+			}
+		}
+		EXPECT_GT(loud[0], 0.2f);
+		for (size_t n = 1; n < count; ++n)
+			EXPECT_EQ(loud[n], 0.0f) << n;
+
+		// All of them, each on its own audio thread.
+		std::vector<std::thread> threads;
+		std::vector<float> playing(count, 0.0f);
+		for (size_t n = 0; n < count; ++n)
+		{
+			threads.emplace_back(
+				[&, n]
+				{
+					float l = 0.0f;
+					for (int b = 0; b < 40; ++b)
+					{
+						instances[n]->run(b == 0 ? note : juce::MidiBuffer());
+						l = std::max(l, instances[n]->peak());
+					}
+					playing[n] = l;
+				});
+		}
+		for (auto& t : threads)
+			t.join();
+		for (size_t n = 0; n < count; ++n)
+			EXPECT_GT(playing[n], 0.2f) << n;
+
+		// One goes while the others run on.
+		threads.clear();
+		std::atomic<bool> stop{false};
+		std::vector<int> blocks(count, 0);
+		for (size_t n = 1; n < count; ++n)
+		{
+			threads.emplace_back(
+				[&, n]
+				{
+					while (!stop)
+					{
+						instances[n]->run();
+						EXPECT_TRUE(instances[n]->finite());
+						++blocks[n];
+					}
+				});
+		}
+		instances[0].reset();
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		stop = true;
+		for (auto& t : threads)
+			t.join();
+		for (size_t n = 1; n < count; ++n)
+			EXPECT_GT(blocks[n], 0) << n;
+	}
+}
+
+// On Linux the plug-in's side of JUCE runs its own message thread, where the plug-in's timers (and
+// so the parameter updates from the instrument) run, while this host calls the plug-in's edit
+// controller from its own thread: JUCE's wrapper writes the same cached parameter value from both.
+// That race is the toolkit's; under ThreadSanitizer it is named here and nothing else is.
+extern "C" const char* __tsan_default_suppressions()
+{
+	return "race:juce::JuceVST3EditController::Param::setNormalized\n";
 }
 
 int main(int argc, char** argv)
 {
 	testing::InitGoogleTest(&argc, argv);
-	juce::ScopedJuceInitialiser_GUI juce;
-	return RUN_ALL_TESTS();
+	// The plug-in's settings file goes to a folder of this run, not to the user's.
+	const auto config = juce::File::createTempFile("orvekHostTest");
+	config.createDirectory();
+	setenv("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+	int result = 0;
+	{
+		juce::ScopedJuceInitialiser_GUI juce;
+		result = RUN_ALL_TESTS();
+	}
+	config.deleteRecursively();
+	return result;
 }

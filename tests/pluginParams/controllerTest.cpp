@@ -211,6 +211,20 @@ namespace pluginLib::test
 		EXPECT_EQ(param("Cutoff").getNormalisableRange().interval, 0.0f);
 	}
 
+	// A range of one value has no length: the host gets 0, never NaN.
+	TEST_F(ControllerTest, SingleValueRangeReportsZero)
+	{
+		auto& version = param("Version");
+		sync(version, 1);
+		EXPECT_EQ(version.getValue(), 0.0f);
+		EXPECT_EQ(version.getDefaultValue(), 0.0f);
+		EXPECT_EQ(version.getValueForText("1"), 0.0f);
+		version.setValue(0.7f);
+		pumpMessages();
+		EXPECT_EQ(version.getValue(), 0.0f);
+		EXPECT_EQ(version.getUnnormalizedValue(), 1);
+	}
+
 	TEST_F(ControllerTest, ListenersRunOnEveryNotificationAndAreRemovedById)
 	{
 		auto& p = param("Cutoff");
@@ -303,6 +317,34 @@ namespace pluginLib::test
 		EXPECT_EQ(out[2].a, 0xb0);
 		controller.getPluginMidiOut(out);
 		EXPECT_TRUE(out.empty());
+	}
+
+	// Nothing collects the device's output (a message thread that does not run): the queue stays
+	// bounded, drops its oldest events with a count and a log line, and keeps the newest in order.
+	TEST_F(ControllerTest, PluginMidiOutNobodyCollectsStaysBounded)
+	{
+		LogCapture log;
+		std::vector<synthLib::SMidiEvent> block(100);
+		uint32_t next = 0;
+		for (int b = 0; b < 400; ++b)
+		{
+			for (auto& e : block)
+			{
+				e = synthLib::SMidiEvent(0x90, static_cast<uint8_t>(next & 0x7f), static_cast<uint8_t>((next >> 7) & 0x7f));
+				++next;
+			}
+			controller.addPluginMidiOut(block);
+		}
+		std::vector<synthLib::SMidiEvent> out;
+		controller.getPluginMidiOut(out);
+		ASSERT_LE(out.size(), Controller::maxPluginMidiOut);
+		EXPECT_EQ(out.size() + controller.getDroppedPluginMidiOut(), next);
+		for (size_t i = 0; i < out.size(); ++i)
+		{
+			const uint32_t expected = next - static_cast<uint32_t>(out.size() - i);
+			ASSERT_EQ(out[i].b | (out[i].c << 7), expected & 0x3fff) << i;
+		}
+		EXPECT_TRUE(log.contains("Device MIDI output not collected"));
 	}
 
 	TEST(Controller, FailedDescriptionsLeaveNoParameters)

@@ -70,11 +70,33 @@ namespace pluginLib::test
 		int stateLoaded = 0;
 	};
 
-	class TestProcessor : public Processor
+	// The audio processor's operations a test processor has no use for.
+	template <typename Base> class StubbedProcessor : public Base
+	{
+	public:
+		using Base::Base;
+
+		const juce::String getName() const override { return "test"; }
+		void prepareToPlay(double, int) override {}
+		void releaseResources() override {}
+		void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+		double getTailLengthSeconds() const override { return 0.0; }
+		bool acceptsMidi() const override { return true; }
+		bool producesMidi() const override { return true; }
+		bool hasEditor() const override { return false; }
+		juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+		int getNumPrograms() override { return 1; }
+		int getCurrentProgram() override { return 0; }
+		void setCurrentProgram(int) override {}
+		const juce::String getProgramName(int) override { return {}; }
+		void changeProgramName(int, const juce::String&) override {}
+	};
+
+	class TestProcessor : public StubbedProcessor<Processor>
 	{
 	public:
 		TestProcessor(std::string _json, bool _withDevice = true)
-			: Processor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo())), m_json(std::move(_json)),
+			: StubbedProcessor(BusesProperties().withOutput("Out", juce::AudioChannelSet::stereo())), m_json(std::move(_json)),
 			  m_core(_withDevice ? &device : nullptr)
 		{
 			m_core.setHostSamplerate(44100.0f);
@@ -96,21 +118,6 @@ namespace pluginLib::test
 
 		void fillMidiOut(std::vector<synthLib::SMidiEvent> _events) { m_midiOut = std::move(_events); }
 		void restore(const std::vector<uint8_t>& _chunk) { setStateInformation(_chunk.data(), static_cast<int>(_chunk.size())); }
-
-		const juce::String getName() const override { return "test"; }
-		void prepareToPlay(double, int) override {}
-		void releaseResources() override {}
-		void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-		double getTailLengthSeconds() const override { return 0.0; }
-		bool acceptsMidi() const override { return true; }
-		bool producesMidi() const override { return true; }
-		bool hasEditor() const override { return false; }
-		juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-		int getNumPrograms() override { return 1; }
-		int getCurrentProgram() override { return 0; }
-		void setCurrentProgram(int) override {}
-		const juce::String getProgramName(int) override { return {}; }
-		void changeProgramName(int, const juce::String&) override {}
 
 		RecordingDevice device;
 

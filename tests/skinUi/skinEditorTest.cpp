@@ -234,3 +234,51 @@ TEST_F(SkinEditor, ExportFolderNameDropsExtensionAndPrefix)
 	const auto err = editor->exportToFolder(tmp.prefix() + "blocker/");
 	EXPECT_EQ(err.rfind("Failed to create folder ", 0), 0u) << err;
 }
+
+TEST_F(SkinEditor, ExportRefusesNamesThatLeaveTheFolder)
+{
+	TempDir tmp;
+	iface.addFile("../evil.png", skinTest::makePng(2, 2));
+	iface.addFile("sub/x.png", skinTest::makePng(2, 2));
+	iface.addFile("ok.png", skinTest::makePng(2, 2));
+	build(R"({"root":{"width":"10","height":"10"},"children":[
+		{"name":"a","image":{"width":"5","height":"5","texture":"../evil"}},
+		{"name":"b","image":{"width":"5","height":"5","texture":"sub/x"}},
+		{"name":"c","image":{"width":"5","height":"5","texture":"ok"}}]})",
+		  "skin.json");
+	const auto err = editor->exportToFolder(tmp.prefix() + "out/");
+	EXPECT_EQ(err, "Refused to export file named ../evil.png\nRefused to export file named sub/x.png\n");
+	EXPECT_TRUE(std::filesystem::exists(tmp.path / "out" / "skin" / "ok.png"));
+	EXPECT_FALSE(std::filesystem::exists(tmp.path / "out" / "evil.png"));
+	EXPECT_FALSE(std::filesystem::exists(tmp.path / "out" / "skin" / "sub"));
+}
+
+TEST_F(SkinEditor, ScaleSizesAndImagesAreBounded)
+{
+	const std::pair<const char*, float> scales[] = {{"1000", genericUI::Editor::MaxScale}, {"0.5", 0.5f}, {"0", 1.0f}, {"-3", 1.0f},
+													 {"0.0001", genericUI::Editor::MinScale}};
+	for (const auto& [text, expected] : scales)
+	{
+		build(std::string(R"({"root":{"width":"10","height":"10","scale":")") + text + R"("}})");
+		EXPECT_FLOAT_EQ(editor->getScale(), expected) << text;
+	}
+
+	build(R"({"root":{"width":"99999999","height":"20"},"children":[{"name":"c","component":{"x":"99999999","width":"5","height":"99999999"}}]})");
+	EXPECT_EQ(editor->getWidth(), genericUI::Editor::MaxComponentSide);
+	const auto* c = editor->findComponent("c");
+	EXPECT_EQ(c->getHeight(), genericUI::Editor::MaxComponentSide);
+	EXPECT_EQ(c->getX(), genericUI::Editor::MaxComponentSide);
+
+	// A PNG whose header claims 100000 x 100000 pixels is not decoded.
+	auto huge = skinTest::makePng(2, 2);
+	for (const int offset : {16, 20})
+	{
+		huge[size_t(offset)] = 0;
+		huge[size_t(offset) + 1] = 0x01;
+		huge[size_t(offset) + 2] = char(0x86);
+		huge[size_t(offset) + 3] = char(0xa0);
+	}
+	iface.addFile("huge.png", huge);
+	build(R"({"root":{"width":"10","height":"10"},"children":[{"name":"i","image":{"width":"5","height":"5","texture":"huge"}}]})");
+	EXPECT_EQ(editor->getImageDrawable("huge"), nullptr);
+}

@@ -236,6 +236,23 @@ TEST_F(SkinStyles, TextAndLinkButtons)
 	EXPECT_EQ(u.findColour(juce::HyperlinkButton::textColourId), juce::Colours::blue);
 }
 
+TEST_F(SkinStyles, LinksOpenOnlyWebAddresses)
+{
+	const std::pair<const char*, const char*> cases[] = {
+		{"https://example.org/x", "https://example.org/x"},
+		{"HTTP://example.org", "HTTP://example.org"},
+		{"file:///etc/passwd", ""},
+		{"javascript:alert(1)", ""},
+		{"/usr/bin/xterm", ""},
+		{"ftp://example.org", ""},
+	};
+	for (const auto& [url, expected] : cases)
+	{
+		build(skinWith(std::string(R"({"name":"u","hyperlinkbutton":{"width":"40","height":"10","url":")") + url + R"("}})"));
+		EXPECT_EQ(find<juce::HyperlinkButton>("u").getURL().toString(false), expected) << url;
+	}
+}
+
 TEST_F(SkinStyles, FontsComeFromFontFiles)
 {
 	const std::filesystem::path ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

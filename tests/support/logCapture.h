@@ -45,12 +45,13 @@ namespace orvekTest
 			m_lines.clear();
 			m_full.clear();
 		}
-		bool contains(const std::string& _text)
+		bool contains(const std::string& _text) { return count(_text) > 0; }
+		size_t count(const std::string& _text)
 		{
+			size_t n = 0;
 			for (const auto& l : lines())
-				if (l.find(_text) != std::string::npos)
-					return true;
-			return false;
+				n += l.find(_text) != std::string::npos;
+			return n;
 		}
 
 	private:

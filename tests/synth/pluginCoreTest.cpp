@@ -1,6 +1,7 @@
 #include "synth/pluginCore.h"
 
 #include "testDevice.h"
+#include "../support/logCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,32 @@ namespace synthLib
 				EXPECT_EQ(received[i].offset, c.offsets[i]) << c.name << " #" << i;
 			}
 		}
+	}
+
+	// Pieces that never end must not grow the buffer without bound: the message is dropped with
+	// its remaining pieces, counted and logged, and the next message is reassembled again.
+	TEST(PluginCore, AMessageGrowingPastTheLimitIsDroppedWithItsRemainingPieces)
+	{
+		orvekTest::LogCapture log;
+		Rig rig;
+		const std::vector<uint8_t> piece(64 * 1024, 0x11);
+		rig.core.addMidiEvent(sysexEvent({0xf0, 0x41}));
+		rig.run(32);
+		for (size_t sent = 0; sent <= PluginCore::MaxSysexBytes + piece.size(); sent += piece.size())
+		{
+			rig.core.addMidiEvent(sysexEvent(piece));
+			rig.run(32);
+		}
+		rig.core.addMidiEvent(sysexEvent({0x12, 0xf7}));
+		rig.core.addMidiEvent(sysexEvent({0xf0, 0x42}));
+		rig.core.addMidiEvent(sysexEvent({0x13, 0xf7}));
+		rig.run(32);
+
+		const auto received = rig.device.allMidiIn();
+		ASSERT_EQ(received.size(), 1u);
+		EXPECT_EQ(received[0].sysex, (std::vector<uint8_t>{0xf0, 0x42, 0x13, 0xf7}));
+		EXPECT_EQ(rig.core.getDroppedSysexCount(), 1u);
+		EXPECT_TRUE(log.contains("System-exclusive message longer than 1048576 bytes dropped"));
 	}
 
 	TEST(PluginCore, PiecesSpanningBlocksArriveOnceComplete)

@@ -444,7 +444,8 @@ namespace synthLib
 		for (int i = 0; i < 100; ++i)
 			core.process({}, outputs, 512, 0.0f, 0.0f, false);
 
-		EXPECT_EQ(core.getLatencyInputToOutput(), 512u) << "nothing to pad without inputs";
+		// One block of extra latency in whole device samples, through the resamplers; nothing padded.
+		EXPECT_NEAR(core.getLatencyInputToOutput(), 512u, 1u) << "nothing to pad without inputs";
 		EXPECT_EQ(log.count("Resampler input latency"), 0u);
 		EXPECT_NEAR(static_cast<double>(device.totalFrames), 100 * 512 * 44100.0 / 48000.0, 100.0);
 	}

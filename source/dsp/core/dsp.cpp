@@ -65,6 +65,7 @@ namespace dsp56k
 		reg.omr = 0;
 		reg.pc = 0;
 		reg.ictr = 0;
+		m_notImplementedLog.clear();
 
 		m_jit->selectChain();
 	}

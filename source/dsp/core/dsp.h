@@ -156,11 +156,13 @@ namespace dsp56k
 		void exec();
 
 		// Any thread. Append {vector} or {callback} to the pending ring; the DSP takes them in
-		// order between steps. A full ring (1024 unread entries) refuses the entry with a log line
-		// and returns false rather than overwrite an unread one or wait: the DSP thread injects
-		// too, and waiting there would never end.
+		// order between steps. A full ring (1024 unread entries) refuses the entry and returns
+		// false rather than overwrite an unread one or wait: the DSP thread injects too, and
+		// waiting there would never end. Refusals are counted and logged, at most one line per
+		// second with the count held back.
 		bool injectInterrupt(uint32_t _vector);
 		bool injectExecCallback(std::function<void()> _callback);
+		uint64_t getRefusedInjectionCount() const { return m_refusedInjections.load(std::memory_order_relaxed); }
 
 		// Runs an interrupt now on the DSP thread, bypassing the ring, until it has ended. False
 		// when the vector is masked.
@@ -276,10 +278,8 @@ namespace dsp56k
 		TWord decode_sss_read(TWord _sss) const;
 
 		// --- Diagnostics (dspDiagnostics.cpp). Read the state; only the change scan writes.
-		// The report of an instruction the emulator does not model, with a core dump. A program
-		// can run one at full speed (a REP of it, a tight loop): of each instruction text the
-		// first notImplementedBurst reports pass, then one a second with the count held back.
-		static constexpr uint32_t notImplementedBurst = 16;
+		// The report with its core dump, at most once a second per instruction text (the count
+		// of those held back goes with the next one); the hardware reset forgets the history.
 		void errNotImplemented(const char* _instructionText);
 		void coreDump();
 		void writeCoreDump(std::ostream& _out);
@@ -421,12 +421,13 @@ namespace dsp56k
 		std::array<PendingInterrupt, PendingInterruptRingSize> m_pendingInterrupts;
 		std::atomic<uint64_t> m_pendingWrite{0};
 		std::atomic<uint64_t> m_pendingRead{0};
+		std::atomic<uint64_t> m_refusedInjections{0};
+		LogRateLimiter m_refusedLog; // under m_interruptMutex
 		TWord m_lastBadPC = 0xffffffff;
+		uint32_t m_lastBadVector = 0xffffffff;
 		uint32_t m_loopNesting = 0;
 		uint32_t m_repNesting = 0;
 		LogRateLimiter m_repLog{std::chrono::seconds(1), instructionLogBurst};
-		std::map<std::string, LogRateLimiter> m_notImplementedReports;
-		LogRateLimiter m_debugLog{std::chrono::seconds(1), instructionLogBurst};
 		std::atomic<bool> m_terminating{false};
 		uint64_t m_loopsSkipped = 0;
 
@@ -437,6 +438,13 @@ namespace dsp56k
 		std::vector<RegisterChange> m_registerChanges;
 		std::array<uint64_t, Reg_COUNT> m_prevRegValues{};
 		uint32_t m_traceFlags = 0;
+		std::map<std::string, LogRateLimiter> m_notImplementedLog;
+		// DEBUG without a debugger interface: its report at most once a second, and whether a
+		// native debugger traces the process, looked up at most as often.
+		LogRateLimiter m_debugLog;
+		LogRateLimiter m_debugConditionLog;
+		LogRateLimiter m_nativeDebuggerCheck;
+		bool m_nativeDebuggerAttached = false;
 
 		Disassembler m_disasm{m_opcodes};
 		DebuggerInterface* m_debugger = nullptr;

@@ -42,15 +42,14 @@ namespace dsp56k
 
 	void DSP::errNotImplemented(const char* _instructionText)
 	{
-		auto it = m_notImplementedReports.find(_instructionText);
-		if (it == m_notImplementedReports.end())
-			it = m_notImplementedReports.emplace(_instructionText, LogRateLimiter(std::chrono::seconds(1), notImplementedBurst)).first;
+		// A program that runs into memory full of one such instruction reports at its rate.
 		uint64_t more = 0;
-		if (!it->second.allow(more))
+		if (!m_notImplementedLog[_instructionText].allow(more))
 			return;
-
 		std::stringstream ss;
-		ss << '\n' << "Not Implemented: " << _instructionText << LOG_REPEATS(more) << '\n';
+		ss << '\n' << "Not Implemented: " << _instructionText << '\n';
+		if (more)
+			ss << '(' << more << " more since the last report)" << '\n';
 		writeCoreDump(ss);
 		logToConsole(logLine("dsp56k::DSP::errNotImplemented", __LINE__, ss.str()));
 	}

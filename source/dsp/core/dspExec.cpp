@@ -57,7 +57,12 @@ namespace dsp56k
 		auto& e = _dsp.m_pendingInterrupts[read & PendingInterruptRingMask];
 		const uint32_t vector = e.vector;
 		if (_dsp.isInterruptMasked(vector))
+		{
+			// The entry waits for the program to lower the mask; the peripherals go on, or a
+			// program polling their flags at this mask would wait for ever.
+			execPeripheralsIfDue(_dsp);
 			return;
+		}
 
 		if (vector >= PendingInterrupt::CallbackVector)
 		{
@@ -77,9 +82,19 @@ namespace dsp56k
 	void DSP::dispatchInterrupt(uint32_t _vector)
 	{
 		// The vector address is the vector number itself; VBA is not added.
+		if (_vector >= IJit::VectorCount || _vector >= m_pSize)
+		{
+			// No code serves it: report each such vector once and go on as if it had returned.
+			if (_vector != m_lastBadVector)
+			{
+				LOG("Interrupt vector outside the vector table: $" << HEX(_vector));
+				m_lastBadVector = _vector;
+			}
+			return;
+		}
 		pcCurrentInstruction = _vector;
 		processingMode = ProcessingFastInterrupt;
-		m_jit->exec(_vector);
+		m_jit->execVector(_vector);
 
 		if (processingMode == ProcessingLongInterrupt)
 		{
@@ -142,7 +157,10 @@ namespace dsp56k
 		const uint64_t write = m_pendingWrite.load(std::memory_order_relaxed);
 		if (write - m_pendingRead.load(std::memory_order_acquire) >= PendingInterruptRingSize)
 		{
-			LOG("Pending interrupt ring full, refusing vector $" << HEX(_vector));
+			m_refusedInjections.fetch_add(1, std::memory_order_relaxed);
+			uint64_t more = 0;
+			if (m_refusedLog.allow(more))
+				LOG("Pending interrupt ring full, refusing vector $" << HEX(_vector) << LOG_REPEATS(more));
 			return false;
 		}
 

@@ -1,12 +1,23 @@
 #include "dsp/core/logging.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+
+#include <limits.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace dsp56k
@@ -15,6 +26,43 @@ namespace dsp56k
 	{
 		std::mutex g_listenerMutex;
 		LogListener g_listener;
+		// Read without the mutex on every line: with no listener, logging takes no lock.
+		std::atomic<bool> g_hasListener{false};
+		// Lines, or their ends, that stderr could not take without waiting.
+		std::atomic<uint64_t> g_droppedLines{0};
+
+		// Writes what stderr takes without waiting; true when everything went. A reader that
+		// stopped reading (a full pipe) or a stopped terminal must not stall the caller, which
+		// may be the DSP thread.
+		bool writeWithoutWaiting(const char* _data, size_t _size)
+		{
+			size_t done = 0;
+			while (done < _size)
+			{
+				iovec part{const_cast<char*>(_data + done), _size - done};
+				ssize_t n = ::pwritev2(STDERR_FILENO, &part, 1, -1, RWF_NOWAIT);
+				if (n < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS))
+				{
+					// No per-call non-blocking write here (a regular file, a terminal, an older
+					// kernel): write only when poll says it fits, a pipe's atomic size at a time.
+					pollfd p{STDERR_FILENO, POLLOUT, 0};
+					if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT))
+						return false;
+					struct stat st
+					{
+					};
+					const bool regular = ::fstat(STDERR_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+					const size_t chunk = regular ? _size - done : std::min<size_t>(_size - done, PIPE_BUF);
+					n = ::write(STDERR_FILENO, _data + done, chunk);
+				}
+				if (n < 0 && errno == EINTR)
+					continue;
+				if (n <= 0)
+					return false;
+				done += static_cast<size_t>(n);
+			}
+			return true;
+		}
 
 		std::string makeLogFilename()
 		{
@@ -34,12 +82,12 @@ namespace dsp56k
 		}
 		[[maybe_unused]] const bool g_logFilenameFixed = !logFilename().empty();
 
-		// The file sink: one writer for the module, started by the first queued line and
-		// drained and joined when the module goes away, so unloading neither hangs nor aborts.
+		// The file sink: one writer for the module, started by the first queued line while
+		// diagnostics are on, and drained and joined when the module goes away, so unloading
+		// neither hangs nor aborts. Lines that no file will take are not kept.
 		class FileSink
 		{
 		public:
-			FileSink() : m_filename(logFilename()) {}
 
 			~FileSink()
 			{
@@ -55,17 +103,30 @@ namespace dsp56k
 			void add(const std::string& _line)
 			{
 				std::lock_guard lock(m_mutex);
-				m_pending.push_back(_line);
+				if (m_failed)
+					return;
 				if (!m_thread.joinable())
+				{
+					const std::string folder = getDiagnosticsFolder();
+					if (folder.empty())
+						return;
+					m_path = folder + "/" + logFilename();
 					m_thread = std::thread([this] { run(); });
+				}
+				m_pending.push_back(_line);
 			}
 
 		private:
 			void run()
 			{
-				std::ofstream file(m_filename, std::ios::out | std::ios::app);
+				std::ofstream file(m_path, std::ios::out | std::ios::app);
 				if (!file.is_open())
+				{
+					std::lock_guard lock(m_mutex);
+					m_failed = true;
+					m_pending.clear();
 					return;
+				}
 
 				std::vector<std::string> lines;
 				for (;;)
@@ -91,7 +152,8 @@ namespace dsp56k
 				}
 			}
 
-			const std::string m_filename;
+			std::string m_path; // set before the writer starts
+			bool m_failed = false;
 			std::mutex m_mutex;
 			std::condition_variable m_cv;
 			std::vector<std::string> m_pending;
@@ -105,23 +167,26 @@ namespace dsp56k
 			return sink;
 		}
 
-	}
+	} // namespace
 
 	void logToConsole(const std::string& _line)
 	{
 		std::string line = _line;
 		line.push_back('\n');
 
-		// One write per line keeps lines of different threads apart.
-		size_t done = 0;
-		while (done < line.size())
+		// One write per line keeps lines of different threads apart. What stderr cannot take now
+		// is dropped, counted, and reported with the next line that gets through.
+		if (!writeWithoutWaiting(line.data(), line.size()))
+			g_droppedLines.fetch_add(1, std::memory_order_relaxed);
+		else if (const uint64_t dropped = g_droppedLines.exchange(0, std::memory_order_relaxed))
 		{
-			const auto n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-			if (n <= 0)
-				break;
-			done += static_cast<size_t>(n);
+			const std::string note = std::to_string(dropped) + " log lines dropped: the console would have blocked\n";
+			if (!writeWithoutWaiting(note.data(), note.size()))
+				g_droppedLines.fetch_add(dropped, std::memory_order_relaxed);
 		}
 
+		if (!g_hasListener.load(std::memory_order_acquire))
+			return;
 		std::lock_guard lock(g_listenerMutex);
 		if (g_listener)
 			g_listener(_line);
@@ -135,6 +200,40 @@ namespace dsp56k
 	std::string getLogFilename()
 	{
 		return logFilename();
+	}
+
+	bool isDiagnosticsEnabled()
+	{
+		const char* enabled = std::getenv(DiagnosticsEnvironmentVariable);
+		return enabled && *enabled && std::string(enabled) != "0";
+	}
+
+	std::string getDiagnosticsFolder()
+	{
+		if (!isDiagnosticsEnabled())
+			return {};
+
+		std::filesystem::path base;
+		if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+			base = xdg;
+		else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+			base = std::filesystem::path(home) / ".cache";
+		else
+		{
+			passwd entry{};
+			passwd* found = nullptr;
+			char buf[4096];
+			if (::getpwuid_r(::getuid(), &entry, buf, sizeof(buf), &found) != 0 || !found || !found->pw_dir)
+				return {};
+			base = std::filesystem::path(found->pw_dir) / ".cache";
+		}
+
+		const auto folder = base / "orvekfx" / "diagnostics";
+		std::error_code ec;
+		std::filesystem::create_directories(folder, ec);
+		if (ec || !std::filesystem::is_directory(folder, ec))
+			return {};
+		return folder.string();
 	}
 
 	std::string qualifiedFunctionName(const char* _prettyFunction)
@@ -187,5 +286,6 @@ namespace dsp56k
 	{
 		std::lock_guard lock(g_listenerMutex);
 		g_listener = std::move(_listener);
+		g_hasListener.store(static_cast<bool>(g_listener), std::memory_order_release);
 	}
-}
+} // namespace dsp56k

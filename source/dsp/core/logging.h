@@ -5,8 +5,10 @@
 // A log line is "<qualified function>@<line>: <message>". Callers build it with LOG(), which
 // composes the message by stream insertion. The console sink writes each line with one
 // trailing newline to the debugger output (stderr on this platform) in a single write, so
-// lines of different threads never interleave. The file sink queues lines for a background
-// writer; producers pay one copy and one short lock.
+// lines of different threads never interleave; it takes no lock while no listener is set and
+// never waits for stderr: what stderr cannot take at once (a full pipe nobody reads, a stopped
+// terminal) is dropped and counted, and the count is reported with the next line that passes.
+// The file sink queues lines for a background writer; producers pay one copy and one short lock.
 
 #include <functional>
 #include <iomanip>
@@ -15,14 +17,28 @@
 
 namespace dsp56k
 {
-	// Any thread; never blocks on I/O other than the one write of the line; never fails.
+	// Any thread; never blocks on I/O; never fails.
 	void logToConsole(const std::string& _line);
 
-	// Any thread; appends to the pending queue and starts the writer thread on first use.
+	// Any thread; appends to the pending queue and starts the writer thread on first use. Only
+	// while diagnostics are on (getDiagnosticsFolder): otherwise, or when the file cannot be
+	// opened, the line is dropped.
 	void logToFile(const std::string& _line);
 
 	// The name of the log file: local time "%Y-%m-%d-%H-%M-%S" plus ".log", fixed once per module.
+	// The file lies in the diagnostics folder.
 	std::string getLogFilename();
+
+	// Diagnostic files (the log file, the memory dumps written on firmware events) are opt-in:
+	// written only while this environment variable is set to anything but "" or "0", and never
+	// into the host's working directory.
+	constexpr const char* DiagnosticsEnvironmentVariable = "ORVEKFX_DIAGNOSTICS";
+	// Whether they are on; reads only the environment. Any thread.
+	bool isDiagnosticsEnabled();
+	// The per-user folder for them, created on demand: $XDG_CACHE_HOME/orvekfx/diagnostics, else
+	// ~/.cache/orvekfx/diagnostics. Empty while diagnostics are off or when it cannot be made.
+	// Any thread; reads the environment each time.
+	std::string getDiagnosticsFolder();
 
 	// Turns __PRETTY_FUNCTION__ into "ns::Class::function": no return type, no parameters.
 	std::string qualifiedFunctionName(const char* _prettyFunction);
@@ -32,24 +48,24 @@ namespace dsp56k
 	// remove it. Called on the logging thread, under a lock: keep it short.
 	using LogListener = std::function<void(const std::string&)>;
 	void setLogListener(LogListener _listener);
-}
+} // namespace dsp56k
 
 #define LOGLINE_PREFIX ::dsp56k::qualifiedFunctionName(__PRETTY_FUNCTION__) << '@' << __LINE__ << ": "
 
-#define LOG(S)                                                                                     \
-	do                                                                                             \
-	{                                                                                              \
-		std::stringstream logStream_;                                                              \
-		logStream_ << LOGLINE_PREFIX << S;                                                         \
-		::dsp56k::logToConsole(logStream_.str());                                                  \
+#define LOG(S)                                                                                                                             \
+	do                                                                                                                                     \
+	{                                                                                                                                      \
+		std::stringstream logStream_;                                                                                                      \
+		logStream_ << LOGLINE_PREFIX << S;                                                                                                 \
+		::dsp56k::logToConsole(logStream_.str());                                                                                          \
 	} while (false)
 
-#define LOGFILE(S)                                                                                 \
-	do                                                                                             \
-	{                                                                                              \
-		std::stringstream logStream_;                                                              \
-		logStream_ << S;                                                                           \
-		::dsp56k::logToFile(logStream_.str());                                                     \
+#define LOGFILE(S)                                                                                                                         \
+	do                                                                                                                                     \
+	{                                                                                                                                      \
+		std::stringstream logStream_;                                                                                                      \
+		logStream_ << S;                                                                                                                   \
+		::dsp56k::logToFile(logStream_.str());                                                                                             \
 	} while (false)
 
 // Hexadecimal helpers for log messages: HEX(v) as lowercase digits, HEXN(v, n) with n digits.

@@ -1,5 +1,7 @@
 #include "dsp/core/opcodes.h"
 
+#include "dsp/core/opcodeDecodeTable.h"
+
 #include <algorithm>
 
 namespace dsp56k
@@ -30,31 +32,90 @@ namespace dsp56k
 		}
 	} // namespace
 
-	Opcodes::Opcodes()
+	namespace
 	{
-		m_opcodesNonParallel.reserve(InstructionCount);
-		m_opcodesMove.reserve(InstructionCount);
-		m_opcodesAlu.reserve(InstructionCount);
-
-		for (const auto& oi : g_opcodes)
+		// Plain rows by the pattern's '?' count: none for a plain row, 8 for a parallel move, 16
+		// for a parallel ALU operation.
+		void buildLists(Opcodes::OpcodeList& _plain, Opcodes::OpcodeList& _move, Opcodes::OpcodeList& _alu)
 		{
-			if (oi.instruction == ResolveCache)
-				continue;
-			switch (countOf(oi.pattern, '?'))
+			_plain.reserve(InstructionCount);
+			_move.reserve(InstructionCount);
+			_alu.reserve(InstructionCount);
+
+			for (const auto& oi : g_opcodes)
 			{
-			case 0:
-				m_opcodesNonParallel.push_back(&oi);
-				break;
-			case 8:
-				m_opcodesMove.push_back(&oi);
-				break;
-			case 16:
-				m_opcodesAlu.push_back(&oi);
-				break;
-			default:
-				break;
+				if (oi.instruction == ResolveCache)
+					continue;
+				switch (countOf(oi.pattern, '?'))
+				{
+				case 0:
+					_plain.push_back(&oi);
+					break;
+				case 8:
+					_move.push_back(&oi);
+					break;
+				case 16:
+					_alu.push_back(&oi);
+					break;
+				default:
+					break;
+				}
 			}
 		}
+
+		struct DecodeLists
+		{
+			Opcodes::OpcodeList plainRows, moveRows, aluRows;
+			DecodeLists() { buildLists(plainRows, moveRows, aluRows); }
+		};
+
+		OpcodeDecodeTable::Layout plainLayout()
+		{
+			OpcodeDecodeTable::Layout l;
+			l.shift1 = 6; // bits 19-6, crowded buckets once more by bits 5-0
+			l.bits1 = 14;
+			l.bits2 = 6;
+			l.splitAbove = 4;
+			return l;
+		}
+
+		OpcodeDecodeTable::Layout moveLayout()
+		{
+			OpcodeDecodeTable::Layout l;
+			l.shift1 = 12; // bits 23-12
+			l.bits1 = 12;
+			l.directShift = 8; // a move half is decided by bits 23-8
+			l.directBits = 16;
+			return l;
+		}
+
+		OpcodeDecodeTable::Layout aluLayout()
+		{
+			OpcodeDecodeTable::Layout l;
+			l.bits1 = 8; // an ALU half is decided by its byte and whether the word is parallel
+			l.directBits = 8;
+			l.directParallel = true;
+			return l;
+		}
+
+		// One set of decode tables for the process: every decoder's lists are the same.
+		struct DecodeTables : DecodeLists
+		{
+			OpcodeDecodeTable plain{plainRows, plainLayout()};
+			OpcodeDecodeTable move{moveRows, moveLayout()};
+			OpcodeDecodeTable alu{aluRows, aluLayout()};
+		};
+
+		const DecodeTables& decodeTables()
+		{
+			static const DecodeTables tables;
+			return tables;
+		}
+	} // namespace
+
+	Opcodes::Opcodes() : m_tables{&decodeTables().plain, &decodeTables().move, &decodeTables().alu}
+	{
+		buildLists(m_opcodesNonParallel, m_opcodesMove, m_opcodesAlu);
 	}
 
 	bool Opcodes::isValid(const OpcodeInfo& _oi, const TWord _word)
@@ -119,6 +180,32 @@ namespace dsp56k
 	}
 
 	const OpcodeInfo* Opcodes::findOpcodeInfo(const TWord _word, const OpcodeList& _list) const
+	{
+		if (&_list == &m_opcodesNonParallel)
+			return findNonParallelOpcodeInfo(_word);
+		if (&_list == &m_opcodesMove)
+			return findParallelMoveOpcodeInfo(_word);
+		if (&_list == &m_opcodesAlu)
+			return findParallelAluOpcodeInfo(_word);
+		return findOpcodeInfoByScan(_word, _list);
+	}
+
+	const OpcodeInfo* Opcodes::findNonParallelOpcodeInfo(const TWord _word) const
+	{
+		return m_tables[0]->find(_word);
+	}
+
+	const OpcodeInfo* Opcodes::findParallelMoveOpcodeInfo(const TWord _word) const
+	{
+		return m_tables[1]->find(_word);
+	}
+
+	const OpcodeInfo* Opcodes::findParallelAluOpcodeInfo(const TWord _word) const
+	{
+		return m_tables[2]->find(_word);
+	}
+
+	const OpcodeInfo* Opcodes::findOpcodeInfoByScan(const TWord _word, const OpcodeList& _list)
 	{
 		const OpcodeInfo* found = nullptr;
 		for (const auto* oi : _list)

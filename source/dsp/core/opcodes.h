@@ -4,22 +4,26 @@
 // 24-bit word holds, how long it is, and where its operand fields are.
 //
 // The rows are sorted into three search lists: plain (non-parallel) rows, parallel-move rows
-// (the move half in bits 8-23) and parallel-ALU rows (the ALU half in bits 0-7). A search visits
-// the whole list and answers the last row that is valid for the word; overlapping patterns are
-// told apart by the validity rules, and the only word that two rows take is 0 (NOP and the
-// internal Parallel row), which getInstructionTypes answers as NOP before searching.
+// (the move half in bits 8-23) and parallel-ALU rows (the ALU half in bits 0-7). A search answers
+// the last row of the list that is valid for the word; overlapping patterns are told apart by
+// the validity rules, and the only word that two rows take is 0 (NOP and the internal Parallel
+// row), which getInstructionTypes answers as NOP before searching. The searches of the three
+// lists go through process-wide decode tables (opcodeDecodeTable.h), which test only the rows
+// a word's bits allow; findOpcodeInfoByScan is the plain walk over a whole list they stand for.
 //
 // Everything is read-only after construction: any thread. Nothing blocks, allocates or fails;
 // an undecodable word yields InvalidInstruction, count 0 or length 0.
 
 #include "dsp/core/memArea.h"
-#include "dsp/core/opcodeTypes.h"
+#include "dsp/core/opcodeRows.h"
 #include "dsp/core/registerMask.h"
 
 #include <vector>
 
 namespace dsp56k
 {
+	class OpcodeDecodeTable;
+
 	class Opcodes
 	{
 	public:
@@ -40,6 +44,24 @@ namespace dsp56k
 		{
 			return (getFieldValue(_i, _hi, _word) << getFieldInfo(_i, _lo).width) | getFieldValue(_i, _lo, _word);
 		}
+
+		// The same for an id known at build time: shift and mask are constants, and a row
+		// without the field does not compile. Handlers and emitters read their operands so.
+		template <Instruction I, Field F> static constexpr FieldInfo getFieldInfo()
+		{
+			constexpr FieldInfo fi = opcodeRows::fieldOf(I, F);
+			static_assert(fi.width != 0, "the instruction's row has no such field");
+			return fi;
+		}
+		template <Instruction I, Field F> static constexpr TWord getFieldValue(TWord _word)
+		{
+			constexpr FieldInfo fi = getFieldInfo<I, F>();
+			return (_word >> fi.shift) & fi.mask;
+		}
+		template <Instruction I, Field Hi, Field Lo> static constexpr TWord getFieldValue(TWord _word)
+		{
+			return (getFieldValue<I, Hi>(_word) << getFieldInfo<I, Lo>().width) | getFieldValue<I, Lo>(_word);
+		}
 		static bool isNonParallel(Instruction _i) { return !hasField(_i, Field_AluByte) && !hasField(_i, Field_MoveBits); }
 
 		static const OpcodeInfo& getOpcodeInfo(Instruction _i) { return g_opcodes[_i]; }
@@ -47,10 +69,14 @@ namespace dsp56k
 		// Whether a row is valid for a word: the masks match and the field values are legal.
 		static bool isValid(const OpcodeInfo& _oi, TWord _word);
 
+		// The last row of the list that is valid for the word, or nullptr. One of this object's
+		// three lists is searched through its decode table, any other list by a scan.
 		const OpcodeInfo* findOpcodeInfo(TWord _word, const OpcodeList& _list) const;
-		const OpcodeInfo* findNonParallelOpcodeInfo(TWord _word) const { return findOpcodeInfo(_word, m_opcodesNonParallel); }
-		const OpcodeInfo* findParallelMoveOpcodeInfo(TWord _word) const { return findOpcodeInfo(_word, m_opcodesMove); }
-		const OpcodeInfo* findParallelAluOpcodeInfo(TWord _word) const { return findOpcodeInfo(_word, m_opcodesAlu); }
+		const OpcodeInfo* findNonParallelOpcodeInfo(TWord _word) const;
+		const OpcodeInfo* findParallelMoveOpcodeInfo(TWord _word) const;
+		const OpcodeInfo* findParallelAluOpcodeInfo(TWord _word) const;
+		// The same answer by testing every row of the list in order.
+		static const OpcodeInfo* findOpcodeInfoByScan(TWord _word, const OpcodeList& _list);
 
 		// The instruction(s) of a word: for a parallel word the ALU half first, then the move.
 		// Returns how many were found; a non-parallel word counts 1 even when nothing matched.
@@ -92,6 +118,7 @@ namespace dsp56k
 		const OpcodeList& getParallelAluOpcodes() const { return m_opcodesAlu; }
 
 	private:
+		const OpcodeDecodeTable* m_tables[3]; // plain, move, ALU
 		OpcodeList m_opcodesNonParallel;
 		OpcodeList m_opcodesMove;
 		OpcodeList m_opcodesAlu;

@@ -15,6 +15,13 @@ namespace dsp56k
 	class DSP;
 	class Disassembler;
 
+	// The peripheral space of a data space. Callers form addresses in 24 bits; a map ignores
+	// anything outside, so that it never indexes past its own storage.
+	constexpr bool isInPeripheralSpace(TWord _address)
+	{
+		return _address >= 0xffff80 && _address <= 0xffffff;
+	}
+
 	class IPeripherals
 	{
 	public:

@@ -1,4 +1,5 @@
 #include "dsp/core/dsp.h"
+#include "dsp/core/logging.h"
 
 #include <csignal>
 #include <fstream>
@@ -26,21 +27,24 @@ namespace dsp56k
 		}
 	} // namespace
 
+	// With a debugger interface attached DEBUG is a breakpoint and reports every time; without
+	// one it is most likely a stray jump into memory full of DEBUG (the board's filler), executed
+	// at instruction rate: one report a second, and the process status read as rarely.
 	void DSP::op_Debug(DSP& _dsp, TWord)
 	{
-		// A program can run DEBUG at full speed (a stray jump into memory filled with it): the
-		// report and the look for a native debugger keep to the log limiter's pace; an attached
-		// debugger interface hears of every one.
-		uint64_t more = 0;
-		const bool report = _dsp.m_debugLog.allow(more);
-		if (report)
-			LOG("Entering DEBUG mode" << LOG_REPEATS(more));
 		if (auto* debugger = _dsp.getDebugger())
 		{
+			LOG("Entering DEBUG mode");
 			debugger->onDebug();
 			return;
 		}
-		if (report && isNativeDebuggerAttached())
+		uint64_t more = 0;
+		if (_dsp.m_debugLog.allow(more))
+			LOG("Entering DEBUG mode" << LOG_REPEATS(more));
+		uint64_t checks = 0;
+		if (_dsp.m_nativeDebuggerCheck.allow(checks))
+			_dsp.m_nativeDebuggerAttached = isNativeDebuggerAttached();
+		if (_dsp.m_nativeDebuggerAttached)
 			std::raise(SIGTRAP);
 	}
 
@@ -48,7 +52,9 @@ namespace dsp56k
 	{
 		if (!_dsp.decode_cccc(Opcodes::getFieldValue(Debugcc, Field_CCCC, _op)))
 			return;
-		LOG_LIMITED(_dsp.m_debugLog, "Entering DEBUG mode because condition is met");
+		uint64_t more = 0;
+		if (_dsp.getDebugger() || _dsp.m_debugConditionLog.allow(more))
+			LOG("Entering DEBUG mode because condition is met" << LOG_REPEATS(more));
 		op_Debug(_dsp, _op);
 	}
 

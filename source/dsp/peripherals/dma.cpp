@@ -132,6 +132,8 @@ namespace dsp56k
 
 	void DmaChannel::transfer3D(EMemArea _src, EMemArea _dst)
 	{
+		m_ddr &= WordMask;
+		m_dsr &= WordMask;
 		writeElement(_dst, m_ddr, readElement(_src, m_dsr));
 
 		if (((m_dcr >> 7) & 7) != 4)
@@ -139,12 +141,14 @@ namespace dsp56k
 
 		const bool stepDestination = (m_dcr >> 6) & 1;
 		TWord& address = stepDestination ? m_ddr : m_dsr;
+		// Steps wrap at 24 bits, as the chip's address registers do.
+		auto step = [&address](TWord _by) { address = (address + _by) & WordMask; };
 		const TWord first = static_cast<TWord>(signextend24(m_dma.m_dor[stepDestination ? 2 : 0] & WordMask));
 		const TWord second = static_cast<TWord>(signextend24(m_dma.m_dor[stepDestination ? 3 : 1] & WordMask));
 
 		if (m_dcol != 0)
 		{
-			++address;
+			step(1);
 			--m_dcol;
 			return;
 		}
@@ -152,7 +156,7 @@ namespace dsp56k
 		if (m_dcom != 0)
 		{
 			--m_dcom;
-			address += first;
+			step(first);
 			return;
 		}
 		m_dcom = m_dcomReload;
@@ -160,7 +164,7 @@ namespace dsp56k
 			--m_dcoh;
 		else
 			m_dcoh = m_dcohReload;
-		address += second;
+		step(second);
 	}
 
 	void DmaChannel::transferBlock(EMemArea _src, EMemArea _dst)
@@ -173,28 +177,29 @@ namespace dsp56k
 		// A block that starts in the external memory is a P block: the external words are the
 		// same in every space, and P writes keep decoded and translated code consistent. The
 		// peripheral space is not external memory: it stays with the map of its space.
-		const bool external = m_ddr >= m_peripherals.getDSP()->memory().getBridgedMemoryAddress() && m_ddr < PeripheralBase;
+		const TWord ddr = m_ddr & WordMask;
+		const TWord dsr = m_dsr & WordMask;
+		const bool external = ddr >= m_peripherals.getDSP()->memory().getBridgedMemoryAddress() && ddr < PeripheralBase;
 		const EMemArea dst = external ? MemArea_P : _dst;
-		const uint64_t count = static_cast<uint64_t>(m_dco) + 1;
+		const uint64_t count = static_cast<uint64_t>(m_dco & WordMask) + 1;
+		// Addresses wrap at 24 bits: a block that runs past $FFFFFF continues at $000000.
+		auto at = [](TWord _base, uint64_t _i) { return static_cast<TWord>(_base + _i) & WordMask; };
 
 		if (srcMode == 5)
 		{
 			for (uint64_t i = 0; i < count; ++i)
-			{
-				const TWord offset = static_cast<TWord>(i);
-				writeElement(dst, m_ddr + offset, readElement(_src, m_dsr + offset));
-			}
+				writeElement(dst, at(ddr, i), readElement(_src, at(dsr, i)));
 			return;
 		}
 
 		// A fill: memory is read once, a peripheral register for every word.
-		const bool sourceIsPeripheral = _src != MemArea_P && m_dsr >= PeripheralBase;
-		TWord value = readElement(_src, m_dsr);
+		const bool sourceIsPeripheral = _src != MemArea_P && dsr >= PeripheralBase;
+		TWord value = readElement(_src, dsr);
 		for (uint64_t i = 0; i < count; ++i)
 		{
 			if (i && sourceIsPeripheral)
-				value = readElement(_src, m_dsr);
-			writeElement(dst, m_ddr + static_cast<TWord>(i), value);
+				value = readElement(_src, dsr);
+			writeElement(dst, at(ddr, i), value);
 		}
 	}
 

@@ -108,29 +108,24 @@ namespace dsp56k
 	{
 		m_statusRead = false;
 
+		// The output waits for a service routine only when there will be one: an interrupt the
+		// ring refused, or one the program masks, fills no TX register before the frame is due.
 		if (m_sr & M_TUE)
 		{
 			if (m_tcr & M_TEIE)
-			{
-				injectInterrupt(VecTransmitDataException);
-				return true;
-			}
+				return injectInterrupt(VecTransmitDataException) && isTakenNow(VecTransmitDataException);
 			m_sr &= ~M_TUE;
 		}
 
 		if (m_tcr & M_TIE)
-		{
-			injectInterrupt(VecTransmitData);
-			return true;
-		}
+			return injectInterrupt(VecTransmitData) && isTakenNow(VecTransmitData);
 		return false;
 	}
 
 	void Esai::execTX(const bool _deferOutput)
 	{
-		if (_deferOutput)
-			m_peripherals.getDSP()->injectExecCallback([this] { writeAudioOutput(); });
-		else
+		// A refused callback would lose the frame: it goes out now instead.
+		if (!_deferOutput || !m_peripherals.getDSP()->injectExecCallback([this] { writeAudioOutput(); }))
 			writeAudioOutput();
 
 		if (m_sr & M_ROE)
@@ -179,9 +174,14 @@ namespace dsp56k
 			m_dma->trigger(DmaRequests::EsaiTransmit);
 	}
 
-	void Esai::injectInterrupt(const uint32_t _vector)
+	bool Esai::injectInterrupt(const uint32_t _vector)
 	{
-		m_peripherals.getDSP()->injectInterrupt(_vector + m_vectorOffset);
+		return m_peripherals.getDSP()->injectInterrupt(_vector + m_vectorOffset);
+	}
+
+	bool Esai::isTakenNow(const uint32_t _vector) const
+	{
+		return !m_peripherals.getDSP()->isInterruptMasked(_vector + m_vectorOffset);
 	}
 
 	void Esai::terminate()

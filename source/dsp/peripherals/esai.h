@@ -85,17 +85,20 @@ namespace dsp56k
 		// Frame sync, then one input frame into RX0-RX3 while any receiver is enabled (blocks
 		// while the input ring is empty).
 		void execRX();
-		// The transmit interrupt: the exception one takes precedence. True when one was injected.
+		// The transmit interrupt: the exception one takes precedence. True when one was injected
+		// that the program takes at its present interrupt mask.
 		bool execInterrupts();
 		// The output frame (queued behind the injected interrupts when _deferOutput, so that the
-		// program's service routine fills TX first), receive interrupts, slot counter.
+		// program's service routine fills TX first; at once when the ring refuses the callback),
+		// receive interrupts, slot counter.
 		void execTX(bool _deferOutput);
 
 		// One output frame from TX0-TX5 while any transmitter is enabled (blocks while the
 		// output ring is full; runs the Audio callback, which may block too).
 		void writeAudioOutput();
 
-		void injectInterrupt(uint32_t _vector);
+		// False when the DSP's pending ring refused it.
+		bool injectInterrupt(uint32_t _vector);
 
 		// The thread stopping the DSP: drains the output ring and fills the input ring with
 		// silent frames, releasing a DSP thread blocked on either.
@@ -107,6 +110,8 @@ namespace dsp56k
 		uint32_t getSlotCounter() const { return m_slotCounter; }
 
 	private:
+		bool isTakenNow(uint32_t _vector) const;
+
 		IPeripherals& m_peripherals;
 		const EMemArea m_area;
 		const uint32_t m_vectorOffset;

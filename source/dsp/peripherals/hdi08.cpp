@@ -89,21 +89,44 @@ namespace dsp56k
 
 	void HDI08::writeTX(const TWord _value)
 	{
-		if (m_txInterruptByHostRead || m_transmit.empty())
+		if (m_txInterruptByHostRead)
 		{
 			m_transmit.push_back(_value);
 			clearHsrBits(HSR_HTDE);
-			if (m_txInterruptByHostRead)
-				addPendingTxInterrupt();
+			addPendingTxInterrupt();
 			if (m_onTxWritten)
 				m_onTxWritten();
 			return;
 		}
 
-		TWord& waiting = m_transmit.front();
-		LOG_LIMITED(m_registerLog,
-					"Write HDI08 HOTX: Discarding " << HEXN(waiting, 6) << ", HOTX is full, replacing with " << HEXN(_value, 6));
-		waiting = _value;
+		// The host may be taking the waiting word right now: the exchange tells which of the two
+		// happened first, so the new word is never written into a word already taken.
+		const uint64_t old = m_txWord.exchange(TxWaiting | (_value & WordMask), std::memory_order_acq_rel);
+		if (!(old & TxWaiting))
+		{
+			clearHsrBits(HSR_HTDE);
+			if (m_onTxWritten)
+				m_onTxWritten();
+			return;
+		}
+
+		const auto replaced = static_cast<TWord>(old & WordMask);
+		m_replacedTxWords.fetch_add(1, std::memory_order_relaxed);
+		uint64_t more = 0;
+		if (m_replacedLog.allow(more))
+		{
+			LOG("Write HDI08 HOTX: Discarding " << HEXN(replaced, 6) << ", HOTX is full, replacing with " << HEXN(_value, 6)
+												<< LOG_REPEATS(more));
+		}
+		if (m_onTxReplaced)
+			m_onTxReplaced(replaced);
+	}
+
+	uint64_t HDI08::txSize() const
+	{
+		if (m_txInterruptByHostRead)
+			return m_transmit.size();
+		return (m_txWord.load(std::memory_order_acquire) & TxWaiting) ? 1 : 0;
 	}
 
 	void HDI08::writeHDR(const TWord _value)
@@ -136,9 +159,9 @@ namespace dsp56k
 			DSP& dsp = *m_peripherals.getDSP();
 			const uint32_t t = dsp.reg.ictr;
 			const int32_t d = static_cast<int32_t>(t - m_ictrLastRxInterrupt);
-			if (static_cast<uint32_t>(std::abs(static_cast<int64_t>(d))) >= m_rxInterruptInterval)
+			// A refused interrupt is raised again at a later step: marked pending, it would never be.
+			if (static_cast<uint32_t>(std::abs(static_cast<int64_t>(d))) >= m_rxInterruptInterval && dsp.injectInterrupt(VecReceiveData))
 			{
-				dsp.injectInterrupt(VecReceiveData);
 				m_ictrLastRxInterrupt = t;
 				m_rxInterruptPending = true;
 			}
@@ -149,18 +172,18 @@ namespace dsp56k
 		{
 			if ((hcr & HCR_HTIE) && m_pendingTxInterrupts.load(std::memory_order_relaxed))
 			{
-				m_pendingTxInterrupts.fetch_sub(1, std::memory_order_relaxed);
 				setHsrBits(HSR_HTDE);
-				m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
+				if (m_peripherals.getDSP()->injectInterrupt(VecTransmitData))
+					m_pendingTxInterrupts.fetch_sub(1, std::memory_order_relaxed);
 			}
 			return;
 		}
 
-		if (!m_transmit.empty())
+		if (hasTX())
 			return;
 		const bool wasEmpty = m_hsr.fetch_or(HSR_HTDE, std::memory_order_relaxed) & HSR_HTDE;
-		if ((hcr & HCR_HTIE) && !wasEmpty)
-			m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
+		if ((hcr & HCR_HTIE) && (!wasEmpty || m_txInterruptOwed))
+			m_txInterruptOwed = !m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
 	}
 
 	void HDI08::reset()
@@ -178,7 +201,15 @@ namespace dsp56k
 
 	TWord HDI08::readTX()
 	{
-		return m_transmit.pop_front();
+		if (m_txInterruptByHostRead)
+			return m_transmit.pop_front();
+		for (;;)
+		{
+			const uint64_t w = m_txWord.exchange(0, std::memory_order_acq_rel);
+			if (w & TxWaiting)
+				return static_cast<TWord>(w & WordMask);
+			std::this_thread::yield();
+		}
 	}
 
 	void HDI08::clearRX()
@@ -221,5 +252,6 @@ namespace dsp56k
 		// A DSP thread can also be blocked writing HOTX while the host takes nothing any more.
 		while (!m_transmit.empty())
 			m_transmit.pop_front();
+		m_txWord.store(0, std::memory_order_release);
 	}
 } // namespace dsp56k

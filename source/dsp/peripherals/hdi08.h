@@ -14,7 +14,9 @@ namespace dsp56k
 	class IPeripherals;
 
 	// The DSP's side of the host port. Host words wait in the receive ring until the program
-	// reads HORX, DSP words in the transmit ring until the host takes them; the host's flags
+	// reads HORX, DSP words in the transmit ring until the host takes them (in the mode without
+	// transmit interrupts per host read, one word waits in HOTX and a later write replaces it
+	// while the host has not taken it); the host's flags
 	// HF0/HF1 reach HSR (directly or deferred to the next HSR read), the DSP's HF2/HF3 sit in HCR.
 	// Host commands are not handled here: the host side injects their vectors into the DSP.
 	//
@@ -51,7 +53,8 @@ namespace dsp56k
 		// _instructionId: a bit test looks at the waiting word without consuming it. An empty
 		// ring reads 0 (logged).
 		TWord readRX(uint32_t _instructionId);
-		// Queues a word for the host (blocks while 8192 are queued).
+		// Queues a word for the host (blocks while 8192 are queued), or, in the mode without
+		// transmit interrupts per host read, puts it into HOTX, replacing a word still waiting.
 		void writeTX(TWord _value);
 		TWord readHDR() const { return m_hdr; }
 		void writeHDR(TWord _value);
@@ -68,10 +71,11 @@ namespace dsp56k
 		// --- Host side, any one thread.
 		// Blocks while the receive ring holds 8192 words.
 		void writeRX(TWord _value);
-		// Blocks while the transmit ring is empty: check hasTX first.
+		// Blocks while no word waits: check hasTX first. A word is taken whole: a DSP write at the
+		// same moment either replaces it before the host takes it or waits behind it.
 		TWord readTX();
-		bool hasTX() const { return !m_transmit.empty(); }
-		uint64_t txSize() const { return m_transmit.size(); }
+		bool hasTX() const { return txSize() != 0; }
+		uint64_t txSize() const;
 		uint64_t rxSize() const { return m_receive.size(); }
 		bool rxFull() const { return m_receive.full(); }
 		bool rxEmpty() const { return m_receive.empty(); }
@@ -102,8 +106,12 @@ namespace dsp56k
 		void setRxInterruptInterval(uint32_t _instructions) { m_rxInterruptInterval = _instructions; }
 		// Called on the DSP thread after every word the DSP queues for the host.
 		void setOnTxWritten(std::function<void()> _callback) { m_onTxWritten = std::move(_callback); }
+		// Called on the DSP thread with every waiting word a DSP write replaced (diagnostics).
+		void setOnTxReplaced(std::function<void(TWord _replaced)> _callback) { m_onTxReplaced = std::move(_callback); }
 
 		uint32_t getPendingTxInterrupts() const { return m_pendingTxInterrupts.load(std::memory_order_relaxed); }
+		// Waiting words the DSP replaced before the host took them. Any thread.
+		uint64_t getReplacedTxWords() const { return m_replacedTxWords.load(std::memory_order_relaxed); }
 
 	private:
 		void setHsrBits(uint32_t _bits) { m_hsr.fetch_or(_bits, std::memory_order_relaxed); }
@@ -115,6 +123,11 @@ namespace dsp56k
 		uint32_t m_hpcr = 0;
 		RingBuffer<TWord> m_receive;
 		RingBuffer<TWord> m_transmit;
+		// HOTX of the replacing mode: the word, and TxWaiting while the host has not taken it.
+		// Both sides change it with one exchange, so a word is either taken or replaced, never both.
+		static constexpr uint64_t TxWaiting = 1ull << 32;
+		std::atomic<uint64_t> m_txWord{0};
+		std::atomic<uint64_t> m_replacedTxWords{0};
 		IPeripherals& m_peripherals;
 		std::atomic<uint32_t> m_pendingTxInterrupts{0};
 		uint32_t m_ictrLastRxInterrupt = 0;
@@ -122,12 +135,15 @@ namespace dsp56k
 		uint32_t m_hddr = 0;
 		bool m_txInterruptByHostRead = true;
 		std::function<void()> m_onTxWritten;
+		std::function<void(TWord)> m_onTxReplaced;
 		uint32_t m_rxInterruptInterval = 200;
 		bool m_rxInterruptPending = false;
+		bool m_txInterruptOwed = false; // the transition to empty found the pending ring full
 		std::atomic<int32_t> m_pendingHostFlags{-1};
 
 		LogRateLimiter m_emptyReadLog;
 		// Register accesses, which a program can make with every instruction.
 		mutable LogRateLimiter m_registerLog{std::chrono::seconds(1), instructionLogBurst};
+		LogRateLimiter m_replacedLog;
 	};
 } // namespace dsp56k

@@ -24,6 +24,8 @@ namespace dsp56k
 
 	TWord Peripherals56303::read(TWord _address, uint32_t)
 	{
+		if (!isInPeripheralSpace(_address))
+			return 0;
 		switch (_address)
 		{
 		case M_SSISR:
@@ -45,6 +47,8 @@ namespace dsp56k
 
 	void Peripherals56303::write(TWord _address, TWord _value)
 	{
+		if (!isInPeripheralSpace(_address))
+			return;
 		switch (_address)
 		{
 		case M_SSISR:

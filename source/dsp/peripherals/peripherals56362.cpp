@@ -27,6 +27,11 @@ namespace dsp56k
 
 	TWord Peripherals56362::read(TWord _address, uint32_t _instructionId)
 	{
+		if (!isInPeripheralSpace(_address))
+		{
+			logOutside("read", _address);
+			return 0;
+		}
 		if (_address >= 0xffff84 && _address <= 0xffff8f)
 			return m_timers.get(timerOf(_address), static_cast<Timers::Register>((_address - 0xffff84) & 3));
 		if (_address >= 0xffffa8 && _address <= 0xffffab)
@@ -117,6 +122,11 @@ namespace dsp56k
 
 	void Peripherals56362::write(TWord _address, TWord _value)
 	{
+		if (!isInPeripheralSpace(_address))
+		{
+			logOutside("write", _address);
+			return;
+		}
 		if (_address >= 0xffff84 && _address <= 0xffff8f)
 		{
 			const uint32_t n = timerOf(_address);
@@ -169,7 +179,7 @@ namespace dsp56k
 			// as the sign that it wants no timers.
 			if (_value == 0)
 			{
-				LOG_LIMITED(m_unmodelledLog, "Periph write @ SHI HCSR = " << HEXN(_value, 6) << ", timers disabled");
+				LOG_LIMITED(m_shiLog, "Periph write @ SHI HCSR = " << HEXN(_value, 6) << ", timers disabled");
 				m_timersDisabled = true;
 			}
 			return;
@@ -206,6 +216,9 @@ namespace dsp56k
 		case 0xffffc9:
 			return m_hdi08.writeHDR(_value);
 		case 0xffffd5:
+		// The interrupt priorities, which every hardware reset writes: plain words, as they read.
+		case 0xfffffe:
+		case 0xffffff:
 			mem(_address) = _value;
 			return;
 		case 0xfffffd:
@@ -217,16 +230,27 @@ namespace dsp56k
 		}
 	}
 
-	TWord Peripherals56362::readUnmodelled(TWord _address) const
+	void Peripherals56362::logOutside(const char* _access, TWord _address)
+	{
+		uint64_t more = 0;
+		if (m_outsideLog.allow(more))
+			LOG("Periph " << _access << " @ " << HEX(_address) << ": outside the peripheral space, ignored" << LOG_REPEATS(more));
+	}
+
+	TWord Peripherals56362::readUnmodelled(TWord _address)
 	{
 		const TWord value = mem(_address);
-		LOG_LIMITED(m_unmodelledLog, "Periph read @ " << HEX(_address) << ": returning (0x" << HEXN(value, 6) << ")");
+		uint64_t more = 0;
+		if (m_unmodelledReadLog[_address - Base].allow(more))
+			LOG("Periph read @ " << HEX(_address) << ": returning (0x" << HEXN(value, 6) << ")" << LOG_REPEATS(more));
 		return value;
 	}
 
 	void Peripherals56362::writeUnmodelled(TWord _address, TWord _value)
 	{
-		LOG_LIMITED(m_unmodelledLog, "Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
+		uint64_t more = 0;
+		if (m_unmodelledWriteLog[_address - Base].allow(more))
+			LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6) << LOG_REPEATS(more));
 		mem(_address) = _value;
 	}
 

@@ -3,7 +3,8 @@
 // The DSP56362's X peripheral space, X:$FFFF80-$FFFFFF, register by register: the serial audio
 // interface and its clock, the host port, the DMA controller and the timers. Registers it does
 // not model live in a 128-word array, so a program reads back what it wrote (with a log line
-// for most of them). The Y space of this DSP has no peripherals: serve it with PeripheralsNop.
+// for most of them, at most one a second per register and direction). The Y space of this DSP has no peripherals: serve it with
+// PeripheralsNop.
 //
 // Threads: read, write, getRegisterPointer, exec and reset run on the DSP thread (setSymbols and
 // reset also once on the constructing thread inside the DSP's constructor); terminate on the
@@ -17,6 +18,7 @@
 #include "dsp/peripherals/esai.h"
 #include "dsp/peripherals/esaiClock.h"
 #include "dsp/peripherals/hdi08.h"
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/peripherals/timers.h"
 
 #include <array>
@@ -54,19 +56,24 @@ namespace dsp56k
 		Timers& getTimers() { return m_timers; }
 
 	private:
-		TWord readUnmodelled(TWord _address) const;
+		void logOutside(const char* _access, TWord _address);
+		TWord readUnmodelled(TWord _address);
 		void writeUnmodelled(TWord _address, TWord _value);
 		TWord& mem(TWord _address) { return m_mem[_address - Base]; }
 		TWord mem(TWord _address) const { return m_mem[_address - Base]; }
 
 		std::array<TWord, 128> m_mem{};
-		// The log lines of unmodelled registers, which a program can write with every instruction.
-		mutable LogRateLimiter m_unmodelledLog{std::chrono::seconds(1), instructionLogBurst};
 		Dma m_dma;
 		EsaiClock m_esaiClock;
 		Esai m_esai;
 		HDI08 m_hdi08;
 		Timers m_timers;
 		bool m_timersDisabled = false;
+		LogRateLimiter m_outsideLog;
+		// The serial host interface's clearing, which a program can repeat with every instruction.
+		LogRateLimiter m_shiLog{std::chrono::seconds(1), instructionLogBurst};
+		// Per register: a program polling one logs it once a second, not once per access.
+		std::array<LogRateLimiter, 128> m_unmodelledReadLog;
+		std::array<LogRateLimiter, 128> m_unmodelledWriteLog;
 	};
 } // namespace dsp56k

@@ -22,6 +22,8 @@ namespace dsp56k
 
 	TWord Peripherals56367::read(TWord _address, uint32_t)
 	{
+		if (!isInPeripheralSpace(_address))
+			return 0;
 		if (_address >= M_RX0_1 && _address < M_RX0_1 + 4)
 			return m_esai.readRX(_address - M_RX0_1);
 
@@ -48,6 +50,8 @@ namespace dsp56k
 
 	void Peripherals56367::write(TWord _address, TWord _value)
 	{
+		if (!isInPeripheralSpace(_address))
+			return;
 		if (_address >= M_TX0_1 && _address < M_TX0_1 + 6)
 			return m_esai.writeTX(_address - M_TX0_1, _value);
 
@@ -72,8 +76,12 @@ namespace dsp56k
 		case 0xffffd5:
 			break;
 		default:
-			LOG_LIMITED(m_unmodelledLog, "Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6));
-			break;
+		{
+			uint64_t more = 0;
+			if (m_unmodelledWriteLog[_address - Base].allow(more))
+				LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6) << LOG_REPEATS(more));
+		}
+		break;
 		}
 		mem(_address) = _value;
 	}

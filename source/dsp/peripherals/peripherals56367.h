@@ -41,8 +41,8 @@ namespace dsp56k
 		TWord& mem(TWord _address) { return m_mem[_address - Base]; }
 
 		std::array<TWord, 128> m_mem{};
-		// The log lines of unmodelled registers, which a program can write with every instruction.
-		LogRateLimiter m_unmodelledLog{std::chrono::seconds(1), instructionLogBurst};
+		// Per register: a program writing one in a loop logs it once a second.
+		std::array<LogRateLimiter, 128> m_unmodelledWriteLog;
 		Esai m_esai;
 	};
 } // namespace dsp56k

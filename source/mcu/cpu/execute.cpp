@@ -1,6 +1,7 @@
 #include "mcu/cpu/execute.h"
 
 #include "mcu/cpu/exceptions.h"
+#include "mcu/cpu/executeLoop.h"
 #include "mcu/cpu/memoryAccess.h"
 #include "mcu/cpu/opcodeTable.h"
 #include "mcu/cpu/statusRegister.h"
@@ -9,36 +10,7 @@ namespace cpu68k
 {
 	int32_t execute(CpuState& _cpu, int32_t _budget)
 	{
-		if (_cpu.resetCyclesPending)
-		{
-			const int32_t resetCycles = static_cast<int32_t>(_cpu.resetCyclesPending);
-			_cpu.resetCyclesPending = 0;
-			_budget -= resetCycles;
-			if (_budget <= 0)
-				return resetCycles;
-		}
-
-		_cpu.initialCycles = _cpu.remainingCycles = _budget;
-
-		checkInterrupts(_cpu);
-
-		if (_cpu.stopped)
-		{
-			_cpu.remainingCycles = 0;
-			return _cpu.initialCycles;
-		}
-
-		do
-		{
-			_cpu.prevPc = _cpu.pc;
-			_cpu.ir = _cpu.owner->readImm16(_cpu.pc & _cpu.addressMask);
-			_cpu.pc += 2;
-			opcodeHandlers[_cpu.ir](_cpu);
-			_cpu.remainingCycles -= _cpu.instrCycles[_cpu.ir];
-		} while (_cpu.remainingCycles > 0);
-
-		_cpu.prevPc = _cpu.pc;
-		return _cpu.initialCycles - _cpu.remainingCycles;
+		return executeInline(_cpu, _budget);
 	}
 
 	void pulseReset(CpuState& _cpu)

@@ -41,6 +41,9 @@ namespace cpu68k
 				++p;
 			}
 			out.digits[0] = *p++;
+			// An infinity or NaN ("inf", "nan") has no digits and no exponent to parse.
+			if (out.digits[0] < '0' || out.digits[0] > '9')
+				return out;
 			++p; // '.'
 			std::memcpy(out.digits + 1, p, 16);
 			p += 16;

@@ -60,6 +60,12 @@ namespace mc68k
 		// Receive time-out: a presented word is dropped after rxTimeoutLimitCycles while another
 		// word waits; a word with none behind it stays presented.
 		void exec(uint32_t _cycles) override;
+		// exec, without the call when no word waits behind a presented one.
+		void tick(uint32_t _cycles)
+		{
+			if ((storedByte(ISR) & RXDF) && !m_rxQueue.empty())
+				exec(_cycles);
+		}
 
 		// readIsrCallback(stored ISR) OR TXDE: the transmit side always reports empty.
 		uint8_t readIsr();

@@ -2,6 +2,7 @@
 
 #include "dsp/core/logging.h"
 #include "mcu/cpu/cpu68k.h"
+#include "mcu/cpu/executeLoop.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,13 +95,21 @@ namespace mc68k
 		newestInstance.compare_exchange_strong(self, nullptr);
 	}
 
+	void Mc68k::setMemoryWindow(WindowKind _kind, uint32_t _index, uint8_t* _data, uint32_t _base, uint32_t _size)
+	{
+		if (_index >= windowsPerKind)
+			return;
+		MemoryWindow* windows = _kind == WindowKind::Fetch ? m_fetchWindows : _kind == WindowKind::Read ? m_readWindows : m_writeWindows;
+		windows[_index] = _data && _size ? MemoryWindow{_data, _base, _size} : MemoryWindow{};
+	}
+
 	uint32_t Mc68k::exec()
 	{
-		const auto n = static_cast<uint32_t>(cpu68k::execute(*m_cpu, 1));
+		const auto n = static_cast<uint32_t>(cpu68k::executeInline(*m_cpu, 1));
 		m_cycles += n;
 		m_sim.exec(n); // the periodic-timer countdown, inline
-		m_qsm.exec(n);
-		m_hdi08.exec(n);
+		m_qsm.tick(n);
+		m_hdi08.tick(n);
 		return n;
 	}
 
@@ -258,8 +267,8 @@ namespace mc68k
 
 	uint32_t Mc68k::readImm32(uint32_t _addr)
 	{
-		const uint32_t hi = readImm16(_addr);
-		return (hi << 16) | readImm16(_addr + 2);
+		const uint32_t hi = fetch16(_addr);
+		return (hi << 16) | fetch16(_addr + 2);
 	}
 
 	uint32_t Mc68k::disassemble(uint32_t _addr, char* _text)

@@ -9,7 +9,8 @@
 //   0xFF900-0xFF93F general-purpose timer (Gpt)     0xFFA00-0xFFA7F system integration (Sim)
 //   0xFFC00-0xFFDFF queued serial module (Qsm)       0xFD000-0xFD007 DSP host port (Hdi08)
 // Outside them the base class reads 0 and ignores writes; the board derives from it, maps its
-// RAM and flash there and supplies the instruction fetch.
+// RAM and flash there and supplies the instruction fetch. Where that memory is plain bytes the
+// board declares memory windows, and the core's accesses there skip the virtual calls.
 //
 // Everything runs on the microcontroller's thread and nothing here locks, except the serial
 // module's two MIDI byte queues, which other threads use through their own locks.
@@ -42,8 +43,8 @@ namespace mc68k
 		virtual ~Mc68k();
 		// One instruction (or the pending reset cycles, or one cycle while stopped); returns the
 		// CPU clock cycles it took, adds them to getCycles() and clocks the periodic timer, the
-		// serial module and the host port with them. The timer counter is derived from
-		// getCycles() when read.
+		// serial module and the host port with them (the last two only when a tick has work).
+		// The timer counter is derived from getCycles() when read.
 		virtual uint32_t exec();
 		// The firmware executed RESET in supervisor state.
 		virtual void onReset();
@@ -61,6 +62,68 @@ namespace mc68k
 		virtual void write32(uint32_t _addr, uint32_t _val);
 		// Instruction and immediate fetch; must not change the processor state.
 		virtual uint16_t readImm16(uint32_t _addr) = 0;
+
+		// What the core calls for its fetches and data accesses: an access lying wholly inside a
+		// memory window of its kind is made on the window's bytes (big-endian), any other through
+		// the virtual operations above. The answer is the same either way (setMemoryWindow).
+		uint16_t fetch16(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<2>(m_fetchWindows, _addr))
+				return load16(p);
+			return readImm16(_addr);
+		}
+		uint8_t busRead8(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<1>(m_readWindows, _addr))
+				return *p;
+			return read8(_addr);
+		}
+		uint16_t busRead16(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<2>(m_readWindows, _addr))
+				return load16(p);
+			return read16(_addr);
+		}
+		uint32_t busRead32(uint32_t _addr)
+		{
+			if (const uint8_t* p = inWindow<4>(m_readWindows, _addr))
+				return (uint32_t{load16(p)} << 16) | load16(p + 2);
+			return read32(_addr);
+		}
+		void busWrite8(uint32_t _addr, uint8_t _val)
+		{
+			if (uint8_t* p = inWindow<1>(m_writeWindows, _addr))
+				*p = _val;
+			else
+				write8(_addr, _val);
+		}
+		void busWrite16(uint32_t _addr, uint16_t _val)
+		{
+			if (uint8_t* p = inWindow<2>(m_writeWindows, _addr))
+				store16(p, _val);
+			else
+				write16(_addr, _val);
+		}
+		void busWrite32(uint32_t _addr, uint32_t _val)
+		{
+			if (uint8_t* p = inWindow<4>(m_writeWindows, _addr))
+			{
+				store16(p, static_cast<uint16_t>(_val >> 16));
+				store16(p + 2, static_cast<uint16_t>(_val));
+			}
+			else
+			{
+				write32(_addr, _val);
+			}
+		}
+
+		enum class WindowKind
+		{
+			Fetch, // readImm16
+			Read,  // read8, read16, read32
+			Write, // write8, write16, write32
+		};
+		static constexpr uint32_t windowsPerKind = 2;
 
 		// Queues the vector at the level (1-7) and presents the highest level with queued
 		// vectors to the CPU, raising the NMI flag on a new level 7. Returns the level now
@@ -114,7 +177,39 @@ namespace mc68k
 		// with nullptr.
 		static inline std::atomic<Mc68k*> newestInstance{nullptr};
 
+	protected:
+		// Declares that the operations of _kind act on every access lying wholly inside
+		// [_base, _base + _size) exactly as on these bytes (big-endian, the high byte first,
+		// without side effects), for as long as the window stays: the core's accesses there are
+		// then made on the bytes directly, and an override of those operations is not called for
+		// them. _index below windowsPerKind; _size 0 removes the window.
+		void setMemoryWindow(WindowKind _kind, uint32_t _index, uint8_t* _data, uint32_t _base, uint32_t _size);
+
 	private:
+		struct MemoryWindow
+		{
+			uint8_t* data = nullptr;
+			uint32_t base = 0;
+			uint32_t size = 0;
+		};
+
+		template <uint32_t Bytes> static uint8_t* inWindow(const MemoryWindow (&_windows)[windowsPerKind], uint32_t _addr)
+		{
+			for (const auto& w : _windows)
+			{
+				const uint32_t offset = _addr - w.base;
+				if (uint64_t{offset} + Bytes <= w.size)
+					return w.data + offset;
+			}
+			return nullptr;
+		}
+		static uint16_t load16(const uint8_t* _p) { return static_cast<uint16_t>((_p[0] << 8) | _p[1]); }
+		static void store16(uint8_t* _p, uint16_t _v)
+		{
+			_p[0] = static_cast<uint8_t>(_v >> 8);
+			_p[1] = static_cast<uint8_t>(_v);
+		}
+
 		class DasmView final : public cpu68k::DasmMemory
 		{
 		public:
@@ -137,6 +232,9 @@ namespace mc68k
 		std::deque<uint8_t> m_pendingInterrupts[8];
 		uint8_t m_overflowLogged = 0; // bit n: level n is dropping injections
 		uint64_t m_cycles = 0;
+		MemoryWindow m_fetchWindows[windowsPerKind];
+		MemoryWindow m_readWindows[windowsPerKind];
+		MemoryWindow m_writeWindows[windowsPerKind];
 		DasmView m_dasmMemory{*this};
 	};
 } // namespace mc68k

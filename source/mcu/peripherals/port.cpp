@@ -16,11 +16,13 @@ namespace mc68k
 	{
 		m_data = merge(m_data, _value, m_direction & m_gpioMask);
 		++m_writeCount;
+		++m_changeCount;
 	}
 
 	void Port::setInputPins(uint8_t _value)
 	{
 		m_data = merge(m_data, _value, static_cast<uint8_t>(~m_direction & m_gpioMask));
+		++m_changeCount;
 	}
 
 	void Port::setDirection(uint8_t _direction)
@@ -28,6 +30,7 @@ namespace mc68k
 		if (_direction == m_direction)
 			return;
 		m_direction = _direction;
+		++m_changeCount;
 		m_directionChanged(*this);
 	}
 

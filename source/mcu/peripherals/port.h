@@ -29,19 +29,27 @@ namespace mc68k
 		void setDirectionChangeCallback(DirectionChangedCallback _callback);
 
 		// The complement of the module's pin-assignment register.
-		void setGpioMask(uint8_t _mask) { m_gpioMask = _mask; }
+		void setGpioMask(uint8_t _mask)
+		{
+			m_gpioMask = _mask;
+			++m_changeCount;
+		}
 
 		uint8_t getDirection() const { return m_direction; }
 		uint8_t getGpioMask() const { return m_gpioMask; }
 		uint8_t getData() const { return m_data; }
 		// Firmware writes since construction; the board compares it to notice new writes.
 		uint32_t getWriteCount() const { return m_writeCount; }
+		// Calls that may have changed a field (write, setInputPins, a new direction, setGpioMask)
+		// since construction; the board compares it to skip looking at unchanged pins.
+		uint32_t getChangeCount() const { return m_changeCount; }
 
 	private:
 		uint8_t m_direction = 0x00;
 		uint8_t m_gpioMask = 0xFF;
 		uint8_t m_data = 0x00;
 		uint32_t m_writeCount = 0;
+		uint32_t m_changeCount = 0;
 		DirectionChangedCallback m_directionChanged;
 	};
 } // namespace mc68k

@@ -187,6 +187,14 @@ namespace mc68k
 	void Qsm::writeSciRxData(uint16_t _value)
 	{
 		std::lock_guard lock(m_sciRxMutex);
+		if (m_sciRxQueue.size() >= sciRxQueueLimit)
+		{
+			m_sciRxQueue.pop_front();
+			const uint64_t dropped = m_sciRxDropped.fetch_add(1, std::memory_order_relaxed) + 1;
+			uint64_t more = 0;
+			if (m_sciRxDroppedLog.allow(more))
+				LOG("Serial receive queue full: the oldest byte dropped, " << dropped << " so far" << LOG_REPEATS(more));
+		}
 		m_sciRxQueue.push_back(_value);
 		m_sciRxQueueEmpty.store(false, std::memory_order_release);
 	}

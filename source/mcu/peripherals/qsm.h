@@ -12,6 +12,7 @@
 // readSciTxData may be called from any thread; each takes one of the two queue locks for one
 // queue operation and never blocks otherwise.
 
+#include "dsp/core/logRateLimiter.h"
 #include "mcu/peripherals/peripheralBase.h"
 #include "mcu/peripherals/port.h"
 
@@ -61,9 +62,22 @@ namespace mc68k
 		void write16(uint32_t _addr, uint16_t _val) override;
 		// One tick per execution step, whatever the cycle count: QSPI, SCI transmit, SCI receive.
 		void exec(uint32_t _cycles) override;
+		// exec, without the call when a tick would change nothing: the queued SPI idle, no
+		// transmission under way, no receive pacing and nothing received.
+		void tick(uint32_t _cycles)
+		{
+			if (m_qspiQueueIndex == qspiIdle && m_sciTxState == 0 && m_sciRxPacing == 0 &&
+				m_sciRxQueueEmpty.load(std::memory_order_acquire))
+				return;
+			exec(_cycles);
+		}
 
-		// Board side, any thread: one received entry (a MIDI byte) for the firmware.
+		// Board side, any thread: one received entry (a MIDI byte) for the firmware. A firmware
+		// that does not read lets at most sciRxQueueLimit entries wait: the oldest then make room,
+		// counted and logged (once a second at most).
 		void writeSciRxData(uint16_t _value);
+		static constexpr size_t sciRxQueueLimit = size_t{1} << 20;
+		uint64_t getSciRxDropped() const { return m_sciRxDropped.load(std::memory_order_relaxed); }
 		// Board side, any thread: everything transmitted since the previous call, oldest first;
 		// what _out held before is discarded.
 		void readSciTxData(std::deque<uint16_t>& _out);
@@ -99,6 +113,8 @@ namespace mc68k
 		std::deque<uint16_t> m_sciTxQueue;
 		std::mutex m_sciRxMutex;
 		std::deque<uint16_t> m_sciRxQueue;
+		std::atomic<uint64_t> m_sciRxDropped{0};
+		dsp56k::LogRateLimiter m_sciRxDroppedLog; // under m_sciRxMutex
 		std::atomic<bool> m_sciRxQueueEmpty{true};
 		uint32_t m_sciRxPacing = 0;
 		uint16_t m_sciTxState = 0; // 2 data just written, 1 shifting, 0 idle

@@ -39,6 +39,21 @@ namespace dsp56k::test
 			EXPECT_EQ(text[3], "Current Opcode: $0c0123 ($0)");
 		}
 
+		// A program running through memory full of one unimplemented instruction reports it once a
+		// second; another instruction, or a run after the hardware reset, reports at once.
+		TEST_F(Diagnostics, NotImplementedReportsAreLimitedPerInstruction)
+		{
+			CapturedLog log;
+			for (int i = 0; i < 1000; ++i)
+				dsp.errNotImplemented("NORM");
+			dsp.errNotImplemented("VSL");
+			EXPECT_EQ(log.count("Not Implemented: NORM\n"), 1u);
+			EXPECT_EQ(log.count("Not Implemented: VSL\n"), 1u);
+			dsp.resetHW();
+			dsp.errNotImplemented("NORM");
+			EXPECT_EQ(log.count("Not Implemented: NORM\n"), 2u);
+		}
+
 		TEST_F(Diagnostics, CoreDumpListsStackEntryZeroEvenWhenEmpty)
 		{
 			std::stringstream ss;

@@ -36,16 +36,17 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.nextPeripheralTick, 128u);
 		}
 
-		TEST_F(Step, MaskedInterruptWaitsAndStopsTicksUntilTheMaskIsLowered)
+		TEST_F(Step, MaskedInterruptWaitsWhileThePeripheralsKeepTickingUntilTheMaskIsLowered)
 		{
 			dsp.reg.pc = 0x200;
 			setInterruptMask(3);
 			ASSERT_TRUE(dsp.injectInterrupt(0x60));
 			EXPECT_EQ(dsp.getExecHook(), &DSP::execPendingInterrupts);
 
-			for (int i = 0; i < 100; ++i)
+			for (int i = 0; i < 320; ++i)
 				dsp.exec();
-			EXPECT_EQ(periphX.execs, 0u);
+			EXPECT_EQ(periphX.execs, 10u) << "a program polling a peripheral flag at this mask must see it change";
+			EXPECT_EQ(periphY.execs, 10u);
 			EXPECT_EQ(dsp.getPendingInterruptCount(), 1u);
 
 			// Lowered: the next step runs the vector's two words with PC kept, then the program.
@@ -184,7 +185,10 @@ namespace dsp56k::test
 			for (uint32_t i = 0; i < PendingInterruptRingSize; ++i)
 				ASSERT_TRUE(dsp.injectInterrupt(0x60));
 			EXPECT_FALSE(dsp.injectExecCallback([] {}));
-			EXPECT_TRUE(log.contains("Pending interrupt ring full"));
+			for (int i = 0; i < 99; ++i)
+				EXPECT_FALSE(dsp.injectInterrupt(0x62));
+			EXPECT_EQ(dsp.getRefusedInjectionCount(), 100u);
+			EXPECT_EQ(log.count("Pending interrupt ring full"), 1u) << "one line a second";
 			EXPECT_EQ(dsp.getPendingInterruptCount(), PendingInterruptRingSize);
 		}
 
@@ -277,6 +281,21 @@ namespace dsp56k::test
 			dsp.reg.pc = 0xffffff;
 			dsp.exec();
 			EXPECT_TRUE(log.contains("$ffffff"));
+		}
+
+		// A vector past the vector table (or P memory) reaches no entry table: it is reported once
+		// and the DSP goes on as if it had not been raised.
+		TEST_F(Step, AVectorOutsideTheVectorTableIsReportedAndIgnored)
+		{
+			CapturedLog log;
+			setInterruptMask(0);
+			dsp.reg.pc = 0x200;
+			for (const TWord v : {0x150u, 0x5000u, 0x5000u})
+				EXPECT_TRUE(dsp.execInterruptNow(v));
+			EXPECT_EQ(log.count("outside the vector table"), 2u);
+			EXPECT_EQ(dsp.processingMode, DSP::ProcessingNormal);
+			EXPECT_EQ(dsp.reg.pc, 0x200u);
+			EXPECT_TRUE(jit().calls.empty());
 		}
 
 		TEST_F(Step, ExecInterruptNowRunsUntilTheInterruptHasEnded)

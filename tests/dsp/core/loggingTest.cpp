@@ -1,15 +1,19 @@
 #include "dsp/core/logging.h"
 #include "dsp/core/threadTools.h"
+#include "../../support/diagnosticsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <sched.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -78,6 +82,56 @@ namespace dsp56k
 		EXPECT_EQ(log.lines[1], "ends\n");
 	}
 
+	// stderr is a pipe that nobody reads any more, and full: a line must not wait for it (the
+	// DSP thread logs); it is dropped, and the next line that gets through says how many were.
+	TEST(Logging, AFullStderrDropsLinesInsteadOfWaiting)
+	{
+		int pipeFds[2];
+		ASSERT_EQ(::pipe(pipeFds), 0);
+		const int savedStderr = ::dup(STDERR_FILENO);
+		ASSERT_GE(savedStderr, 0);
+		std::fflush(stderr);
+		ASSERT_GE(::dup2(pipeFds[1], STDERR_FILENO), 0);
+
+		// Filled through the write end made non-blocking for a moment, then blocking again, as
+		// a pipe normally is.
+		const int flags = ::fcntl(pipeFds[1], F_GETFL);
+		::fcntl(pipeFds[1], F_SETFL, flags | O_NONBLOCK);
+		const std::string filler(4096, 'x');
+		while (::write(pipeFds[1], filler.data(), filler.size()) > 0)
+		{
+		}
+		::fcntl(pipeFds[1], F_SETFL, flags);
+
+		auto logged = std::async(std::launch::async,
+								 []
+								 {
+									 for (int i = 0; i < 3; ++i)
+										 logToConsole("held back");
+								 });
+		const bool returned = logged.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+
+		// Drain, so that a blocked writer comes free, then one more line.
+		::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+		std::string seen;
+		char buf[4096];
+		for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof(buf))) > 0;)
+		{
+		}
+		logged.wait();
+		logToConsole("through");
+		for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof(buf))) > 0;)
+			seen.append(buf, static_cast<size_t>(n));
+
+		::dup2(savedStderr, STDERR_FILENO);
+		::close(savedStderr);
+		::close(pipeFds[0]);
+		::close(pipeFds[1]);
+
+		EXPECT_TRUE(returned) << "logging waited for a full stderr";
+		EXPECT_EQ(seen, "through\n3 log lines dropped: the console would have blocked\n");
+	}
+
 	TEST(Logging, FileNameIsLocalTimeAndFixed)
 	{
 		const auto name = getLogFilename();
@@ -91,10 +145,8 @@ namespace dsp56k
 	TEST(Logging, FileSinkWritesQueuedLinesInOrder)
 	{
 		namespace fs = std::filesystem;
-		const auto dir = fs::temp_directory_path() / ("orvek-log-" + std::to_string(::getpid()));
-		fs::create_directories(dir);
-		const auto old = fs::current_path();
-		fs::current_path(dir);
+		orvekTest::ScopedDiagnostics diagnostics("logOrder");
+		const auto dir = diagnostics.folder();
 
 		std::vector<std::thread> producers;
 		for (int t = 0; t < 4; ++t)
@@ -118,7 +170,6 @@ namespace dsp56k
 			for (std::string l; std::getline(in, l);)
 				lines.push_back(l);
 		}
-		fs::current_path(old);
 
 		ASSERT_EQ(lines.size(), 400u);
 		int next[4] = {};
@@ -128,7 +179,6 @@ namespace dsp56k
 			EXPECT_EQ(l, "t" + std::to_string(t) + " " + std::to_string(next[t]));
 			++next[t];
 		}
-		fs::remove_all(dir);
 	}
 
 	TEST(ThreadTools, NamingWithoutDebuggerReturnsNormally)
@@ -179,11 +229,21 @@ namespace dsp56k
 		// before a normal exit must reach the file when the module goes away.
 		void logThenExit(const std::filesystem::path& _dir)
 		{
-			std::filesystem::current_path(_dir);
-			if (!std::filesystem::is_empty(_dir))
+			if (std::filesystem::exists(_dir))
 				std::exit(3);
 			for (int i = 0; i < 50; ++i)
 				logToFile("line " + std::to_string(i));
+			std::exit(0);
+		}
+
+		// Runs in a fresh process with diagnostics off: the lines go nowhere, and the writer,
+		// had it started, would have written within its 500 ms.
+		void logWithDiagnosticsOff(const std::filesystem::path& _workingDirectory)
+		{
+			std::filesystem::current_path(_workingDirectory);
+			for (int i = 0; i < 50; ++i)
+				logToFile("line " + std::to_string(i));
+			std::this_thread::sleep_for(std::chrono::milliseconds(700));
 			std::exit(0);
 		}
 	} // namespace
@@ -192,9 +252,8 @@ namespace dsp56k
 	{
 		namespace fs = std::filesystem;
 		// The child process runs this body again, so the folder must not depend on the process.
-		const auto dir = fs::absolute("orvek-logexit");
-		fs::remove_all(dir);
-		fs::create_directories(dir);
+		orvekTest::ScopedDiagnostics diagnostics("logExit");
+		const auto dir = diagnostics.folder();
 
 		GTEST_FLAG_SET(death_test_style, "threadsafe");
 		EXPECT_EXIT(logThenExit(dir), testing::ExitedWithCode(0), "");
@@ -214,5 +273,21 @@ namespace dsp56k
 		for (int i = 0; i < 50; ++i)
 			EXPECT_EQ(lines[i], "line " + std::to_string(i));
 		fs::remove_all(dir);
+	}
+
+	// Off by default: no log file anywhere, least of all in the host's working directory.
+	TEST(Logging, WithoutTheDiagnosticsSwitchThereIsNoLogFile)
+	{
+		namespace fs = std::filesystem;
+		orvekTest::ScopedDiagnostics diagnostics("logOff", false);
+		const auto workingDirectory = diagnostics.cache() / "cwd";
+		fs::create_directories(workingDirectory);
+
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		EXPECT_EXIT(logWithDiagnosticsOff(workingDirectory), testing::ExitedWithCode(0), "");
+
+		EXPECT_TRUE(fs::is_empty(workingDirectory));
+		EXPECT_FALSE(fs::exists(diagnostics.cache() / "orvekfx"));
+		EXPECT_EQ(getDiagnosticsFolder(), "");
 	}
 } // namespace dsp56k

@@ -243,23 +243,61 @@ namespace dsp56k
 		EXPECT_EQ(addr, 0xffffffffu);
 	}
 
-	// Every word: no list holds two valid rows for it, except the plain list for word 0, and
+	// Every word, against the scan of whole lists: each list's decode table answers the row the
+	// scan answers; no list holds two valid rows for a word, except the plain list for word 0;
 	// getInstructionTypes answers the one valid row of each half.
-	TEST(OpcodesExhaustive, AtMostWordZeroMatchesTwoRows)
+	TEST(OpcodesExhaustive, TablesAnswerAsTheScanForEveryWord)
 	{
 		const auto& o = opcodes();
 		constexpr uint32_t chunk = 1 << 16;
 		constexpr uint32_t words = 1 << 24;
 
+		// The scan of a whole list, in list order. Rows whose fixed bits in the top byte differ
+		// from the word's cannot be valid and are left out beforehand, per top byte.
+		struct Scan
+		{
+			const Opcodes::OpcodeList* list;
+			std::vector<std::vector<size_t>> rowsByTopByte;
+
+			explicit Scan(const Opcodes::OpcodeList& _list) : list(&_list), rowsByTopByte(256)
+			{
+				for (uint32_t top = 0; top < 256; ++top)
+				{
+					for (size_t r = 0; r < _list.size(); ++r)
+					{
+						const OpcodeInfo& oi = *_list[r];
+						if ((((top << 16) ^ oi.mask1) & (oi.mask0 | oi.mask1) & 0xff0000) == 0)
+							rowsByTopByte[top].push_back(r);
+					}
+				}
+			}
+
+			// The number of valid rows; the last one into _last.
+			uint32_t run(TWord _w, const OpcodeInfo*& _last) const
+			{
+				uint32_t n = 0;
+				_last = nullptr;
+				for (const size_t r : rowsByTopByte[_w >> 16])
+				{
+					if (Opcodes::isValid(*(*list)[r], _w))
+					{
+						++n;
+						_last = (*list)[r];
+					}
+				}
+				return n;
+			}
+		};
+		const Scan scans[3] = {Scan(o.getNonParallelOpcodes()), Scan(o.getParallelMoveOpcodes()), Scan(o.getParallelAluOpcodes())};
+
 		std::atomic<uint32_t> next{0};
 		std::mutex mutex;
-		std::vector<TWord> ambiguous;
-		std::vector<TWord> disagree;
+		std::vector<TWord> ambiguous, disagree, tableDiffers;
 		std::atomic<uint64_t> decoded{0};
 
 		auto worker = [&]
 		{
-			std::vector<TWord> localAmbiguous, localDisagree;
+			std::vector<TWord> localAmbiguous, localDisagree, localTableDiffers;
 			uint64_t localDecoded = 0;
 			for (;;)
 			{
@@ -268,22 +306,31 @@ namespace dsp56k
 					break;
 				for (TWord w = begin; w < begin + chunk; ++w)
 				{
+					const OpcodeInfo* found[3];
+					uint32_t valid[3];
+					for (int l = 0; l < 3; ++l)
+					{
+						valid[l] = scans[l].run(w, found[l]);
+						if (o.findOpcodeInfo(w, *scans[l].list) != found[l] && localTableDiffers.size() < 16)
+							localTableDiffers.push_back(w);
+					}
+					auto id = [](const OpcodeInfo* _oi) { return _oi ? _oi->instruction : InvalidInstruction; };
+
 					Instruction a, b;
 					const uint32_t count = o.getInstructionTypes(w, a, b);
-					Instruction alu = InvalidInstruction, move = InvalidInstruction, plain = InvalidInstruction;
-					bool ok = true;
+					bool ok;
 					if (isNonParallelOpcode(w))
 					{
-						if (countValid(o.getNonParallelOpcodes(), w, &plain) > 1 && w != 0)
+						if (valid[0] > 1 && w != 0)
 							localAmbiguous.push_back(w);
-						ok = w == 0 ? a == Nop : (a == plain && count == 1);
-						localDecoded += plain != InvalidInstruction;
+						ok = w == 0 ? a == Nop : (a == id(found[0]) && count == 1);
+						localDecoded += found[0] != nullptr;
 					}
 					else
 					{
-						const uint32_t moves = countValid(o.getParallelMoveOpcodes(), w, &move);
-						const uint32_t alus = (w & 0xff) ? countValid(o.getParallelAluOpcodes(), w, &alu) : 0;
-						if (moves > 1 || alus > 1)
+						const Instruction move = id(found[1]);
+						const Instruction alu = (w & 0xff) ? id(found[2]) : InvalidInstruction;
+						if (valid[1] > 1 || ((w & 0xff) && valid[2] > 1))
 							localAmbiguous.push_back(w);
 						if (alu != InvalidInstruction)
 							ok = a == alu && b == move && count == (move != InvalidInstruction ? 2u : 1u);
@@ -298,6 +345,7 @@ namespace dsp56k
 			std::lock_guard lock(mutex);
 			ambiguous.insert(ambiguous.end(), localAmbiguous.begin(), localAmbiguous.end());
 			disagree.insert(disagree.end(), localDisagree.begin(), localDisagree.end());
+			tableDiffers.insert(tableDiffers.end(), localTableDiffers.begin(), localTableDiffers.end());
 			decoded += localDecoded;
 		};
 
@@ -308,11 +356,26 @@ namespace dsp56k
 		for (auto& t : pool)
 			t.join();
 
-		std::sort(ambiguous.begin(), ambiguous.end());
-		EXPECT_TRUE(ambiguous.empty()) << ambiguous.size() << " words match two rows, first " << std::hex
-									   << (ambiguous.empty() ? 0 : ambiguous[0]);
-		EXPECT_TRUE(disagree.empty()) << "getInstructionTypes disagrees at " << std::hex << (disagree.empty() ? 0 : disagree[0]);
+		auto first = [](std::vector<TWord>& _v)
+		{
+			std::sort(_v.begin(), _v.end());
+			return _v.empty() ? 0 : _v[0];
+		};
+		EXPECT_TRUE(tableDiffers.empty()) << "a decode table and the scan disagree at " << std::hex << first(tableDiffers);
+		EXPECT_TRUE(ambiguous.empty()) << ambiguous.size() << " words match two rows, first " << std::hex << first(ambiguous);
+		EXPECT_TRUE(disagree.empty()) << "getInstructionTypes disagrees at " << std::hex << first(disagree);
 		EXPECT_GT(decoded.load(), words / 2) << "most words decode";
 		EXPECT_EQ(countValid(o.getNonParallelOpcodes(), 0), 2u);
+	}
+
+	// A list that is not one of the decoder's own is searched by the scan.
+	TEST(Opcodes, OtherListsAreScanned)
+	{
+		const auto& o = opcodes();
+		const Opcodes::OpcodeList onlyAbs = {&g_opcodes[Abs]};
+		const TWord absA = 0x200026; // ABS A with a register move
+		EXPECT_EQ(o.findOpcodeInfo(absA, onlyAbs), &g_opcodes[Abs]);
+		EXPECT_EQ(o.findOpcodeInfo(absA, onlyAbs), Opcodes::findOpcodeInfoByScan(absA, onlyAbs));
+		EXPECT_EQ(o.findOpcodeInfo(0x000007, onlyAbs), nullptr);
 	}
 } // namespace dsp56k

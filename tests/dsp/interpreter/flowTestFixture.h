@@ -79,8 +79,8 @@ namespace dsp56k::test
 		DSP dsp;
 	};
 
-	// Whether the handler of an instruction still only reports itself: the handlers of another
-	// family that test programs here use may not exist yet.
+	// Whether the handler of an instruction still only reports itself: a test program that needs
+	// it fails then, naming it.
 	inline bool isPendingHandler(Instruction _id)
 	{
 		Memory mem{nullptr, false};
@@ -95,7 +95,6 @@ namespace dsp56k::test
 		return log.count(std::string("Not Implemented: ") + Opcodes::getOpcodeInfo(_id).syntax) > 0;
 	}
 
-#define ORVEK_SKIP_IF_PENDING(id)                                                                                                          \
-	if (isPendingHandler(id))                                                                                                              \
-	GTEST_SKIP() << "handler of " << Opcodes::getOpcodeInfo(id).syntax << " not implemented yet"
+#define ORVEK_ASSERT_IMPLEMENTED(id)                                                                                                       \
+	ASSERT_FALSE(isPendingHandler(id)) << "handler of " << Opcodes::getOpcodeInfo(id).syntax << " not implemented"
 } // namespace dsp56k::test

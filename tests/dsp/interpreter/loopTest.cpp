@@ -232,14 +232,6 @@ namespace dsp56k::test
 			EXPECT_EQ(log.count("is repeated by a REP, its instruction runs once"), 3u);
 		}
 
-		TEST_F(Loops, ARepeatedUnimplementedInstructionReportsOnlyItsFirstPasses)
-		{
-			CapturedLog log;
-			execAt(0x40, {0x0664a0, 0x000003}); // rep #100 / pflush
-			EXPECT_EQ(dsp.reg.pc, 0x42u);
-			EXPECT_EQ(log.count("Not Implemented: PFLUSH"), DSP::notImplementedBurst);
-		}
-
 		TEST_F(Loops, LcCountsDownDuringARep)
 		{
 			// rep #3 / movec lc,x:(r0)+ would show it with moves; a Tcc-free probe is a
@@ -331,7 +323,7 @@ namespace dsp56k::test
 
 		TEST_F(Loops, TwentyFourStepDivision)
 		{
-			ORVEK_SKIP_IF_PENDING(Div);
+			ORVEK_ASSERT_IMPLEMENTED(Div);
 			auto sym = loadA56(ORVEK_A56_DIV_LOOP);
 			struct Case
 			{

@@ -163,6 +163,21 @@ namespace dsp56k::test
 			int calls = 0;
 		};
 
+		// Without a debugger, DEBUG is most likely a stray run through the DEBUG filler of the
+		// board's P memory: its report comes once a second, with a count, not per instruction.
+		TEST_F(ProgramControl, DebugWithoutADebuggerReportsOnceASecond)
+		{
+			CapturedLog log;
+			for (int i = 0; i < 1000; ++i)
+				execAt(0x100, {0x000200}); // debug
+			dsp.setSR(0x300 | SR_Z);
+			for (int i = 0; i < 1000; ++i)
+				execAt(0x100, {0x00030a}); // debugeq: holds
+			EXPECT_EQ(log.count("Entering DEBUG mode"), 2u);
+			EXPECT_EQ(log.count("Entering DEBUG mode because condition is met"), 1u);
+			EXPECT_EQ(dsp.reg.pc, 0x101u);
+		}
+
 		TEST_F(ProgramControl, DebugLogsAndContinuesWithoutADebugger)
 		{
 			CapturedLog log;
@@ -326,7 +341,7 @@ namespace dsp56k::test
 				std::string list;
 				for (const auto& s : pendingElsewhere)
 					list += "\n  " + s;
-				GTEST_SKIP() << pendingElsewhere.size() << " handlers of the ALU and move families are not implemented yet:" << list;
+				ADD_FAILURE() << pendingElsewhere.size() << " handlers of the ALU and move families only report themselves:" << list;
 			}
 		}
 	} // namespace

@@ -65,7 +65,7 @@ namespace dsp56k::test
 		{
 		public:
 			explicit CountingJit(DSP& _dsp) : IJit(_dsp), m_entries(_dsp.memory().areaSize(MemArea_P), &entry) {}
-			void selectChain() override { setCurrentChain(m_entries.data(), 0); }
+			void selectChain() override { setCurrentChain(m_entries.data(), m_entries.data(), 0); }
 			void notifyProgramMemWrite(TWord) override {}
 			void visitBlocks(const BlockVisitor&) const override {}
 			void resolveOpCache(TWord) override {}
@@ -73,7 +73,7 @@ namespace dsp56k::test
 			static inline std::atomic<uint32_t> increment{1};
 
 		private:
-			static void entry(IJit* _jit, TWord _pc)
+			static void DSP56K_JIT_ABI entry(IJit* _jit, TWord _pc)
 			{
 				auto& dsp = _jit->getDSP();
 				dsp.reg.ictr += increment.load(std::memory_order_relaxed);
@@ -176,9 +176,11 @@ namespace dsp56k::test
 			setLogListener({});
 
 			// A report follows the batch that completes each 2^25 steps, in the same loop pass; a
-			// stop can fall between that batch's callback and its report.
+			// stop can fall between that batch's callback and its report. The thread runs before
+			// the callback is installed, so the batches counted here may fall short of its own
+			// count by those first few: at most one report more than counted.
 			const auto reports = batches / batchesPerReport;
-			EXPECT_LE(lines.size(), reports);
+			EXPECT_LE(lines.size(), reports + 1);
 			EXPECT_GE(lines.size() + 1, reports);
 			ASSERT_FALSE(lines.empty());
 			EXPECT_EQ(lines[0].rfind("dsp56k::DSPThread::threadFunc@", 0), 0u) << lines[0];
@@ -282,7 +284,6 @@ namespace dsp56k::test
 			EXPECT_TRUE(weak.expired());
 			EXPECT_EQ(thread.getDebugger(), nullptr);
 		}
-
 
 		// What the program makes of one received word: halved, and the negation of that.
 		std::pair<TWord, TWord> processed(TWord _in)

@@ -58,6 +58,33 @@ namespace dsp56k::test
 		EXPECT_EQ(outputs(), 50u) << "every frame is sent all the same";
 	}
 
+	// The reset mask with a host interrupt waiting at the head of the pending ring: the serial
+	// port keeps its clock, and with no service routine to wait for, every frame goes out.
+	TEST_F(EsaiTest, AtTheFullMaskBehindAWaitingInterruptTheFramesStillGoOut)
+	{
+		d->clock().setPredefinedCyclesPerSample(64);
+		d->periph->write(M_TCR, 0x1 | Esai::M_TIE);
+		d->dsp.reg.sr |= SR_I0 | SR_I1;
+		ASSERT_TRUE(d->dsp.injectInterrupt(HDI08::VecReceiveData));
+
+		while (d->dsp.reg.ictr < 64 * 100)
+			d->dsp.exec();
+		EXPECT_GE(outputs(), 99u);
+		EXPECT_EQ(d->dsp.getRefusedInjectionCount(), 0u);
+	}
+
+	// A transmit interrupt that takes the last free entry of the pending ring leaves none for
+	// the deferred output: the frame goes out at once rather than being lost.
+	TEST_F(EsaiTest, AFrameWhoseDeferralIsRefusedGoesOutAtOnce)
+	{
+		d->periph->write(M_TCR, 0x1 | Esai::M_TIE);
+		for (uint32_t i = 0; i + 1 < PendingInterruptRingSize; ++i)
+			ASSERT_TRUE(d->dsp.injectInterrupt(0x20));
+		d->tick();
+		EXPECT_EQ(outputs(), 1u);
+		EXPECT_EQ(d->dsp.getRefusedInjectionCount(), 1u);
+	}
+
 	TEST_F(EsaiTest, UnderrunFlagIsClearedByTcrWriteByAReadThenCompleteWriteAndWithoutTeie)
 	{
 		auto underrun = [&]

@@ -2,8 +2,10 @@
 
 #include "dsp/core/opcodeTypes.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 
 namespace dsp56k::test
 {
@@ -145,6 +147,22 @@ namespace dsp56k::test
 		EXPECT_EQ(execAfter(32), Tx);
 		EXPECT_EQ(execAfter(32), None);
 		EXPECT_EQ(hdi().getPendingTxInterrupts(), 0u);
+	}
+
+	// A receive interrupt that the full pending ring refused is raised again once there is room;
+	// taken as raised, it would block every later one.
+	TEST_F(HDI08Test, AReceiveInterruptTheRingRefusedIsRaisedAgain)
+	{
+		d->periph->write(M_HCR, HDI08::HCR_HRIE);
+		hdi().writeRX(0x42);
+		for (uint32_t i = 0; i < PendingInterruptRingSize; ++i)
+			ASSERT_TRUE(d->dsp.injectInterrupt(0x20));
+		d->dsp.reg.ictr += 200;
+		hdi().exec();
+		EXPECT_EQ(d->dsp.getRefusedInjectionCount(), 1u);
+
+		EXPECT_EQ(d->takeInterrupts(10 * PendingInterruptRingSize).size(), PendingInterruptRingSize);
+		EXPECT_EQ(execAfter(200), Rx);
 	}
 
 	TEST_F(HDI08Test, DeferredHostFlagsAreSeenAtTheNextStatusReadOnce)
@@ -310,6 +328,117 @@ namespace dsp56k::test
 			ASSERT_EQ(echoed[i], (i * 0x1001) ^ 0x5a5a5a) << i;
 		EXPECT_EQ(commands.load(), 1u);
 		EXPECT_EQ(flagsSeen.load(), HDI08::HSR_HF0);
+	}
+
+	// The board's mode (a receive interrupt at once, one waiting transmit word), with the DSP's
+	// side of the port on a thread of its own as on the DSP thread.
+	class HDI08BoardMode : public ::testing::Test
+	{
+	protected:
+		HDI08BoardMode()
+		{
+			hdi().setRxInterruptInterval(0);
+			hdi().setTxInterruptByHostRead(false);
+			hdi().writePortControlRegister(HDI08::HPCR_HEN);
+		}
+		HDI08& hdi() { return d->hdi08(); }
+
+		std::unique_ptr<PeripheralsDsp> d = std::make_unique<PeripheralsDsp>();
+	};
+
+	// Millions of words each way at once. The DSP looks at every host word with a bit test
+	// before it takes it, and writes HOTX without waiting for HTDE, so its words replace each
+	// other: each word it wrote is then either taken by the host or reported replaced, exactly
+	// one of the two, and each host word arrives once, whole, in order.
+	TEST_F(HDI08BoardMode, BothDirectionsAtFullSpeedLoseNothingUnreported)
+	{
+		constexpr uint32_t Words = 2000000;
+		std::vector<TWord> replaced;
+		hdi().setOnTxReplaced([&](TWord _w) { replaced.push_back(_w); });
+		uint32_t badPeeks = 0, badReads = 0;
+		std::atomic<bool> dspDone{false};
+		std::thread dspSide(
+			[&]
+			{
+				TWord nextTx = 1, nextRx = 1;
+				while (nextRx <= Words || nextTx <= Words)
+				{
+					if (nextTx <= Words)
+						hdi().writeTX(nextTx++);
+					if (nextRx <= Words && (hdi().readStatusRegister() & HDI08::HSR_HRDF))
+					{
+						badPeeks += hdi().readRX(Btst_pp) != nextRx;
+						badReads += hdi().readRX(Movep_Xqqea) != nextRx;
+						++nextRx;
+					}
+				}
+				dspDone = true;
+			});
+
+		std::vector<TWord> taken;
+		taken.reserve(Words);
+		TWord sent = 0;
+		while (!dspDone.load() || hdi().hasTX())
+		{
+			if (sent < Words && !hdi().rxFull())
+				hdi().writeRX(++sent);
+			if (hdi().hasTX())
+				taken.push_back(hdi().readTX());
+		}
+		dspSide.join();
+
+		EXPECT_EQ(badPeeks, 0u) << "a bit test saw a word not yet stored";
+		EXPECT_EQ(badReads, 0u);
+		std::vector<uint8_t> seen(Words + 1, 0);
+		uint32_t twice = 0, outOfOrder = 0;
+		for (size_t i = 0; i < taken.size(); ++i)
+		{
+			outOfOrder += i && taken[i] <= taken[i - 1];
+			twice += seen[taken[i]]++ != 0;
+		}
+		for (const TWord w : replaced)
+			twice += seen[w]++ != 0;
+		EXPECT_EQ(twice, 0u) << "taken and also reported replaced";
+		EXPECT_EQ(outOfOrder, 0u);
+		EXPECT_EQ(taken.size() + replaced.size(), Words) << "lost without a report";
+		EXPECT_EQ(hdi().getReplacedTxWords(), replaced.size());
+		ASSERT_FALSE(taken.empty());
+		EXPECT_EQ(taken.back(), Words) << "the last word is never replaced";
+	}
+
+	// A program that waits for HTDE before each write loses nothing: every host word comes
+	// back, once and in order, and nothing is replaced.
+	TEST_F(HDI08BoardMode, AnEchoWithTheHandshakeReplacesNothing)
+	{
+		constexpr uint32_t Words = 20000;
+		std::thread dspSide(
+			[&]
+			{
+				for (uint32_t i = 0; i < Words; ++i)
+				{
+					while (!(hdi().readStatusRegister() & HDI08::HSR_HRDF))
+						std::this_thread::yield();
+					const TWord w = hdi().readRX(Move_ea);
+					for (hdi().exec(); !(hdi().readStatusRegister() & HDI08::HSR_HTDE); hdi().exec())
+						std::this_thread::yield();
+					hdi().writeTX(w ^ 0x5a5a5a);
+				}
+			});
+
+		uint32_t sent = 0, received = 0, wrong = 0;
+		while (received < Words)
+		{
+			if (sent < Words && !hdi().rxFull())
+				hdi().writeRX(++sent);
+			if (hdi().hasTX())
+				wrong += hdi().readTX() != ((++received) ^ 0x5a5a5a);
+			else
+				std::this_thread::yield();
+		}
+		dspSide.join();
+		EXPECT_EQ(wrong, 0u);
+		EXPECT_EQ(hdi().getReplacedTxWords(), 0u);
+		EXPECT_FALSE(hdi().hasTX());
 	}
 
 	TEST(HDI08Echo, TerminateReleasesADspThreadBlockedOnAFullTransmitRing)

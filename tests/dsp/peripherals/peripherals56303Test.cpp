@@ -13,6 +13,16 @@ namespace dsp56k::test
 		constexpr TWord M_CRB = 0xffffb6, M_SSISR = 0xffffb7, M_RX = 0xffffb8, M_HSR = 0xffffc3, M_HRX = 0xffffc6;
 		constexpr TWord FrameSync = Essi::StatusFrameSync, TransmitEmpty = Essi::StatusTransmitEmpty, ReceiveFull = Essi::StatusReceiveFull;
 
+		// Addresses a caller formed beyond 24 bits, or below the space, never reach the array.
+		TEST_F(Map56303, AddressesOutsideThePeripheralSpaceReadZeroAndWriteNothing)
+		{
+			for (const TWord a : {0x1000000u, 0x2000000u, 0xffff7fu, 0u})
+			{
+				map->write(a, 0xabcdef);
+				EXPECT_EQ(map->read(a, Nop), 0u) << std::hex << a;
+			}
+		}
+
 		TEST_F(Map56303, EveryAddressReadsBackWhatWasWrittenExceptTheSerialAndHostWords)
 		{
 			EXPECT_EQ(map->read(0xfffff5, Nop), 0x001362u);

@@ -21,7 +21,7 @@ namespace dsp56k::test
 										 {0xffffc7, 0xffffc7}, {0xffffca, 0xffffd4}, {0xffffd6, 0xffffd7}, {0xfffffa, 0xfffffd}};
 		constexpr Range LoggedWrites[] = {{0xffff80, 0xffff81}, {0xffff90, 0xffff90}, {0xffff92, 0xffff92}, {0xffff95, 0xffff9f},
 										  {0xffffa6, 0xffffb2}, {0xffffbb, 0xffffc1}, {0xffffc5, 0xffffc6}, {0xffffca, 0xffffd1},
-										  {0xffffd3, 0xffffd4}, {0xffffd6, 0xffffd7}, {0xfffff4, 0xfffffc}, {0xfffffe, 0xffffff}};
+										  {0xffffd3, 0xffffd4}, {0xffffd6, 0xffffd7}, {0xfffff4, 0xfffffc}};
 
 		bool in(const Range* _begin, const Range* _end, TWord _address)
 		{
@@ -57,6 +57,23 @@ namespace dsp56k::test
 			}
 		}
 
+		// A program polling an unmodelled register logs it once a second, with the count of the
+		// accesses held back, not once per access.
+		TEST_F(Map, UnmodelledAccessesAreLoggedOnceASecondPerRegister)
+		{
+			CapturedLog log;
+			for (int i = 0; i < 1000; ++i)
+			{
+				map->read(0xffff90, Nop);
+				map->write(0xffff90, static_cast<TWord>(i));
+				map->read(0xffff92, Nop);
+			}
+			EXPECT_EQ(log.count("Periph read @ ffff90:"), 1u);
+			EXPECT_EQ(log.count("Periph write @ ffff90:"), 1u);
+			EXPECT_EQ(log.count("Periph read @ ffff92:"), 1u);
+			EXPECT_EQ(map->read(0xffff90, Nop), 999u) << "every write is stored all the same";
+		}
+
 		TEST_F(Map, UnmodelledWordsAreStoredAndReadBackWithTheirLogLines)
 		{
 			CapturedLog log;
@@ -64,13 +81,6 @@ namespace dsp56k::test
 			EXPECT_EQ(log.count("Periph write @ ffff90: 0x123456"), 1u);
 			EXPECT_EQ(map->read(0xffff90, Nop), 0x123456u);
 			EXPECT_EQ(log.count("Periph read @ ffff90: returning (0x123456)"), 1u);
-
-			// A program may write one with every instruction (a REP of one write): after a burst,
-			// the lines keep to their limiter's pace.
-			log.clear();
-			for (uint32_t i = 0; i < 4 * instructionLogBurst; ++i)
-				map->write(0xffff90, i);
-			EXPECT_LT(log.count("Periph write @ ffff90: "), 2 * size_t{instructionLogBurst});
 
 			log.clear();
 			map->write(0xffffd5, 0xabcdef);
@@ -145,6 +155,46 @@ namespace dsp56k::test
 			}
 			map->write(0xfffff3, 0x10);
 			EXPECT_EQ(map->getDma().dor(0), 0x10u);
+		}
+
+		// A block copy that runs off the top of X: the first words reach the registers at the top
+		// of the map, the rest wrap to X:$000000 as the chip's 24-bit addresses do, and no access
+		// leaves the map's own storage (the DMA controller lies next to it).
+		TEST_F(Map, ADmaBlockPastTheTopOfXWrapsToAddressZero)
+		{
+			for (TWord i = 0; i < 32; ++i)
+				memory.x()[0x100 + i] = 0x1000 + i;
+			map->write(0xffffef, 0x100);	// DSR0
+			map->write(0xffffee, 0xfffff8); // DDR0
+			map->write(0xffffed, 31);		// DCO0: 32 words
+			const TWord softwareBlockXtoX = DmaChannel::DE | (DmaChannel::DTM_SoftwareBlock << DmaChannel::DTM_Shift) | (5 << 7) | (5 << 4);
+			map->write(0xffffec, softwareBlockXtoX);
+			dsp->reg.ictr += 64;
+			map->exec();
+
+			EXPECT_EQ(map->read(0xfffff8, Nop), 0x1000u); // AAR1
+			EXPECT_EQ(map->read(0xffffff, Nop), 0x1007u); // IPRC
+			for (TWord j = 0; j < 24; ++j)
+				EXPECT_EQ(memory.x()[j], 0x1008 + j) << j;
+			EXPECT_EQ(memory.x()[24], 0u);
+			for (uint32_t n = 1; n < Dma::ChannelCount; ++n)
+				EXPECT_EQ(map->getDma().getChannel(n).getDCR(), 0u) << n;
+			EXPECT_EQ(map->getDma().getChannel(0).dsr(), 0x100u);
+		}
+
+		TEST_F(Map, AddressesOutsideTheMapReadZeroAndWriteNothing)
+		{
+			CapturedLog log;
+			map->write(0xffffe8, 0x123); // DCR1 and DSR0 as witnesses
+			map->write(0xffffef, 0x456);
+			for (const TWord a : {0x1000000u, 0x1000017u, 0x10000ffu, 0xffff7fu, 0u})
+			{
+				map->write(a, 0xabcdef);
+				EXPECT_EQ(map->read(a, Nop), 0u) << hex(a);
+			}
+			EXPECT_EQ(map->read(0xffffef, Nop), 0x456u);
+			EXPECT_EQ(map->getDma().getChannel(1).getDCR(), 0x123u);
+			EXPECT_TRUE(log.contains("outside the peripheral space"));
 		}
 
 		TEST_F(Map, ResetClearsTheHostPortButKeepsTheSerialPort)

@@ -25,6 +25,16 @@ namespace dsp56k::test
 			return s.str();
 		}
 
+		// Addresses a caller formed beyond 24 bits, or below the space, never reach the array.
+		TEST_F(Map56367, AddressesOutsideThePeripheralSpaceReadZeroAndWriteNothing)
+		{
+			for (const TWord a : {0x1000000u, 0x2000000u, 0xffff7fu, 0u})
+			{
+				map->write(a, 0xabcdef);
+				EXPECT_EQ(map->read(a, Nop), 0u) << std::hex << a;
+			}
+		}
+
 		TEST_F(Map56367, EveryAddressIsRoutedOrLoggedWhereTheRegisterTableSaysSo)
 		{
 			// Through the DSP's Y space, as a program reaches it. Transmit words and SAICR are not

@@ -7,7 +7,7 @@
 
 // The serial audio interface and the host port driven by real DSP programs (assembled by a56)
 // on a DSP thread. Needs the move, shift and mask instructions of the interpreter: a program
-// that reaches an instruction not implemented yet makes its test skip, naming the instruction.
+// that reaches an instruction that only reports "Not Implemented" fails its test, naming it.
 
 namespace dsp56k::test
 {
@@ -67,8 +67,7 @@ namespace dsp56k::test
 													for (int i = 0; i < 64; ++i)
 														_d.esai().getAudioInputs().push_back({});
 												});
-		if (!pending.empty())
-			GTEST_SKIP() << "the interpreter does not implement " << pending << " yet";
+		ASSERT_TRUE(pending.empty()) << "the interpreter does not implement " << pending;
 
 		auto d = std::make_unique<PeripheralsDsp>();
 		loadA56(d->dsp, ORVEK_A56_ESAI_GAIN);
@@ -110,8 +109,7 @@ namespace dsp56k::test
 	TEST(DspPrograms, HostEchoProgramAnswersEveryHostWord)
 	{
 		const auto pending = pendingInstruction(ORVEK_A56_HOST_ECHO, [](PeripheralsDsp& _d) { _d.hdi08().writeRX(1); });
-		if (!pending.empty())
-			GTEST_SKIP() << "the interpreter does not implement " << pending << " yet";
+		ASSERT_TRUE(pending.empty()) << "the interpreter does not implement " << pending;
 
 		auto d = std::make_unique<PeripheralsDsp>();
 		loadA56(d->dsp, ORVEK_A56_HOST_ECHO);

@@ -16,14 +16,13 @@ namespace dsp56k
 		using namespace std::chrono_literals;
 
 		// Whether a blocking call finished within a grace period.
-		template <typename F>
-		bool finishesWithin(std::future<F>& _f, std::chrono::milliseconds _t)
+		template <typename F> bool finishesWithin(std::future<F>& _f, std::chrono::milliseconds _t)
 		{
 			return _f.wait_for(_t) == std::future_status::ready;
 		}
 
 		constexpr uint32_t StressWords = 10000000;
-	}
+	} // namespace
 
 	TEST(RingBuffer, HoldsExactly8192EntriesThenBlocksUntilAPop)
 	{
@@ -62,10 +61,12 @@ namespace dsp56k
 	TEST(RingBuffer, ProducerAndConsumerStressKeepsOrder)
 	{
 		auto ring = std::make_unique<RingBuffer<uint32_t>>();
-		std::thread producer([&] {
-			for (uint32_t i = 0; i < StressWords; ++i)
-				ring->push_back(i & 0xffffff);
-		});
+		std::thread producer(
+			[&]
+			{
+				for (uint32_t i = 0; i < StressWords; ++i)
+					ring->push_back(i & 0xffffff);
+			});
 		uint32_t mismatches = 0;
 		for (uint32_t i = 0; i < StressWords; ++i)
 			mismatches += ring->pop_front() != (i & 0xffffff);
@@ -76,6 +77,31 @@ namespace dsp56k
 
 	// At shutdown a second party pushes or pops beside a thread already blocked on the ring;
 	// every blocked thread must come free.
+	// The host port's bit test looks at the front without taking it: an entry that the consumer
+	// can see as queued must already hold its value.
+	TEST(RingBuffer, AnEntrySeenAsQueuedIsAlreadyStored)
+	{
+		constexpr uint32_t words = 2000000;
+		auto ring = std::make_unique<RingBuffer<uint32_t>>();
+		std::thread producer(
+			[&]
+			{
+				for (uint32_t i = 1; i <= words; ++i)
+					ring->push_back(i);
+			});
+		uint32_t wrongFronts = 0;
+		for (uint32_t i = 1; i <= words; ++i)
+		{
+			while (ring->empty())
+			{
+			}
+			wrongFronts += ring->front() != i;
+			ASSERT_EQ(ring->pop_front(), i);
+		}
+		producer.join();
+		EXPECT_EQ(wrongFronts, 0u);
+	}
+
 	TEST(Semaphore, ReleasesEveryWaiter)
 	{
 		Semaphore sem(0);
@@ -83,10 +109,12 @@ namespace dsp56k
 		std::atomic<int> released{0};
 		std::vector<std::thread> waiters;
 		for (int i = 0; i < Waiters; ++i)
-			waiters.emplace_back([&] {
-				sem.wait();
-				++released;
-			});
+			waiters.emplace_back(
+				[&]
+				{
+					sem.wait();
+					++released;
+				});
 		while (sem.count() != -Waiters)
 			std::this_thread::yield();
 		for (int i = 0; i < Waiters; ++i)
@@ -106,4 +134,4 @@ namespace dsp56k
 		ASSERT_TRUE(finishesWithin(consumer, 5000ms));
 		EXPECT_EQ(consumer.get(), 0u);
 	}
-}
+} // namespace dsp56k

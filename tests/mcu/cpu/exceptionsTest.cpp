@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
 using namespace cpu68k;
 using cpu68kTest::FlatRamMc68k;
 
@@ -314,4 +319,27 @@ TEST_F(ExceptionFixture, RteFormats)
 	EXPECT_EQ(getSr(cpu), 0x0015);
 	EXPECT_EQ(cpu.regs[15], 0x0800u); // back on the USP
 	EXPECT_EQ(cpu.stackBank[4], 0x1F06u);
+}
+
+// A corrupt stack whose throwaway frames lead to further throwaway frames without end (here the
+// whole wrapped memory is such frames) must not hold the CPU in one RTE: after a bounded number
+// of them the RTE takes a format error.
+TEST_F(ExceptionFixture, RteOverEndlessThrowawayFramesEndsInAFormatError)
+{
+	prepare(model68020, 0x2000);
+	auto& cpu = mc.cpu();
+	for (uint32_t a = 0; a < (1u << 20); a += 8)
+		mc.pokeWords(a, {0x2000, 0x0000, 0x0000, 0x1000 | 27 * 4});
+	cpu.regs[15] = 0x1F00;
+	mc.poke16(0x1000, 0x4E73);
+
+	auto rte = std::async(std::launch::async, [&] { return step(); });
+	if (rte.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+	{
+		std::fprintf(stderr, "RTE did not return\n");
+		std::_Exit(3);
+	}
+	rte.get();
+	EXPECT_EQ(cpu.pc, mc.peek32(4 * 14)) << "the format error vector";
+	EXPECT_EQ(mc.peek16(cpu.regs[15] + 6), 14 * 4) << "a format 0 frame of vector 14";
 }

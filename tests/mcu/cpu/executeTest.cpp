@@ -131,3 +131,33 @@ TEST(InterruptLines, VirtualLinesGiveTheHighestLevel)
 	setVirq(cpu, 0, true);
 	EXPECT_EQ(cpu.intLevel, 0u);
 }
+
+// The owner steps the CPU with a budget of one cycle and clocks its peripherals after every
+// instruction: an instruction that charges no cycles must not let a second one run.
+TEST(Execute, AnInstructionThatChargesNothingStillEndsAOneCycleBudget)
+{
+	const struct
+	{
+		const char* name;
+		uint32_t model;
+		std::initializer_list<uint16_t> words;
+		uint32_t length;
+	} cases[] = {
+		{"FINT, no cycles of its own", model68040, {0xF200, 0x0001}, 4},
+		{"an FPU operation the unit does not implement", model68040, {0xF200, 0x007F}, 4},
+		{"an opcode without an instruction that the owner handled", model68020, {0x4008}, 2},
+	};
+	for (const auto& c : cases)
+	{
+		FlatRamMc68k mc;
+		mc.suppressIllegal = 1;
+		auto& cpu = mc.cpu();
+		setCpuType(cpu, c.model);
+		cpu.sFlag = 4;
+		cpu.pc = 0x1000;
+		mc.pokeWords(0x1000, c.words);
+		fillNops(mc, 0x1000 + c.length, 4);
+		EXPECT_GE(execute(cpu, 1), 1) << c.name;
+		EXPECT_EQ(cpu.pc, 0x1000 + c.length) << c.name;
+	}
+}

@@ -248,8 +248,35 @@ TEST_F(FpuMoves, PackedDecimalRoundTripsDoublesAndSpecials)
 	EXPECT_EQ(packedToExtended80(st, packed(0x0000000C, 0, 0)), Extended80{});
 }
 
+// An extended value beyond the double range has no decimal digits on the way: it is written as
+// the infinity of its sign, without parsing an exponent out of the text "inf".
+TEST_F(FpuMoves, PackedDecimalOfAValueBeyondTheDoubleRangeIsAnInfinity)
+{
+	FpState st;
+	const struct
+	{
+		Extended80 value;
+		uint32_t first;
+	} cases[] = {
+		{Extended80{0x5000, 0x8000000000000000ull}, 0x7FFF0000u},
+		{Extended80{0xD000, 0xC000000000000000ull}, 0xFFFF0000u},
+		{Extended80{0x7FFE, 0xFFFFFFFFFFFFFFFFull}, 0x7FFF0000u},
+	};
+	for (const auto& c : cases)
+	{
+		const PackedDecimal p = extended80ToPacked(st, 17, c.value);
+		EXPECT_EQ(p.longs[0], c.first) << std::hex << c.value.signExp;
+		EXPECT_EQ(p.longs[1], 0u);
+		EXPECT_EQ(p.longs[2], 0u);
+	}
+}
+
 TEST_F(FpuMoves, PackedDecimalDoesNotDependOnTheLocale)
 {
+#ifdef ORVEK_TEST_LOCPATH
+	// The build compiles a decimal-comma locale of its own; glibc reads LOCPATH at each setlocale.
+	setenv("LOCPATH", ORVEK_TEST_LOCPATH, 1);
+#endif
 	const char* found = nullptr;
 	for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"})
 	{
@@ -265,6 +292,7 @@ TEST_F(FpuMoves, PackedDecimalDoesNotDependOnTheLocale)
 	const PackedDecimal p = extended80ToPacked(st, 17, toExtended(1.5L));
 	const long double back = toLongDouble(packedToExtended80(st, p));
 	std::setlocale(LC_NUMERIC, "C");
+	unsetenv("LOCPATH");
 	EXPECT_EQ(p.longs[1], 0x50000000u) << found;
 	EXPECT_EQ(back, 1.5L) << found;
 }

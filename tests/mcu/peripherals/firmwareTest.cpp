@@ -42,16 +42,15 @@ namespace
 		return {};
 	}
 
-	// Loads the program at the origin and starts it in supervisor state (mask 7); skips the test
-	// while the core lacks one of its instructions.
-#define LOAD_PROGRAM_OR_SKIP(board, path)                                                                                                  \
+	// Loads the program at the origin and starts it in supervisor state (mask 7); fails the test
+	// when the core lacks one of its instructions.
+#define LOAD_PROGRAM(board, path)                                                                                                          \
 	do                                                                                                                                     \
 	{                                                                                                                                      \
 		const auto image_ = readImage(path);                                                                                               \
 		ASSERT_FALSE(image_.empty()) << "cannot read " << (path);                                                                          \
 		const std::string missing_ = firstMissingInstruction(image_);                                                                      \
-		if (!missing_.empty())                                                                                                             \
-			GTEST_SKIP() << "the 68k core cannot execute \"" << missing_ << "\" yet";                                                      \
+		ASSERT_TRUE(missing_.empty()) << "the 68k core cannot execute \"" << missing_ << "\"";                                             \
 		(board).prepare(programOrigin, 7);                                                                                                 \
 		(board).loadFile(path, programOrigin);                                                                                             \
 	} while (false)
@@ -90,7 +89,7 @@ namespace
 TEST(Firmware, MidiEchoByPolling)
 {
 	TestBoard mc;
-	LOAD_PROGRAM_OR_SKIP(mc, MIDI_ECHO_PROGRAM);
+	LOAD_PROGRAM(mc, MIDI_ECHO_PROGRAM);
 
 	// Two audio blocks' worth: the second arrives while the first is still being echoed.
 	MidiRun run;
@@ -111,7 +110,7 @@ TEST(Firmware, MidiEchoByPolling)
 TEST(Firmware, MidiEchoByInterrupt)
 {
 	TestBoard mc;
-	LOAD_PROGRAM_OR_SKIP(mc, MIDI_ECHO_IRQ_PROGRAM);
+	LOAD_PROGRAM(mc, MIDI_ECHO_IRQ_PROGRAM);
 	mc.poke32(0x40 * 4, programOrigin + 2); // rxIrq
 
 	MidiRun run;
@@ -133,7 +132,7 @@ TEST(Firmware, MidiEchoByInterrupt)
 TEST(Firmware, HostPortWordsBothWays)
 {
 	TestBoard mc;
-	LOAD_PROGRAM_OR_SKIP(mc, HOST_PORT_WORDS_PROGRAM);
+	LOAD_PROGRAM(mc, HOST_PORT_WORDS_PROGRAM);
 
 	std::vector<uint32_t> sent;
 	std::vector<uint8_t> hostCommands;

@@ -108,6 +108,19 @@ TEST_F(QsmFixture, EverySerialDataReadTakesItsOwnEntry)
 	EXPECT_EQ(mc.read16(Qsm::SCDR), 0x00); // empty: 0 and no change
 }
 
+// A firmware that never reads must not let the queue grow without bound: past the limit the
+// oldest bytes go, counted and logged, and the newest wait in order.
+TEST_F(QsmFixture, AFullReceiveQueueDropsItsOldestBytes)
+{
+	LogCapture log;
+	const size_t extra = 5;
+	for (size_t i = 0; i < Qsm::sciRxQueueLimit + extra; ++i)
+		qsm.writeSciRxData(static_cast<uint16_t>(i & 0xFF));
+	EXPECT_EQ(qsm.getSciRxDropped(), extra);
+	EXPECT_EQ(log.count("Serial receive queue full"), 1u);
+	EXPECT_EQ(mc.read16(Qsm::SCDR), extra & 0xFF) << "the oldest kept byte comes first";
+}
+
 TEST_F(QsmFixture, ReceptionWaitsForTheReceiverToBeEnabled)
 {
 	qsm.writeSciRxData(0xF8);

@@ -67,9 +67,17 @@ namespace cpu68k
 			return;
 		}
 
-		for (;;)
+		// An exception stacks at most one throwaway frame, so a valid stack holds a few at most;
+		// a corrupt one could lead from throwaway frame to throwaway frame for ever.
+		constexpr uint32_t maxThrowawayFrames = 16;
+		for (uint32_t throwaway = 0;; ++throwaway)
 		{
 			const uint32_t format = read16(_cpu, _cpu.regs[15] + 6) >> 12;
+			if (format == 1 && throwaway == maxThrowawayFrames)
+			{
+				exceptionFormatError(_cpu);
+				return;
+			}
 			switch (format)
 			{
 			case 0:

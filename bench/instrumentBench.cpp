@@ -1,0 +1,290 @@
+// The whole instrument against the wall clock: the board with both chips at the instrument's
+// clocks (the DSP at 101.6 MHz, 2304 instructions per sample; the microcontroller at
+// 16.78 MHz), a firmware that never rests (programs/firmwareMix.s: it boots the DSP over the
+// host port, then scans the panel, writes the display, echoes MIDI and sends the DSP a word
+// now and then) and a synthesis-like DSP program (programs/instrumentDsp.asm: 14 voices of a
+// 64-tap MAC per ESAI slot). The host side is this program's main thread: blocks of 64 and 512
+// samples of a sine, a note every 100 ms.
+//
+// Reported per block size, best of the runs: the real-time factor (emulated audio seconds per
+// wall second), CPU seconds per audio second, each thread's share of the process's CPU time
+// ("MC68331" the microcontroller, "DSP" the DSP, the main thread the audio side) with its CPU
+// seconds per audio second, and the peak resident memory.
+//
+//   benchInstrument [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]
+//
+// --engine chooses the DSP's execution engine by the factory the DSP is built with; "interpreter"
+// is the interpreter-backed engine. The translator joins the list in engines() once it exists.
+
+#include "firmwareImage.h"
+#include "dsp/interpreter/interpreterJit.h"
+#include "instrument/instrument.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+	struct Engine
+	{
+		const char* name;
+		dsp56k::JitFactory factory;
+	};
+
+	const std::vector<Engine>& engines()
+	{
+		static const std::vector<Engine> list = {
+			{"interpreter", &dsp56k::InterpreterJit::create},
+		};
+		return list;
+	}
+
+	constexpr double sampleRate = 44100.0;
+
+	// CPU time of each thread of this process, in nanoseconds, keyed by thread id.
+	struct ThreadTimes
+	{
+		std::map<int, std::pair<std::string, uint64_t>> threads;
+
+		static ThreadTimes take()
+		{
+			ThreadTimes t;
+			DIR* dir = opendir("/proc/self/task");
+			if (!dir)
+				return t;
+			while (const dirent* e = readdir(dir))
+			{
+				if (e->d_name[0] == '.')
+					continue;
+				const std::string base = std::string("/proc/self/task/") + e->d_name;
+				std::string name;
+				std::ifstream(base + "/comm") >> name;
+				uint64_t ns = 0;
+				std::ifstream(base + "/schedstat") >> ns;
+				t.threads[std::atoi(e->d_name)] = {name, ns};
+			}
+			closedir(dir);
+			return t;
+		}
+	};
+
+	double processCpuSeconds()
+	{
+		timespec ts{};
+		clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+		return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+	}
+
+	double peakRssMiB()
+	{
+		rusage u{};
+		getrusage(RUSAGE_SELF, &u);
+		return static_cast<double>(u.ru_maxrss) / 1024.0;
+	}
+
+	struct Result
+	{
+		bool ok = false;
+		std::string error;
+		double realTimeFactor = 0;
+		double cpuPerAudioSecond = 0;
+		std::vector<std::pair<std::string, double>> shares; // thread name, share of the CPU time
+		size_t midiEchoed = 0;
+		float peakOutput = 0;
+	};
+
+	Result runOnce(const Engine& _engine, const std::string& _image, uint32_t _block, double _seconds)
+	{
+		Result r;
+		kxLib::Instrument instrument(0, _image, _engine.factory);
+		if (!instrument.isValid())
+		{
+			r.error = "no valid instrument";
+			return r;
+		}
+
+		std::vector<float> inL(_block), inR(_block);
+		std::vector<std::vector<float>> out(6, std::vector<float>(_block));
+		const float* inputs[2] = {inL.data(), inR.data()};
+		float* outputs[6];
+		for (size_t c = 0; c < 6; ++c)
+			outputs[c] = out[c].data();
+		double phase = 0;
+		std::vector<uint8_t> midiOut;
+
+		auto block = [&](uint32_t _frames)
+		{
+			for (uint32_t i = 0; i < _frames; ++i)
+			{
+				inL[i] = inR[i] = static_cast<float>(0.5 * std::sin(phase));
+				phase += 2 * M_PI * 440.0 / sampleRate;
+			}
+			instrument.process(inputs, outputs, _frames, 0);
+			instrument.readMidiOut(midiOut);
+			r.midiEchoed += midiOut.size();
+		};
+
+		// Boot in 8-sample blocks, as the device does, within a minute of wall time.
+		const auto bootStart = std::chrono::steady_clock::now();
+		while (!instrument.isBootCompleted())
+		{
+			block(8);
+			if (std::chrono::steady_clock::now() - bootStart > std::chrono::seconds(60))
+			{
+				r.error = "the firmware did not boot";
+				return r;
+			}
+		}
+		// Half a second to settle, then the measurement.
+		for (uint32_t done = 0; done < sampleRate / 2; done += _block)
+			block(_block);
+
+		r.midiEchoed = 0;
+		const auto threadsBefore = ThreadTimes::take();
+		const double cpuBefore = processCpuSeconds();
+		const auto wallBefore = std::chrono::steady_clock::now();
+
+		const auto total = static_cast<uint64_t>(_seconds * sampleRate);
+		const auto noteEvery = static_cast<uint64_t>(sampleRate / 10);
+		uint64_t nextNote = 0;
+		uint8_t note = 60;
+		for (uint64_t done = 0; done < total; done += _block)
+		{
+			if (done >= nextNote)
+			{
+				instrument.sendMidi(0x90, note, 100);
+				instrument.sendMidi(0x80, note, 0);
+				note = static_cast<uint8_t>(60 + (note - 59) % 24);
+				nextNote += noteEvery;
+			}
+			block(_block);
+			for (uint32_t i = 0; i < _block; ++i)
+				r.peakOutput = std::max(r.peakOutput, std::fabs(out[0][i]));
+		}
+
+		const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+		const double cpu = processCpuSeconds() - cpuBefore;
+		const auto threadsAfter = ThreadTimes::take();
+
+		const double audio = static_cast<double>(total) / sampleRate;
+		r.realTimeFactor = audio / wall;
+		r.cpuPerAudioSecond = cpu / audio;
+		for (const auto& [tid, after] : threadsAfter.threads)
+		{
+			const auto before = threadsBefore.threads.find(tid);
+			const uint64_t ns = after.second - (before != threadsBefore.threads.end() ? before->second.second : 0);
+			const std::string name = tid == getpid() ? "audio (main)" : after.first;
+			if (ns > 0 && cpu > 0)
+				r.shares.emplace_back(name, static_cast<double>(ns) * 1e-9 / cpu);
+		}
+		std::sort(r.shares.begin(), r.shares.end(), [](const auto& _a, const auto& _b) { return _a.second > _b.second; });
+		if (r.midiEchoed == 0)
+			r.error = "the firmware echoed no MIDI";
+		else if (r.peakOutput == 0)
+			r.error = "the DSP produced silence";
+		else
+			r.ok = true;
+		return r;
+	}
+
+	std::vector<uint32_t> parseList(const std::string& _s)
+	{
+		std::vector<uint32_t> v;
+		std::stringstream ss(_s);
+		std::string item;
+		while (std::getline(ss, item, ','))
+			v.push_back(static_cast<uint32_t>(std::stoul(item)));
+		return v;
+	}
+} // namespace
+
+int main(int _argc, char** _argv)
+{
+	std::string engineName = "interpreter";
+	double seconds = 5;
+	int runs = 3;
+	std::vector<uint32_t> blocks = {64, 512};
+
+	for (int i = 1; i < _argc; ++i)
+	{
+		const std::string a = _argv[i];
+		auto value = [&](const char* _key) -> const char* { return a.rfind(_key, 0) == 0 ? a.c_str() + std::strlen(_key) : nullptr; };
+		if (const char* v = value("--engine="))
+			engineName = v;
+		else if (const char* v = value("--seconds="))
+			seconds = std::atof(v);
+		else if (const char* v = value("--runs="))
+			runs = std::max(1, std::atoi(v));
+		else if (const char* v = value("--blocks="))
+			blocks = parseList(v);
+		else
+		{
+			std::fprintf(stderr, "usage: %s [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]\n", _argv[0]);
+			return 2;
+		}
+	}
+
+	const auto& list = engines();
+	const auto engine = std::find_if(list.begin(), list.end(), [&](const Engine& _e) { return engineName == _e.name; });
+	if (engine == list.end())
+	{
+		std::fprintf(stderr, "unknown engine '%s'; engines:", engineName.c_str());
+		for (const auto& e : list)
+			std::fprintf(stderr, " %s", e.name);
+		std::fprintf(stderr, "\n");
+		return 2;
+	}
+
+	const orvekBench::FirmwareImage image(FIRMWARE_MIX_PROGRAM, INSTRUMENT_DSP_PROGRAM);
+	if (!image.error().empty())
+	{
+		std::fprintf(stderr, "%s\n", image.error().c_str());
+		return 1;
+	}
+
+	int failures = 0;
+	for (const uint32_t blockSize : blocks)
+	{
+		Result best;
+		for (int run = 0; run < runs; ++run)
+		{
+			const Result r = runOnce(*engine, image.path(), blockSize, seconds);
+			std::printf("engine %s, block %u, run %d: ", engine->name, blockSize, run + 1);
+			if (!r.ok)
+			{
+				std::printf("FAILED: %s\n", r.error.c_str());
+				++failures;
+				continue;
+			}
+			std::printf("real-time factor %.3f, %.3f CPU s per audio s\n", r.realTimeFactor, r.cpuPerAudioSecond);
+			if (r.realTimeFactor > best.realTimeFactor)
+				best = r;
+		}
+		if (!best.ok)
+			continue;
+		std::printf("== engine %s, block %u, best of %d (%.1f audio s each): real-time factor %.3f, %.3f CPU s per audio s, threads:",
+					engine->name, blockSize, runs, seconds, best.realTimeFactor, best.cpuPerAudioSecond);
+		for (const auto& [name, share] : best.shares)
+		{
+			if (share >= 0.001)
+				std::printf(" %s %.1f%% (%.3f s)", name.c_str(), share * 100.0, share * best.cpuPerAudioSecond);
+		}
+		std::printf("\n");
+	}
+	std::printf("peak resident memory %.1f MiB\n", peakRssMiB());
+	return failures ? 1 : 0;
+}

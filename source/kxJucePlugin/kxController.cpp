@@ -1,0 +1,307 @@
+#include "kxJucePlugin/kxController.h"
+
+#include "kxJucePlugin/embeddedResources.h"
+#include "kxJucePlugin/frontPanel.h"
+
+#include "dsp/core/logging.h"
+#include "pluginParams/processor.h"
+#include "synth/os.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+	constexpr const char* g_packetNames[Controller::PacketCount] = {
+		"requestsingle", "requestmulti",	  "requestdrum",		   "requestsinglebank",		"requestmultibank", "requestdrumbank",
+		"requestglobal", "requestallsingles", "singleparameterchange", "globalparameterchange", "singledump",		"globaldump",
+		"emuRequestLcd", "emuRequestLeds",	  "emuSendButton",		   "emuSendRotary",
+	};
+
+	constexpr const char* g_descriptionsFile = "parameterDescriptions_kx.json";
+
+	uint8_t valueOf(const pluginLib::MidiPacket::Data& _data, const pluginLib::MidiDataType _type)
+	{
+		const auto it = _data.find(_type);
+		return it == _data.end() ? 0 : it->second;
+	}
+
+	// The first global data byte of a global dump, and the bank and program bytes of a single.
+	constexpr size_t globalDataOffset = 5;
+	constexpr size_t singleBankOffset = 5;
+	constexpr size_t singleProgramOffset = 6;
+} // namespace
+
+Controller::Controller(pluginLib::Processor& _processor, const uint8_t _deviceId)
+	: pluginLib::Controller(_processor, loadParameterDescriptions()), m_deviceId(_deviceId)
+{
+	registerParams(_processor);
+	sendRequest(RequestGlobal);
+	startTimer(50);
+}
+
+Controller::~Controller()
+{
+	stopTimer();
+}
+
+std::string Controller::loadParameterDescriptions()
+{
+	const auto path = synthLib::getModulePath(true) + g_descriptionsFile;
+	std::ifstream file(path, std::ios::binary);
+	if (file.is_open())
+	{
+		std::stringstream ss;
+		ss << file.rdbuf();
+		return ss.str();
+	}
+
+	uint32_t size = 0;
+	const auto* data = kxJucePlugin::findEmbeddedResource(g_descriptionsFile, size);
+	return data ? std::string(data, size) : std::string();
+}
+
+const char* Controller::midiPacketName(const MidiPacketType _type)
+{
+	return _type < PacketCount ? g_packetNames[_type] : "";
+}
+
+bool Controller::isFrontPanelMessage(const std::vector<uint8_t>& _msg)
+{
+	return _msg.size() > 4 && _msg[4] >= 'P' && _msg[4] <= 'S';
+}
+
+bool Controller::sendSysEx(const MidiPacketType _type, pluginLib::MidiPacket::Data _data) const
+{
+	_data.insert({pluginLib::MidiDataType::DeviceId, m_deviceId});
+	return pluginLib::Controller::sendSysEx(midiPacketName(_type), _data);
+}
+
+bool Controller::sendRequest(const MidiPacketType _type) const
+{
+	return sendSysEx(_type, {});
+}
+
+bool Controller::requestSingle(const uint8_t _bank, const uint8_t _program, const uint8_t _part) const
+{
+	return sendSysEx(RequestSingle,
+					 {{pluginLib::MidiDataType::Bank, _bank}, {pluginLib::MidiDataType::Program, static_cast<uint8_t>(_program + _part)}});
+}
+
+void Controller::timerCallback()
+{
+	getPluginMidiOut(m_pendingMidi);
+	for (const auto& ev : m_pendingMidi)
+	{
+		if (!ev.sysex.empty())
+			parseSysexMessage(ev.sysex);
+	}
+	m_pendingMidi.clear();
+}
+
+void Controller::parseSysexMessage(const std::vector<uint8_t>& _msg)
+{
+	if (isFrontPanelMessage(_msg))
+	{
+		if (m_frontPanel)
+			m_frontPanel->processSysex(_msg);
+		return;
+	}
+
+	LOG("Got sysex of size " << _msg.size());
+
+	std::string name;
+	pluginLib::MidiPacket::Data data;
+	pluginLib::MidiPacket::ParamValues params;
+	if (!parseMidiPacket(name, data, params, _msg))
+		return;
+
+	if (name == midiPacketName(SingleDump))
+	{
+		parseSingle(data, params, _msg);
+	}
+	else if (name == midiPacketName(GlobalDump))
+	{
+		std::copy_n(_msg.begin() + globalDataOffset, globalDataSize, m_globalData.begin());
+
+		if (isMultiMode())
+		{
+			for (uint8_t part = 0; part < 16; ++part)
+				requestSingle(bankMultiParts, 0, part);
+		}
+		else
+		{
+			requestSingle(bankEditBuffer, 0, 0);
+		}
+	}
+	else if (name == midiPacketName(SingleParameterChange))
+	{
+		parseSingleParameterChange(data);
+	}
+	else if (name == midiPacketName(GlobalParameterChange))
+	{
+		parseGlobalParameterChange(data);
+	}
+	else
+	{
+		LOG("Received unknown sysex of size " << _msg.size());
+	}
+}
+
+void Controller::parseSingle(const pluginLib::MidiPacket::Data& _data, const pluginLib::MidiPacket::ParamValues& _params,
+							 const std::vector<uint8_t>& _msg)
+{
+	const auto bank = valueOf(_data, pluginLib::MidiDataType::Bank);
+	const auto program = valueOf(_data, pluginLib::MidiDataType::Program);
+
+	if (bank == bankEditBuffer && program == 0)
+	{
+		m_singleEditBuffer = {getSingleName(_params), _msg};
+		for (const auto& [key, value] : _params)
+		{
+			if (auto* p = getParameter(key.index, 0))
+				p->setValueFromSynth(value, true, pluginLib::Parameter::ChangedBy::PresetChange);
+		}
+	}
+	else if (bank == bankMultiParts && program < m_multiParts.size())
+	{
+		m_multiParts[program] = {getSingleName(_params), _msg};
+	}
+}
+
+void Controller::parseSingleParameterChange(const pluginLib::MidiPacket::Data& _data)
+{
+	const auto part = valueOf(_data, pluginLib::MidiDataType::Part);
+	const auto page = valueOf(_data, pluginLib::MidiDataType::Page);
+	const auto index = valueOf(_data, pluginLib::MidiDataType::ParameterIndex);
+	const auto value = valueOf(_data, pluginLib::MidiDataType::ParameterValue);
+
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+
+	for (auto* p : findSynthParam(part, page, index))
+	{
+		// A bit field of the byte takes its own bits, as parsing a whole dump would give it.
+		uint8_t share = value;
+		if (single)
+		{
+			const auto byteIndex = single->getByteIndexForParameterName(p->getDescription().name);
+			std::vector<const pluginLib::MidiDataDefinition*> definitions;
+			if (byteIndex != pluginLib::MidiPacket::InvalidIndex && single->getDefinitionsForByteIndex(definitions, byteIndex))
+			{
+				for (const auto* d : definitions)
+				{
+					if (d->paramName == p->getDescription().name && d->getBits() != 0xff)
+					{
+						share = static_cast<uint8_t>((value >> d->paramShift) & d->paramMask);
+						break;
+					}
+				}
+			}
+		}
+		p->setValueFromSynth(share, true, pluginLib::Parameter::ChangedBy::ControlChange);
+	}
+
+	LOG("Single parameter " << static_cast<int>(index) << ", page " << static_cast<int>(page) << " for part " << static_cast<int>(part)
+							<< " changed to value " << static_cast<int>(value));
+}
+
+void Controller::parseGlobalParameterChange(const pluginLib::MidiPacket::Data& _data)
+{
+	const uint32_t position =
+		valueOf(_data, pluginLib::MidiDataType::Page) * 128u + valueOf(_data, pluginLib::MidiDataType::ParameterIndex);
+	const auto value = valueOf(_data, pluginLib::MidiDataType::ParameterValue);
+
+	LOG("Global parameter " << position << " changed to value " << static_cast<int>(value));
+
+	if (position < globalDataSize)
+		m_globalData[position] = value;
+}
+
+void Controller::onStateLoaded()
+{
+	sendRequest(RequestGlobal);
+}
+
+void Controller::sendParameterChange(const pluginLib::Parameter& _parameter, const uint8_t _value)
+{
+	const auto& desc = _parameter.getDescription();
+	if (desc.page >= 100)
+		return;
+
+	uint8_t byte;
+	if (!combineParameterChange(byte, midiPacketName(SingleDump), _parameter, _value))
+		return;
+
+	sendSysEx(SingleParameterChange, {{pluginLib::MidiDataType::Part, _parameter.getPart()},
+									  {pluginLib::MidiDataType::Page, desc.page},
+									  {pluginLib::MidiDataType::ParameterIndex, desc.index},
+									  {pluginLib::MidiDataType::ParameterValue, byte}});
+}
+
+std::string Controller::getSingleName(const pluginLib::MidiPacket::ParamValues& _values) const
+{
+	std::string name;
+	for (uint32_t i = 0; i < 16; ++i)
+	{
+		char paramName[8];
+		std::snprintf(paramName, sizeof(paramName), "Name%02u", i);
+		const int index = getParameterIndexByName(paramName);
+		if (index < 0)
+			break;
+		const auto it = _values.find({pluginLib::MidiPacket::ParamIndex{0xff, static_cast<uint32_t>(index)}});
+		if (it == _values.end())
+			break;
+		name += static_cast<char>(it->second);
+	}
+	return name;
+}
+
+void Controller::sendSingle(const std::vector<uint8_t>& _dump)
+{
+	if (_dump.size() <= singleProgramOffset)
+		return;
+
+	auto dump = _dump;
+	if (isMultiMode())
+	{
+		dump[singleBankOffset] = bankMultiParts;
+		dump[singleProgramOffset] = getCurrentPart();
+	}
+	else
+	{
+		dump[singleBankOffset] = bankEditBuffer;
+		dump[singleProgramOffset] = 0;
+	}
+
+	pluginLib::Controller::sendSysEx(dump);
+	parseSysexMessage(dump);
+}
+
+bool Controller::sendGlobalParameterChange(const uint8_t _index, const uint8_t _value)
+{
+	if (_index < globalDataSize)
+		m_globalData[_index] = _value;
+
+	return sendSysEx(GlobalParameterChange, {{pluginLib::MidiDataType::Page, static_cast<uint8_t>(_index >> 7)},
+											 {pluginLib::MidiDataType::ParameterIndex, static_cast<uint8_t>(_index & 0x7f)},
+											 {pluginLib::MidiDataType::ParameterValue, _value}});
+}
+
+void Controller::changePreset(const int32_t _step)
+{
+	const bool multi = isMultiMode();
+	auto& p = multi ? m_multiPartPrograms[getCurrentPart() & 0x0f] : m_singleProgram;
+
+	p += _step;
+	if (p < 0)
+		p += static_cast<int32_t>(programCount);
+	else if (p >= static_cast<int32_t>(programCount))
+		p -= static_cast<int32_t>(programCount);
+
+	if (multi)
+		return;
+
+	sendMidiEvent(0xb0, 0, m_deviceId);
+	sendMidiEvent(0xb0, 32, static_cast<uint8_t>(64 + p / 100));
+	sendMidiEvent(0xc0, static_cast<uint8_t>(p % 100), 0);
+}

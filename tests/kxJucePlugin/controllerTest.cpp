@@ -1,0 +1,285 @@
+// The instrument's controller on the shipped parameter descriptions, with a device that records
+// what reaches it: what it asks, what it sends, and what the instrument's messages do to the
+// parameters.
+
+#include "kxJucePlugin/frontPanel.h"
+#include "kxJucePlugin/kxController.h"
+
+#include "logCapture.h"
+#include "pluginFixture.h"
+
+#include "../skinUi/skinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+	using Bytes = std::vector<uint8_t>;
+
+	class KxTestProcessor : public pluginLib::test::TestProcessor
+	{
+	public:
+		KxTestProcessor() : TestProcessor("") {}
+		Controller& kx() { return static_cast<Controller&>(getController()); }
+
+	protected:
+		pluginLib::Controller* createController() override { return new Controller(*this, 0); }
+	};
+
+	// A front panel over a skin of just the two LCD lines; what reaches it shows in line A.
+	struct RecordingPanel
+	{
+		skinTest::FakeInterface files;
+		genericUI::Editor editor{files};
+		std::unique_ptr<kxJucePlugin::FrontPanel> panel;
+
+		explicit RecordingPanel(Controller& _controller)
+		{
+			files.addFile("lcd.json", R"({"root":{"width":"100","height":"20"},"children":[
+				{"name":"lcdLineA","label":{"width":"100","height":"10"}},{"name":"lcdLineB","label":{"y":"10","width":"100","height":"10"}}]})");
+			editor.create("lcd.json");
+			panel = std::make_unique<kxJucePlugin::FrontPanel>(editor, _controller);
+		}
+
+		juce::String lineA() const { return dynamic_cast<juce::Label*>(editor.findComponent("lcdLineA"))->getText(); }
+	};
+
+	Bytes lcdAnswer(const std::string& _text)
+	{
+		Bytes m = {0xF0, 0x3E, 0x10, 0x00, 0x50};
+		for (size_t i = 0; i < 40; ++i)
+			m.push_back(static_cast<uint8_t>(i < _text.size() ? _text[i] : ' '));
+		m.push_back(0xF7);
+		return m;
+	}
+
+	struct KxController : testing::Test
+	{
+		KxTestProcessor processor;
+		Controller& controller = processor.kx();
+
+		// Everything the controller queued reaches the device; returns the sysex messages.
+		std::vector<Bytes> sent()
+		{
+			processor.device.received.clear();
+			processor.runBlock();
+			std::vector<Bytes> out;
+			for (const auto& e : processor.device.received)
+			{
+				if (!e.sysex.empty())
+					out.push_back(e.sysex);
+			}
+			return out;
+		}
+
+		pluginLib::Parameter& param(const char* _name, uint8_t _part = 0)
+		{
+			const auto index = controller.getParameterIndexByName(_name);
+			auto* p = index < 0 ? nullptr : controller.getParameter(static_cast<uint32_t>(index), _part);
+			if (!p)
+				throw std::runtime_error(_name);
+			return *p;
+		}
+
+		static Bytes message(size_t _size, uint8_t _command, uint8_t _fill)
+		{
+			Bytes d(_size, _fill);
+			d[0] = 0xF0;
+			d[1] = 0x3E;
+			d[2] = 0x10;
+			d[3] = 0;
+			d[4] = _command;
+			d[_size - 2] = 0; // checksum: not checked here
+			d.back() = 0xF7;
+			return d;
+		}
+
+		static Bytes globalDump(uint8_t _multiMode)
+		{
+			auto d = message(207, 0x14, 0);
+			d[5] = 0x31;
+			d[5 + 21] = _multiMode;
+			return d;
+		}
+
+		// A single dump with bank and program; every parameter byte 0x20 unless set.
+		static Bytes singleDump(uint8_t _bank, uint8_t _program)
+		{
+			auto d = message(392, 0x10, 0x20);
+			d[5] = _bank;
+			d[6] = _program;
+			d[7] = 1;
+			return d;
+		}
+
+		size_t byteOf(const char* _name) { return controller.getMidiPacket("singledump")->getByteIndexForParameterName(_name); }
+
+		void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
+	};
+} // namespace
+
+TEST_F(KxController, AsksForTheGlobalDumpOnceAtStart)
+{
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x04, 0xF7}}));
+	EXPECT_TRUE(sent().empty());
+	EXPECT_EQ(std::string(Controller::midiPacketName(Controller::EmuSendRotary)), "emuSendRotary");
+}
+
+TEST_F(KxController, GlobalDumpAsksForTheSinglesOfItsMode)
+{
+	sent();
+	controller.parseSysexMessage(globalDump(1));
+	EXPECT_TRUE(controller.isMultiMode());
+	const auto multi = sent();
+	ASSERT_EQ(multi.size(), 16u);
+	for (uint8_t part = 0; part < 16; ++part)
+		EXPECT_EQ(multi[part], (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, part, 0xF7})) << int(part);
+
+	controller.parseSysexMessage(globalDump(0));
+	EXPECT_FALSE(controller.isMultiMode());
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x20, 0x00, 0xF7}}));
+}
+
+TEST_F(KxController, ParameterChangesFromTheInstrumentTakeTheirBits)
+{
+	auto& voiceMode = param("VoiceMode");
+	auto& unisono = param("UnisonoCount");
+	auto& cutoff = param("F1Cutoff", 2);
+	const auto& vm = voiceMode.getDescription();
+	const auto& co = cutoff.getDescription();
+
+	controller.parseSysexMessage({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, vm.page, vm.index, 0x31, 0xF7});
+	controller.parseSysexMessage({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, co.page, co.index, 0x5A, 0xF7});
+	EXPECT_EQ(voiceMode.getUnnormalizedValue(), 1);
+	EXPECT_EQ(unisono.getUnnormalizedValue(), 3);
+	EXPECT_EQ(cutoff.getUnnormalizedValue(), 0x5A);
+	EXPECT_NE(param("F1Cutoff", 0).getUnnormalizedValue(), 0x5A);
+
+	// Taken from the instrument, nothing goes back to it.
+	pump();
+	sent();
+	EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(KxController, ParameterChangesToTheInstrumentMergeTheirByte)
+{
+	auto& voiceMode = param("VoiceMode");
+	auto& unisono = param("UnisonoCount");
+	voiceMode.setValueFromSynth(1, true, pluginLib::Parameter::ChangedBy::PresetChange);
+	unisono.setValueFromSynth(0, true, pluginLib::Parameter::ChangedBy::PresetChange);
+	pump();
+	sent();
+
+	unisono.setValueNotifyingHost(unisono.convertTo0to1(3.0f));
+	pump();
+	const auto& d = unisono.getDescription();
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, d.page, d.index, 0x31, 0xF7}}));
+
+	// The instrument's and the multi's settings are never sent.
+	auto& volume = param("MVolume");
+	volume.setValueFromSynth(10, true, pluginLib::Parameter::ChangedBy::PresetChange);
+	pump();
+	volume.setValueNotifyingHost(volume.convertTo0to1(90.0f));
+	pump();
+	EXPECT_EQ(volume.getUnnormalizedValue(), 90);
+	EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(KxController, GlobalParameterChangesInsideTheGlobalData)
+{
+	pluginLib::test::LogCapture log;
+	controller.parseSysexMessage({0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 72, 0x01, 0xF7});
+	EXPECT_TRUE(log.contains("Global parameter 200 changed to value 1"));
+	EXPECT_FALSE(controller.isMultiMode());
+	controller.parseSysexMessage({0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, 21, 0x01, 0xF7});
+	EXPECT_TRUE(controller.isMultiMode());
+	EXPECT_EQ(controller.getGlobalData(21), 1);
+}
+
+TEST_F(KxController, SingleDumpsSetTheEditBufferAndKeepMultiParts)
+{
+	auto edit = singleDump(0x20, 0);
+	edit[byteOf("F1Cutoff")] = 0x41;
+	const char* name = "Kexar Test Name!";
+	for (int i = 0; i < 16; ++i)
+	{
+		char n[8];
+		std::snprintf(n, sizeof(n), "Name%02d", i);
+		edit[byteOf(n)] = static_cast<uint8_t>(name[i]);
+	}
+	controller.parseSysexMessage(edit);
+	EXPECT_EQ(param("F1Cutoff").getUnnormalizedValue(), 0x41);
+	EXPECT_EQ(controller.getSingleEditBuffer().name, name);
+	EXPECT_EQ(controller.getSingleEditBuffer().dump, edit);
+
+	auto part = singleDump(0x30, 5);
+	part[byteOf("F1Cutoff")] = 0x11;
+	controller.parseSysexMessage(part);
+	EXPECT_EQ(controller.getMultiPart(5).dump, part);
+	EXPECT_EQ(param("F1Cutoff").getUnnormalizedValue(), 0x41);
+
+	controller.parseSysexMessage(singleDump(0x30, 20));
+	for (uint8_t p = 0; p < 16; ++p)
+		EXPECT_EQ(controller.getMultiPart(p).dump.empty(), p != 5) << int(p);
+}
+
+TEST_F(KxController, NameEndsAtTheFirstMissingCharacter)
+{
+	pluginLib::MidiPacket::ParamValues values;
+	for (const char* n : {"Name00", "Name01", "Name02", "Name04"})
+		values[{0xff, static_cast<uint32_t>(controller.getParameterIndexByName(n))}] = 'A' + n[5] - '0';
+	EXPECT_EQ(controller.getSingleName(values), "ABC");
+}
+
+TEST_F(KxController, SendSinglePlaysAPatchIntoTheEditBufferOrTheCurrentPart)
+{
+	sent();
+	auto patch = singleDump(0x00, 42);
+	patch[byteOf("F1Cutoff")] = 0x33;
+
+	controller.sendSingle(patch);
+	auto played = sent();
+	ASSERT_EQ(played.size(), 1u);
+	EXPECT_EQ(played[0][5], 0x20);
+	EXPECT_EQ(played[0][6], 0x00);
+	EXPECT_EQ(param("F1Cutoff").getUnnormalizedValue(), 0x33);
+
+	controller.parseSysexMessage(globalDump(1));
+	sent();
+	controller.setCurrentPart(3);
+	patch[byteOf("F1Cutoff")] = 0x22;
+	controller.sendSingle(patch);
+	played = sent();
+	ASSERT_EQ(played.size(), 1u);
+	EXPECT_EQ(played[0][5], 0x30);
+	EXPECT_EQ(played[0][6], 0x03);
+	EXPECT_EQ(controller.getMultiPart(3).dump, played[0]);
+	EXPECT_EQ(param("F1Cutoff").getUnnormalizedValue(), 0x33);
+}
+
+TEST_F(KxController, FrontPanelMessagesGoToThePanelOnly)
+{
+	pluginLib::test::LogCapture log;
+	const auto lcd = lcdAnswer("Hi");
+	controller.parseSysexMessage(lcd); // no panel: gone
+	{
+		RecordingPanel panel(controller);
+		controller.parseSysexMessage(lcd);
+		EXPECT_TRUE(panel.lineA().startsWith("\x01Hi "));
+	}
+	// The panel unregistered itself when it went.
+	controller.parseSysexMessage(lcd);
+	EXPECT_FALSE(log.contains("Got sysex"));
+}
+
+TEST_F(KxController, TimerParsesTheDevicesOutput)
+{
+	RecordingPanel panel(controller);
+	synthLib::SMidiEvent lcd;
+	lcd.sysex = lcdAnswer("OK");
+	controller.addPluginMidiOut({synthLib::SMidiEvent(0xB0, 7, 100), lcd});
+	// The 50 ms timer gets there; on a busy machine it may take a few periods.
+	for (int i = 0; i < 40 && !panel.lineA().startsWith("\x01OK "); ++i)
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+	EXPECT_TRUE(panel.lineA().startsWith("\x01OK "));
+}
