@@ -3,6 +3,7 @@
 #include "pluginParams/roundToInt.h"
 
 #include "dsp/core/logging.h"
+#include "synth/jsonNesting.h"
 
 #include <cstdlib>
 
@@ -156,6 +157,10 @@ namespace pluginLib
 	std::string ParameterDescriptions::loadJson(std::string _jsonString)
 	{
 		_jsonString = removeComments(std::move(_jsonString));
+
+		if (const auto depth = synthLib::jsonNestingDepth(_jsonString.data(), _jsonString.size()); depth > synthLib::maxJsonNesting)
+			return "Failed to parse JSON: nested " + std::to_string(depth) + " levels deep, more than " +
+				   std::to_string(synthLib::maxJsonNesting);
 
 		juce::var json;
 		const auto result = juce::JSON::parse(juce::String(_jsonString), json);

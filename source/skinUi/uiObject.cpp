@@ -5,6 +5,9 @@
 #include "skinUi/uiObjectStyle.h"
 #include "skinUi/valueText.h"
 
+#include "dsp/core/logging.h"
+#include "synth/jsonNesting.h"
+
 #include <stdexcept>
 
 namespace genericUI
@@ -26,6 +29,12 @@ namespace genericUI
 		// the end of the text, so nothing else reaches them.
 		if (!juce::CharPointer_UTF8::isValidString(_data, static_cast<int>(_size)))
 			throw std::runtime_error("Failed to load json");
+
+		if (const auto depth = synthLib::jsonNestingDepth(_data, _size); depth > synthLib::maxJsonNesting)
+		{
+			LOG("Skin json nests " << depth << " levels deep, more than " << synthLib::maxJsonNesting);
+			throw std::runtime_error("Failed to load json");
+		}
 
 		juce::var json;
 		const auto text = juce::String::fromUTF8(_data, static_cast<int>(_size));

@@ -154,8 +154,8 @@ namespace pluginLib::test
 
 	struct FatalCase
 	{
-		const char* json;
-		const char* message;
+		std::string json;
+		std::string message;
 	};
 
 	class FatalErrors : public testing::TestWithParam<FatalCase>
@@ -174,6 +174,8 @@ namespace pluginLib::test
 
 	INSTANTIATE_TEST_SUITE_P(ParameterDescriptions, FatalErrors,
 							 testing::Values(FatalCase{"{", "Failed to parse JSON: "},
+											 // once beyond the stack of JUCE's recursive parser
+											 FatalCase{std::string(1000000, '['), "Failed to parse JSON: nested 1000000 levels deep"},
 											 FatalCase{R"({"valuelists": {"l": ["x"]}})", "Parameter descriptions are empty"},
 											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}]})", "value lists are not defined"},
 											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": []}})",
