@@ -288,6 +288,7 @@ TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
 	const auto edited = requestSingle(*a, 0x20, 0);
 	ASSERT_EQ(edited.size(), 392u);
 	ASSERT_EQ(edited[66], 17);
+	EXPECT_EQ(edited[390], checksum(edited)) << "the store's answer after a parameter change";
 
 	juce::MemoryBlock chunk;
 	a->plugin->getStateInformation(chunk);
