@@ -13,8 +13,11 @@
 
 #include <cerrno>
 
+#include <csignal>
+
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -31,10 +34,45 @@ namespace dsp56k
 		// Lines, or their ends, that stderr could not take without waiting.
 		std::atomic<uint64_t> g_droppedLines{0};
 
-		// Writes what stderr takes without waiting; true when everything went. A reader that
-		// stopped reading (a full pipe) or a stopped terminal must not stall the caller, which
-		// may be the DSP thread.
-		bool writeWithoutWaiting(const char* _data, size_t _size)
+		// A write to a pipe whose reader has gone raises SIGPIPE, whose default action ends the
+		// host. While alive, SIGPIPE is blocked for this thread; a SIGPIPE that the write raised
+		// is taken out again before the old mask returns, one that was pending before is left.
+		class SigpipeBlock
+		{
+		public:
+			SigpipeBlock()
+			{
+				sigemptyset(&m_pipe);
+				sigaddset(&m_pipe, SIGPIPE);
+				pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+				sigset_t pending;
+				sigemptyset(&pending);
+				m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+			}
+			~SigpipeBlock()
+			{
+				if (m_raised && !m_wasPending)
+				{
+					const timespec none{0, 0};
+					while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR)
+					{
+					}
+				}
+				pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+			}
+			SigpipeBlock(const SigpipeBlock&) = delete;
+			SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+			void noteEpipe() { m_raised = true; }
+
+		private:
+			sigset_t m_pipe;
+			sigset_t m_old;
+			bool m_wasPending = false;
+			bool m_raised = false;
+		};
+
+		bool writeAll(const char* _data, const size_t _size, SigpipeBlock& _sigpipe)
 		{
 			size_t done = 0;
 			while (done < _size)
@@ -57,11 +95,25 @@ namespace dsp56k
 				}
 				if (n < 0 && errno == EINTR)
 					continue;
+				if (n < 0 && errno == EPIPE)
+					_sigpipe.noteEpipe();
 				if (n <= 0)
 					return false;
 				done += static_cast<size_t>(n);
 			}
 			return true;
+		}
+
+		// Writes what stderr takes without waiting; true when everything went. A reader that
+		// stopped reading (a full pipe) or a stopped terminal must not stall the caller, which
+		// may be the DSP thread; a reader that has gone must not end the process.
+		bool writeWithoutWaiting(const char* _data, size_t _size)
+		{
+			const int savedErrno = errno;
+			SigpipeBlock sigpipe;
+			const bool written = writeAll(_data, _size, sigpipe);
+			errno = savedErrno;
+			return written;
 		}
 
 		std::string makeLogFilename()

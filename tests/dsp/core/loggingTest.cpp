@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,60 @@ namespace dsp56k
 
 		EXPECT_TRUE(returned) << "logging waited for a full stderr";
 		EXPECT_EQ(seen, "through\n3 log lines dropped: the console would have blocked\n");
+	}
+
+	namespace
+	{
+		bool sigpipePending()
+		{
+			sigset_t pending;
+			sigemptyset(&pending);
+			return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+		}
+
+		bool sigpipeBlocked()
+		{
+			sigset_t mask;
+			pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+			return sigismember(&mask, SIGPIPE);
+		}
+
+		// Runs in a fresh process with SIGPIPE's default action, which ends the process: stderr
+		// is a pipe whose reader has gone. Exit codes: 0 fine, 4 the mask changed, 5 the SIGPIPE
+		// that was pending before the lines is gone, 6 a SIGPIPE of the sink's own was left.
+		void logIntoAWidowedPipe(const bool _pendingBefore)
+		{
+			std::signal(SIGPIPE, SIG_DFL);
+			int fds[2];
+			if (::pipe(fds) != 0 || ::dup2(fds[1], STDERR_FILENO) < 0)
+				std::exit(3);
+			::close(fds[0]);
+			if (_pendingBefore)
+			{
+				sigset_t pipe;
+				sigemptyset(&pipe);
+				sigaddset(&pipe, SIGPIPE);
+				pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+				std::raise(SIGPIPE);
+			}
+			for (int i = 0; i < 3; ++i)
+				logToConsole("nobody reads this");
+			if (sigpipeBlocked() != _pendingBefore)
+				std::exit(4);
+			if (_pendingBefore && !sigpipePending())
+				std::exit(5);
+			if (!_pendingBefore && sigpipePending())
+				std::exit(6);
+			std::exit(0);
+		}
+	} // namespace
+
+	// A host whose stderr reader has gone (a closed pipe) must not be ended by a log line.
+	TEST(Logging, AStderrWithoutReaderDoesNotEndTheProcess)
+	{
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		for (const bool pendingBefore : {false, true})
+			EXPECT_EXIT(logIntoAWidowedPipe(pendingBefore), testing::ExitedWithCode(0), "") << "pending before: " << pendingBefore;
 	}
 
 	TEST(Logging, FileNameIsLocalTimeAndFixed)
