@@ -1,10 +1,13 @@
 #include "dsp/core/logging.h"
 
+#include "dsp/core/logRateLimiter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -154,19 +157,36 @@ namespace dsp56k
 
 			void add(const std::string& _line)
 			{
-				std::lock_guard lock(m_mutex);
-				if (m_failed)
-					return;
-				if (!m_thread.joinable())
+				uint64_t dropped = 0;
+				uint64_t more = 0;
+				bool report = false;
 				{
-					const std::string folder = getDiagnosticsFolder();
-					if (folder.empty())
+					std::lock_guard lock(m_mutex);
+					if (m_failed)
 						return;
-					m_path = folder + "/" + logFilename();
-					m_thread = std::thread([this] { run(); });
+					if (!m_thread.joinable())
+					{
+						const std::string folder = getDiagnosticsFolder();
+						if (folder.empty())
+							return;
+						m_path = folder + "/" + logFilename();
+						m_thread = std::thread([this] { run(); });
+					}
+					// A writer that cannot keep up (or waits on its file) must not let the queue
+					// take all memory.
+					if (m_pending.size() >= LogFilePendingLimit)
+					{
+						m_pending.pop_front();
+						dropped = m_dropped.fetch_add(1, std::memory_order_relaxed) + 1;
+						report = m_droppedLog.allow(more);
+					}
+					m_pending.push_back(_line);
 				}
-				m_pending.push_back(_line);
+				if (report)
+					LOG("Log file writer behind: the oldest queued line dropped, " << dropped << " so far" << LOG_REPEATS(more));
 			}
+
+			uint64_t dropped() const { return m_dropped.load(std::memory_order_relaxed); }
 
 		private:
 			void run()
@@ -180,7 +200,7 @@ namespace dsp56k
 					return;
 				}
 
-				std::vector<std::string> lines;
+				std::deque<std::string> lines;
 				for (;;)
 				{
 					bool stop;
@@ -208,7 +228,9 @@ namespace dsp56k
 			bool m_failed = false;
 			std::mutex m_mutex;
 			std::condition_variable m_cv;
-			std::vector<std::string> m_pending;
+			std::deque<std::string> m_pending;
+			std::atomic<uint64_t> m_dropped{0};
+			LogRateLimiter m_droppedLog; // under m_mutex
 			std::thread m_thread;
 			bool m_stop = false;
 		};
@@ -247,6 +269,11 @@ namespace dsp56k
 	void logToFile(const std::string& _line)
 	{
 		fileSink().add(_line);
+	}
+
+	uint64_t getDroppedLogFileLines()
+	{
+		return fileSink().dropped();
 	}
 
 	std::string getLogFilename()

@@ -225,6 +225,14 @@ namespace mc68k
 			return;
 		{
 			std::lock_guard lock(m_sciTxMutex);
+			if (m_sciTxQueue.size() >= sciTxQueueLimit)
+			{
+				m_sciTxQueue.pop_front();
+				const uint64_t dropped = m_sciTxDropped.fetch_add(1, std::memory_order_relaxed) + 1;
+				uint64_t more = 0;
+				if (m_sciTxDroppedLog.allow(more))
+					LOG("Serial transmit queue full: the oldest byte dropped, " << dropped << " so far" << LOG_REPEATS(more));
+			}
 			m_sciTxQueue.push_back(_value);
 		}
 		m_sciTxState = 2;

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -328,6 +329,54 @@ namespace dsp56k
 		for (int i = 0; i < 50; ++i)
 			EXPECT_EQ(lines[i], "line " + std::to_string(i));
 		fs::remove_all(dir);
+	}
+
+	namespace
+	{
+		// Runs in a fresh process: the log file is a FIFO that nobody reads yet, so the writer
+		// waits on it while the lines pile up. Exit codes: 0 fine, 3 set-up, 4 the drop count,
+		// 5 the console note, 6 what the writer wrote first.
+		void logWhileTheWriterWaits()
+		{
+			std::mutex mutex;
+			size_t notes = 0;
+			setLogListener(
+				[&](const std::string& _line)
+				{
+					std::lock_guard lock(mutex);
+					notes += _line.find("Log file writer behind") != std::string::npos;
+				});
+			const auto folder = getDiagnosticsFolder();
+			const auto path = folder + "/" + getLogFilename();
+			if (folder.empty() || ::mkfifo(path.c_str(), 0600) != 0)
+				std::_Exit(3);
+
+			const size_t extra = 10;
+			for (size_t i = 0; i < LogFilePendingLimit + extra; ++i)
+				logToFile("line " + std::to_string(i));
+			if (getDroppedLogFileLines() != extra)
+				std::_Exit(4);
+			{
+				std::lock_guard lock(mutex);
+				if (notes != 1)
+					std::_Exit(5);
+			}
+
+			// Now the writer gets its file: the first line it writes is the oldest one kept.
+			const int fd = ::open(path.c_str(), O_RDONLY);
+			std::string first;
+			char c;
+			while (fd >= 0 && ::read(fd, &c, 1) == 1 && c != '\n')
+				first.push_back(c);
+			std::_Exit(first == "line " + std::to_string(extra) ? 0 : 6);
+		}
+	} // namespace
+
+	TEST(Logging, AWriterThatFallsBehindDropsTheOldestLines)
+	{
+		orvekTest::ScopedDiagnostics diagnostics("logBehind");
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		EXPECT_EXIT(logWhileTheWriterWaits(), testing::ExitedWithCode(0), "");
 	}
 
 	// Off by default: no log file anywhere, least of all in the host's working directory.
