@@ -141,7 +141,12 @@ namespace kxLib
 		{
 			resumeDsp();
 			std::unique_lock lock(dspAdvancedMutex);
-			dspAdvancedCv.wait(lock, [&] { return esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex; });
+			dspAdvancedCv.wait(lock,
+							   [&]
+							   {
+								   return ucWaitsAbandoned.load(std::memory_order_acquire) ||
+										  esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex;
+							   });
 			f = esaiFrameIndex.load(std::memory_order_acquire);
 		}
 
@@ -234,8 +239,22 @@ namespace kxLib
 		const bool wasHalted = dspHalted.load(std::memory_order_acquire);
 		resumeDsp();
 
-		while (_condition())
+		// A DSP program may keep what it is waited for masked for good; that is the firmware's
+		// business, but it says why the instrument has gone quiet.
+		const auto start = std::chrono::steady_clock::now();
+		bool reported = false;
+
+		while (!ucWaitsAbandoned.load(std::memory_order_acquire) && _condition())
 		{
+			if (!reported && std::chrono::steady_clock::now() - start > longUcWait)
+			{
+				reported = true;
+				uint64_t more = 0;
+				if (longUcWaitLog.allow(more))
+					LOG("The DSP has not taken what the microcontroller gave it for "
+						<< std::chrono::duration_cast<std::chrono::seconds>(longUcWait).count()
+						<< " s: its program does not serve the host port or keeps the interrupt masked" << LOG_REPEATS(more));
+			}
 			if (processingAudio.load(std::memory_order_acquire))
 			{
 				std::this_thread::yield();
@@ -253,6 +272,17 @@ namespace kxLib
 			std::lock_guard lock(dspHaltMutex);
 			dspHalted = true;
 		}
+	}
+
+	void Board::abandonUcWaits()
+	{
+		ucWaitsAbandoned = true;
+		// Under the mutex: a waiter between its check and its sleep would miss the notification.
+		{
+			std::lock_guard lock(dspAdvancedMutex);
+		}
+		dspAdvancedCv.notify_all();
+		resumeDsp();
 	}
 
 	void Board::setBootMode(const BootMode _mode)

@@ -59,6 +59,8 @@ namespace kxLib
 		// The DSP is held while the microcontroller lags by more new frames than this.
 		static constexpr uint32_t maxUcLagFrames = 32;
 		static constexpr uint32_t dspAdvancedNotifyFrames = 16;
+		// A microcontroller wait for the DSP longer than this is logged.
+		static constexpr std::chrono::seconds longUcWait{10};
 		// The two global parameter changes the board sends the firmware once it has booted.
 		static const std::vector<uint8_t>& getGlobalOverrides();
 
@@ -119,6 +121,11 @@ namespace kxLib
 		void ensureBufferSize(uint32_t _frames);
 		// Releases a DSP held for the microcontroller. Any thread.
 		void resumeDsp();
+		// Ends every wait of the microcontroller thread for the DSP, now and from then on, so
+		// that the thread can be stopped whatever the DSP does: a DSP that never takes an
+		// interrupt (masked at the head of its queue) or never produces a frame would hold it
+		// for ever. Once called, the chips no longer run in step. Any thread; for shutting down.
+		void abandonUcWaits();
 
 	private:
 		// Chip timing (board.cpp).
@@ -179,6 +186,8 @@ namespace kxLib
 
 		std::atomic<bool> processingAudio{false};
 		std::atomic<bool> bootCompleted{false};
+		std::atomic<bool> ucWaitsAbandoned{false};
+		dsp56k::LogRateLimiter longUcWaitLog; // microcontroller thread
 
 		std::chrono::milliseconds audioWaitLimit = defaultAudioWaitLimit;
 		uint64_t audioTimeouts = 0;

@@ -66,6 +66,9 @@ namespace kxLib
 
 		board->processAudio(1, 0);
 		stopRequest = true;
+		// The thread may be waiting for a DSP that never takes what it waits for: a host removing
+		// the plug-in must not wait with it.
+		board->abandonUcWaits();
 		const auto& outputs = board->getDspUnit().peripheralsX.getEsai().getAudioOutputs();
 		while (stopRequest.load())
 		{

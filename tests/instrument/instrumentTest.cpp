@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -149,6 +151,42 @@ TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
 
 	// The destructor's handshake ends the microcontroller thread and the DSP thread.
 	instrument.reset();
+}
+
+// The firmware sends a host command that the DSP program, its interrupt mask raised for good,
+// never takes: the microcontroller thread waits for it. Removing the instrument (a host closing
+// the plug-in) must still finish.
+TEST(Instrument, StopsWhileTheDspNeverTakesAHostCommand)
+{
+	kxTest::Watchdog watchdog(60s);
+	kxTest::TempFile imageFile("maskedInstrument.bin", kxTest::twoChipImage(MASKED_HOST_PROGRAM));
+	auto instrument = std::make_unique<Instrument>(0, imageFile.path());
+	ASSERT_TRUE(instrument->isValid());
+	auto until = [&](const std::function<bool(const std::vector<uint8_t>&)>& _done, std::chrono::milliseconds _limit)
+	{
+		std::vector<uint8_t> all, chunk;
+		const auto end = std::chrono::steady_clock::now() + _limit;
+		while (!_done(all) && std::chrono::steady_clock::now() < end)
+		{
+			instrument->processNoAudio(8, 0);
+			instrument->readMidiOut(chunk);
+			all.insert(all.end(), chunk.begin(), chunk.end());
+		}
+		return all;
+	};
+	auto contains = [](uint8_t _byte) { return [_byte](const std::vector<uint8_t>& _b) { return std::count(_b.begin(), _b.end(), _byte) != 0; }; };
+
+	until([&](const std::vector<uint8_t>&) { return instrument->isBootCompleted(); }, 30s);
+	ASSERT_TRUE(instrument->isBootCompleted());
+	// The firmware echoes the F4, sends the command and is held; nothing is echoed after it.
+	instrument->sendMidi({0xF4});
+	ASSERT_TRUE(contains(0xF4)(until(contains(0xF4), 10s)));
+	instrument->sendMidi({0x55});
+	EXPECT_FALSE(contains(0x55)(until(contains(0x55), 300ms))) << "the firmware was not held";
+
+	const auto start = std::chrono::steady_clock::now();
+	instrument.reset();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
 TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
