@@ -98,14 +98,62 @@ namespace kxLib
 		processingAudio = false;
 	}
 
+	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
+	{
+		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
+		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+	}
+
+	bool Board::isUcCaughtUp() const
+	{
+		if (!ucStarted.load(std::memory_order_acquire) || ucWaitsAbandoned.load(std::memory_order_acquire) ||
+			ucWaitsForDsp.load(std::memory_order_acquire))
+			return true;
+		const uint32_t lag = esaiFrameIndex.load(std::memory_order_acquire) - ucFrameIndex.load(std::memory_order_acquire);
+		return lag <= maxUcLagAtBlockFrames;
+	}
+
+	void Board::waitForUc(const uint32_t _frames)
+	{
+		if (isUcCaughtUp())
+			return;
+
+		audioWaitsForUc = true;
+		bool caughtUp;
+		{
+			std::unique_lock lock(ucProgressMutex);
+			caughtUp = ucProgressCv.wait_for(lock, blockWaitLimit(_frames), [this] { return isUcCaughtUp(); });
+		}
+		audioWaitsForUc = false;
+
+		if (caughtUp)
+			return;
+		++ucWaitTimeouts;
+		uint64_t more = 0;
+		if (ucWaitTimeoutLog.allow(more))
+		{
+			LOG("The microcontroller lags " << (esaiFrameIndex.load() - ucFrameIndex.load())
+											<< " frames behind the DSP and did not catch up in time, " << ucWaitTimeouts
+											<< " blocks so far; MIDI may reach the firmware late" << LOG_REPEATS(more));
+		}
+	}
+
+	void Board::notifyUcProgress()
+	{
+		if (!audioWaitsForUc.load(std::memory_order_acquire))
+			return;
+		// Under the mutex: a waiter between its check and its sleep would miss the notification.
+		std::lock_guard lock(ucProgressMutex);
+		ucProgressCv.notify_one();
+	}
+
 	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
 	{
 		auto& outRing = dspUnit.peripheralsX.getEsai().getAudioOutputs();
 		if (outRing.size() >= _frames)
 			return true;
 
-		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
-		const auto limit = std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+		const auto limit = blockWaitLimit(_samples);
 
 		requestedOutputFrames = _frames;
 		bool ready;
@@ -164,10 +212,14 @@ namespace kxLib
 			resumeDsp();
 
 		lastEsaiFrameIndex = f;
+		ucFrameIndex.store(f, std::memory_order_release);
+		notifyUcProgress();
 	}
 
 	void Board::processUcStep()
 	{
+		if (!ucStarted.load(std::memory_order_relaxed))
+			ucStarted.store(true, std::memory_order_release);
 		const bool dspRunsAudio = esaiFrameIndex.load(std::memory_order_acquire) != 0;
 		if (remainingUcCycles <= 0 && dspRunsAudio)
 			syncUcToDsp();
@@ -238,6 +290,10 @@ namespace kxLib
 	{
 		const bool wasHalted = dspHalted.load(std::memory_order_acquire);
 		resumeDsp();
+		// The audio side must not wait for a microcontroller that waits for the DSP, which runs
+		// only as the audio side feeds it.
+		ucWaitsForDsp.store(true, std::memory_order_release);
+		notifyUcProgress();
 
 		// A DSP program may keep what it is waited for masked for good; that is the firmware's
 		// business, but it says why the instrument has gone quiet.
@@ -266,6 +322,7 @@ namespace kxLib
 			std::unique_lock lock(dspAdvancedMutex);
 			dspAdvancedCv.wait_for(lock, std::chrono::milliseconds(1));
 		}
+		ucWaitsForDsp.store(false, std::memory_order_release);
 
 		if (wasHalted && !dspHalted.load(std::memory_order_acquire))
 		{
@@ -282,6 +339,7 @@ namespace kxLib
 			std::lock_guard lock(dspAdvancedMutex);
 		}
 		dspAdvancedCv.notify_all();
+		notifyUcProgress();
 		resumeDsp();
 	}
 

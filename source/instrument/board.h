@@ -88,12 +88,24 @@ namespace kxLib
 		// at most), and the next block waits again. Audio side.
 		void processAudio(uint32_t _frames, uint32_t _latency);
 
-		// The longest wait of one block for the DSP: the larger of this and 20 times the
-		// block's own duration. Audio side, between blocks.
+		// The longest wait of one block for the DSP, and for the microcontroller below: the
+		// larger of this and 20 times the block's own duration. Audio side, between blocks.
 		static constexpr std::chrono::milliseconds defaultAudioWaitLimit{2000};
 		void setAudioWaitLimit(std::chrono::milliseconds _limit) { audioWaitLimit = _limit; }
 		// Blocks that timed out waiting for the DSP. Audio side.
 		uint64_t getAudioTimeouts() const { return audioTimeouts; }
+
+		// Before a block's MIDI goes in: waits until the microcontroller has run to within
+		// maxUcLagAtBlockFrames ESAI frames of the DSP, so that the firmware sees a block's MIDI
+		// when the DSP reaches that block, whatever the operating system made of the
+		// microcontroller thread meanwhile. (The hold of the DSP acts only when the
+		// microcontroller takes its next cycles; a thread that gets no processor takes none.)
+		// Does not wait before the microcontroller's first step, while it waits for the DSP
+		// itself, or once its waits were abandoned; waits at most the audio wait limit, then
+		// goes on, counted and logged (once a second at most). Audio side, one call per block.
+		void waitForUc(uint32_t _frames);
+		static constexpr uint32_t maxUcLagAtBlockFrames = 2 * maxUcLagFrames;
+		uint64_t getUcWaitTimeouts() const { return ucWaitTimeouts; }
 		// One synchronised microcontroller step; may block until the DSP has advanced. Returns
 		// true. Microcontroller thread.
 		bool processUc();
@@ -132,6 +144,9 @@ namespace kxLib
 		void prepareDsp();
 		// Waits until the output ring holds _frames frames or the block's wait limit has passed.
 		bool waitForOutput(uint64_t _frames, uint32_t _samples);
+		std::chrono::microseconds blockWaitLimit(uint32_t _samples) const;
+		bool isUcCaughtUp() const;
+		void notifyUcProgress();
 		void onAudioTimeout(uint32_t _samples, bool _inputDropped);
 		void syncUcToDsp();
 		void processUcStep();
@@ -188,6 +203,17 @@ namespace kxLib
 		std::atomic<bool> bootCompleted{false};
 		std::atomic<bool> ucWaitsAbandoned{false};
 		dsp56k::LogRateLimiter longUcWaitLog; // microcontroller thread
+
+		// Where the microcontroller stands, for the audio side's wait (waitForUc): the frame index
+		// of its latest refill, whether it has taken a step yet, whether it waits for the DSP.
+		std::atomic<uint32_t> ucFrameIndex{0};
+		std::atomic<bool> ucStarted{false};
+		std::atomic<bool> ucWaitsForDsp{false};
+		std::mutex ucProgressMutex;
+		std::condition_variable ucProgressCv;
+		std::atomic<bool> audioWaitsForUc{false};
+		uint64_t ucWaitTimeouts = 0;
+		dsp56k::LogRateLimiter ucWaitTimeoutLog; // audio side
 
 		std::chrono::milliseconds audioWaitLimit = defaultAudioWaitLimit;
 		uint64_t audioTimeouts = 0;

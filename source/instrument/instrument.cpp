@@ -142,6 +142,8 @@ namespace kxLib
 
 	void Instrument::processInternal(const uint32_t _frames, const uint32_t _latency)
 	{
+		// The firmware takes the block's MIDI no earlier than it has run up to the block.
+		board->waitForUc(_frames);
 		board->sendMidi(midiInBytes);
 		midiInBytes.clear();
 		board->processAudio(_frames, _latency);

@@ -153,11 +153,16 @@ TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
 	instrument.reset();
 }
 
-// The firmware sends a host command that the DSP program, its interrupt mask raised for good,
-// never takes: the microcontroller thread waits for it. Removing the instrument (a host closing
-// the plug-in) must still finish.
-TEST(Instrument, StopsWhileTheDspNeverTakesAHostCommand)
+// The firmware gives the DSP what its program, its interrupt mask raised for good, never takes:
+// a host command (F4), or more host words than the port holds (F5). The microcontroller thread
+// waits for it. Removing the instrument (a host closing the plug-in) must still finish.
+class StuckInstrument : public testing::TestWithParam<uint8_t>
 {
+};
+
+TEST_P(StuckInstrument, StopsWhileTheDspNeverTakesWhatTheFirmwareGivesIt)
+{
+	const uint8_t trigger = GetParam();
 	kxTest::Watchdog watchdog(60s);
 	kxTest::TempFile imageFile("maskedInstrument.bin", kxTest::twoChipImage(MASKED_HOST_PROGRAM));
 	auto instrument = std::make_unique<Instrument>(0, imageFile.path());
@@ -178,9 +183,9 @@ TEST(Instrument, StopsWhileTheDspNeverTakesAHostCommand)
 
 	until([&](const std::vector<uint8_t>&) { return instrument->isBootCompleted(); }, 30s);
 	ASSERT_TRUE(instrument->isBootCompleted());
-	// The firmware echoes the F4, sends the command and is held; nothing is echoed after it.
-	instrument->sendMidi({0xF4});
-	ASSERT_TRUE(contains(0xF4)(until(contains(0xF4), 10s)));
+	// The firmware echoes the trigger, then is held; nothing is echoed after it.
+	instrument->sendMidi({trigger});
+	ASSERT_TRUE(contains(trigger)(until(contains(trigger), 10s)));
 	instrument->sendMidi({0x55});
 	EXPECT_FALSE(contains(0x55)(until(contains(0x55), 300ms))) << "the firmware was not held";
 
@@ -188,6 +193,9 @@ TEST(Instrument, StopsWhileTheDspNeverTakesAHostCommand)
 	instrument.reset();
 	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
+
+INSTANTIATE_TEST_SUITE_P(HostPort, StuckInstrument, testing::Values(uint8_t{0xF4}, uint8_t{0xF5}),
+						 [](const auto& _info) { return _info.param == 0xF4 ? std::string("Command") : std::string("Words"); });
 
 TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
 {
