@@ -14,7 +14,7 @@ PACKAGES=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libfreetype-dev libasound2-dev zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libgl-dev
   libresample1-dev
-  a56 binutils-m68k-linux-gnu
+  a56 binutils-m68k-linux-gnu locales
   xvfb xauth
   fonts-dseg fonts-dejavu-core python3-fonttools
   python3

@@ -414,6 +414,7 @@ namespace dsp56k
 		std::atomic<uint64_t> m_refusedInjections{0};
 		LogRateLimiter m_refusedLog; // under m_interruptMutex
 		TWord m_lastBadPC = 0xffffffff;
+		uint32_t m_lastBadVector = 0xffffffff;
 
 		Opcodes m_opcodes;
 		std::vector<OpCacheEntry> m_opCache;

@@ -82,9 +82,19 @@ namespace dsp56k
 	void DSP::dispatchInterrupt(uint32_t _vector)
 	{
 		// The vector address is the vector number itself; VBA is not added.
+		if (_vector >= IJit::VectorCount || _vector >= m_pSize)
+		{
+			// No code serves it: report each such vector once and go on as if it had returned.
+			if (_vector != m_lastBadVector)
+			{
+				LOG("Interrupt vector outside the vector table: $" << HEX(_vector));
+				m_lastBadVector = _vector;
+			}
+			return;
+		}
 		pcCurrentInstruction = _vector;
 		processingMode = ProcessingFastInterrupt;
-		m_jit->exec(_vector);
+		m_jit->execVector(_vector);
 
 		if (processingMode == ProcessingLongInterrupt)
 		{

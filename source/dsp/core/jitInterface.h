@@ -13,18 +13,26 @@
 // - it leaves the address of the next instruction to execute in PC;
 // - it adds the number of DSP instructions it executed to ICTR;
 // - it handles no peripheral tick and no interrupt: the DSP runs its exec hook before each call;
-// - at an address below $100 (an interrupt vector) it runs at most two words and, while the DSP's
-//   processing mode is 2, leaves PC at the interrupted program's address unless the words jump;
+// - an entry of the vector table (execVector, called only to serve an interrupt, in processing
+//   mode 2) runs at most the two words of the vector and leaves PC at the interrupted program's
+//   address unless the words jump; code below $100 reached in any other way runs like any code;
 // - a subroutine jump executed in processing mode 2 turns the interrupt long: after pushing PC
 //   and SR and jumping, SR's S0, S1, LF and SA are cleared, the processing mode becomes 3 and the
 //   exec hook DSP::execIdle;
 // - RTI pops PC and SR, sets the processing mode to 1 and the exec hook to DSP::execPostInterrupt.
+//
+// Entry functions and translated code follow the Win64 calling convention on every host
+// (DSP56K_JIT_ABI): generated code keeps DSP registers in rsi, rdi and xmm6-xmm15, which that
+// convention preserves across calls. Every C++ function that generated code calls carries the
+// same attribute.
 
 #include "dsp/core/types.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+#define DSP56K_JIT_ABI __attribute__((ms_abi))
 
 namespace dsp56k
 {
@@ -36,7 +44,7 @@ namespace dsp56k
 	{
 	public:
 		// Runs the code at _pc; called with this engine and the address.
-		using Entry = void (*)(IJit* _jit, TWord _pc);
+		using Entry = void(DSP56K_JIT_ABI*)(IJit* _jit, TWord _pc);
 		// Called once per translated block: the chain's mode key and the block's record.
 		using BlockVisitor = std::function<void(uint32_t _modeKey, const JitBlockInfo* _block)>;
 
@@ -48,10 +56,37 @@ namespace dsp56k
 		IJit(const IJit&) = delete;
 		IJit& operator=(const IJit&) = delete;
 
+		// The interrupt vector table: P words 0 to VectorCount - 1.
+		static constexpr TWord VectorCount = 0x100;
+
 		// The entry function of the current chain for _pc, which the caller keeps inside P memory.
-		void exec(TWord _pc) { m_entries[_pc](this, _pc); }
+		void exec(TWord _pc) { callEntry(m_entries[_pc], this, _pc); }
+		// The entry that serves the interrupt at _vector (below VectorCount and inside P memory,
+		// which the caller checks), in processing mode 2.
+		void execVector(TWord _vector) { callEntry(m_vectorEntries[_vector], this, _vector); }
 		const Entry* getEntries() const { return m_entries; }
+		const Entry* getVectorEntries() const { return m_vectorEntries; }
 		uint32_t getModeKey() const { return m_modeKey; }
+
+		// Every call of an entry or of translated code from C++ goes through here.
+		static void callEntry(Entry _entry, IJit* _jit, TWord _pc)
+		{
+#if defined(ORVEK_ASSERTS)
+			if (s_entryCaller)
+				return s_entryCaller(_entry, _jit, _pc);
+#endif
+			_entry(_jit, _pc);
+		}
+
+#if defined(ORVEK_ASSERTS)
+		// Tests enter generated code through a checker of the calling convention: it calls
+		// _entry(_jit, _pc) itself. Null restores the direct call. Set while no DSP runs.
+		using EntryCaller = void (*)(Entry _entry, IJit* _jit, TWord _pc);
+		static void setEntryCaller(EntryCaller _caller)
+		{
+			s_entryCaller = _caller;
+		}
+#endif
 
 		// Makes the chain of the DSP's present mode key current, creating it on first use. Called
 		// by the DSP's construction and hardware reset and when a fast interrupt has turned long.
@@ -70,7 +105,10 @@ namespace dsp56k
 		// it mirrors P memory whichever engine runs.
 		virtual void resolveOpCache(TWord _opcode) = 0;
 
-		DSP& getDSP() const { return m_dsp; }
+		DSP& getDSP() const
+		{
+			return m_dsp;
+		}
 
 		// The mode key of a register state: two bits per M register (M0 in bits 0-1 ... M7 in bits
 		// 14-15: 0 linear, 1 modulo, 2 multiple-wrap-around, 3 reverse-carry), and SR's S0, S1,
@@ -78,16 +116,21 @@ namespace dsp56k
 		static uint32_t computeModeKey(const DspRegs& _regs);
 
 	protected:
-		void setCurrentChain(const Entry* _entries, uint32_t _modeKey)
+		void setCurrentChain(const Entry* _entries, const Entry* _vectorEntries, uint32_t _modeKey)
 		{
 			m_entries = _entries;
+			m_vectorEntries = _vectorEntries;
 			m_modeKey = _modeKey;
 		}
 
 	private:
 		DSP& m_dsp;
 		const Entry* m_entries = nullptr;
+		const Entry* m_vectorEntries = nullptr;
 		uint32_t m_modeKey = 0;
+#if defined(ORVEK_ASSERTS)
+		inline static EntryCaller s_entryCaller = nullptr;
+#endif
 	};
 
 	// How the owner of a DSP chooses its engine.

@@ -360,8 +360,7 @@ namespace dsp56k
 		}
 	};
 
-	// The 238 rows, indexed by instruction id.
-	extern const OpcodeInfo g_opcodes[InstructionCount];
+	// The 238 rows, indexed by instruction id, are g_opcodes of opcodeRows.h.
 
 	// The field table: one entry per instruction and field, computed from the patterns at
 	// compile time.

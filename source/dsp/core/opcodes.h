@@ -15,7 +15,7 @@
 // an undecodable word yields InvalidInstruction, count 0 or length 0.
 
 #include "dsp/core/memArea.h"
-#include "dsp/core/opcodeTypes.h"
+#include "dsp/core/opcodeRows.h"
 #include "dsp/core/registerMask.h"
 
 #include <vector>
@@ -43,6 +43,24 @@ namespace dsp56k
 		static TWord getFieldValue(Instruction _i, Field _hi, Field _lo, TWord _word)
 		{
 			return (getFieldValue(_i, _hi, _word) << getFieldInfo(_i, _lo).width) | getFieldValue(_i, _lo, _word);
+		}
+
+		// The same for an id known at build time: shift and mask are constants, and a row
+		// without the field does not compile. Handlers and emitters read their operands so.
+		template <Instruction I, Field F> static constexpr FieldInfo getFieldInfo()
+		{
+			constexpr FieldInfo fi = opcodeRows::fieldOf(I, F);
+			static_assert(fi.width != 0, "the instruction's row has no such field");
+			return fi;
+		}
+		template <Instruction I, Field F> static constexpr TWord getFieldValue(TWord _word)
+		{
+			constexpr FieldInfo fi = getFieldInfo<I, F>();
+			return (_word >> fi.shift) & fi.mask;
+		}
+		template <Instruction I, Field Hi, Field Lo> static constexpr TWord getFieldValue(TWord _word)
+		{
+			return (getFieldValue<I, Hi>(_word) << getFieldInfo<I, Lo>().width) | getFieldValue<I, Lo>(_word);
 		}
 		static bool isNonParallel(Instruction _i) { return !hasField(_i, Field_AluByte) && !hasField(_i, Field_MoveBits); }
 

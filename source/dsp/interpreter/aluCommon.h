@@ -11,14 +11,15 @@ namespace dsp56k::alu
 {
 	constexpr uint64_t Carry56 = 0xffffffffffffff; // a 64-bit sum above this carried out of bit 55
 
-	// One opcode field at fixed bits.
-	template <uint32_t Shift, uint32_t Width> constexpr TWord bits(TWord _op)
+	// An operand field of instruction I, placed as I's row in the opcode table says.
+	template <Instruction I, Field F> constexpr TWord field(TWord _op)
 	{
-		return (_op >> Shift) & ((1u << Width) - 1);
+		return Opcodes::getFieldValue<I, F>(_op);
 	}
-	constexpr TWord bit(TWord _op, uint32_t _bit)
+	// A field split over two runs of one letter: the high run above the low one.
+	template <Instruction I, Field Hi, Field Lo> constexpr TWord field(TWord _op)
 	{
-		return (_op >> _bit) & 1;
+		return Opcodes::getFieldValue<I, Hi, Lo>(_op);
 	}
 
 	inline TReg56& accu(DSP& _dsp, TWord _ab)

@@ -2,13 +2,12 @@
 
 #include "dsp/core/dsp.h"
 
+#include <algorithm>
+
 namespace dsp56k
 {
 	namespace
 	{
-		// Interrupt vectors sit below this address; code there runs as a fast interrupt.
-		constexpr TWord VectorTableEnd = 0x100;
-
 		bool isSubroutineJump(const Opcodes& _opcodes, TWord _op)
 		{
 			Instruction first, second;
@@ -23,8 +22,7 @@ namespace dsp56k
 		// The P size is known from the memory alone; the registers are not read here.
 		const auto size = _dsp.memory().areaSize(MemArea_P);
 		m_entries.resize(size, &InterpreterJit::entryStep);
-		for (TWord a = 0; a < VectorTableEnd && a < size; ++a)
-			m_entries[a] = &InterpreterJit::entryVector;
+		m_vectorEntries.resize(std::min<TWord>(size, VectorCount), &InterpreterJit::entryVector);
 	}
 
 	std::unique_ptr<IJit> InterpreterJit::create(DSP& _dsp)
@@ -34,7 +32,7 @@ namespace dsp56k
 
 	void InterpreterJit::selectChain()
 	{
-		setCurrentChain(m_entries.data(), computeModeKey(getDSP().reg));
+		setCurrentChain(m_entries.data(), m_vectorEntries.data(), computeModeKey(getDSP().reg));
 	}
 
 	void InterpreterJit::resolveOpCache(TWord _opcode)
@@ -44,51 +42,43 @@ namespace dsp56k
 
 	void InterpreterJit::entryStep(IJit* _jit, TWord _pc)
 	{
-		static_cast<InterpreterJit*>(_jit)->step(_pc);
+		interpretStep(_jit->getDSP(), _pc);
 	}
 
 	void InterpreterJit::entryVector(IJit* _jit, TWord _pc)
 	{
-		auto* self = static_cast<InterpreterJit*>(_jit);
-		if (self->getDSP().processingMode == DSP::ProcessingFastInterrupt)
-			self->runVector(_pc);
-		else
-			self->step(_pc);
+		interpretVector(_jit->getDSP(), _pc);
 	}
 
-	void InterpreterJit::step(TWord _pc)
+	void InterpreterJit::interpretStep(DSP& _dsp, TWord _pc)
 	{
-		auto& dsp = getDSP();
-		dsp.pcCurrentInstruction = _pc;
-		const TWord op = dsp.fetchPC();
-		dsp.execOp(op);
+		_dsp.pcCurrentInstruction = _pc;
+		const TWord op = _dsp.fetchPC();
+		_dsp.execOp(op);
 	}
 
-	// The two words at an interrupt vector. PC keeps the interrupted program's address while
-	// they run: only a jump moves it, and a subroutine jump turns the interrupt long.
-	void InterpreterJit::runVector(TWord _vector)
+	void InterpreterJit::interpretVector(DSP& _dsp, TWord _vector)
 	{
-		auto& dsp = getDSP();
-		const TWord interruptedPC = dsp.reg.pc;
-		const auto pSize = static_cast<TWord>(m_entries.size());
+		const TWord interruptedPC = _dsp.reg.pc;
+		const auto pSize = _dsp.memory().areaSize(MemArea_P);
 
 		TWord addr = _vector;
 		while (addr < _vector + 2 && addr < pSize)
 		{
 			TWord op;
-			dsp.pcCurrentInstruction = addr;
-			dsp.memReadOpcode(addr, op, dsp.opWordB);
-			const auto sp = dsp.reg.sp;
-			dsp.execOp(op);
+			_dsp.pcCurrentInstruction = addr;
+			_dsp.memReadOpcode(addr, op, _dsp.opWordB);
+			const auto sp = _dsp.reg.sp;
+			_dsp.execOp(op);
 
-			if (dsp.reg.sp != sp && isSubroutineJump(dsp.getOpcodes(), op))
+			if (_dsp.reg.sp != sp && isSubroutineJump(_dsp.getOpcodes(), op))
 			{
-				dsp.enterLongInterrupt();
+				_dsp.enterLongInterrupt();
 				return;
 			}
-			if (dsp.reg.pc != interruptedPC || dsp.processingMode != DSP::ProcessingFastInterrupt)
+			if (_dsp.reg.pc != interruptedPC || _dsp.processingMode != DSP::ProcessingFastInterrupt)
 				return;
-			addr += dsp.opWordCount;
+			addr += _dsp.opWordCount;
 		}
 	}
 } // namespace dsp56k

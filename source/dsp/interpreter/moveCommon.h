@@ -33,22 +33,23 @@ namespace dsp56k::move
 			_dsp.memWrite(dataArea(_space), _addr, _value);
 	}
 
-	inline TWord mmmrrr(TWord _op)
+	template <Instruction I> constexpr TWord mmmrrr(TWord _op)
 	{
-		return alu::bits<8, 6>(_op);
+		return alu::field<I, Field_MMM, Field_RRR>(_op);
 	}
 
-	// The effective address of bits 8-13 (consuming the extension word for the absolute and
-	// immediate forms).
-	inline TWord effectiveAddress(DSP& _dsp, TWord _op)
+	// The effective address of instruction I's MMMRRR field (consuming the extension word for
+	// the absolute and immediate forms).
+	template <Instruction I> TWord effectiveAddress(DSP& _dsp, TWord _op)
 	{
-		return _dsp.decode_MMMRRR_read(alu::bits<11, 3>(_op), alu::bits<8, 3>(_op));
+		return _dsp.decode_MMMRRR_read(alu::field<I, Field_MMM>(_op), alu::field<I, Field_RRR>(_op));
 	}
 
-	// Memory word or immediate data at the effective address of bits 8-13.
-	inline TWord readEaOrImmediate(DSP& _dsp, uint32_t _space, TWord _op, Instruction _id)
+	// Memory word or immediate data at the effective address of I's MMMRRR field; peripheral
+	// reads carry I.
+	template <Instruction I> TWord readEaOrImmediate(DSP& _dsp, uint32_t _space, TWord _op)
 	{
-		const TWord ea = effectiveAddress(_dsp, _op);
-		return mmmrrr(_op) == ImmediateMode ? ea : readXY(_dsp, _space, ea, _id);
+		const TWord ea = effectiveAddress<I>(_dsp, _op);
+		return mmmrrr<I>(_op) == ImmediateMode ? ea : readXY(_dsp, _space, ea, I);
 	}
 } // namespace dsp56k::move

@@ -10,10 +10,10 @@ namespace dsp56k
 
 	namespace
 	{
-		// #xx: the 6-bit immediate in bits 24-29.
-		constexpr TReg56 imm6(TWord _op)
+		// #xx: the 6-bit immediate placed in bits 24-29.
+		template <Instruction I> constexpr TReg56 imm6(TWord _op)
 		{
-			return static_cast<TReg56>(bits<8, 6>(_op)) << 24;
+			return static_cast<TReg56>(field<I, Field_iiiiii>(_op)) << 24;
 		}
 
 		// #xxxx: the extension word sign-extended and placed at bit 24.
@@ -44,9 +44,9 @@ namespace dsp56k
 			zDeferred(_dsp, _ab, diff);
 		}
 
-		TReg56 jjj(DSP& _dsp, TWord _op)
+		template <Instruction I> TReg56 jjj(DSP& _dsp, TWord _op)
 		{
-			return _dsp.decode_JJJ_read_56(bits<4, 3>(_op), bit(_op, 3) != 0);
+			return _dsp.decode_JJJ_read_56(field<I, Field_JJJ>(_op), field<I, Field_d>(_op) != 0);
 		}
 
 		uint64_t absValue(TReg56 _v)
@@ -58,54 +58,54 @@ namespace dsp56k
 
 	void DSP::op_Add_SD(DSP& _dsp, TWord _op)
 	{
-		add(_dsp, bit(_op, 3), jjj(_dsp, _op));
+		add(_dsp, field<Add_SD, Field_d>(_op), jjj<Add_SD>(_dsp, _op));
 	}
 
 	void DSP::op_Add_xx(DSP& _dsp, TWord _op)
 	{
-		add(_dsp, bit(_op, 3), imm6(_op));
+		add(_dsp, field<Add_xx, Field_d>(_op), imm6<Add_xx>(_op));
 	}
 
 	void DSP::op_Add_xxxx(DSP& _dsp, TWord _op)
 	{
-		add(_dsp, bit(_op, 3), immWord(_dsp));
+		add(_dsp, field<Add_xxxx, Field_d>(_op), immWord(_dsp));
 	}
 
 	void DSP::op_Sub_SD(DSP& _dsp, TWord _op)
 	{
-		sub(_dsp, bit(_op, 3), jjj(_dsp, _op), true);
+		sub(_dsp, field<Sub_SD, Field_d>(_op), jjj<Sub_SD>(_dsp, _op), true);
 	}
 
 	void DSP::op_Sub_xx(DSP& _dsp, TWord _op)
 	{
-		sub(_dsp, bit(_op, 3), imm6(_op), true);
+		sub(_dsp, field<Sub_xx, Field_d>(_op), imm6<Sub_xx>(_op), true);
 	}
 
 	void DSP::op_Sub_xxxx(DSP& _dsp, TWord _op)
 	{
-		sub(_dsp, bit(_op, 3), immWord(_dsp), true);
+		sub(_dsp, field<Sub_xxxx, Field_d>(_op), immWord(_dsp), true);
 	}
 
 	void DSP::op_Cmp_S1S2(DSP& _dsp, TWord _op)
 	{
-		sub(_dsp, bit(_op, 3), jjj(_dsp, _op), false);
+		sub(_dsp, field<Cmp_S1S2, Field_d>(_op), jjj<Cmp_S1S2>(_dsp, _op), false);
 	}
 
 	void DSP::op_Cmp_xx(DSP& _dsp, TWord _op)
 	{
-		sub(_dsp, bit(_op, 3), imm6(_op), false);
+		sub(_dsp, field<Cmp_xx, Field_d>(_op), imm6<Cmp_xx>(_op), false);
 	}
 
 	void DSP::op_Cmp_xxxx(DSP& _dsp, TWord _op)
 	{
-		sub(_dsp, bit(_op, 3), immWord(_dsp), false);
+		sub(_dsp, field<Cmp_xxxx, Field_d>(_op), immWord(_dsp), false);
 	}
 
 	void DSP::op_Cmpm(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Cmpm, Field_d>(_op);
 		const uint64_t d = absValue(accu(_dsp, ab));
-		const uint64_t s = absValue(jjj(_dsp, _op));
+		const uint64_t s = absValue(jjj<Cmpm>(_dsp, _op));
 		_dsp.sr_toggle(SR_C, s > d);
 		_dsp.sr_clear(SR_V);
 		zDeferred(_dsp, ab, mask56(d - s));
@@ -113,12 +113,12 @@ namespace dsp56k
 
 	void DSP::op_Tst(DSP& _dsp, TWord _op)
 	{
-		_dsp.aluTst(bit(_op, 3));
+		_dsp.aluTst(field<Tst, Field_d>(_op));
 	}
 
 	void DSP::op_Addl(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Addl, Field_d>(_op);
 		auto& d = accu(_dsp, ab);
 		const TReg56 before = d;
 		const uint64_t r = mask56((before << 1) + accu(_dsp, ab ^ 1));
@@ -130,7 +130,7 @@ namespace dsp56k
 
 	void DSP::op_Subl(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Subl, Field_d>(_op);
 		auto& d = accu(_dsp, ab);
 		const TReg56 before = d;
 		const uint64_t r = mask56((before << 1) - accu(_dsp, ab ^ 1));
@@ -143,7 +143,7 @@ namespace dsp56k
 
 	void DSP::op_Addr(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Addr, Field_d>(_op);
 		auto& d = accu(_dsp, ab);
 		const uint64_t half = (d >> 1) | (d & (1ull << 55));
 		const uint64_t sum = half + accu(_dsp, ab ^ 1);
@@ -155,7 +155,7 @@ namespace dsp56k
 
 	void DSP::op_Subr(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Subr, Field_d>(_op);
 		auto& d = accu(_dsp, ab);
 		const TReg56 before = d;
 		const auto half = static_cast<uint64_t>(signextend56(before) >> 1);

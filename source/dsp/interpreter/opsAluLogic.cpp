@@ -9,17 +9,17 @@ namespace dsp56k
 
 	void DSP::op_And_SD(DSP& _dsp, TWord _op)
 	{
-		andSD(_dsp, bit(_op, 3), _dsp.decode_JJ_read(bits<4, 2>(_op)));
+		andSD(_dsp, field<And_SD, Field_d>(_op), _dsp.decode_JJ_read(field<And_SD, Field_JJ>(_op)));
 	}
 
 	void DSP::op_And_xx(DSP& _dsp, TWord _op)
 	{
-		andSD(_dsp, bit(_op, 3), bits<8, 6>(_op));
+		andSD(_dsp, field<And_xx, Field_d>(_op), field<And_xx, Field_iiiiii>(_op));
 	}
 
 	void DSP::op_And_xxxx(DSP& _dsp, TWord _op)
 	{
-		andSD(_dsp, bit(_op, 3), _dsp.fetchOpWordB());
+		andSD(_dsp, field<And_xxxx, Field_d>(_op), _dsp.fetchOpWordB());
 	}
 
 	namespace
@@ -32,42 +32,42 @@ namespace dsp56k
 
 	void DSP::op_Or_SD(DSP& _dsp, TWord _op)
 	{
-		orD1(_dsp, bit(_op, 3), _dsp.decode_JJ_read(bits<4, 2>(_op)));
+		orD1(_dsp, field<Or_SD, Field_d>(_op), _dsp.decode_JJ_read(field<Or_SD, Field_JJ>(_op)));
 	}
 
 	void DSP::op_Or_xx(DSP& _dsp, TWord _op)
 	{
-		orD1(_dsp, bit(_op, 3), bits<8, 6>(_op));
+		orD1(_dsp, field<Or_xx, Field_d>(_op), field<Or_xx, Field_iiiiii>(_op));
 	}
 
 	void DSP::op_Or_xxxx(DSP& _dsp, TWord _op)
 	{
-		orD1(_dsp, bit(_op, 3), _dsp.fetchOpWordB());
+		orD1(_dsp, field<Or_xxxx, Field_d>(_op), _dsp.fetchOpWordB());
 	}
 
 	void DSP::op_Eor_SD(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
-		setD1Logic(_dsp, ab, hiWord(accu(_dsp, ab)) ^ _dsp.decode_JJ_read(bits<4, 2>(_op)));
+		const TWord ab = field<Eor_SD, Field_d>(_op);
+		setD1Logic(_dsp, ab, hiWord(accu(_dsp, ab)) ^ _dsp.decode_JJ_read(field<Eor_SD, Field_JJ>(_op)));
 	}
 
 	void DSP::op_Not(DSP& _dsp, TWord _op)
 	{
-		_dsp.aluNot(bit(_op, 3));
+		_dsp.aluNot(field<Not, Field_d>(_op));
 	}
 
 	// The CCR byte is read settled and written with the pending mark cleared (decode_EE_*), so
 	// the immediate acts on the current flags.
 	void DSP::op_Andi(DSP& _dsp, TWord _op)
 	{
-		const TWord ee = bits<0, 2>(_op);
-		_dsp.decode_EE_write(ee, _dsp.decode_EE_read(ee) & bits<8, 8>(_op));
+		const TWord ee = field<Andi, Field_EE>(_op);
+		_dsp.decode_EE_write(ee, _dsp.decode_EE_read(ee) & field<Andi, Field_iiiiiiii>(_op));
 	}
 
 	void DSP::op_Ori(DSP& _dsp, TWord _op)
 	{
-		const TWord ee = bits<0, 2>(_op);
-		_dsp.decode_EE_write(ee, _dsp.decode_EE_read(ee) | bits<8, 8>(_op));
+		const TWord ee = field<Ori, Field_EE>(_op);
+		_dsp.decode_EE_write(ee, _dsp.decode_EE_read(ee) | field<Ori, Field_iiiiiiii>(_op));
 	}
 
 	namespace
@@ -93,38 +93,38 @@ namespace dsp56k
 
 	void DSP::op_Lsl_D(DSP& _dsp, TWord _op)
 	{
-		lsl(_dsp, bit(_op, 3), 1);
+		lsl(_dsp, field<Lsl_D, Field_D>(_op), 1);
 	}
 
 	void DSP::op_Lsl_ii(DSP& _dsp, TWord _op)
 	{
-		lsl(_dsp, bit(_op, 0), bits<1, 5>(_op));
+		lsl(_dsp, field<Lsl_ii, Field_D>(_op), field<Lsl_ii, Field_iiiii>(_op));
 	}
 
 	void DSP::op_Lsl_SD(DSP& _dsp, TWord _op)
 	{
-		lsl(_dsp, bit(_op, 0), _dsp.decode_sss_read(bits<1, 3>(_op)) & 0x3f);
+		lsl(_dsp, field<Lsl_SD, Field_D>(_op), _dsp.decode_sss_read(field<Lsl_SD, Field_sss>(_op)) & 0x3f);
 	}
 
 	void DSP::op_Lsr_D(DSP& _dsp, TWord _op)
 	{
-		lsr(_dsp, bit(_op, 3), 1);
+		lsr(_dsp, field<Lsr_D, Field_D>(_op), 1);
 	}
 
 	void DSP::op_Lsr_ii(DSP& _dsp, TWord _op)
 	{
-		lsr(_dsp, bit(_op, 0), bits<1, 5>(_op));
+		lsr(_dsp, field<Lsr_ii, Field_D>(_op), field<Lsr_ii, Field_iiiii>(_op));
 	}
 
 	void DSP::op_Lsr_SD(DSP& _dsp, TWord _op)
 	{
-		lsr(_dsp, bit(_op, 0), _dsp.decode_sss_read(bits<1, 3>(_op)) & 0x3f);
+		lsr(_dsp, field<Lsr_SD, Field_D>(_op), _dsp.decode_sss_read(field<Lsr_SD, Field_sss>(_op)) & 0x3f);
 	}
 
 	void DSP::op_Rol(DSP& _dsp, TWord _op)
 	{
 		_dsp.updateDirtyCCR();
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Rol, Field_d>(_op);
 		const TWord d1 = hiWord(accu(_dsp, ab));
 		const TWord c = _dsp.reg.sr & SR_C;
 		_dsp.sr_toggle(SR_C, (d1 >> 23) & 1);

@@ -55,36 +55,36 @@ namespace dsp56k
 
 	void DSP::op_Asl_D(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Asl_D, Field_d>(_op);
 		asl(_dsp, accu(_dsp, ab), ab, 1);
 	}
 
 	void DSP::op_Asl_ii(DSP& _dsp, TWord _op)
 	{
-		asl(_dsp, accu(_dsp, bit(_op, 7)), bit(_op, 0), bits<1, 6>(_op));
+		asl(_dsp, accu(_dsp, field<Asl_ii, Field_S>(_op)), field<Asl_ii, Field_D>(_op), field<Asl_ii, Field_iiiiii>(_op));
 	}
 
 	void DSP::op_Asl_S1S2D(DSP& _dsp, TWord _op)
 	{
-		const TWord n = _dsp.decode_sss_read(bits<1, 3>(_op)) & 0x3f;
-		asl(_dsp, accu(_dsp, bit(_op, 4)), bit(_op, 0), n);
+		const TWord n = _dsp.decode_sss_read(field<Asl_S1S2D, Field_sss>(_op)) & 0x3f;
+		asl(_dsp, accu(_dsp, field<Asl_S1S2D, Field_S>(_op)), field<Asl_S1S2D, Field_D>(_op), n);
 	}
 
 	void DSP::op_Asr_D(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
+		const TWord ab = field<Asr_D, Field_d>(_op);
 		asr(_dsp, accu(_dsp, ab), ab, 1);
 	}
 
 	void DSP::op_Asr_ii(DSP& _dsp, TWord _op)
 	{
-		asr(_dsp, accu(_dsp, bit(_op, 7)), bit(_op, 0), bits<1, 6>(_op));
+		asr(_dsp, accu(_dsp, field<Asr_ii, Field_S>(_op)), field<Asr_ii, Field_D>(_op), field<Asr_ii, Field_iiiiii>(_op));
 	}
 
 	void DSP::op_Asr_S1S2D(DSP& _dsp, TWord _op)
 	{
-		const TWord n = _dsp.decode_sss_read(bits<1, 3>(_op)) & 0x3f;
-		asr(_dsp, accu(_dsp, bit(_op, 4)), bit(_op, 0), n);
+		const TWord n = _dsp.decode_sss_read(field<Asr_S1S2D, Field_sss>(_op)) & 0x3f;
+		asr(_dsp, accu(_dsp, field<Asr_S1S2D, Field_S>(_op)), field<Asr_S1S2D, Field_D>(_op), n);
 	}
 
 	namespace
@@ -116,24 +116,26 @@ namespace dsp56k
 
 	void DSP::op_Extractu_S1S2(DSP& _dsp, TWord _op)
 	{
-		extractu(_dsp, _dsp.decode_sss_read(bits<1, 3>(_op)), accu(_dsp, bit(_op, 4)), bit(_op, 0));
+		extractu(_dsp, _dsp.decode_sss_read(field<Extractu_S1S2, Field_SSS>(_op)), accu(_dsp, field<Extractu_S1S2, Field_s>(_op)),
+				 field<Extractu_S1S2, Field_D>(_op));
 	}
 
 	void DSP::op_Extractu_CO(DSP& _dsp, TWord _op)
 	{
 		const TWord control = _dsp.fetchOpWordB();
-		extractu(_dsp, control, accu(_dsp, bit(_op, 4)), bit(_op, 0));
+		extractu(_dsp, control, accu(_dsp, field<Extractu_CO, Field_s>(_op)), field<Extractu_CO, Field_D>(_op));
 	}
 
 	void DSP::op_Insert_S1S2(DSP& _dsp, TWord _op)
 	{
-		insert(_dsp, _dsp.decode_sss_read(bits<1, 3>(_op)), _dsp.decode_qqq_read(bits<4, 3>(_op)), bit(_op, 0));
+		insert(_dsp, _dsp.decode_sss_read(field<Insert_S1S2, Field_SSS>(_op)), _dsp.decode_qqq_read(field<Insert_S1S2, Field_qqq>(_op)),
+			   field<Insert_S1S2, Field_D>(_op));
 	}
 
 	void DSP::op_Insert_CO(DSP& _dsp, TWord _op)
 	{
 		const TWord control = _dsp.fetchOpWordB();
-		insert(_dsp, control, _dsp.decode_qqq_read(bits<4, 3>(_op)), bit(_op, 0));
+		insert(_dsp, control, _dsp.decode_qqq_read(field<Insert_CO, Field_qqq>(_op)), field<Insert_CO, Field_D>(_op));
 	}
 
 	// Not implemented: each reports its name and changes nothing; extension words stay unconsumed.

@@ -8,12 +8,12 @@ namespace dsp56k
 
 	void DSP::op_Abs(DSP& _dsp, TWord _op)
 	{
-		_dsp.aluAbs(bit(_op, 3));
+		_dsp.aluAbs(field<Abs, Field_d>(_op));
 	}
 
 	void DSP::op_Neg(DSP& _dsp, TWord _op)
 	{
-		_dsp.aluNeg(bit(_op, 3));
+		_dsp.aluNeg(field<Neg, Field_d>(_op));
 	}
 
 	namespace
@@ -31,17 +31,17 @@ namespace dsp56k
 
 	void DSP::op_Inc(DSP& _dsp, TWord _op)
 	{
-		incDec(_dsp, bit(_op, 0), true);
+		incDec(_dsp, field<Inc, Field_d>(_op), true);
 	}
 
 	void DSP::op_Dec(DSP& _dsp, TWord _op)
 	{
-		incDec(_dsp, bit(_op, 0), false);
+		incDec(_dsp, field<Dec, Field_d>(_op), false);
 	}
 
 	void DSP::op_Clr(DSP& _dsp, TWord _op)
 	{
-		accu(_dsp, bit(_op, 3)) = 0;
+		accu(_dsp, field<Clr, Field_d>(_op)) = 0;
 		_dsp.ccrDirty = 0;
 		_dsp.sr_set(SR_Z | SR_U);
 		_dsp.sr_clear(SR_N | SR_E | SR_V);
@@ -49,13 +49,13 @@ namespace dsp56k
 
 	void DSP::op_Tfr(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 3);
-		accu(_dsp, ab) = _dsp.decode_JJJ_read_56(bits<4, 3>(_op), ab != 0);
+		const TWord ab = field<Tfr, Field_d>(_op);
+		accu(_dsp, ab) = _dsp.decode_JJJ_read_56(field<Tfr, Field_JJJ>(_op), ab != 0);
 	}
 
 	void DSP::op_Rnd(DSP& _dsp, TWord _op)
 	{
-		alu::round(_dsp, bit(_op, 3));
+		alu::round(_dsp, field<Rnd, Field_d>(_op));
 	}
 
 	void DSP::op_Max(DSP& _dsp, TWord)

@@ -7,8 +7,7 @@
 namespace dsp56k
 {
 	using namespace move;
-	using alu::bit;
-	using alu::bits;
+	using alu::field;
 
 	void DSP::op_Move_Nop(DSP&, TWord) {}
 
@@ -17,43 +16,43 @@ namespace dsp56k
 
 	void DSP::op_Move_xx(DSP& _dsp, TWord _op)
 	{
-		_dsp.decode_ddddd_write_imm8(bits<16, 5>(_op), bits<8, 8>(_op));
+		_dsp.decode_ddddd_write_imm8(field<Move_xx, Field_ddddd>(_op), field<Move_xx, Field_iiiiiiii>(_op));
 	}
 
 	void DSP::op_Move_SD(DSP& _dsp, TWord _op)
 	{
-		const TWord v = _dsp.decode_ddddd_read(bits<13, 5>(_op));
-		_dsp.decode_ddddd_write(bits<8, 5>(_op), v);
+		const TWord v = _dsp.decode_ddddd_read(field<Move_SD, Field_eeeee>(_op));
+		_dsp.decode_ddddd_write(field<Move_SD, Field_ddddd>(_op), v);
 	}
 
 	void DSP::op_Move_ea(DSP& _dsp, TWord _op)
 	{
-		_dsp.decode_MMMRRR_read(bits<11, 2>(_op), bits<8, 3>(_op));
+		_dsp.decode_MMMRRR_read(field<Move_ea, Field_MM>(_op), field<Move_ea, Field_RRR>(_op));
 	}
 
 	namespace
 	{
-		// (Rn + xxxx): the extension word is the offset; dddddd bits 0-5, W bit 6.
-		void moveRnxxxx(DSP& _dsp, TWord _op, uint32_t _space, Instruction _id)
+		// (Rn + xxxx): the extension word is the offset.
+		template <Instruction I> void moveRnxxxx(DSP& _dsp, TWord _op, uint32_t _space)
 		{
 			const TWord offset = _dsp.fetchOpWordB();
-			const TWord addr = _dsp.calcRnPlusOffset(bits<8, 3>(_op), signextend24(offset));
-			if (bit(_op, 6))
-				_dsp.decode_dddddd_write(bits<0, 6>(_op), readXY(_dsp, _space, addr, _id));
+			const TWord addr = _dsp.calcRnPlusOffset(field<I, Field_RRR>(_op), signextend24(offset));
+			if (field<I, Field_W>(_op))
+				_dsp.decode_dddddd_write(field<I, Field_DDDDDD>(_op), readXY(_dsp, _space, addr, I));
 			else
-				writeXY(_dsp, _space, addr, _dsp.decode_dddddd_read(bits<0, 6>(_op)));
+				writeXY(_dsp, _space, addr, _dsp.decode_dddddd_read(field<I, Field_DDDDDD>(_op)));
 		}
 
-		// (Rn + xxx): a 7-bit signed offset from bits 16-11 and bit 6; DDDD bits 0-3, W bit 4.
-		void moveRnxxx(DSP& _dsp, TWord _op, uint32_t _space, Instruction _id)
+		// (Rn + xxx): a 7-bit signed offset, its six high bits above the single low one.
+		template <Instruction I> void moveRnxxx(DSP& _dsp, TWord _op, uint32_t _space)
 		{
-			const TWord raw = (bits<11, 6>(_op) << 1) | bit(_op, 6);
+			const TWord raw = field<I, Field_aaaaaa, Field_a>(_op);
 			const int32_t offset = static_cast<int32_t>(raw << 25) >> 25;
-			const TWord addr = _dsp.calcRnPlusOffset(bits<8, 3>(_op), offset);
-			if (bit(_op, 4))
-				_dsp.decode_ddddd_write(bits<0, 4>(_op), readXY(_dsp, _space, addr, _id));
+			const TWord addr = _dsp.calcRnPlusOffset(field<I, Field_RRR>(_op), offset);
+			if (field<I, Field_W>(_op))
+				_dsp.decode_ddddd_write(field<I, Field_DDDD>(_op), readXY(_dsp, _space, addr, I));
 			else
-				writeXY(_dsp, _space, addr, _dsp.decode_ddddd_read(bits<0, 4>(_op)));
+				writeXY(_dsp, _space, addr, _dsp.decode_ddddd_read(field<I, Field_DDDD>(_op)));
 		}
 
 		TWord readLimited(DSP& _dsp, TWord _ab)
@@ -64,84 +63,84 @@ namespace dsp56k
 
 	void DSP::op_Move_XRnxxxx(DSP& _dsp, TWord _op)
 	{
-		moveRnxxxx(_dsp, _op, 0, Move_XRnxxxx);
+		moveRnxxxx<Move_XRnxxxx>(_dsp, _op, 0);
 	}
 
 	void DSP::op_Move_YRnxxxx(DSP& _dsp, TWord _op)
 	{
-		moveRnxxxx(_dsp, _op, 1, Move_YRnxxxx);
+		moveRnxxxx<Move_YRnxxxx>(_dsp, _op, 1);
 	}
 
 	void DSP::op_Move_XRnxxx(DSP& _dsp, TWord _op)
 	{
-		moveRnxxx(_dsp, _op, 0, Move_XRnxxx);
+		moveRnxxx<Move_XRnxxx>(_dsp, _op, 0);
 	}
 
 	void DSP::op_Move_YRnxxx(DSP& _dsp, TWord _op)
 	{
-		moveRnxxx(_dsp, _op, 1, Move_YRnxxx);
+		moveRnxxx<Move_YRnxxx>(_dsp, _op, 1);
 	}
 
-	// X:ea,D1 S2,D2: S2 (d bit 17) goes to Y0/Y1 (F bit 16) first; ff bits 18-19, W bit 15.
+	// X:ea,D1 S2,D2: S2 (d) goes to Y0/Y1 (F) first; ff names S1 or D1.
 	void DSP::op_Move_XeaR(DSP& _dsp, TWord _op)
 	{
-		const TWord s2 = readLimited(_dsp, bit(_op, 17));
-		_dsp.decode_ff_write(bit(_op, 16), s2);
-		const TWord ff = bits<18, 2>(_op);
-		if (bit(_op, 15))
+		const TWord s2 = readLimited(_dsp, field<Move_XeaR, Field_d>(_op));
+		_dsp.decode_ff_write(field<Move_XeaR, Field_F>(_op), s2);
+		const TWord ff = field<Move_XeaR, Field_ff>(_op);
+		if (field<Move_XeaR, Field_W>(_op))
 		{
-			_dsp.decode_ee_write(ff, readEaOrImmediate(_dsp, 0, _op, Move_XeaR));
+			_dsp.decode_ee_write(ff, readEaOrImmediate<Move_XeaR>(_dsp, 0, _op));
 		}
 		else
 		{
-			const TWord ea = effectiveAddress(_dsp, _op);
+			const TWord ea = effectiveAddress<Move_XeaR>(_dsp, _op);
 			writeXY(_dsp, 0, ea, _dsp.decode_ee_read(ff));
 		}
 	}
 
-	// S1,D1 Y:ea,D2: S1 (d bit 19) goes to X0/X1 (e bit 18) first; ff bits 16-17, W bit 15.
+	// S1,D1 Y:ea,D2: S1 (d) goes to X0/X1 (e) first; ff names S2 or D2.
 	void DSP::op_Move_RYea(DSP& _dsp, TWord _op)
 	{
-		const TWord s1 = readLimited(_dsp, bit(_op, 19));
-		_dsp.decode_ee_write(bit(_op, 18), s1);
-		const TWord ff = bits<16, 2>(_op);
-		if (bit(_op, 15))
+		const TWord s1 = readLimited(_dsp, field<Move_RYea, Field_d>(_op));
+		_dsp.decode_ee_write(field<Move_RYea, Field_e>(_op), s1);
+		const TWord ff = field<Move_RYea, Field_ff>(_op);
+		if (field<Move_RYea, Field_W>(_op))
 		{
-			_dsp.decode_ff_write(ff, readEaOrImmediate(_dsp, 1, _op, Move_RYea));
+			_dsp.decode_ff_write(ff, readEaOrImmediate<Move_RYea>(_dsp, 1, _op));
 		}
 		else
 		{
-			const TWord ea = effectiveAddress(_dsp, _op);
+			const TWord ea = effectiveAddress<Move_RYea>(_dsp, _op);
 			writeXY(_dsp, 1, ea, _dsp.decode_ff_read(ff));
 		}
 	}
 
 	void DSP::op_Move_ABXeaX0(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 16);
-		const TWord ea = effectiveAddress(_dsp, _op);
+		const TWord ab = field<Move_ABXeaX0, Field_d>(_op);
+		const TWord ea = effectiveAddress<Move_ABXeaX0>(_dsp, _op);
 		writeXY(_dsp, 0, ea, readLimited(_dsp, ab));
 		alu::accu(_dsp, ab) = wordToAccu(loWord(_dsp.reg.x));
 	}
 
 	void DSP::op_Move_Y0ABYea(DSP& _dsp, TWord _op)
 	{
-		const TWord ab = bit(_op, 16);
-		const TWord ea = effectiveAddress(_dsp, _op);
+		const TWord ab = field<Move_Y0ABYea, Field_d>(_op);
+		const TWord ea = effectiveAddress<Move_Y0ABYea>(_dsp, _op);
 		writeXY(_dsp, 1, ea, readLimited(_dsp, ab));
 		alu::accu(_dsp, ab) = wordToAccu(loWord(_dsp.reg.y));
 	}
 
 	namespace
 	{
-		// LLL: bit 19 above bits 16-17. The X word is read and written first.
-		void moveL(DSP& _dsp, TWord _op, TWord _addr, Instruction _id)
+		// The LLL code is L above LL. The X word is read and written first.
+		template <Instruction I> void moveL(DSP& _dsp, TWord _op, TWord _addr)
 		{
-			const TWord lll = (bit(_op, 19) << 2) | bits<16, 2>(_op);
-			if (bit(_op, 15))
+			const TWord lll = field<I, Field_L, Field_LL>(_op);
+			if (field<I, Field_W>(_op))
 			{
-				const TWord x = readXY(_dsp, 0, _addr, _id);
-				const TWord y = readXY(_dsp, 1, _addr, _id);
+				const TWord x = readXY(_dsp, 0, _addr, I);
+				const TWord y = readXY(_dsp, 1, _addr, I);
 				_dsp.decode_LLL_write(lll, x, y);
 			}
 			else
@@ -156,12 +155,12 @@ namespace dsp56k
 
 	void DSP::op_Move_Lea(DSP& _dsp, TWord _op)
 	{
-		const TWord ea = effectiveAddress(_dsp, _op);
-		moveL(_dsp, _op, ea, Move_Lea);
+		const TWord ea = effectiveAddress<Move_Lea>(_dsp, _op);
+		moveL<Move_Lea>(_dsp, _op, ea);
 	}
 
 	void DSP::op_Move_Laa(DSP& _dsp, TWord _op)
 	{
-		moveL(_dsp, _op, bits<8, 6>(_op), Move_Laa);
+		moveL<Move_Laa>(_dsp, _op, field<Move_Laa, Field_aaaaaa>(_op));
 	}
 } // namespace dsp56k

@@ -6,8 +6,7 @@
 namespace dsp56k
 {
 	using namespace move;
-	using alu::bit;
-	using alu::bits;
+	using alu::field;
 
 	namespace
 	{
@@ -19,29 +18,29 @@ namespace dsp56k
 		}
 	} // namespace
 
-	// --- MOVEC: W bit 15, S bit 6 (0 X, 1 Y), DDDDD bits 0-4.
+	// --- MOVEC: W, S (0 X, 1 Y), DDDDD the control register.
 
 	void DSP::op_Movec_ea(DSP& _dsp, TWord _op)
 	{
-		const TWord ddddd = bits<0, 5>(_op);
-		const uint32_t space = bit(_op, 6);
-		if (bit(_op, 15))
+		const TWord ddddd = field<Movec_ea, Field_DDDDD>(_op);
+		const uint32_t space = field<Movec_ea, Field_S>(_op);
+		if (field<Movec_ea, Field_W>(_op))
 		{
-			_dsp.decode_ddddd_pcr_write(ddddd, readEaOrImmediate(_dsp, space, _op, Movec_ea));
+			_dsp.decode_ddddd_pcr_write(ddddd, readEaOrImmediate<Movec_ea>(_dsp, space, _op));
 		}
 		else
 		{
-			const TWord ea = effectiveAddress(_dsp, _op);
+			const TWord ea = effectiveAddress<Movec_ea>(_dsp, _op);
 			writeXY(_dsp, space, ea, _dsp.decode_ddddd_pcr_read(ddddd));
 		}
 	}
 
 	void DSP::op_Movec_aa(DSP& _dsp, TWord _op)
 	{
-		const TWord ddddd = bits<0, 5>(_op);
-		const uint32_t space = bit(_op, 6);
-		const TWord aa = bits<8, 6>(_op);
-		if (bit(_op, 15))
+		const TWord ddddd = field<Movec_aa, Field_DDDDD>(_op);
+		const uint32_t space = field<Movec_aa, Field_S>(_op);
+		const TWord aa = field<Movec_aa, Field_aaaaaa>(_op);
+		if (field<Movec_aa, Field_W>(_op))
 			_dsp.decode_ddddd_pcr_write(ddddd, readXY(_dsp, space, aa, Movec_aa));
 		else
 			writeXY(_dsp, space, aa, _dsp.decode_ddddd_pcr_read(ddddd));
@@ -49,9 +48,9 @@ namespace dsp56k
 
 	void DSP::op_Movec_S1D2(DSP& _dsp, TWord _op)
 	{
-		const TWord ddddd = bits<0, 5>(_op);
-		const TWord eeeeee = bits<8, 6>(_op);
-		if (bit(_op, 15))
+		const TWord ddddd = field<Movec_S1D2, Field_DDDDD>(_op);
+		const TWord eeeeee = field<Movec_S1D2, Field_eeeeee>(_op);
+		if (field<Movec_S1D2, Field_W>(_op))
 			_dsp.decode_ddddd_pcr_write(ddddd, _dsp.decode_dddddd_read(eeeeee));
 		else
 			_dsp.decode_dddddd_write(eeeeee, _dsp.decode_ddddd_pcr_read(ddddd));
@@ -59,24 +58,24 @@ namespace dsp56k
 
 	void DSP::op_Movec_xx(DSP& _dsp, TWord _op)
 	{
-		_dsp.decode_ddddd_pcr_write(bits<0, 5>(_op), bits<8, 8>(_op));
+		_dsp.decode_ddddd_pcr_write(field<Movec_xx, Field_DDDDD>(_op), field<Movec_xx, Field_iiiiiiii>(_op));
 	}
 
-	// --- MOVEM: W bit 15, MMMRRR bits 8-13, dddddd bits 0-5.
+	// --- MOVEM: W, MMMRRR, dddddd the register.
 
 	void DSP::op_Movem_ea(DSP& _dsp, TWord _op)
 	{
-		const TWord dddddd = bits<0, 6>(_op);
-		if (bit(_op, 15))
+		const TWord dddddd = field<Movem_ea, Field_dddddd>(_op);
+		if (field<Movem_ea, Field_W>(_op))
 		{
-			const TWord ea = effectiveAddress(_dsp, _op);
-			const TWord v = mmmrrr(_op) == ImmediateMode ? ea : readP(_dsp, ea);
+			const TWord ea = effectiveAddress<Movem_ea>(_dsp, _op);
+			const TWord v = mmmrrr<Movem_ea>(_op) == ImmediateMode ? ea : readP(_dsp, ea);
 			_dsp.decode_dddddd_write(dddddd, v);
 		}
 		else
 		{
 			const TWord v = _dsp.decode_dddddd_read(dddddd);
-			const TWord ea = effectiveAddress(_dsp, _op);
+			const TWord ea = effectiveAddress<Movem_ea>(_dsp, _op);
 			_dsp.memWriteP(ea, v);
 		}
 	}
@@ -90,69 +89,69 @@ namespace dsp56k
 
 	void DSP::op_Movep_ppea(DSP& _dsp, TWord _op)
 	{
-		const uint32_t ppSpace = bit(_op, 16);
-		const uint32_t eaSpace = bit(_op, 6);
-		const TWord pp = PeripheralPP + bits<0, 6>(_op);
-		if (bit(_op, 15))
+		const uint32_t ppSpace = field<Movep_ppea, Field_s>(_op);
+		const uint32_t eaSpace = field<Movep_ppea, Field_S>(_op);
+		const TWord pp = PeripheralPP + field<Movep_ppea, Field_pppppp>(_op);
+		if (field<Movep_ppea, Field_W>(_op))
 		{
-			_dsp.memWritePeriph(ppSpace, pp, readEaOrImmediate(_dsp, eaSpace, _op, Movep_ppea));
+			_dsp.memWritePeriph(ppSpace, pp, readEaOrImmediate<Movep_ppea>(_dsp, eaSpace, _op));
 		}
 		else
 		{
 			const TWord v = _dsp.memReadPeriph(ppSpace, pp, Movep_ppea);
-			writeXY(_dsp, eaSpace, effectiveAddress(_dsp, _op), v);
+			writeXY(_dsp, eaSpace, effectiveAddress<Movep_ppea>(_dsp, _op), v);
 		}
 	}
 
 	namespace
 	{
-		void movepQQea(DSP& _dsp, TWord _op, uint32_t _qqSpace, Instruction _id)
+		template <Instruction I> void movepQQea(DSP& _dsp, TWord _op, uint32_t _qqSpace)
 		{
-			const uint32_t eaSpace = bit(_op, 6);
-			const TWord qq = PeripheralBase + bits<0, 6>(_op);
-			if (bit(_op, 15))
+			const uint32_t eaSpace = field<I, Field_S>(_op);
+			const TWord qq = PeripheralBase + field<I, Field_qqqqqq>(_op);
+			if (field<I, Field_W>(_op))
 			{
-				_dsp.memWritePeriph(_qqSpace, qq, readEaOrImmediate(_dsp, eaSpace, _op, _id));
+				_dsp.memWritePeriph(_qqSpace, qq, readEaOrImmediate<I>(_dsp, eaSpace, _op));
 			}
 			else
 			{
-				const TWord v = _dsp.memReadPeriph(_qqSpace, qq, _id);
-				writeXY(_dsp, eaSpace, effectiveAddress(_dsp, _op), v);
+				const TWord v = _dsp.memReadPeriph(_qqSpace, qq, I);
+				writeXY(_dsp, eaSpace, effectiveAddress<I>(_dsp, _op), v);
 			}
 		}
 
-		void movepSqq(DSP& _dsp, TWord _op, uint32_t _space, TWord _addr, Instruction _id)
+		template <Instruction I> void movepSqq(DSP& _dsp, TWord _op, uint32_t _space, TWord _addr)
 		{
-			const TWord dddddd = bits<8, 6>(_op);
-			if (bit(_op, 15))
+			const TWord dddddd = field<I, Field_dddddd>(_op);
+			if (field<I, Field_W>(_op))
 				_dsp.memWritePeriph(_space, _addr, _dsp.decode_dddddd_read(dddddd));
 			else
-				_dsp.decode_dddddd_write(dddddd, _dsp.memReadPeriph(_space, _addr, _id));
+				_dsp.decode_dddddd_write(dddddd, _dsp.memReadPeriph(_space, _addr, I));
 		}
 	} // namespace
 
 	void DSP::op_Movep_Xqqea(DSP& _dsp, TWord _op)
 	{
-		movepQQea(_dsp, _op, 0, Movep_Xqqea);
+		movepQQea<Movep_Xqqea>(_dsp, _op, 0);
 	}
 
 	void DSP::op_Movep_Yqqea(DSP& _dsp, TWord _op)
 	{
-		movepQQea(_dsp, _op, 1, Movep_Yqqea);
+		movepQQea<Movep_Yqqea>(_dsp, _op, 1);
 	}
 
 	void DSP::op_Movep_Peapp(DSP& _dsp, TWord _op)
 	{
-		const uint32_t ppSpace = bit(_op, 16);
-		const TWord pp = PeripheralPP + bits<0, 6>(_op);
-		if (bit(_op, 15))
+		const uint32_t ppSpace = field<Movep_Peapp, Field_s>(_op);
+		const TWord pp = PeripheralPP + field<Movep_Peapp, Field_pppppp>(_op);
+		if (field<Movep_Peapp, Field_W>(_op))
 		{
-			_dsp.memWritePeriph(ppSpace, pp, readP(_dsp, effectiveAddress(_dsp, _op)));
+			_dsp.memWritePeriph(ppSpace, pp, readP(_dsp, effectiveAddress<Movep_Peapp>(_dsp, _op)));
 		}
 		else
 		{
 			const TWord v = _dsp.memReadPeriph(ppSpace, pp, Movep_Peapp);
-			_dsp.memWriteP(effectiveAddress(_dsp, _op), v);
+			_dsp.memWriteP(effectiveAddress<Movep_Peapp>(_dsp, _op), v);
 		}
 	}
 
@@ -163,17 +162,17 @@ namespace dsp56k
 
 	void DSP::op_Movep_Spp(DSP& _dsp, TWord _op)
 	{
-		movepSqq(_dsp, _op, bit(_op, 16), PeripheralPP + bits<0, 6>(_op), Movep_Spp);
+		movepSqq<Movep_Spp>(_dsp, _op, field<Movep_Spp, Field_s>(_op), PeripheralPP + field<Movep_Spp, Field_pppppp>(_op));
 	}
 
-	// qq: bit 6 is address bit 5, bits 0-4 the rest.
+	// qq: the single q is address bit 5, qqqqq the rest.
 	void DSP::op_Movep_SXqq(DSP& _dsp, TWord _op)
 	{
-		movepSqq(_dsp, _op, 0, PeripheralBase + ((bit(_op, 6) << 5) | bits<0, 5>(_op)), Movep_SXqq);
+		movepSqq<Movep_SXqq>(_dsp, _op, 0, PeripheralBase + field<Movep_SXqq, Field_q, Field_qqqqq>(_op));
 	}
 
 	void DSP::op_Movep_SYqq(DSP& _dsp, TWord _op)
 	{
-		movepSqq(_dsp, _op, 1, PeripheralBase + ((bit(_op, 6) << 5) | bits<0, 5>(_op)), Movep_SYqq);
+		movepSqq<Movep_SYqq>(_dsp, _op, 1, PeripheralBase + field<Movep_SYqq, Field_q, Field_qqqqq>(_op));
 	}
 } // namespace dsp56k

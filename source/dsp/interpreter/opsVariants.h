@@ -10,7 +10,7 @@
 
 namespace dsp56k::variants
 {
-	using alu::bits;
+	using alu::field;
 
 	// --- ABS D (d).
 	struct AbsFamily
@@ -72,10 +72,10 @@ namespace dsp56k::variants
 		// Stores before loads, the X half first; both addresses in memory only (no peripherals).
 		template <TWord W, TWord w, TWord EE, TWord FF> static void run(DSP& _dsp, TWord _op)
 		{
-			const TWord rrr = bits<8, 3>(_op);
-			const TWord xAddr = _dsp.decode_MMRRR_read(bits<11, 2>(_op), rrr);
-			const TWord yReg = bits<13, 2>(_op) + (rrr < 4 ? 4 : 0);
-			const TWord yAddr = _dsp.decode_MMRRR_read(bits<20, 2>(_op), yReg);
+			const TWord rrr = field<id, Field_RRR>(_op);
+			const TWord xAddr = _dsp.decode_MMRRR_read(field<id, Field_MM>(_op), rrr);
+			const TWord yReg = field<id, Field_rr>(_op) + (rrr < 4 ? 4 : 0);
+			const TWord yAddr = _dsp.decode_MMRRR_read(field<id, Field_mm>(_op), yReg);
 
 			if constexpr (W == 0)
 				_dsp.memWrite(MemArea_X, xAddr, readHalf<EE>(_dsp, _dsp.reg.x));
@@ -88,11 +88,10 @@ namespace dsp56k::variants
 		}
 	};
 
-	// --- X:ea / Y:ea (W, MMM) and X:aa / Y:aa (W). The register code is dd (bits 20-21) above
-	// ddd (bits 16-18).
-	inline TWord registerCode(TWord _op)
+	// --- X:ea / Y:ea (W, MMM) and X:aa / Y:aa (W). The register code is dd above ddd.
+	template <Instruction I> TWord registerCode(TWord _op)
 	{
-		return (bits<20, 2>(_op) << 3) | bits<16, 3>(_op);
+		return field<I, Field_dd, Field_ddd>(_op);
 	}
 
 	// The address of mode MMM with register RRR, Rn updated as the mode demands.
@@ -139,8 +138,8 @@ namespace dsp56k::variants
 
 		template <TWord W, TWord MMM> static void run(DSP& _dsp, TWord _op)
 		{
-			const TWord code = registerCode(_op);
-			const TWord rrr = bits<8, 3>(_op);
+			const TWord code = registerCode<id>(_op);
+			const TWord rrr = field<id, Field_RRR>(_op);
 			if constexpr (W == 0)
 			{
 				// The register is read before the address register is updated.
@@ -171,8 +170,8 @@ namespace dsp56k::variants
 		// Addresses 0-63: memory only.
 		template <TWord W> static void run(DSP& _dsp, TWord _op)
 		{
-			const TWord code = registerCode(_op);
-			const TWord aa = bits<8, 6>(_op);
+			const TWord code = registerCode<id>(_op);
+			const TWord aa = field<id, Field_aaaaaa>(_op);
 			if constexpr (W == 0)
 				_dsp.memWrite(move::dataArea(Space), aa, _dsp.decode_ddddd_read(code));
 			else

@@ -9,9 +9,6 @@ namespace dsp56k
 {
 	namespace
 	{
-		// An interrupt vector holds at most two words: blocks there are fast-interrupt blocks.
-		constexpr TWord VectorTableEnd = 0x100;
-
 		bool isDoOrDor(Instruction _i)
 		{
 			return _i >= Do_ea && _i <= Dor_Forever;
@@ -40,10 +37,13 @@ namespace dsp56k
 		parents.clear();
 		beingEmitted = false;
 		profilingRecords.clear();
+		servesInterrupt = false;
+		callDepth = 1;
 	}
 
-	void JitBlockInfo::Info::scan(const DSP& _dsp, const TWord _pc, const JitOptions& _options, const JitCacheEntries& _entries,
-								  const VolatileAddresses& _volatile, const Loops& _loops, const LoopEnds& _loopEnds)
+	void JitBlockInfo::Info::scan(const DSP& _dsp, const TWord _pc, const bool _servesInterrupt, const JitOptions& _options,
+								  const JitCacheEntries& _entries, const VolatileAddresses& _volatile, const Loops& _loops,
+								  const LoopEnds& _loopEnds)
 	{
 		const Opcodes& opcodes = _dsp.getOpcodes();
 		const TWord* p = _dsp.memory().p();
@@ -61,7 +61,8 @@ namespace dsp56k
 		loopStart = -1;
 		loopEnd = -1;
 
-		const bool vector = _pc < VectorTableEnd;
+		// An interrupt vector holds two words.
+		const bool vector = _servesInterrupt;
 		const TWord limit = vector ? _pc + 2 : pSize;
 		scanPc = _pc;
 

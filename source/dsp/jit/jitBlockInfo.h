@@ -38,7 +38,7 @@ namespace dsp56k
 		{
 			EndReasonNone = 0,				// not scanned yet
 			EndReasonExistingBlock = 1,		// the next address is covered by a block of this chain
-			EndReasonScanLimit = 2,			// P memory ends, or a vector's two words are used up
+			EndReasonScanLimit = 2,			// P memory ends, or an interrupt block's two words are used up
 			EndReasonVolatile = 3,			// the next instruction touches a volatile address
 			EndReasonWritesLoopReg = 4,		// the instruction writes LA or LC
 			EndReasonBranch = 5,			// branch, jump or call
@@ -47,7 +47,7 @@ namespace dsp56k
 			EndReasonProgramWrite = 8,		// MOVE(M) or MOVEP into P memory
 			EndReasonLoopEnd = 9,			// the next address ends a known hardware loop
 			EndReasonInstructionLimit = 10, // maxInstructionsPerBlock reached
-			EndReasonModeChange = 11,		// MR/EMR (or SSL in a vector) written, or an M register read after its write
+			EndReasonModeChange = 11,		// MR/EMR (or SSL serving an interrupt) written, or an M register read after its write
 		};
 
 		enum Flags : uint32_t
@@ -92,10 +92,13 @@ namespace dsp56k
 			uint32_t ccrWritten = 0;
 			uint32_t ccrWrittenBeforeRead = 0;
 
-			// Fills endReason .. loopEnd for a block starting at _pc. _entries is the chain's
-			// per-address table; _volatile, _loops and _loopEnds are the JIT's. A start at or
-			// beyond the P memory size, or on a covered address, yields no instruction.
-			void scan(const DSP& _dsp, TWord _pc, const JitOptions& _options, const JitCacheEntries& _entries,
+			// Fills endReason .. loopEnd for a block starting at _pc. _servesInterrupt: the block
+			// runs the two words of an interrupt vector (at most two words, a subroutine call may
+			// turn the interrupt long); any other block follows the same rules wherever it starts.
+			// _entries is the per-address table the block goes into; _volatile, _loops and
+			// _loopEnds are the JIT's. A start at or beyond the P memory size, or on a covered
+			// address, yields no instruction.
+			void scan(const DSP& _dsp, TWord _pc, bool _servesInterrupt, const JitOptions& _options, const JitCacheEntries& _entries,
 					  const VolatileAddresses& _volatile, const Loops& _loops, const LoopEnds& _loopEnds);
 
 			void reset() { *this = Info{}; }
@@ -116,6 +119,10 @@ namespace dsp56k
 		std::set<TWord> parents; // start addresses of the blocks that call this one directly
 		bool beingEmitted = false;
 		std::vector<JitProfilingRecord> profilingRecords;
+		// Compiled to serve an interrupt: it lives in its chain's vector table.
+		bool servesInterrupt = false;
+		// The longest run of directly called blocks that starts here (1: it calls none).
+		uint32_t callDepth = 1;
 
 		void addParent(TWord _pc) { parents.insert(_pc); }
 

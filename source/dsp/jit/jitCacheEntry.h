@@ -1,8 +1,13 @@
 #pragma once
 
-// One element of a block chain's per-address table: the block whose words cover the address.
-// The block scan reads it to stop in front of code that is already translated. DSP thread only.
+// One element of a block chain's per-address table: the block whose words cover the address, and
+// the one-instruction blocks destroyed there that wait to be installed again when the same words
+// come back. The block scan reads it to stop in front of code that is already translated. DSP
+// thread only.
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace dsp56k
@@ -11,8 +16,13 @@ namespace dsp56k
 
 	struct JitCacheEntry
 	{
+		// The key of a cached block: first word << 32 | second word, or | 0xffffffff for one word.
+		using OpcodeCache = std::map<uint64_t, JitBlockInfo*>;
+
 		// Every address of a block points to the same record; null where nothing is translated.
 		JitBlockInfo* block = nullptr;
+		// Created on first use.
+		std::unique_ptr<OpcodeCache> opcodeCache;
 	};
 
 	// Indexed by P address, one element per P word.

@@ -1,15 +1,25 @@
 #include "dsp/jit/jitDspRegCache.h"
 
-#include "dsp/core/logging.h"
+#include "dsp/core/assert.h"
 #include "dsp/core/registers.h"
 #include "dsp/jit/jitDspValue.h"
 #include "dsp/jit/jitEmitContext.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace dsp56k
 {
 	namespace x86 = asmjit::x86;
+
+	namespace
+	{
+		const std::vector<x86::Gp> g_gpCacheRegs = {x86::rdx, x86::r9,	x86::r11, x86::r12, x86::r13,
+													x86::rsi, x86::rbp, x86::rbx, x86::rdi};
+		constexpr uint32_t XmmCacheFirst = 2;
+		constexpr uint32_t XmmCacheEnd = 16;
+		constexpr size_t TempSlotCount = JitSlot_Modulo0 - JitSlot_Temp0;
+	} // namespace
 
 	template <typename TReg> void JitRegLevel<TReg>::reset(const std::vector<TReg>& _regs)
 	{
@@ -24,7 +34,7 @@ namespace dsp56k
 						   [&](const TReg& _r) { return _r.isValid() && _r.group() == _reg.group() && _r.id() == _reg.id(); });
 	}
 
-	template <typename TReg> bool JitRegLevel<TReg>::acquire(int _slot)
+	template <typename TReg> bool JitRegLevel<TReg>::acquire(JitDspRegSlot _slot)
 	{
 		if (has(_slot))
 		{
@@ -39,7 +49,7 @@ namespace dsp56k
 		return true;
 	}
 
-	template <typename TReg> void JitRegLevel<TReg>::release(int _slot)
+	template <typename TReg> void JitRegLevel<TReg>::release(JitDspRegSlot _slot)
 	{
 		if (!has(_slot))
 			return;
@@ -48,7 +58,7 @@ namespace dsp56k
 		m_order.erase(std::find(m_order.begin(), m_order.end(), _slot));
 	}
 
-	template <typename TReg> void JitRegLevel<TReg>::touch(int _slot)
+	template <typename TReg> void JitRegLevel<TReg>::touch(JitDspRegSlot _slot)
 	{
 		const auto it = std::find(m_order.begin(), m_order.end(), _slot);
 		if (it == m_order.end())
@@ -62,13 +72,13 @@ namespace dsp56k
 
 	void JitGpRegCache::reset()
 	{
-		JitRegLevel::reset({x86::rdx, x86::r9, x86::r11, x86::r12, x86::r13, x86::rsi, x86::rbp, x86::rbx, x86::rdi});
+		JitRegLevel::reset(g_gpCacheRegs);
 	}
 
 	void JitXmmRegCache::reset()
 	{
 		std::vector<x86::Xmm> regs;
-		for (uint32_t i = 2; i < 16; ++i)
+		for (uint32_t i = XmmCacheFirst; i < XmmCacheEnd; ++i)
 			regs.push_back(x86::xmm(i));
 		JitRegLevel::reset(regs);
 	}
@@ -78,21 +88,14 @@ namespace dsp56k
 		reset();
 	}
 
-	JitDspRegCache::~JitDspRegCache()
-	{
-		for (int s = 0; s < JitSlotCount; ++s)
-		{
-			if (isDirty(s))
-				release(s);
-		}
-	}
+	JitDspRegCache::~JitDspRegCache() = default;
 
 	x86::Builder& JitDspRegCache::builder() const
 	{
 		return m_ctx.builder();
 	}
 
-	const void* JitDspRegCache::homeField(int _slot) const
+	const void* JitDspRegCache::homeField(JitDspRegSlot _slot) const
 	{
 		auto& r = m_ctx.dspRegs();
 		if (_slot < JitSlot_N0)
@@ -131,11 +134,17 @@ namespace dsp56k
 		return nullptr; // temporaries
 	}
 
-	uint32_t JitDspRegCache::homeSize(int _slot) const
+	uint32_t JitDspRegCache::homeSize(JitDspRegSlot _slot) const
 	{
 		if (_slot >= JitSlot_A && _slot <= JitSlot_Y)
 			return 8;
 		return homeField(_slot) ? 4 : 0;
+	}
+
+	bool JitDspRegCache::isReachable(const void* _hostAddress) const
+	{
+		const auto d = reinterpret_cast<intptr_t>(_hostAddress) - reinterpret_cast<intptr_t>(&m_ctx.dspRegs());
+		return d >= INT32_MIN && d <= INT32_MAX;
 	}
 
 	x86::Mem JitDspRegCache::memOperand(const void* _field, uint32_t _size)
@@ -143,23 +152,23 @@ namespace dsp56k
 		const auto base = reinterpret_cast<intptr_t>(&m_ctx.dspRegs());
 		const auto d = reinterpret_cast<intptr_t>(_field) - base;
 
+		if (!isReachable(_field) || !_size)
+		{
+			std::stringstream ss;
+			ss << "host address out of reach of the register block: displacement " << d << ", size " << _size;
+			throw JitCompileError(ss.str());
+		}
+
 		if (!m_baseLoaded)
 		{
 			m_ctx.stack().setUsed(x86::r8);
 			builder().mov(x86::r8, asmjit::imm(base));
 			m_baseLoaded = true;
 		}
-
-		if (d < INT32_MIN || d > INT32_MAX || !_size)
-		{
-			// Every caller addresses a field of the register block; this is a translator fault.
-			LOG("Register-block operand out of reach: displacement " << d << ", size " << _size);
-			return x86::ptr(x86::r8, 0, _size ? _size : 4);
-		}
 		return x86::ptr(x86::r8, static_cast<int32_t>(d), _size);
 	}
 
-	void JitDspRegCache::storeGp(int _slot, const x86::Gp& _reg)
+	void JitDspRegCache::storeGp(JitDspRegSlot _slot, const x86::Gp& _reg)
 	{
 		const auto size = homeSize(_slot);
 		if (!size)
@@ -171,7 +180,7 @@ namespace dsp56k
 			builder().mov(mem, _reg.r64());
 	}
 
-	void JitDspRegCache::storeXmm(int _slot, const x86::Xmm& _reg)
+	void JitDspRegCache::storeXmm(JitDspRegSlot _slot, const x86::Xmm& _reg)
 	{
 		const auto size = homeSize(_slot);
 		if (!size)
@@ -183,24 +192,21 @@ namespace dsp56k
 			builder().movq(mem, _reg);
 	}
 
-	x86::Gp JitDspRegCache::acquireGp(int _slot)
+	x86::Gp JitDspRegCache::acquireGp(JitDspRegSlot _slot)
 	{
 		if (m_gp.empty())
 			makeSpace(_slot);
 		if (!m_gp.acquire(_slot))
-		{
-			// The code generators never lock more slots than the GP level holds.
-			LOG("No GP register left for slot " << _slot);
-			return x86::Gp();
-		}
+			throw JitCompileError("no GP register left in the register cache for slot " + std::to_string(_slot) +
+								  ": every one holds a locked slot");
 		const auto r = m_gp.reg(_slot);
 		m_ctx.stack().setUsed(r);
 		return r;
 	}
 
-	void JitDspRegCache::loadAccumulator(const x86::Gp& _dst, int _slot)
+	void JitDspRegCache::loadAccumulator(const x86::Gp& _dst, JitDspRegSlot _slot)
 	{
-		const int copy = _slot + (JitSlot_ACopy - JitSlot_A);
+		const auto copy = jitSlot(_slot, JitSlot_ACopy - JitSlot_A);
 
 		if (isCached(copy) && !isLocked(copy))
 		{
@@ -225,9 +231,10 @@ namespace dsp56k
 		builder().mov(_dst, memOperand(homeField(_slot), 8));
 	}
 
-	x86::Gp JitDspRegCache::get(int _slot, bool _read, bool _write)
+	x86::Gp JitDspRegCache::acquire(JitDspRegSlot _slot, JitAccess _access)
 	{
-		if (_write)
+		const bool read = reads(_access);
+		if (writes(_access))
 			setDirty(_slot);
 
 		if (m_gp.has(_slot))
@@ -242,11 +249,11 @@ namespace dsp56k
 		{
 			const auto x = m_xmm.reg(_slot);
 			m_xmm.release(_slot);
-			if (_read)
+			if (read)
 				builder().movq(r, x);
 			m_spillNodes[_slot] = nullptr;
 		}
-		else if (_read)
+		else if (read)
 		{
 			if (_slot == JitSlot_A || _slot == JitSlot_B)
 				loadAccumulator(r, _slot);
@@ -258,7 +265,7 @@ namespace dsp56k
 		return r;
 	}
 
-	void JitDspRegCache::read(const x86::Gp& _dst, int _slot)
+	void JitDspRegCache::read(const x86::Gp& _dst, JitDspRegSlot _slot)
 	{
 		const auto dst = _dst.r64();
 		if (m_gp.has(_slot))
@@ -274,23 +281,23 @@ namespace dsp56k
 			m_spillNodes[_slot] = nullptr;
 			return;
 		}
-		const auto r = get(_slot, true, false);
+		const auto r = acquire(_slot, JitAccess::Read);
 		if (r != dst)
 			builder().mov(dst, r);
 	}
 
-	void JitDspRegCache::write(int _slot, const DspValue& _value)
+	void JitDspRegCache::write(JitDspRegSlot _slot, const DspValue& _value)
 	{
 		if (_value.isSlot(_slot))
 		{
-			get(_slot, _value.slotLock().isRead(), true);
+			acquire(_slot, _value.slotLock().access() == JitAccess::Write ? JitAccess::Write : JitAccess::ReadWrite);
 			return;
 		}
-		const auto r = get(_slot, false, true);
+		const auto r = acquire(_slot, JitAccess::Write);
 		_value.copyTo(r);
 	}
 
-	bool JitDspRegCache::release(int _slot)
+	bool JitDspRegCache::release(JitDspRegSlot _slot)
 	{
 		if (isLocked(_slot))
 			return false;
@@ -331,16 +338,16 @@ namespace dsp56k
 	void JitDspRegCache::releaseAll()
 	{
 		for (int s = 0; s < JitSlotCount; ++s)
-			release(s);
+			release(static_cast<JitDspRegSlot>(s));
 	}
 
-	void JitDspRegCache::makeSpace(int _keep)
+	void JitDspRegCache::makeSpace(JitDspRegSlot _keep)
 	{
 		if (m_xmm.empty())
 		{
 			const auto& order = m_xmm.order();
-			int victim = -1;
-			for (const int s : order)
+			auto victim = JitSlot_None;
+			for (const auto s : order)
 			{
 				if (s != _keep && !isDirty(s))
 				{
@@ -348,9 +355,9 @@ namespace dsp56k
 					break;
 				}
 			}
-			if (victim < 0)
+			if (victim == JitSlot_None)
 			{
-				for (const int s : order)
+				for (const auto s : order)
 				{
 					if (s != _keep)
 					{
@@ -359,12 +366,12 @@ namespace dsp56k
 					}
 				}
 			}
-			if (victim >= 0)
+			if (victim != JitSlot_None)
 				release(victim);
 		}
 
-		int candidate = -1;
-		for (const int s : m_gp.order())
+		auto candidate = JitSlot_None;
+		for (const auto s : m_gp.order())
 		{
 			if (s != _keep && !isLocked(s))
 			{
@@ -372,7 +379,7 @@ namespace dsp56k
 				break;
 			}
 		}
-		if (candidate < 0)
+		if (candidate == JitSlot_None)
 			return;
 
 		const auto r = m_gp.reg(candidate);
@@ -387,9 +394,9 @@ namespace dsp56k
 
 	void JitDspRegCache::commitParallel()
 	{
-		for (int acc = JitSlot_A; acc <= JitSlot_B; ++acc)
+		for (const auto acc : {JitSlot_A, JitSlot_B})
 		{
-			const int copy = acc + (JitSlot_ACopy - JitSlot_A);
+			const auto copy = jitSlot(acc, JitSlot_ACopy - JitSlot_A);
 			if (!isLocked(copy))
 				continue;
 			unlock(copy);
@@ -438,19 +445,16 @@ namespace dsp56k
 		return false;
 	}
 
-	int JitDspRegCache::takeTempSlot()
+	JitDspRegSlot JitDspRegCache::acquireTempSlot()
 	{
 		if (m_freeTempSlots.empty())
-		{
-			LOG("No temporary slot left");
-			return -1;
-		}
-		const int s = m_freeTempSlots.back();
+			throw JitCompileError("all eight temporary cache slots are taken");
+		const auto s = m_freeTempSlots.back();
 		m_freeTempSlots.pop_back();
 		return s;
 	}
 
-	x86::Gp JitDspRegCache::assignTempSlotReg(int _slot)
+	x86::Gp JitDspRegCache::assignTempSlotReg(JitDspRegSlot _slot)
 	{
 		if (m_gp.has(_slot))
 		{
@@ -474,7 +478,7 @@ namespace dsp56k
 		m_dirty = 0;
 		m_freeTempSlots.clear();
 		for (int s = JitSlot_Temp0; s < JitSlot_Modulo0; ++s)
-			m_freeTempSlots.push_back(s);
+			m_freeTempSlots.push_back(static_cast<JitDspRegSlot>(s));
 	}
 
 	void JitDspRegCache::resetForBlock()
@@ -483,5 +487,47 @@ namespace dsp56k
 		m_spillNodes.fill(nullptr);
 		m_parallel = false;
 		m_baseLoaded = false;
+	}
+
+	namespace
+	{
+		template <typename TLevel> bool levelIsConsistent(const TLevel& _level, size_t _capacity)
+		{
+			size_t assigned = 0;
+			for (int s = 0; s < JitSlotCount; ++s)
+			{
+				const auto slot = static_cast<JitDspRegSlot>(s);
+				if (!_level.has(slot))
+					continue;
+				++assigned;
+				if (std::find(_level.order().begin(), _level.order().end(), slot) == _level.order().end())
+					return false;
+				for (const auto& f : _level.freeList())
+				{
+					if (f.id() == _level.reg(slot).id())
+						return false;
+				}
+			}
+			return assigned == _level.order().size() && assigned + _level.freeList().size() == _capacity;
+		}
+	} // namespace
+
+	void JitDspRegCache::checkConsistent() const
+	{
+		ORVEK_ASSERT(m_locked == 0, "slots still locked at block end: mask 0x" << std::hex << m_locked);
+		ORVEK_ASSERT(m_freeTempSlots.size() == TempSlotCount, "temporary slots still held: " << TempSlotCount - m_freeTempSlots.size());
+		ORVEK_ASSERT(levelIsConsistent(m_gp, g_gpCacheRegs.size()), "the GP level lost track of a register");
+		ORVEK_ASSERT(levelIsConsistent(m_xmm, XmmCacheEnd - XmmCacheFirst), "the XMM level lost track of a register");
+		for (int s = 0; s < JitSlotCount; ++s)
+		{
+			const auto slot = static_cast<JitDspRegSlot>(s);
+			ORVEK_ASSERT(!(m_gp.has(slot) && m_xmm.has(slot)), "slot " << s << " is in both levels");
+		}
+	}
+
+	void JitDspRegCache::checkEmpty() const
+	{
+		ORVEK_ASSERT(m_dirty == 0, "dirty slots left after the write-back: mask 0x" << std::hex << m_dirty);
+		ORVEK_ASSERT(m_gp.order().empty() && m_xmm.order().empty(), "slots still cached after the write-back");
 	}
 } // namespace dsp56k

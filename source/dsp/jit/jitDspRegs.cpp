@@ -5,6 +5,7 @@
 #include "dsp/jit/jitDspValue.h"
 #include "dsp/jit/jitEmitContext.h"
 
+#include <exception>
 #include <iomanip>
 
 namespace dsp56k
@@ -34,40 +35,39 @@ namespace dsp56k
 		return m_ctx.cache().memOperand(_field, _size);
 	}
 
-	void JitDspRegs::getSlotValue(DspValue& _out, int _slot)
+	void JitDspRegs::getSlotValue(DspValue& _out, JitDspRegSlot _slot)
 	{
-		_out = DspValue(m_ctx, _slot, true, false);
+		_out = DspValue(m_ctx, _slot, JitAccess::Read);
 	}
 
 	void JitDspRegs::getR(DspValue& _out, uint32_t _n)
 	{
-		getSlotValue(_out, JitSlot_R0 + static_cast<int>(_n));
+		getSlotValue(_out, jitSlot(JitSlot_R0, _n));
 	}
 
 	void JitDspRegs::getN(DspValue& _out, uint32_t _n)
 	{
-		getSlotValue(_out, JitSlot_N0 + static_cast<int>(_n));
+		getSlotValue(_out, jitSlot(JitSlot_N0, _n));
 	}
 
 	void JitDspRegs::getM(DspValue& _out, uint32_t _n)
 	{
-		getSlotValue(_out, JitSlot_M0 + static_cast<int>(_n));
+		getSlotValue(_out, jitSlot(JitSlot_M0, _n));
 	}
 
 	void JitDspRegs::setR(uint32_t _n, const DspValue& _value)
 	{
-		m_ctx.cache().write(JitSlot_R0 + static_cast<int>(_n), _value);
+		m_ctx.cache().write(jitSlot(JitSlot_R0, _n), _value);
 	}
 
 	void JitDspRegs::setN(uint32_t _n, const DspValue& _value)
 	{
-		m_ctx.cache().write(JitSlot_N0 + static_cast<int>(_n), _value);
+		m_ctx.cache().write(jitSlot(JitSlot_N0, _n), _value);
 	}
 
 	void JitDspRegs::setM(uint32_t _n, DspValue& _value)
 	{
-		const int n = static_cast<int>(_n);
-		m_ctx.cache().write(JitSlot_M0 + n, _value);
+		m_ctx.cache().write(jitSlot(JitSlot_M0, _n), _value);
 
 		auto& b = builder();
 
@@ -78,12 +78,12 @@ namespace dsp56k
 			// Only the words that change are fetched: a write-only fetch marks the slot dirty.
 			const auto setMod = [&](uint32_t _v)
 			{
-				DspValue mod(m_ctx, JitSlot_Modulo0 + n, false, true);
+				DspValue mod(m_ctx, jitSlot(JitSlot_Modulo0, _n), JitAccess::Write);
 				b.mov(mod.get(), asmjit::imm(_v));
 			};
 			const auto setMask = [&](uint32_t _v)
 			{
-				DspValue mask(m_ctx, JitSlot_Mask0 + n, false, true);
+				DspValue mask(m_ctx, jitSlot(JitSlot_Mask0, _n), JitAccess::Write);
 				b.mov(mask.get(), asmjit::imm(_v));
 			};
 
@@ -113,8 +113,8 @@ namespace dsp56k
 			return;
 		}
 
-		DspValue mod(m_ctx, JitSlot_Modulo0 + n, false, true);
-		DspValue mask(m_ctx, JitSlot_Mask0 + n, false, true);
+		DspValue mod(m_ctx, jitSlot(JitSlot_Modulo0, _n), JitAccess::Write);
+		DspValue mask(m_ctx, jitSlot(JitSlot_Mask0, _n), JitAccess::Write);
 		const auto v = _value.get().r32();
 		const auto modR = mod.get();
 		const auto maskR = mask.get();
@@ -162,9 +162,9 @@ namespace dsp56k
 		}
 	}
 
-	x86::Gp JitDspRegs::getSR(uint32_t _access)
+	x86::Gp JitDspRegs::getSR(JitAccess _access)
 	{
-		return m_ctx.cache().get(JitSlot_SR, _access & JitRead, _access & JitWrite);
+		return m_ctx.cache().acquire(JitSlot_SR, _access);
 	}
 
 	void JitDspRegs::getSR(DspValue& _out)
@@ -177,14 +177,14 @@ namespace dsp56k
 		m_ctx.cache().write(JitSlot_SR, _value);
 	}
 
-	x86::Gp JitDspRegs::getLC(uint32_t _access)
+	x86::Gp JitDspRegs::getLC(JitAccess _access)
 	{
-		return m_ctx.cache().get(JitSlot_LC, _access & JitRead, _access & JitWrite);
+		return m_ctx.cache().acquire(JitSlot_LC, _access);
 	}
 
 	x86::Gp JitDspRegs::getLA()
 	{
-		return m_ctx.cache().get(JitSlot_LA, false, true);
+		return m_ctx.cache().acquire(JitSlot_LA, JitAccess::Write);
 	}
 
 	void JitDspRegs::getLA(DspValue& _out)
@@ -220,13 +220,13 @@ namespace dsp56k
 
 	void JitDspRegs::getAccumulator(const x86::Gp& _out, uint32_t _acc)
 	{
-		m_ctx.cache().read(_out, JitSlot_A + static_cast<int>(_acc));
+		m_ctx.cache().read(_out, jitSlot(JitSlot_A, _acc));
 	}
 
 	void JitDspRegs::setAccumulator(uint32_t _acc, const DspValue& _value)
 	{
 		auto& cache = m_ctx.cache();
-		const int s = (cache.isParallel() ? JitSlot_ACopy : JitSlot_A) + static_cast<int>(_acc);
+		const auto s = jitSlot(cache.isParallel() ? JitSlot_ACopy : JitSlot_A, _acc);
 		cache.write(s, _value);
 		mask56(cache.gpReg(s));
 		if (cache.isParallel())
@@ -236,8 +236,8 @@ namespace dsp56k
 	void JitDspRegs::clrAccumulator(uint32_t _acc)
 	{
 		auto& cache = m_ctx.cache();
-		const int s = (cache.isParallel() ? JitSlot_ACopy : JitSlot_A) + static_cast<int>(_acc);
-		const auto r = cache.get(s, false, true);
+		const auto s = jitSlot(cache.isParallel() ? JitSlot_ACopy : JitSlot_A, _acc);
+		const auto r = cache.acquire(s, JitAccess::Write);
 		builder().xor_(r.r32(), r.r32());
 		if (cache.isParallel())
 			cache.lock(s);
@@ -245,18 +245,18 @@ namespace dsp56k
 
 	void JitDspRegs::getXY(const x86::Gp& _out, uint32_t _xy)
 	{
-		m_ctx.cache().read(_out, JitSlot_X + static_cast<int>(_xy));
+		m_ctx.cache().read(_out, jitSlot(JitSlot_X, _xy));
 	}
 
-	x86::Gp JitDspRegs::getXY(uint32_t _xy, uint32_t _access)
+	x86::Gp JitDspRegs::getXY(uint32_t _xy, JitAccess _access)
 	{
-		return m_ctx.cache().get(JitSlot_X + static_cast<int>(_xy), _access & JitRead, _access & JitWrite);
+		return m_ctx.cache().acquire(jitSlot(JitSlot_X, _xy), _access);
 	}
 
 	void JitDspRegs::setXY(uint32_t _xy, const x86::Gp& _reg)
 	{
 		mask48(_reg);
-		const auto r = m_ctx.cache().get(JitSlot_X + static_cast<int>(_xy), false, true);
+		const auto r = m_ctx.cache().acquire(jitSlot(JitSlot_X, _xy), JitAccess::Write);
 		builder().mov(r, _reg.r64());
 	}
 
@@ -269,7 +269,7 @@ namespace dsp56k
 
 	void JitDspRegs::storeToDspReg(const void* _field, DspValue& _value)
 	{
-		if (_value.isImmediate() && !_value.hasRegister())
+		if (_value.isConstant())
 			builder().mov(field(_field, 4), asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
 		else
 			builder().mov(field(_field, 4), _value.get().r32());
@@ -325,7 +325,7 @@ namespace dsp56k
 
 	void JitDspRegs::setSC(DspValue& _value)
 	{
-		if (_value.isImmediate() && !_value.hasRegister())
+		if (_value.isConstant())
 			builder().mov(field(&m_ctx.dspRegs().sc, 1), asmjit::imm(static_cast<uint8_t>(_value.getImmediate())));
 		else
 			builder().mov(field(&m_ctx.dspRegs().sc, 1), _value.get().r8());
@@ -375,16 +375,17 @@ namespace dsp56k
 
 	// JitAccumulatorCopy
 
-	JitAccumulatorCopy::JitAccumulatorCopy(JitEmitContext& _ctx, uint32_t _acc, bool _readOnly, bool _writeOnly)
-		: m_ctx(_ctx), m_temp(_ctx, _ctx.gpPool()), m_readOnly(_readOnly), m_writeOnly(_writeOnly), m_acc(_acc)
+	JitAccumulatorCopy::JitAccumulatorCopy(JitEmitContext& _ctx, uint32_t _acc, JitAccess _access)
+		: m_ctx(_ctx), m_temp(_ctx, _ctx.gpPool()), m_access(_access), m_acc(_acc)
 	{
-		if (!m_writeOnly)
-			m_ctx.cache().read(m_temp.get(), JitSlot_A + static_cast<int>(m_acc));
+		if (reads(m_access))
+			m_ctx.cache().read(m_temp.get(), jitSlot(JitSlot_A, m_acc));
 	}
 
 	JitAccumulatorCopy::~JitAccumulatorCopy()
 	{
-		if (m_readOnly)
+		// A compile that failed is not finished: nothing more is emitted while it unwinds.
+		if (!writes(m_access) || std::uncaught_exceptions())
 			return;
 		const DspValue value(m_ctx, std::move(m_temp));
 		m_ctx.jitRegs().setAccumulator(m_acc, value);

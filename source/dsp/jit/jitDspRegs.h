@@ -4,8 +4,8 @@
 // slot or, when it is not cached, to its field in the register block addressed through r8. Emits the
 // few multi-instruction operations a register write implies: the AGU modulo and mask words derived
 // from an M register, the truncation of accumulators and X/Y to their widths, and the indexing of
-// the system stack. Access flags of the accessors that hand out a cache register: 1 read (load if
-// not cached), 2 write (mark dirty), 3 both. Compiling thread only.
+// the system stack. Accessors that hand out a cache register take a JitAccess. Compiling thread
+// only.
 
 #include "dsp/jit/jitTempRegs.h"
 
@@ -18,13 +18,6 @@ namespace dsp56k
 {
 	class JitEmitContext;
 	class DspValue;
-
-	enum JitAccess : uint32_t
-	{
-		JitRead = 1,
-		JitWrite = 2,
-		JitReadWrite = 3
-	};
 
 	class JitDspRegs
 	{
@@ -39,11 +32,11 @@ namespace dsp56k
 		// Writes M and derives its modulo and mask words, at translation time for an immediate.
 		void setM(uint32_t _n, DspValue& _value);
 
-		asmjit::x86::Gp getSR(uint32_t _access);
+		asmjit::x86::Gp getSR(JitAccess _access);
 		void getSR(DspValue& _out);
 		void setSR(const DspValue& _value);
 
-		asmjit::x86::Gp getLC(uint32_t _access);
+		asmjit::x86::Gp getLC(JitAccess _access);
 		// For writing: marked dirty, nothing loaded.
 		asmjit::x86::Gp getLA();
 		void getLA(DspValue& _out);
@@ -60,7 +53,7 @@ namespace dsp56k
 
 		// _xy 0 X, 1 Y.
 		void getXY(const asmjit::x86::Gp& _out, uint32_t _xy);
-		asmjit::x86::Gp getXY(uint32_t _xy, uint32_t _access);
+		asmjit::x86::Gp getXY(uint32_t _xy, JitAccess _access);
 		// Truncates _reg to 48 bits, then stores it into X or Y.
 		void setXY(uint32_t _xy, const asmjit::x86::Gp& _reg);
 
@@ -93,17 +86,17 @@ namespace dsp56k
 		asmjit::x86::Builder& builder() const;
 		asmjit::x86::Mem field(const void* _field, uint32_t _size) const;
 		asmjit::x86::Mem ssEntry() const;
-		void getSlotValue(DspValue& _out, int _slot);
+		void getSlotValue(DspValue& _out, JitDspRegSlot _slot);
 
 		JitEmitContext& m_ctx;
 	};
 
-	// A GP temporary holding a copy of A or B; unless read-only, written back with setAccumulator at
-	// scope end.
+	// A GP temporary holding a copy of A or B: loaded unless the access is write only, written back
+	// with setAccumulator at scope end unless it is read only.
 	class JitAccumulatorCopy
 	{
 	public:
-		JitAccumulatorCopy(JitEmitContext& _ctx, uint32_t _acc, bool _readOnly = false, bool _writeOnly = false);
+		JitAccumulatorCopy(JitEmitContext& _ctx, uint32_t _acc, JitAccess _access);
 		~JitAccumulatorCopy();
 
 		JitAccumulatorCopy(const JitAccumulatorCopy&) = delete;
@@ -114,8 +107,7 @@ namespace dsp56k
 	private:
 		JitEmitContext& m_ctx;
 		JitTempReg m_temp;
-		bool m_readOnly;
-		bool m_writeOnly;
+		JitAccess m_access;
 		uint32_t m_acc;
 	};
 } // namespace dsp56k

@@ -10,31 +10,21 @@ namespace dsp56k
 {
 	namespace x86 = asmjit::x86;
 
-	DspValue::DspValue(JitEmitContext& _ctx) : DspValue(_ctx, false, false) {}
-
-	DspValue::DspValue(JitEmitContext& _ctx, bool _useTempSlot, bool _useScratch)
-		: m_ctx(_ctx), m_useTempSlot(_useTempSlot), m_useScratch(_useScratch), m_tempReg(_ctx, _ctx.gpPool(), false), m_tempSlot(_ctx),
-		  m_scratch(_ctx, false), m_lock(_ctx)
+	DspValue::DspValue(JitEmitContext& _ctx, TempKind _kind)
+		: m_ctx(_ctx), m_tempKind(_kind), m_tempReg(_ctx, _ctx.gpPool(), false), m_tempSlot(_ctx), m_scratch(_ctx, false), m_lock(_ctx)
 	{
 	}
 
-	DspValue::DspValue(JitEmitContext& _ctx, uint32_t _value, Origin _origin) : DspValue(_ctx)
+	DspValue::DspValue(JitEmitContext& _ctx, uint64_t _value, Origin _origin) : DspValue(_ctx)
 	{
 		m_origin = _origin;
 		m_width = bitWidthOf(_origin);
 		m_immediate = _value;
 	}
 
-	DspValue::DspValue(JitEmitContext& _ctx, uint64_t _value) : DspValue(_ctx)
+	DspValue::DspValue(JitEmitContext& _ctx, JitDspRegSlot _slot, JitAccess _access) : DspValue(_ctx)
 	{
-		m_origin = Origin::Immediate8;
-		m_width = 8;
-		m_immediate = _value;
-	}
-
-	DspValue::DspValue(JitEmitContext& _ctx, int _slot, bool _read, bool _write) : DspValue(_ctx)
-	{
-		m_lock.fetch(_slot, _read, _write);
+		m_lock.acquire(_slot, _access);
 		if (_slot >= JitSlot_A && _slot <= JitSlot_BCopy)
 			m_origin = Origin::DspReg56;
 		else if (_slot == JitSlot_X || _slot == JitSlot_Y)
@@ -66,10 +56,10 @@ namespace dsp56k
 		m_tempReg = std::move(_other.m_tempReg);
 		m_tempSlot = std::move(_other.m_tempSlot);
 
-		if (_other.m_scratch.isHeld())
+		if (_other.m_scratch.isAcquired())
 		{
-			_other.m_scratch.unlock();
-			m_scratch.lock();
+			_other.m_scratch.release();
+			m_scratch.acquire();
 		}
 
 		m_lock = std::move(_other.m_lock);
@@ -78,8 +68,7 @@ namespace dsp56k
 		m_width = _other.m_width;
 		m_origin = _other.m_origin;
 		m_immediate = _other.m_immediate;
-		m_useTempSlot = _other.m_useTempSlot;
-		m_useScratch = _other.m_useScratch;
+		m_tempKind = _other.m_tempKind;
 
 		_other.m_reg = x86::Gp();
 		_other.m_width = 0;
@@ -89,8 +78,8 @@ namespace dsp56k
 
 	DspValue::~DspValue()
 	{
-		m_lock.unlock();
-		m_scratch.unlock();
+		m_lock.release();
+		m_scratch.release();
 		m_tempSlot.release();
 		m_tempReg.release();
 	}
@@ -139,9 +128,9 @@ namespace dsp56k
 
 	x86::Gp DspValue::getOperand() const
 	{
-		if (m_tempSlot.isHeld())
+		if (m_tempSlot.isAcquired())
 			return m_tempSlot.get().r64();
-		if (m_scratch.isHeld())
+		if (m_scratch.isAcquired())
 			return x86::rax;
 		return m_tempReg.get();
 	}
@@ -150,12 +139,18 @@ namespace dsp56k
 	{
 		if (isRegValid())
 			return;
-		if (m_useTempSlot)
+		switch (m_tempKind)
+		{
+		case TempKind::CacheSlot:
 			m_tempSlot.acquire();
-		else if (m_useScratch)
-			m_scratch.lock();
-		else
+			break;
+		case TempKind::Scratch:
+			m_scratch.acquire();
+			break;
+		case TempKind::Pool:
 			m_tempReg.acquire();
+			break;
+		}
 	}
 
 	void DspValue::setOperandByWidth(const x86::Gp& _reg)
@@ -165,7 +160,7 @@ namespace dsp56k
 
 	void DspValue::temp(Origin _origin)
 	{
-		if (m_lock.slot() >= 0)
+		if (m_lock.slot() != JitSlot_None)
 			m_lock = JitDspRegLock(m_ctx);
 		takeTemp();
 		m_origin = _origin;
@@ -273,26 +268,18 @@ namespace dsp56k
 
 	void DspValue::release()
 	{
-		m_lock.unlock();
+		m_lock.release();
 		m_tempReg.release();
 		m_tempSlot.release();
-		m_scratch.unlock();
+		m_scratch.release();
 		m_reg = x86::Gp();
 	}
 
-	void DspValue::setImmediate(uint32_t _value)
+	void DspValue::setImmediate(uint64_t _value, Origin _origin)
 	{
 		release();
-		m_origin = Origin::Immediate24;
-		m_width = 24;
-		m_immediate = _value;
-	}
-
-	void DspValue::setImmediate(uint64_t _value)
-	{
-		release();
-		m_origin = Origin::Immediate8;
-		m_width = 8;
+		m_origin = _origin;
+		m_width = bitWidthOf(_origin);
 		m_immediate = _value;
 	}
 } // namespace dsp56k

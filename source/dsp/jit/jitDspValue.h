@@ -6,10 +6,12 @@
 // Every value carries its width (56, 48, 24 or 8 bits) and an origin saying which kind it is.
 //
 // Layouts: 24-bit values zero-extended in the low 32 bits; 48-bit values X1:X0 in bits 0-47; 56-bit
-// values A2:A1:A0 in bits 0-55. Movable, not copyable; the destructor gives back what it holds.
+// values A2:A1:A0 in bits 0-55. An immediate keeps all the bits its width needs (a 56-bit constant
+// is loaded with a 64-bit move). Movable, not copyable; the destructor gives back what it holds.
 // Compiling thread only.
 
 #include "dsp/jit/jitTempRegs.h"
+#include "dsp/jit/jitTypes.h"
 
 #include <asmjit/x86.h>
 
@@ -40,15 +42,20 @@ namespace dsp56k
 			Temp8,
 		};
 
+		// Where the value takes its register when it needs one of its own.
+		enum class TempKind
+		{
+			Pool,	   // a GP temporary (r10, r14, r15)
+			CacheSlot, // a temporary cache slot (34-41)
+			Scratch,   // rax
+		};
+
 		// Empty.
-		explicit DspValue(JitEmitContext& _ctx);
-		DspValue(JitEmitContext& _ctx, bool _useTempSlot, bool _useScratch);
-		// Immediate of an immediate origin (in practice Immediate24 or Immediate8); emits nothing.
-		DspValue(JitEmitContext& _ctx, uint32_t _value, Origin _origin);
-		// Immediate8 holding the full 64-bit value.
-		DspValue(JitEmitContext& _ctx, uint64_t _value);
-		// Bound to a cache slot, locked and fetched now with the flags.
-		DspValue(JitEmitContext& _ctx, int _slot, bool _read, bool _write);
+		explicit DspValue(JitEmitContext& _ctx, TempKind _kind = TempKind::Pool);
+		// An immediate of an immediate origin, whose width it takes; emits nothing.
+		DspValue(JitEmitContext& _ctx, uint64_t _value, Origin _origin);
+		// Bound to a cache slot, locked and fetched now as _access says.
+		DspValue(JitEmitContext& _ctx, JitDspRegSlot _slot, JitAccess _access);
 		// Adopts a GP temporary: Temp56.
 		DspValue(JitEmitContext& _ctx, JitTempReg&& _temp);
 
@@ -77,13 +84,15 @@ namespace dsp56k
 		void convertTo56(const asmjit::x86::Gp& _dst, const asmjit::x86::Gp& _src) const;
 
 		void release();
-		void setImmediate(uint32_t _value);
-		void setImmediate(uint64_t _value);
+		// Gives up what the value holds and becomes the immediate.
+		void setImmediate(uint64_t _value, Origin _origin = Origin::Immediate24);
 
 		bool isImmediate() const { return m_origin >= Origin::Immediate56 && m_origin <= Origin::Immediate8; }
+		// An immediate not loaded into a register yet: known while translating.
+		bool isConstant() const { return isImmediate() && !hasRegister(); }
 		bool isTemp() const { return m_origin >= Origin::Temp56 && m_origin <= Origin::Temp8; }
-		bool isSlot(int _slot) const { return m_lock.slot() == _slot && m_lock.isFetched(); }
-		bool isRegValid() const { return m_tempReg.isAcquired() || m_tempSlot.isHeld() || m_scratch.isHeld(); }
+		bool isSlot(JitDspRegSlot _slot) const { return m_lock.slot() == _slot && m_lock.isAcquired(); }
+		bool isRegValid() const { return m_tempReg.isAcquired() || m_tempSlot.isAcquired() || m_scratch.isAcquired(); }
 		bool hasRegister() const { return m_reg.isValid(); }
 
 		Origin getOrigin() const { return m_origin; }
@@ -99,8 +108,7 @@ namespace dsp56k
 		void setOperandByWidth(const asmjit::x86::Gp& _reg);
 
 		JitEmitContext& m_ctx;
-		bool m_useTempSlot = false;
-		bool m_useScratch = false;
+		TempKind m_tempKind = TempKind::Pool;
 		JitTempReg m_tempReg;
 		JitDspTempSlot m_tempSlot;
 		JitScratchLock m_scratch;

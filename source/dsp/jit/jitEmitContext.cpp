@@ -1,5 +1,7 @@
 #include "dsp/jit/jitEmitContext.h"
 
+#include "dsp/core/assert.h"
+
 namespace dsp56k
 {
 	namespace x86 = asmjit::x86;
@@ -11,7 +13,7 @@ namespace dsp56k
 	} // namespace
 
 	JitEmitContext::JitEmitContext(x86::Builder& _builder, DspRegs& _regs)
-		: m_builder(_builder), m_regs(_regs), m_stack(*this), m_cache(*this), m_gpPool(g_gpTemps), m_xmmPool(g_xmmTemps), m_jitRegs(*this)
+		: m_builder(&_builder), m_regs(_regs), m_stack(*this), m_cache(*this), m_gpPool(g_gpTemps), m_xmmPool(g_xmmTemps), m_jitRegs(*this)
 	{
 	}
 
@@ -26,11 +28,26 @@ namespace dsp56k
 		m_stack.clear();
 	}
 
-	void JitEmitContext::endBlock(asmjit::BaseNode* _entryInsertionPoint)
+	void JitEmitContext::checkNothingHeld() const
 	{
+		ORVEK_ASSERT(m_gpPool.freeCount() == m_gpPool.capacity(),
+					 "GP temporaries still held: " << m_gpPool.capacity() - m_gpPool.freeCount());
+		ORVEK_ASSERT(m_xmmPool.freeCount() == m_xmmPool.capacity(), "the XMM temporary is still held");
+		ORVEK_ASSERT(!m_scratchTaken, "rax is still held");
+		ORVEK_ASSERT(m_stack.pushCount() == 0, "scoped pushes not popped: " << m_stack.pushCount());
+		ORVEK_ASSERT(!m_stack.hasReservedArgRegs(), "call argument registers still reserved");
+		m_cache.checkConsistent();
+	}
+
+	void JitEmitContext::endBlock(asmjit::BaseNode* _entryInsertionPoint, const std::function<void()>& _beforeRestore)
+	{
+		checkNothingHeld();
 		m_cache.releaseAll();
+		m_cache.checkEmpty();
 		m_cache.reset();
 		m_stack.pushNonVolatiles(_entryInsertionPoint);
+		if (_beforeRestore)
+			_beforeRestore();
 		m_stack.popAll();
 		m_stack.clear();
 	}

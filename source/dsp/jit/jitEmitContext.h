@@ -5,17 +5,13 @@
 // save stack, the DSP register cache, the pools of temporary host registers and the register-file
 // accessors.
 //
-// The block builder owns one context and hands it to every scoped holder and every code generator.
-// It must:
+// The block builder is one and hands itself to every scoped holder and every code generator. It
+// must:
 // - call reset() before the first instruction of every block;
 // - request the register-block operand first (memOperand, which loads r8) and remember the builder
 //   cursor right after that load as the insertion point of the entry pushes;
 // - at the block's end call endBlock() and then emit its child call and the return.
-//
-// Host-register roles in generated code: r8 base of the DSP register block; rax the one scratch
-// register; rcx never cached; rdx, r9, r11, r12, r13, rsi, rbp, rbx, rdi the cache's GP level;
-// r10, r14, r15 GP temporaries; xmm0 pending condition codes; xmm1 the XMM temporary; xmm2-xmm15
-// the cache's spill level. Generated code follows the Win64 calling convention.
+// The register roles and the rules every holder keeps are in README.md beside this file.
 //
 // Only the compiling (DSP) thread uses a context; nothing here blocks.
 
@@ -25,6 +21,8 @@
 #include "dsp/jit/jitTempRegs.h"
 
 #include <asmjit/x86.h>
+
+#include <functional>
 
 namespace dsp56k
 {
@@ -39,7 +37,9 @@ namespace dsp56k
 		JitEmitContext(const JitEmitContext&) = delete;
 		JitEmitContext& operator=(const JitEmitContext&) = delete;
 
-		asmjit::x86::Builder& builder() const { return m_builder; }
+		asmjit::x86::Builder& builder() const { return *m_builder; }
+		// A pooled context gets a new asmjit builder for each block.
+		void rebind(asmjit::x86::Builder& _builder) { m_builder = &_builder; }
 		DspRegs& dspRegs() const { return m_regs; }
 		JitRegSaveStack& stack() { return m_stack; }
 		JitDspRegCache& cache() { return m_cache; }
@@ -56,12 +56,17 @@ namespace dsp56k
 		void reset();
 
 		// End of a block's body: every unlocked slot written back, the cache reset, the entry pushes
-		// inserted at _entryInsertionPoint, everything restored, and the save stack cleared. Emits
-		// nothing else: the caller adds its child call and the return.
-		void endBlock(asmjit::BaseNode* _entryInsertionPoint);
+		// inserted at _entryInsertionPoint, _beforeRestore run (code that still sees the block's
+		// registers, such as a loop's back-edge), everything restored, and the save stack cleared.
+		// Emits nothing else: the caller adds its child call and the return.
+		void endBlock(asmjit::BaseNode* _entryInsertionPoint, const std::function<void()>& _beforeRestore = {});
+
+		// The block-end checks (ORVEK_ASSERT): no temporary, rax, temporary slot, lock or scoped
+		// push is still held, and the cache is consistent.
+		void checkNothingHeld() const;
 
 	private:
-		asmjit::x86::Builder& m_builder;
+		asmjit::x86::Builder* m_builder;
 		DspRegs& m_regs;
 		JitRegSaveStack m_stack;
 		JitDspRegCache m_cache;

@@ -174,31 +174,26 @@ namespace dsp56k
 		b.setCursor(_insertionPoint);
 
 		const uint32_t offsetBefore = m_stackOffset;
-		x86::Reg lastPushed;
+		x86::Gp lastGp;
 
 		for (const auto& reg : m_usedRegs)
 		{
 			if (reg.isGp() && isNonVolatileGp(reg.as<x86::Gp>()))
 			{
 				pushGp(reg.as<x86::Gp>());
-				lastPushed = reg;
+				lastGp = reg.as<x86::Gp>();
 			}
 			else if (reg.isVec() && isNonVolatileXmm(x86::xmm(reg.id())))
 			{
 				pushXmm(x86::xmm(reg.id()));
-				lastPushed = reg;
 			}
 		}
 
 		// The calls of the body aligned the stack without these pushes, so they must add up to a
-		// multiple of 16.
+		// multiple of 16. Only an odd count of 8-byte pushes breaks that, so one more GP push mends
+		// it (an XMM push of 16 bytes would not).
 		if (m_callCount && ((m_stackOffset - offsetBefore) & 15))
-		{
-			if (lastPushed.isGp())
-				pushGp(lastPushed.as<x86::Gp>());
-			else
-				pushXmm(x86::xmm(lastPushed.id()));
-		}
+			pushGp(lastGp);
 
 		b.setCursor(b.lastNode());
 	}

@@ -56,6 +56,7 @@ namespace dsp56k
 		void reserveArgReg(uint32_t _index) { m_reservedArgs.insert(_index); }
 		void unreserveArgReg(uint32_t _index) { m_reservedArgs.erase(_index); }
 		bool isReservedArgReg(const asmjit::x86::Reg& _reg) const;
+		bool hasReservedArgRegs() const { return !m_reservedArgs.empty(); }
 
 		// Inserts the pushes of the used callee-saved registers at _insertionPoint (the node after the
 		// load of r8) and returns the builder's cursor to its last node.

@@ -1,6 +1,5 @@
 #include "dsp/jit/jitTempRegs.h"
 
-#include "dsp/core/logging.h"
 #include "dsp/jit/jitEmitContext.h"
 
 #include <algorithm>
@@ -24,10 +23,7 @@ namespace dsp56k
 	x86::Reg JitTempRegPool::acquire()
 	{
 		if (m_free.empty())
-		{
-			LOG("Temporary register pool exhausted");
-			return x86::Reg();
-		}
+			throw JitCompileError("temporary register pool exhausted: all " + std::to_string(m_capacity) + " are held");
 		const auto r = m_free.back();
 		m_free.pop_back();
 		return r;
@@ -67,8 +63,7 @@ namespace dsp56k
 		if (m_acquired)
 			return;
 		m_reg = m_pool->acquire();
-		if (m_reg.isValid())
-			m_ctx->stack().setUsed(m_reg);
+		m_ctx->stack().setUsed(m_reg);
 		m_acquired = true;
 	}
 
@@ -76,8 +71,7 @@ namespace dsp56k
 	{
 		if (!m_acquired)
 			return;
-		if (m_reg.isValid())
-			m_pool->release(m_reg);
+		m_pool->release(m_reg);
 		m_reg = x86::Reg();
 		m_acquired = false;
 	}
@@ -86,38 +80,35 @@ namespace dsp56k
 
 	// JitScratchLock
 
-	JitScratchLock::JitScratchLock(JitEmitContext& _ctx, bool _lock) : m_ctx(_ctx)
+	JitScratchLock::JitScratchLock(JitEmitContext& _ctx, bool _acquire) : m_ctx(_ctx)
 	{
-		if (_lock)
-			lock();
+		if (_acquire)
+			acquire();
 	}
 
-	void JitScratchLock::lock()
+	void JitScratchLock::acquire()
 	{
-		if (m_held)
+		if (m_acquired)
 			return;
 		if (m_ctx.isScratchTaken())
-		{
-			LOG("rax is already taken");
-			return;
-		}
+			throw JitCompileError("rax is already held by another scratch holder");
 		m_ctx.setScratchTaken(true);
-		m_held = true;
+		m_acquired = true;
 	}
 
-	void JitScratchLock::unlock()
+	void JitScratchLock::release()
 	{
-		if (!m_held)
+		if (!m_acquired)
 			return;
 		m_ctx.setScratchTaken(false);
-		m_held = false;
+		m_acquired = false;
 	}
 
 	// JitDspTempSlot
 
 	JitDspTempSlot::JitDspTempSlot(JitDspTempSlot&& _other) noexcept : m_ctx(_other.m_ctx), m_slot(_other.m_slot), m_reg(_other.m_reg)
 	{
-		_other.m_slot = -1;
+		_other.m_slot = JitSlot_None;
 		_other.m_reg = x86::Gp();
 	}
 
@@ -129,43 +120,47 @@ namespace dsp56k
 		m_ctx = _other.m_ctx;
 		m_slot = _other.m_slot;
 		m_reg = _other.m_reg;
-		_other.m_slot = -1;
+		_other.m_slot = JitSlot_None;
 		_other.m_reg = x86::Gp();
 		return *this;
 	}
 
 	void JitDspTempSlot::acquire()
 	{
-		if (m_slot >= 0)
+		if (isAcquired())
 			return;
 		auto& cache = m_ctx->cache();
-		const int s = cache.takeTempSlot();
-		if (s < 0)
-			return;
-		m_reg = cache.assignTempSlotReg(s);
+		const auto s = cache.acquireTempSlot();
+		try
+		{
+			m_reg = cache.assignTempSlotReg(s);
+		}
+		catch (...)
+		{
+			cache.releaseTempSlot(s);
+			throw;
+		}
 		cache.lock(s);
 		m_slot = s;
 	}
 
 	void JitDspTempSlot::release()
 	{
-		if (m_slot < 0)
+		if (!isAcquired())
 			return;
 		auto& cache = m_ctx->cache();
 		cache.unlock(m_slot);
-		cache.returnTempSlot(m_slot);
+		cache.releaseTempSlot(m_slot);
 		cache.release(m_slot);
-		m_slot = -1;
+		m_slot = JitSlot_None;
 		m_reg = x86::Gp();
 	}
 
 	// JitDspRegLock
 
-	JitDspRegLock::JitDspRegLock(JitEmitContext& _ctx, int _slot, bool _read, bool _write, bool _fetch)
-		: m_ctx(&_ctx), m_read(_read), m_write(_write), m_slot(_slot)
+	JitDspRegLock::JitDspRegLock(JitEmitContext& _ctx, JitDspRegSlot _slot, JitAccess _access) : m_ctx(&_ctx)
 	{
-		if (_fetch)
-			fetch();
+		acquire(_slot, _access);
 	}
 
 	JitDspRegLock::JitDspRegLock(JitDspRegLock&& _other) noexcept : m_ctx(_other.m_ctx)
@@ -178,58 +173,49 @@ namespace dsp56k
 		if (this == &_other)
 			return *this;
 
-		const bool sameSlot = m_slot >= 0 && m_slot == _other.m_slot;
+		const bool sameSlot = m_slot != JitSlot_None && m_slot == _other.m_slot;
 		bool lockedHere = _other.m_lockedHere;
 		if (sameSlot)
 			lockedHere = lockedHere || m_lockedHere;
 		else
-			unlock();
+			release();
 
 		m_ctx = _other.m_ctx;
-		m_read = _other.m_read;
-		m_write = _other.m_write;
-		m_fetched = _other.m_fetched;
+		m_access = _other.m_access;
+		m_acquired = _other.m_acquired;
 		m_slot = _other.m_slot;
 		m_reg = _other.m_reg;
 		m_lockedHere = lockedHere;
 
-		_other.m_fetched = false;
+		_other.m_acquired = false;
 		_other.m_lockedHere = false;
-		_other.m_slot = -1;
+		_other.m_slot = JitSlot_None;
 		_other.m_reg = x86::Gp();
 		return *this;
 	}
 
-	void JitDspRegLock::fetch(int _slot, bool _read, bool _write)
+	void JitDspRegLock::acquire(JitDspRegSlot _slot, JitAccess _access)
 	{
 		if (m_slot != _slot)
-			unlock();
+			release();
 		m_slot = _slot;
-		m_read = _read;
-		m_write = _write;
-		fetch();
-	}
-
-	void JitDspRegLock::fetch()
-	{
-		if (m_slot < 0)
-			return;
+		m_access = _access;
 		auto& cache = m_ctx->cache();
-		m_reg = cache.get(m_slot, m_read, m_write);
+		m_reg = cache.acquire(m_slot, m_access);
 		if (!cache.isLocked(m_slot))
 		{
 			cache.lock(m_slot);
 			m_lockedHere = true;
 		}
-		m_fetched = true;
+		m_acquired = true;
 	}
 
-	void JitDspRegLock::unlock()
+	void JitDspRegLock::release()
 	{
-		if (m_lockedHere && m_slot >= 0)
+		if (m_lockedHere && m_slot != JitSlot_None)
 			m_ctx->cache().unlock(m_slot);
 		m_lockedHere = false;
-		m_fetched = false;
+		m_acquired = false;
 		m_reg = x86::Gp();
 	}
 
@@ -241,25 +227,25 @@ namespace dsp56k
 			return m_reg;
 
 		auto& cache = m_ctx.cache();
-		const int acc = JitSlot_A + static_cast<int>(m_acc);
-		const int copy = JitSlot_ACopy + static_cast<int>(m_acc);
+		const auto acc = jitSlot(JitSlot_A, m_acc);
+		const auto copy = jitSlot(JitSlot_ACopy, m_acc);
 
-		if (cache.isParallel() && m_write)
+		if (cache.isParallel() && writes(m_access))
 		{
 			x86::Gp src;
 			bool srcLockedHere = false;
-			if (m_read)
+			if (reads(m_access))
 			{
-				src = cache.get(acc, true, false);
+				src = cache.acquire(acc, JitAccess::Read);
 				if (!cache.isLocked(acc))
 				{
 					cache.lock(acc);
 					srcLockedHere = true;
 				}
 			}
-			m_reg = cache.get(copy, false, true);
+			m_reg = cache.acquire(copy, JitAccess::Write);
 			cache.lock(copy);
-			if (m_read)
+			if (reads(m_access))
 			{
 				m_ctx.builder().mov(m_reg, src);
 				if (srcLockedHere)
@@ -268,7 +254,7 @@ namespace dsp56k
 			return m_reg;
 		}
 
-		m_reg = cache.get(acc, m_read, m_write);
+		m_reg = cache.acquire(acc, m_access);
 		cache.lock(acc);
 		return m_reg;
 	}
@@ -279,8 +265,8 @@ namespace dsp56k
 			return;
 		auto& cache = m_ctx.cache();
 		// A writing reference of a parallel instruction leaves its copy locked for commitParallel.
-		if (!(cache.isParallel() && m_write))
-			cache.unlock(JitSlot_A + static_cast<int>(m_acc));
+		if (!(cache.isParallel() && writes(m_access)))
+			cache.unlock(jitSlot(JitSlot_A, m_acc));
 	}
 
 	// JitPreserveReg, JitCallArgReg, JitRcxGuard

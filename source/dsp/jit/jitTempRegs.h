@@ -1,16 +1,17 @@
 #pragma once
 
 // Where code generators get host registers beyond the cached DSP registers, and the scoped objects
-// through which they take and give back a host register or a register-cache slot. Each acquires in
-// its constructor (or on first use) and releases in its destructor. Only the preserving objects emit
-// code (pushes and pops through the save stack).
+// through which they take and give back a host register or a register-cache slot. Every holder
+// has the same two verbs: acquire (in its constructor, or later) and release (in its destructor,
+// or earlier). Only the preserving objects emit code (pushes and pops through the save stack).
 //
 // Limits of the contract: at most three GP temporaries (r10, r14, r15), one XMM temporary (xmm1),
 // one rax holder and eight temporary cache slots at a time; preserving objects nest strictly.
-// Asking for more is a code generator's fault: it is logged and the register handed out is invalid,
-// which makes asmjit reject the instruction that uses it.
+// Asking for more throws JitCompileError: the block is not compiled rather than compiled wrong.
 //
 // Compiling thread only.
+
+#include "dsp/jit/jitTypes.h"
 
 #include <asmjit/x86.h>
 
@@ -33,8 +34,9 @@ namespace dsp56k
 		bool empty() const { return m_free.empty(); }
 		bool isFree(const asmjit::x86::Reg& _reg) const;
 		size_t capacity() const { return m_capacity; }
+		size_t freeCount() const { return m_free.size(); }
 
-		// The most recently returned register; invalid (and logged) when the pool is empty.
+		// The most recently returned register; an empty pool throws JitCompileError.
 		asmjit::x86::Reg acquire();
 		void release(const asmjit::x86::Reg& _reg) { m_free.push_back(_reg); }
 
@@ -77,28 +79,29 @@ namespace dsp56k
 		explicit JitGpTemp(JitEmitContext& _ctx, bool _acquire = true);
 	};
 
+	// rax, the one scratch register.
 	class JitScratchLock
 	{
 	public:
-		explicit JitScratchLock(JitEmitContext& _ctx, bool _lock = true);
-		~JitScratchLock() { unlock(); }
+		explicit JitScratchLock(JitEmitContext& _ctx, bool _acquire = true);
+		~JitScratchLock() { release(); }
 
 		JitScratchLock(const JitScratchLock&) = delete;
 		JitScratchLock& operator=(const JitScratchLock&) = delete;
 
-		// Takes rax; logged when another holder has it.
-		void lock();
-		void unlock();
-		bool isHeld() const { return m_held; }
-		// rax while held, else an invalid register.
-		asmjit::x86::Gp get() const { return m_held ? asmjit::x86::Gp(asmjit::x86::rax) : asmjit::x86::Gp(); }
+		// Takes rax; another holder having it throws JitCompileError.
+		void acquire();
+		void release();
+		bool isAcquired() const { return m_acquired; }
+		// rax while acquired, else an invalid register.
+		asmjit::x86::Gp get() const { return m_acquired ? asmjit::x86::Gp(asmjit::x86::rax) : asmjit::x86::Gp(); }
 
 	private:
 		JitEmitContext& m_ctx;
-		bool m_held = false;
+		bool m_acquired = false;
 	};
 
-	// A temporary cache slot (34-41) with a GP cache register, locked while held.
+	// A temporary cache slot (34-41) with a GP cache register, locked while acquired.
 	class JitDspTempSlot
 	{
 	public:
@@ -112,63 +115,56 @@ namespace dsp56k
 
 		void acquire();
 		void release();
-		int slot() const { return m_slot; }
-		bool isHeld() const { return m_slot >= 0; }
+		JitDspRegSlot slot() const { return m_slot; }
+		bool isAcquired() const { return m_slot != JitSlot_None; }
 		asmjit::x86::Gp get() const { return m_reg; }
 
 	private:
 		JitEmitContext* m_ctx;
-		int m_slot = -1;
+		JitDspRegSlot m_slot = JitSlot_None;
 		asmjit::x86::Gp m_reg;
 	};
 
-	// A cache slot's host register, locked against spilling while held. Nested locks of one slot:
-	// only the one that set the lock bit clears it.
+	// A cache slot's host register, locked against spilling while acquired. Nested locks of one
+	// slot: only the one that set the lock bit clears it.
 	class JitDspRegLock
 	{
 	public:
 		explicit JitDspRegLock(JitEmitContext& _ctx) : m_ctx(&_ctx) {}
-		JitDspRegLock(JitEmitContext& _ctx, int _slot, bool _read, bool _write, bool _fetch = true);
-		~JitDspRegLock() { unlock(); }
+		JitDspRegLock(JitEmitContext& _ctx, JitDspRegSlot _slot, JitAccess _access);
+		~JitDspRegLock() { release(); }
 
 		JitDspRegLock(JitDspRegLock&& _other) noexcept;
 		JitDspRegLock& operator=(JitDspRegLock&& _other) noexcept;
 		JitDspRegLock(const JitDspRegLock&) = delete;
 		JitDspRegLock& operator=(const JitDspRegLock&) = delete;
 
-		// Binds to _slot (giving up a previous binding) and fetches.
-		void fetch(int _slot, bool _read, bool _write);
-		// Fetches the bound slot (get and lock).
-		void fetch();
+		// Binds to _slot (releasing a previous binding to another slot), fetches and locks it.
+		void acquire(JitDspRegSlot _slot, JitAccess _access);
 		// Gives the lock up early and forgets the register.
-		void unlock();
+		void release();
 
-		int slot() const { return m_slot; }
-		bool isFetched() const { return m_fetched; }
-		bool isRead() const { return m_read; }
-		bool isWrite() const { return m_write; }
+		JitDspRegSlot slot() const { return m_slot; }
+		bool isAcquired() const { return m_acquired; }
+		JitAccess access() const { return m_access; }
 		asmjit::x86::Gp get() const { return m_reg; }
 
 	private:
 		JitEmitContext* m_ctx;
-		bool m_read = false;
-		bool m_write = false;
-		bool m_fetched = false;
+		JitAccess m_access = JitAccess::Read;
+		bool m_acquired = false;
 		bool m_lockedHere = false;
-		int m_slot = -1;
+		JitDspRegSlot m_slot = JitSlot_None;
 		asmjit::x86::Gp m_reg;
 	};
 
-	// The host register of accumulator A (0) or B (1). During a parallel instruction a writing
-	// reference works on the accumulator's copy slot, which stays locked until commitParallel, so
-	// that the move half still sees the old value.
+	// The host register of accumulator A (0) or B (1), acquired on first get(). During a parallel
+	// instruction a writing reference works on the accumulator's copy slot, which stays locked
+	// until commitParallel, so that the move half still sees the old value.
 	class JitAccumulatorRef
 	{
 	public:
-		JitAccumulatorRef(JitEmitContext& _ctx, uint32_t _acc, bool _read, bool _write)
-			: m_ctx(_ctx), m_read(_read), m_write(_write), m_acc(_acc)
-		{
-		}
+		JitAccumulatorRef(JitEmitContext& _ctx, uint32_t _acc, JitAccess _access) : m_ctx(_ctx), m_access(_access), m_acc(_acc) {}
 		~JitAccumulatorRef();
 
 		JitAccumulatorRef(const JitAccumulatorRef&) = delete;
@@ -179,8 +175,7 @@ namespace dsp56k
 	private:
 		JitEmitContext& m_ctx;
 		asmjit::x86::Gp m_reg;
-		bool m_read;
-		bool m_write;
+		JitAccess m_access;
 		uint32_t m_acc;
 	};
 

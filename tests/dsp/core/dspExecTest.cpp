@@ -283,6 +283,21 @@ namespace dsp56k::test
 			EXPECT_TRUE(log.contains("$ffffff"));
 		}
 
+		// A vector past the vector table (or P memory) reaches no entry table: it is reported once
+		// and the DSP goes on as if it had not been raised.
+		TEST_F(Step, AVectorOutsideTheVectorTableIsReportedAndIgnored)
+		{
+			CapturedLog log;
+			setInterruptMask(0);
+			dsp.reg.pc = 0x200;
+			for (const TWord v : {0x150u, 0x5000u, 0x5000u})
+				EXPECT_TRUE(dsp.execInterruptNow(v));
+			EXPECT_EQ(log.count("outside the vector table"), 2u);
+			EXPECT_EQ(dsp.processingMode, DSP::ProcessingNormal);
+			EXPECT_EQ(dsp.reg.pc, 0x200u);
+			EXPECT_TRUE(jit().calls.empty());
+		}
+
 		TEST_F(Step, ExecInterruptNowRunsUntilTheInterruptHasEnded)
 		{
 			setInterruptMask(3);

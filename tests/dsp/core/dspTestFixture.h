@@ -66,7 +66,7 @@ namespace dsp56k::test
 		void selectChain() override
 		{
 			++selects;
-			setCurrentChain(m_entries.data(), computeModeKey(getDSP().reg));
+			setCurrentChain(m_entries.data(), m_entries.data(), computeModeKey(getDSP().reg));
 		}
 		void notifyProgramMemWrite(TWord _address) override { notified.push_back(_address); }
 		void visitBlocks(const BlockVisitor& _visitor) const override
@@ -86,7 +86,7 @@ namespace dsp56k::test
 		int selects = 0;
 
 	private:
-		static void entry(IJit* _jit, TWord _pc)
+		static void DSP56K_JIT_ABI entry(IJit* _jit, TWord _pc)
 		{
 			auto& self = *static_cast<FakeJit*>(_jit);
 			auto& dsp = self.getDSP();

@@ -20,7 +20,7 @@ namespace dsp56k::test
 		public:
 			explicit IdleJit(DSP& _dsp) : IJit(_dsp) {}
 			static std::unique_ptr<IJit> create(DSP& _dsp) { return std::make_unique<IdleJit>(_dsp); }
-			void selectChain() override { setCurrentChain(nullptr, computeModeKey(getDSP().reg)); }
+			void selectChain() override { setCurrentChain(nullptr, nullptr, computeModeKey(getDSP().reg)); }
 			void notifyProgramMemWrite(TWord) override {}
 			void visitBlocks(const BlockVisitor&) const override {}
 			void resolveOpCache(TWord) override {}
@@ -54,12 +54,14 @@ namespace dsp56k::test
 			return it == symbols.end() ? 0 : it->second;
 		}
 
-		Info scanAt(TWord _pc) const
+		// A block at a label starting with "vec" serves its interrupt.
+		Info scanAt(TWord _pc, bool _servesInterrupt = false) const
 		{
 			Info info;
-			info.scan(dsp, _pc, options, entries, volatileAddresses, loops, loopEnds);
+			info.scan(dsp, _pc, _servesInterrupt, options, entries, volatileAddresses, loops, loopEnds);
 			return info;
 		}
+		Info scanAtLabel(const std::string& _label) const { return scanAt(at(_label), _label.rfind("vec", 0) == 0); }
 
 		Memory memory{nullptr, false};
 		PeripheralsNop periphX;
@@ -113,13 +115,29 @@ namespace dsp56k::test
 		for (const auto& c : cases)
 		{
 			SCOPED_TRACE(c.label);
-			const Info info = scanAt(at(c.label));
+			const Info info = scanAtLabel(c.label);
 			EXPECT_EQ(info.scanPc, at(c.label));
 			EXPECT_EQ(info.scanCount, c.count);
 			EXPECT_EQ(info.scanWords, c.words);
 			EXPECT_EQ(info.endReason, c.reason);
 			EXPECT_EQ(info.flags, c.flags);
 		}
+	}
+
+	// The same words below $100 reached as ordinary code, not to serve an interrupt: no two-word
+	// limit, the instruction limit applies, and a subroutine call is just a branch.
+	TEST_F(JitBlockScanTest, CodeBelowTheVectorsRunsAsOrdinaryCode)
+	{
+		const Info run = scanAt(at("vecNops"));
+		EXPECT_EQ(run.scanCount, 7u); // four nops, the two-word move, a nop, the jsr
+		EXPECT_EQ(run.endReason, JitBlockInfo::EndReasonBranch);
+		EXPECT_EQ(run.flags, 0u);
+		EXPECT_FALSE(run.writtenRegs & JitBlockInfo::MaskMR);
+
+		options.maxInstructionsPerBlock = 3;
+		const Info limited = scanAt(at("vecNops"));
+		EXPECT_EQ(limited.scanCount, 3u);
+		EXPECT_EQ(limited.endReason, JitBlockInfo::EndReasonInstructionLimit);
 	}
 
 	TEST_F(JitBlockScanTest, BranchTargets)
@@ -139,7 +157,7 @@ namespace dsp56k::test
 		for (const auto& c : cases)
 		{
 			SCOPED_TRACE(c.label);
-			const Info info = scanAt(at(c.label));
+			const Info info = scanAtLabel(c.label);
 			EXPECT_EQ(info.branchTarget, c.target);
 			EXPECT_EQ(info.branchIsConditional, c.conditional);
 		}
@@ -176,7 +194,7 @@ namespace dsp56k::test
 		EXPECT_FALSE(mu.writtenRegs & bit(DspR0));
 
 		// A vector's call: the stack write counts as an MR write.
-		const Info v = scanAt(at("vecJsr"));
+		const Info v = scanAtLabel("vecJsr");
 		EXPECT_TRUE(v.writtenRegs & JitBlockInfo::MaskSSL);
 		EXPECT_TRUE(v.writtenRegs & JitBlockInfo::MaskMR);
 	}
@@ -232,7 +250,7 @@ namespace dsp56k::test
 		EXPECT_EQ(one.endReason, JitBlockInfo::EndReasonInstructionLimit);
 
 		// Vectors ignore the limit.
-		const Info vec = scanAt(at("vecNops"));
+		const Info vec = scanAtLabel("vecNops");
 		EXPECT_EQ(vec.scanCount, 2u);
 		EXPECT_EQ(vec.endReason, JitBlockInfo::EndReasonScanLimit);
 

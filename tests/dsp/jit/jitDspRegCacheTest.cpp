@@ -13,11 +13,11 @@ namespace dsp56k::test
 			[](JitEmitContext& _ctx)
 			{
 				auto& cache = _ctx.cache();
-				const auto r0 = cache.get(JitSlot_R0, true, false);
-				const auto again = cache.get(JitSlot_R0, true, true);
+				const auto r0 = cache.acquire(JitSlot_R0, JitAccess::Read);
+				const auto again = cache.acquire(JitSlot_R0, JitAccess::ReadWrite);
 				EXPECT_EQ(r0, again);
 				_ctx.builder().add(r0.r32(), 1);
-				cache.get(JitSlot_R0 + 1, true, false); // read, never written
+				cache.acquire(jitSlot(JitSlot_R0, 1), JitAccess::Read); // read, never written
 			});
 
 		EXPECT_EQ(0x123457u, block.regs().r[0]);
@@ -34,7 +34,7 @@ namespace dsp56k::test
 		block.run(
 			[](JitEmitContext& _ctx)
 			{
-				const auto lc = _ctx.cache().get(JitSlot_LC, false, true);
+				const auto lc = _ctx.cache().acquire(JitSlot_LC, JitAccess::Write);
 				_ctx.builder().mov(lc.r32(), 0x77);
 			});
 		EXPECT_EQ(0x77u, block.regs().lc);
@@ -62,30 +62,30 @@ namespace dsp56k::test
 				auto& cache = _ctx.cache();
 				auto& b = _ctx.builder();
 				// A, then R0-R7: nine GP registers in use
-				const auto a = cache.get(JitSlot_A, true, true);
+				const auto a = cache.acquire(JitSlot_A, JitAccess::ReadWrite);
 				b.add(a, 1);
 				for (int i = 0; i < 8; ++i)
-					cache.get(JitSlot_R0 + i, true, false);
+					cache.acquire(jitSlot(JitSlot_R0, i), JitAccess::Read);
 				EXPECT_FALSE(cache.isInXmm(JitSlot_A));
 
 				// a tenth spills the least recently used (A, dirty) into xmm2
-				cache.get(JitSlot_N0, true, true);
+				cache.acquire(JitSlot_N0, JitAccess::ReadWrite);
 				EXPECT_TRUE(cache.isInXmm(JitSlot_A));
 				EXPECT_EQ(x86::xmm2, cache.xmmReg(JitSlot_A));
 
 				// N1-N7 spill R0-R6 (clean) into xmm3-xmm9; xmm6-9 are callee-saved
 				for (int i = 1; i < 8; ++i)
 				{
-					const auto n = cache.get(JitSlot_N0 + i, true, true);
+					const auto n = cache.acquire(jitSlot(JitSlot_N0, i), JitAccess::ReadWrite);
 					b.add(n.r32(), 0x10);
 				}
-				EXPECT_TRUE(cache.isInXmm(JitSlot_R0 + 6));
+				EXPECT_TRUE(cache.isInXmm(jitSlot(JitSlot_R0, 6)));
 
 				// R6 read back, modified: its spill stays; R0-R5 are released clean: spills removed
-				const auto r6 = cache.get(JitSlot_R0 + 6, true, true);
+				const auto r6 = cache.acquire(jitSlot(JitSlot_R0, 6), JitAccess::ReadWrite);
 				b.add(r6.r32(), 1);
 				for (int i = 0; i < 6; ++i)
-					cache.release(JitSlot_R0 + i);
+					cache.release(jitSlot(JitSlot_R0, i));
 			});
 
 		EXPECT_TRUE(block.calleeSavedSurvived());
@@ -109,14 +109,14 @@ namespace dsp56k::test
 			[](JitEmitContext& _ctx)
 			{
 				auto& cache = _ctx.cache();
-				const auto m3 = cache.get(JitSlot_M0 + 3, true, true);
+				const auto m3 = cache.acquire(jitSlot(JitSlot_M0, 3), JitAccess::ReadWrite);
 				_ctx.builder().add(m3.r32(), 1);
-				const auto mod = cache.get(JitSlot_Modulo0 + 3, true, true);
+				const auto mod = cache.acquire(jitSlot(JitSlot_Modulo0, 3), JitAccess::ReadWrite);
 				_ctx.builder().add(mod.r32(), 1);
 				for (int i = 0; i < 9; ++i)
-					cache.get(JitSlot_R0 + i, true, false); // R0-R7, N0
-				EXPECT_TRUE(cache.isInXmm(JitSlot_M0 + 3));
-				EXPECT_TRUE(cache.isInXmm(JitSlot_Modulo0 + 3));
+					cache.acquire(jitSlot(JitSlot_R0, i), JitAccess::Read); // R0-R7, N0
+				EXPECT_TRUE(cache.isInXmm(jitSlot(JitSlot_M0, 3)));
+				EXPECT_TRUE(cache.isInXmm(jitSlot(JitSlot_Modulo0, 3)));
 			});
 		EXPECT_EQ(0x1235u, block.regs().m[3]);
 		EXPECT_EQ(0x9au, block.regs().mModulo[3]);
@@ -130,11 +130,11 @@ namespace dsp56k::test
 			[](JitEmitContext& _ctx)
 			{
 				auto& cache = _ctx.cache();
-				cache.get(JitSlot_R0, true, false);
+				cache.acquire(JitSlot_R0, JitAccess::Read);
 				cache.lock(JitSlot_R0);
 				for (int i = 1; i < 9; ++i)
-					cache.get(JitSlot_R0 + (i & 7) + (i >= 8 ? 8 : 0), true, false);
-				cache.get(JitSlot_N0 + 1, true, false);
+					cache.acquire(jitSlot(JitSlot_R0, (i & 7) + (i >= 8 ? 8 : 0)), JitAccess::Read);
+				cache.acquire(jitSlot(JitSlot_N0, 1), JitAccess::Read);
 				EXPECT_TRUE(cache.isInGp(JitSlot_R0));
 				EXPECT_FALSE(cache.release(JitSlot_R0));
 				cache.unlock(JitSlot_R0);
@@ -153,13 +153,13 @@ namespace dsp56k::test
 				cache.setParallel(true);
 				{
 					// ALU half: A = A + 1
-					JitAccumulatorRef a(_ctx, 0, true, true);
+					JitAccumulatorRef a(_ctx, 0, JitAccess::ReadWrite);
 					_ctx.builder().add(a.get(), 1);
 				}
 				EXPECT_TRUE(cache.isLocked(JitSlot_ACopy));
 				{
 					// move half: X = A as it was
-					DspValue oldA(_ctx, JitSlot_A, true, false);
+					DspValue oldA(_ctx, JitSlot_A, JitAccess::Read);
 					cache.write(JitSlot_X, oldA);
 				}
 				cache.commitParallel();
@@ -182,7 +182,7 @@ namespace dsp56k::test
 				auto& cache = _ctx.cache();
 				cache.setParallel(true);
 				{
-					JitAccumulatorRef b(_ctx, 1, false, true); // write only: B = 0x42
+					JitAccumulatorRef b(_ctx, 1, JitAccess::Write); // write only: B = 0x42
 					_ctx.builder().mov(b.get(), 0x42);
 				}
 				EXPECT_FALSE(cache.isCached(JitSlot_B));
@@ -199,7 +199,7 @@ namespace dsp56k::test
 		block.run(
 			[](JitEmitContext& _ctx)
 			{
-				JitAccumulatorRef a(_ctx, 0, true, true);
+				JitAccumulatorRef a(_ctx, 0, JitAccess::ReadWrite);
 				_ctx.builder().add(a.get(), 2);
 				EXPECT_EQ(_ctx.cache().gpReg(JitSlot_A), a.get());
 				EXPECT_TRUE(_ctx.cache().isLocked(JitSlot_A));

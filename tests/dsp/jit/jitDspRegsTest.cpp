@@ -47,7 +47,7 @@ namespace dsp56k::test
 					{
 						if (runtime)
 						{
-							DspValue v(_ctx, JitSlot_R0 + 4, true, false);
+							DspValue v(_ctx, jitSlot(JitSlot_R0, 4), JitAccess::Read);
 							_ctx.jitRegs().setM(2, v);
 						}
 						else
@@ -109,15 +109,15 @@ namespace dsp56k::test
 			[](JitEmitContext& _ctx)
 			{
 				{
-					JitAccumulatorCopy a(_ctx, 0, true, false);
+					JitAccumulatorCopy a(_ctx, 0, JitAccess::Read);
 					_ctx.builder().mov(a.get(), 0x55); // thrown away
 				}
 				{
-					JitAccumulatorCopy b(_ctx, 1, false, true);
+					JitAccumulatorCopy b(_ctx, 1, JitAccess::Write);
 					_ctx.builder().mov(b.get(), -1); // masked to 56 bits
 				}
 				{
-					JitAccumulatorCopy a(_ctx, 0);
+					JitAccumulatorCopy a(_ctx, 0, JitAccess::ReadWrite);
 					_ctx.builder().add(a.get(), 1);
 				}
 			});
@@ -148,11 +148,13 @@ namespace dsp56k::test
 				EXPECT_EQ(Origin::Temp8, sc.getOrigin());
 				b.add(sc.get(), 1);
 				regs.setSC(sc);
+				sc.release();
 
 				DspValue ep(_ctx);
 				regs.getEP(ep);
 				b.add(ep.get(), 1);
 				regs.setVBA(ep);
+				ep.release();
 				DspValue imm(_ctx, 0x222u, Origin::Immediate24);
 				regs.setEP(imm);
 
@@ -231,7 +233,7 @@ namespace dsp56k::test
 				[](JitEmitContext& _ctx)
 				{
 					JitGpTemp d(_ctx);
-					const auto s = _ctx.cache().get(JitSlot_R0, true, false);
+					const auto s = _ctx.cache().acquire(JitSlot_R0, JitAccess::Read);
 					emitRor(_ctx.builder(), d.get(), s.r32(), 24);
 					_ctx.jitRegs().setXY(0, d.get());
 				});

@@ -75,20 +75,23 @@ namespace dsp56k::test
 		EXPECT_EQ(1u, block.count("add rsp, 24"));
 	}
 
-	// Calls made at every stack depth arrive with rsp = 8 mod 16 and 32 bytes of shadow space, with
-	// and without entry pushes of an odd count.
+	// Calls made at every stack depth arrive with rsp = 8 mod 16 and 32 bytes of shadow space,
+	// whatever the entry pushes: none, an odd count of GP registers, one with an XMM register pushed
+	// last (whose 16 bytes cannot even out the odd 8), XMM only.
 	TEST(JitRegSaveStack, callsAreAlignedAtEveryDepth)
 	{
-		for (const bool oddEntryPushes : {false, true})
+		const std::vector<std::vector<x86::Reg>> entrySets = {{}, {x86::rbx}, {x86::rbx, x86::xmm6}, {x86::xmm6, x86::xmm7}};
+		for (const auto& entry : entrySets)
 		{
+			const bool oddEntryPushes = entry.size() == 1;
 			JitTestBlock block;
 			const void* probe = block.probeFunction();
 			block.run(
 				[&](JitEmitContext& _ctx)
 				{
 					auto& stack = _ctx.stack();
-					if (oddEntryPushes)
-						stack.setUsed(x86::rbx);
+					for (const auto& r : entry)
+						stack.setUsed(r);
 					stack.call(probe);
 					stack.pushGp(x86::rax);
 					EXPECT_EQ(8u, stack.stackOffset());
@@ -102,7 +105,8 @@ namespace dsp56k::test
 			EXPECT_TRUE(block.calleeSavedSurvived());
 			ASSERT_EQ(3u, block.probe().calls);
 			for (int i = 0; i < 3; ++i)
-				EXPECT_EQ(8u, block.probe().rspAtEntry[i] & 15) << "call " << i << " odd " << oddEntryPushes;
+				EXPECT_EQ(8u, block.probe().rspAtEntry[i] & 15) << "call " << i << ", entry pushes " << entry.size();
+			(void)oddEntryPushes;
 			// offset 0 and 24 need padding, offset 8 does not
 			EXPECT_EQ(2u, block.count("sub rsp, 40"));
 			EXPECT_EQ(1u, block.count("sub rsp, 32"));
@@ -120,11 +124,11 @@ namespace dsp56k::test
 			[&](JitEmitContext& _ctx)
 			{
 				auto& cache = _ctx.cache();
-				const auto r0 = cache.get(JitSlot_R0, true, true);	   // rdx
-				const auto r5 = cache.get(JitSlot_R0 + 5, true, true); // r9
+				const auto r0 = cache.acquire(JitSlot_R0, JitAccess::ReadWrite);			 // rdx
+				const auto r5 = cache.acquire(jitSlot(JitSlot_R0, 5), JitAccess::ReadWrite); // r9
 				EXPECT_EQ(x86::rdx, r0);
 				EXPECT_EQ(x86::r9, r5);
-				cache.release(JitSlot_R0 + 5); // written back, r9 no longer in use
+				cache.release(jitSlot(JitSlot_R0, 5)); // written back, r9 no longer in use
 				_ctx.builder().add(r0.r32(), 1);
 				_ctx.stack().call(probe);
 				_ctx.builder().add(r0.r32(), 1);
@@ -175,10 +179,10 @@ namespace dsp56k::test
 			{
 				auto& cache = _ctx.cache();
 				auto& b = _ctx.builder();
-				const auto r0 = cache.get(JitSlot_R0, true, true); // rdx
+				const auto r0 = cache.acquire(JitSlot_R0, JitAccess::ReadWrite); // rdx
 				for (int i = 1; i < 6; ++i)
-					cache.get(JitSlot_R0 + i, true, false); // r9 r11 r12 r13 rsi
-				EXPECT_EQ(x86::rsi, cache.gpReg(JitSlot_R0 + 5));
+					cache.acquire(jitSlot(JitSlot_R0, i), JitAccess::Read); // r9 r11 r12 r13 rsi
+				EXPECT_EQ(x86::rsi, cache.gpReg(jitSlot(JitSlot_R0, 5)));
 				{
 					JitCallArgReg arg0(_ctx, 0);
 					JitCallArgReg arg1(_ctx, 1);
@@ -190,7 +194,7 @@ namespace dsp56k::test
 							b.call(asmjit::imm(&addToPc));
 						});
 				}
-				b.add(r0.r32(), cache.gpReg(JitSlot_R0 + 5).r32());
+				b.add(r0.r32(), cache.gpReg(jitSlot(JitSlot_R0, 5)).r32());
 			});
 
 		EXPECT_TRUE(block.calleeSavedSurvived());

@@ -1,13 +1,14 @@
 #pragma once
 
 // Builds one block the way the block builder frames it (r8 load, body, write-back, entry pushes,
-// restore, ret), runs it through a harness that fills every callee-saved host register with a
-// pattern, and reports what the registers held afterwards.
+// restore, ret), runs it through the calling-convention checker, and reports what the callee-saved
+// registers held afterwards.
 
-#include "dsp/core/logging.h"
+#include "../logCapture.h"
 #include "dsp/core/registers.h"
 #include "dsp/jit/jitDspValue.h"
 #include "dsp/jit/jitEmitContext.h"
+#include "jitCallChecker.h"
 
 #include <asmjit/x86.h>
 #include <gtest/gtest.h>
@@ -20,50 +21,6 @@
 
 namespace dsp56k::test
 {
-	// Captures the log lines written while it lives (compiling happens on the test's thread).
-	struct CapturedLog
-	{
-		CapturedLog()
-		{
-			setLogListener([this](const std::string& _line) { lines.push_back(_line); });
-		}
-		~CapturedLog() { setLogListener({}); }
-
-		bool contains(const std::string& _text) const
-		{
-			for (const auto& l : lines)
-			{
-				if (l.find(_text) != std::string::npos)
-					return true;
-			}
-			return false;
-		}
-		std::vector<std::string> take() { return std::move(lines); }
-
-		std::vector<std::string> lines;
-	};
-
-	// Everything the Win64 convention preserves: rbx rbp rdi rsi r12-r15, then xmm6-xmm15 (128 bits).
-	struct CalleeSaved
-	{
-		uint64_t gp[8];
-		uint64_t xmm[10][2];
-
-		static CalleeSaved pattern()
-		{
-			CalleeSaved p{};
-			for (int i = 0; i < 8; ++i)
-				p.gp[i] = 0x1111111111111111ull * static_cast<uint64_t>(i + 1) ^ 0x0123456789abcdefull;
-			for (int i = 0; i < 10; ++i)
-			{
-				p.xmm[i][0] = 0xa5a5000000000000ull | static_cast<uint64_t>(i);
-				p.xmm[i][1] = 0x5a5a00000000ff00ull | static_cast<uint64_t>(i);
-			}
-			return p;
-		}
-		bool operator==(const CalleeSaved& _o) const { return std::memcmp(this, &_o, sizeof(*this)) == 0; }
-	};
-
 	// Set by the probe: rsp at its entry, and a count of calls.
 	struct ProbeRecord
 	{
@@ -157,51 +114,15 @@ namespace dsp56k::test
 	private:
 		void callThroughHarness(void* _block)
 		{
-			using namespace asmjit::x86;
-			static const Gp gps[8] = {rbx, rbp, rdi, rsi, r12, r13, r14, r15};
-
-			asmjit::CodeHolder code;
-			code.init(m_rt.environment());
-			Assembler a(&code);
-
-			const auto storeAll = [&](void* _dst)
-			{
-				a.mov(rax, asmjit::imm(_dst));
-				for (int i = 0; i < 8; ++i)
-					a.mov(qword_ptr(rax, i * 8), gps[i]);
-				for (uint32_t i = 0; i < 10; ++i)
-					a.movdqu(xmmword_ptr(rax, 64 + static_cast<int32_t>(i) * 16), xmm(6 + i));
-			};
-			const auto loadAll = [&](const void* _src)
-			{
-				a.mov(rax, asmjit::imm(_src));
-				for (int i = 0; i < 8; ++i)
-					a.mov(gps[i], qword_ptr(rax, i * 8));
-				for (uint32_t i = 0; i < 10; ++i)
-					a.movdqu(xmm(6 + i), xmmword_ptr(rax, 64 + static_cast<int32_t>(i) * 16));
-			};
-
-			m_pattern = CalleeSaved::pattern();
-			storeAll(&m_saved);
-			loadAll(&m_pattern);
-			a.sub(rsp, 40);
-			a.mov(rax, asmjit::imm(_block));
-			a.call(rax);
-			a.add(rsp, 40);
-			storeAll(&m_after);
-			loadAll(&m_saved);
-			a.ret();
-
-			Entry harness = nullptr;
-			ASSERT_EQ(asmjit::kErrorOk, m_rt.add(&harness, &code));
-			harness();
-			m_rt.release(harness);
+			const auto rec = JitCallChecker::call(_block, nullptr, 0);
+			m_after = rec.after;
+			EXPECT_EQ(rec.rspBefore, rec.rspAfter) << "the block left rsp moved";
 		}
 
 		asmjit::JitRuntime m_rt;
 		DspRegs m_regs;
 		std::string m_text;
-		CalleeSaved m_saved{}, m_pattern{}, m_after{};
+		CalleeSaved m_after{};
 		ProbeRecord m_probe{};
 		const void* m_probeFn = nullptr;
 		std::vector<void*> m_funcs;

@@ -65,7 +65,7 @@ namespace dsp56k::test
 		{
 		public:
 			explicit CountingJit(DSP& _dsp) : IJit(_dsp), m_entries(_dsp.memory().areaSize(MemArea_P), &entry) {}
-			void selectChain() override { setCurrentChain(m_entries.data(), 0); }
+			void selectChain() override { setCurrentChain(m_entries.data(), m_entries.data(), 0); }
 			void notifyProgramMemWrite(TWord) override {}
 			void visitBlocks(const BlockVisitor&) const override {}
 			void resolveOpCache(TWord) override {}
@@ -73,7 +73,7 @@ namespace dsp56k::test
 			static inline std::atomic<uint32_t> increment{1};
 
 		private:
-			static void entry(IJit* _jit, TWord _pc)
+			static void DSP56K_JIT_ABI entry(IJit* _jit, TWord _pc)
 			{
 				auto& dsp = _jit->getDSP();
 				dsp.reg.ictr += increment.load(std::memory_order_relaxed);
@@ -250,7 +250,6 @@ namespace dsp56k::test
 			EXPECT_TRUE(weak.expired());
 			EXPECT_EQ(thread.getDebugger(), nullptr);
 		}
-
 
 		// What the program makes of one received word: halved, and the negation of that.
 		std::pair<TWord, TWord> processed(TWord _in)

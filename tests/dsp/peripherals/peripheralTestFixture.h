@@ -22,7 +22,7 @@ namespace dsp56k::test
 		explicit VectorRecordingJit(DSP& _dsp) : IJit(_dsp), m_entries(_dsp.memory().areaSize(MemArea_P), &entry) {}
 		static std::unique_ptr<IJit> create(DSP& _dsp) { return std::make_unique<VectorRecordingJit>(_dsp); }
 
-		void selectChain() override { setCurrentChain(m_entries.data(), computeModeKey(getDSP().reg)); }
+		void selectChain() override { setCurrentChain(m_entries.data(), m_entries.data(), computeModeKey(getDSP().reg)); }
 		void notifyProgramMemWrite(TWord) override {}
 		void visitBlocks(const BlockVisitor&) const override {}
 		void resolveOpCache(TWord) override {}
@@ -30,7 +30,7 @@ namespace dsp56k::test
 		std::vector<TWord> vectors;
 
 	private:
-		static void entry(IJit* _jit, TWord _pc)
+		static void DSP56K_JIT_ABI entry(IJit* _jit, TWord _pc)
 		{
 			auto& self = *static_cast<VectorRecordingJit*>(_jit);
 			auto& dsp = self.getDSP();

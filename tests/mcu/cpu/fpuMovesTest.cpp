@@ -273,6 +273,10 @@ TEST_F(FpuMoves, PackedDecimalOfAValueBeyondTheDoubleRangeIsAnInfinity)
 
 TEST_F(FpuMoves, PackedDecimalDoesNotDependOnTheLocale)
 {
+#ifdef ORVEK_TEST_LOCPATH
+	// The build compiles a decimal-comma locale of its own; glibc reads LOCPATH at each setlocale.
+	setenv("LOCPATH", ORVEK_TEST_LOCPATH, 1);
+#endif
 	const char* found = nullptr;
 	for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "ru_RU.UTF-8"})
 	{
@@ -288,6 +292,7 @@ TEST_F(FpuMoves, PackedDecimalDoesNotDependOnTheLocale)
 	const PackedDecimal p = extended80ToPacked(st, 17, toExtended(1.5L));
 	const long double back = toLongDouble(packedToExtended80(st, p));
 	std::setlocale(LC_NUMERIC, "C");
+	unsetenv("LOCPATH");
 	EXPECT_EQ(p.longs[1], 0x50000000u) << found;
 	EXPECT_EQ(back, 1.5L) << found;
 }

@@ -1,0 +1,222 @@
+#include "dsp/jit/jit.h"
+
+#include "dsp/core/dsp.h"
+#include "dsp/interpreter/interpreterJit.h"
+#include "dsp/jit/jitBlockChain.h"
+
+namespace dsp56k
+{
+	Jit::Jit(DSP& _dsp, const JitInstructionSet& _instructions) : IJit(_dsp), m_instructions(_instructions)
+	{
+		m_contextPool.reserve(16);
+		m_blockInfoPool.reserve(65536);
+	}
+
+	Jit::~Jit()
+	{
+		// The chains release their code and return their records first.
+		m_chains.clear();
+		m_currentChain = nullptr;
+		for (auto* c : m_contextPool)
+			delete c;
+		for (auto* b : m_blockInfoPool)
+			delete b;
+	}
+
+	void Jit::selectChain()
+	{
+		const uint32_t key = computeModeKey(getDSP().reg);
+		if (m_currentChain && m_currentChain->getModeKey() == key)
+			return;
+		auto& chain = m_chains[key];
+		if (!chain)
+			chain = std::make_unique<JitBlockChain>(*this, key);
+		m_currentChain = chain.get();
+		setCurrentChain(chain->getEntryFunctions(false), chain->getEntryFunctions(true), key);
+	}
+
+	void Jit::notifyProgramMemWrite(TWord _address)
+	{
+		if (_address >= getDSP().getPSize())
+			return;
+		for (auto& [key, chain] : m_chains)
+			chain->destroyAt(_address);
+	}
+
+	void Jit::handleProgramWrite()
+	{
+		const int32_t a = m_runtimeData.pendingProgramWrite;
+		if (a < 0)
+			return;
+		m_runtimeData.pendingProgramWrite = -1;
+
+		const auto address = static_cast<TWord>(a);
+		if (address >= getDSP().getPSize())
+		{
+			// Nothing is translated there, and no table may be indexed with it.
+			LOG("Program write reported outside P memory: $" << HEX(address));
+			return;
+		}
+
+		for (const auto& [key, chain] : m_chains)
+		{
+			if (chain->getBlock(address, false) || (address < VectorCount && chain->getBlock(address, true)))
+			{
+				m_volatileP.insert(address);
+				break;
+			}
+		}
+		notifyProgramMemWrite(address);
+		getDSP().resetOpCacheEntry(address);
+	}
+
+	void Jit::visitBlocks(const BlockVisitor& _visitor) const
+	{
+		for (const auto& [key, chain] : m_chains)
+		{
+			for (const bool vector : {false, true})
+			{
+				const JitBlockInfo* last = nullptr;
+				for (const auto& e : chain->getEntries(vector))
+				{
+					if (e.block && e.block != last)
+						_visitor(key, e.block);
+					last = e.block;
+				}
+			}
+		}
+	}
+
+	void Jit::resolveOpCache(TWord _opcode)
+	{
+		getDSP().resolveOpCacheEntry(_opcode);
+	}
+
+	void Jit::addLoop(TWord _start, TWord _end)
+	{
+		if (m_loops.emplace(_start, _end).second)
+			m_loopEnds.insert(_end);
+	}
+
+	void Jit::removeLoop(TWord _start)
+	{
+		const auto it = m_loops.find(_start);
+		if (it == m_loops.end())
+			return;
+		m_loopEnds.erase(it->second);
+		m_loops.erase(it);
+	}
+
+	JitCompileContext* Jit::acquireCompileContext()
+	{
+		if (m_contextPool.empty())
+			return new JitCompileContext(*this);
+		auto* c = m_contextPool.back();
+		m_contextPool.pop_back();
+		return c;
+	}
+
+	void Jit::releaseCompileContext(JitCompileContext* _context)
+	{
+		m_contextPool.push_back(_context);
+	}
+
+	JitBlockInfo* Jit::acquireBlockInfo()
+	{
+		if (m_blockInfoPool.empty())
+			return new JitBlockInfo();
+		auto* b = m_blockInfoPool.back();
+		m_blockInfoPool.pop_back();
+		b->reset();
+		return b;
+	}
+
+	void Jit::releaseBlockInfo(JitBlockInfo* _block)
+	{
+		m_blockInfoPool.push_back(_block);
+	}
+
+	void Jit::resetChains()
+	{
+		m_chains.clear();
+		m_currentChain = nullptr;
+		selectChain();
+	}
+
+	void Jit::setOptions(const JitOptions& _options)
+	{
+		m_options = _options;
+		resetChains();
+	}
+
+	template <bool Vector> void Jit::runBlock(TWord _pc)
+	{
+		callEntry(m_currentChain->getBlock(_pc, Vector)->code, this, _pc);
+	}
+
+	template <bool Vector> void Jit::entryCompileAndRun(IJit* _jit, TWord _pc)
+	{
+		static_cast<Jit*>(_jit)->m_currentChain->compileAt(_pc, true, Vector);
+	}
+
+	template <bool Vector> void Jit::entryRecompileInside(IJit* _jit, TWord _pc)
+	{
+		// A jump into a block's middle starts a new block there.
+		auto* self = static_cast<Jit*>(_jit);
+		self->notifyProgramMemWrite(_pc);
+		self->m_currentChain->compileAt(_pc, true, Vector);
+	}
+
+	template <bool Vector> void Jit::entryRunModeChanger(IJit* _jit, TWord _pc)
+	{
+		auto* self = static_cast<Jit*>(_jit);
+		self->runBlock<Vector>(_pc);
+		self->selectChain();
+	}
+
+	template <bool Vector> void Jit::entryRunProgramWriter(IJit* _jit, TWord _pc)
+	{
+		auto* self = static_cast<Jit*>(_jit);
+		self->m_runtimeData.pendingProgramWrite = -1;
+		self->runBlock<Vector>(_pc);
+		self->handleProgramWrite();
+	}
+
+	template <bool Vector> void Jit::entryRunProgramWriterModeChanger(IJit* _jit, TWord _pc)
+	{
+		auto* self = static_cast<Jit*>(_jit);
+		self->m_runtimeData.pendingProgramWrite = -1;
+		self->runBlock<Vector>(_pc);
+		self->handleProgramWrite();
+		self->selectChain();
+	}
+
+	void Jit::entryRunBlock(IJit* _jit, TWord _pc)
+	{
+		static_cast<Jit*>(_jit)->runBlock<false>(_pc);
+	}
+
+	template <bool Vector> void Jit::entryInterpret(IJit* _jit, TWord _pc)
+	{
+		auto& dsp = _jit->getDSP();
+		if (Vector)
+			InterpreterJit::interpretVector(dsp, _pc);
+		else
+			InterpreterJit::interpretStep(dsp, _pc);
+		// Translated code reads SR as it stands: the interpreter's deferred flags are settled.
+		dsp.updateDirtyCCR();
+	}
+
+	template void Jit::entryCompileAndRun<false>(IJit*, TWord);
+	template void Jit::entryCompileAndRun<true>(IJit*, TWord);
+	template void Jit::entryRecompileInside<false>(IJit*, TWord);
+	template void Jit::entryRecompileInside<true>(IJit*, TWord);
+	template void Jit::entryRunModeChanger<false>(IJit*, TWord);
+	template void Jit::entryRunModeChanger<true>(IJit*, TWord);
+	template void Jit::entryRunProgramWriter<false>(IJit*, TWord);
+	template void Jit::entryRunProgramWriter<true>(IJit*, TWord);
+	template void Jit::entryRunProgramWriterModeChanger<false>(IJit*, TWord);
+	template void Jit::entryRunProgramWriterModeChanger<true>(IJit*, TWord);
+	template void Jit::entryInterpret<false>(IJit*, TWord);
+	template void Jit::entryInterpret<true>(IJit*, TWord);
+} // namespace dsp56k

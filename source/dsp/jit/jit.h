@@ -1,0 +1,117 @@
+#pragma once
+
+// The translator: the DSP's execution engine that runs its program as x86-64 code. One lives in
+// each DSP (built by the factory createJit of the jitops library, which gives it its instruction
+// set). It owns the asmjit runtime, one block chain per mode key, the pools of compile contexts
+// and block records, the options, the hardware-loop tables, the set of volatile program addresses
+// and the record through which generated code reports a write to program memory.
+//
+// The DSP reaches translated code only through the entry functions of the current chain (IJit):
+// every step calls the entry for PC, every interrupt the vector table's entry. A reset or a change
+// of the addressing and arithmetic modes selects another chain; a write to program memory destroys
+// the code covering the word (at once for a write by the DSP core, after the writing block for a
+// write by generated code).
+//
+// Everything runs on the DSP thread; nothing blocks.
+
+#include "dsp/core/jitInterface.h"
+#include "dsp/jit/jitBlockInfo.h"
+#include "dsp/jit/jitOptions.h"
+#include "dsp/jit/jitRuntimeData.h"
+
+#include <asmjit/x86.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace dsp56k
+{
+	class JitBlockChain;
+	class JitInstructionSet;
+	struct JitCompileContext;
+
+	class Jit final : public IJit
+	{
+	public:
+		Jit(DSP& _dsp, const JitInstructionSet& _instructions);
+		~Jit() override;
+
+		// --- IJit.
+		void selectChain() override;
+		void notifyProgramMemWrite(TWord _address) override;
+		void visitBlocks(const BlockVisitor& _visitor) const override;
+		void resolveOpCache(TWord _opcode) override;
+
+		// After a block that wrote program memory: the code covering the written word is destroyed
+		// in every chain (the word becomes volatile when some chain had translated it) and its
+		// decode-cache entry reset. An address outside P memory is logged and ignored.
+		void handleProgramWrite();
+
+		// The hardware loops known to the translator (registered when a block holding a DO or DOR
+		// is installed); an existing record of _start keeps its end.
+		void addLoop(TWord _start, TWord _end);
+		void removeLoop(TWord _start);
+
+		// Pools; acquire prepares what it hands out.
+		JitCompileContext* acquireCompileContext();
+		void releaseCompileContext(JitCompileContext* _context);
+		JitBlockInfo* acquireBlockInfo();
+		void releaseBlockInfo(JitBlockInfo* _block);
+
+		// Destroys every chain and its code, then selects the chain of the present key.
+		void resetChains();
+
+		// Options take effect at once: every chain is destroyed and built again on demand.
+		void setOptions(const JitOptions& _options);
+		const JitOptions& getOptions() const { return m_options; }
+
+		asmjit::JitRuntime& getRuntime() { return m_runtime; }
+		JitBlockChain* getCurrentChain() const { return m_currentChain; }
+		const std::map<uint32_t, std::unique_ptr<JitBlockChain>>& getChains() const { return m_chains; }
+		const JitInstructionSet& getInstructions() const { return m_instructions; }
+		JitRuntimeData& getRuntimeData() { return m_runtimeData; }
+		JitBlockInfo::VolatileAddresses& getVolatileP() { return m_volatileP; }
+		const JitBlockInfo::Loops& getLoops() const { return m_loops; }
+		const JitBlockInfo::LoopEnds& getLoopEnds() const { return m_loopEnds; }
+		// No external profiler is supported yet.
+		bool hasProfiler() const { return false; }
+
+		// Receives the text of every block compiled from now on (null: none). For diagnostics: the
+		// differential harness shows the code of a stream that failed.
+		void setCodeLogger(asmjit::Logger* _logger) { m_codeLogger = _logger; }
+		asmjit::Logger* getCodeLogger() const { return m_codeLogger; }
+
+		// How deep compiles of linked children are nested right now.
+		uint32_t& compileDepth() { return m_compileDepth; }
+
+		// --- Entry functions (Win64, like translated code). The program table's and the vector
+		// table's (_Vector) differ only in which table they read.
+		template <bool Vector> static void DSP56K_JIT_ABI entryCompileAndRun(IJit* _jit, TWord _pc);
+		template <bool Vector> static void DSP56K_JIT_ABI entryRecompileInside(IJit* _jit, TWord _pc);
+		template <bool Vector> static void DSP56K_JIT_ABI entryRunModeChanger(IJit* _jit, TWord _pc);
+		template <bool Vector> static void DSP56K_JIT_ABI entryRunProgramWriter(IJit* _jit, TWord _pc);
+		template <bool Vector> static void DSP56K_JIT_ABI entryRunProgramWriterModeChanger(IJit* _jit, TWord _pc);
+		// Never installed: only counts as a block entry for linking.
+		static void DSP56K_JIT_ABI entryRunBlock(IJit* _jit, TWord _pc);
+		// An address whose block could not be compiled: the interpreter runs it.
+		template <bool Vector> static void DSP56K_JIT_ABI entryInterpret(IJit* _jit, TWord _pc);
+
+	private:
+		template <bool Vector> void runBlock(TWord _pc);
+
+		asmjit::JitRuntime m_runtime;
+		std::map<uint32_t, std::unique_ptr<JitBlockChain>> m_chains;
+		JitBlockChain* m_currentChain = nullptr;
+		JitBlockInfo::VolatileAddresses m_volatileP;
+		JitBlockInfo::Loops m_loops;
+		JitBlockInfo::LoopEnds m_loopEnds;
+		std::vector<JitCompileContext*> m_contextPool;
+		std::vector<JitBlockInfo*> m_blockInfoPool;
+		JitOptions m_options;
+		JitRuntimeData m_runtimeData;
+		const JitInstructionSet& m_instructions;
+		uint32_t m_compileDepth = 0;
+		asmjit::Logger* m_codeLogger = nullptr;
+	};
+} // namespace dsp56k

@@ -1,0 +1,395 @@
+#include "dsp/jit/jitBlockBuilder.h"
+
+#include "dsp/core/dsp.h"
+#include "dsp/jit/jitBlockChain.h"
+#include "dsp/jit/jitInstructionSet.h"
+#include "dsp/jit/jitOptions.h"
+#include "dsp/jit/jitRuntimeData.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace dsp56k
+{
+	namespace x86 = asmjit::x86;
+
+	namespace
+	{
+		// The words of the instruction at _op as the scan counts them (an undecodable word is one).
+		uint32_t expectedWords(Instruction _first, Instruction _second, TWord _op)
+		{
+			return _op == 0 ? 1 : std::max(1u, Opcodes::getInstructionLength(_first, _second, _op));
+		}
+	} // namespace
+
+	JitBlockBuilder::JitBlockBuilder(x86::Builder& _emitter, DSP& _dsp, JitRuntimeData* _runtimeData, const JitOptions* _options,
+									 const JitInstructionSet& _instructions)
+		: JitEmitContext(_emitter, _dsp.reg), m_dsp(_dsp), m_runtimeData(_runtimeData), m_options(_options), m_instructions(_instructions),
+		  m_mem(*this)
+	{
+	}
+
+	void JitBlockBuilder::reset()
+	{
+		JitEmitContext::reset();
+		m_dirtyCcr = 0;
+		m_block = nullptr;
+		m_profiling = false;
+		m_mem.setChain(nullptr);
+	}
+
+	void JitBlockBuilder::addInstructionCount(uint32_t _count)
+	{
+		builder().add(cache().memOperand(&m_dsp.reg.ictr, 4), asmjit::imm(_count));
+	}
+
+	void JitBlockBuilder::addInstructionCount(const x86::Gp& _count)
+	{
+		builder().add(cache().memOperand(&m_dsp.reg.ictr, 4), _count.r32());
+	}
+
+	asmjit::Label JitBlockBuilder::newProfilingLabel(const std::string& _name)
+	{
+		if (!m_profiling || !m_block)
+			return {};
+		auto& b = builder();
+		JitProfilingRecord r;
+		r.name = _name;
+		r.beginLabel = b.newLabel();
+		r.endLabel = b.newLabel();
+		b.bind(r.beginLabel);
+		m_block->profilingRecords.push_back(r);
+		return r.endLabel;
+	}
+
+	int JitBlockBuilder::getAddressingMode(uint32_t _i) const
+	{
+		const auto* chain = m_mem.getChain();
+		if (!chain)
+			return -1;
+		return static_cast<int>((chain->getModeKey() >> (2 * _i)) & 3);
+	}
+
+	bool JitBlockBuilder::getFixedSrModes(uint32_t& _srBits) const
+	{
+		const auto* chain = m_mem.getChain();
+		if (!chain)
+			return false;
+		_srBits = (chain->getModeKey() >> 8) & 0x300c00;
+		return true;
+	}
+
+	void JitBlockBuilder::emitLoopEnd(JitBlockInfo& _block)
+	{
+		auto& b = builder();
+		const auto end = newProfilingLabel("loop");
+		{
+			JitGpTemp t(*this);
+			JitDspRegLock sr(*this, JitSlot_SR, JitAccess::ReadWrite);
+			JitDspRegLock lc(*this, JitSlot_LC, JitAccess::ReadWrite);
+			JitDspRegLock la(*this, JitSlot_LA, JitAccess::ReadWrite);
+			JitDspRegLock pc(*this, JitSlot_PC, JitAccess::ReadWrite);
+
+			const auto done = b.newLabel();
+			const auto finish = b.newLabel();
+			b.test(sr.get().r32(), asmjit::imm(SR_LF));
+			b.jz(done);
+			b.cmp(lc.get().r32(), asmjit::imm(1));
+			b.jle(finish);
+			b.dec(lc.get().r32());
+			// Another pass: PC = SSH of the top entry, the loop's start.
+			jitRegs().getSS(pc.get());
+			b.shr(pc.get(), asmjit::imm(24));
+			b.jmp(done);
+			b.bind(finish);
+			m_instructions.emitLoopTermination(*this, _block, t.get());
+			b.bind(done);
+		}
+		if (end.isValid())
+			b.bind(end);
+	}
+
+	void JitBlockBuilder::emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock)
+	{
+		const uint32_t u = m_dirtyCcr & ~_keep;
+		if (!u)
+			return;
+		auto& b = builder();
+		const auto end = newProfilingLabel("ccrUpdate");
+		if (_isLoopBlock)
+		{
+			// While the loop goes on, the next pass writes these bits before it reads them: they
+			// are computed only when the loop is left. The others are computed in every pass.
+			const uint32_t skippable = u & _block.info.ccrWrittenBeforeRead;
+			const uint32_t always = u & ~skippable;
+			if (always)
+				m_instructions.emitCcrUpdate(*this, _block, always);
+			if (skippable)
+			{
+				const auto skip = b.newLabel();
+				{
+					JitDspRegLock pc(*this, JitSlot_PC, JitAccess::Read);
+					b.cmp(pc.get().r32(), asmjit::imm(_block.pc));
+				}
+				b.jz(skip);
+				m_instructions.emitCcrUpdate(*this, _block, skippable);
+				b.bind(skip);
+			}
+		}
+		else
+		{
+			m_instructions.emitCcrUpdate(*this, _block, u);
+		}
+		if (end.isValid())
+			b.bind(end);
+	}
+
+	x86::Gp JitBlockBuilder::pcForChildSelection()
+	{
+		auto r = cache().acquire(JitSlot_PC, JitAccess::Read);
+		if (JitRegSaveStack::isNonVolatileGp(r))
+		{
+			// The epilogue restores that register before the children are called.
+			builder().mov(x86::eax, r.r32());
+			r = x86::rax;
+		}
+		return r;
+	}
+
+	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
+							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling)
+	{
+		auto& b = builder();
+		auto& info = _block.info;
+
+		// 1
+		m_block = &_block;
+		m_profiling = _profiling;
+		_block.beingEmitted = true;
+		m_mem.setChain(_chain);
+		_block.pc = _pc;
+		_block.words = 0;
+		_block.name.clear();
+		_block.servesInterrupt = _servesInterrupt;
+
+		// 2, 3: the first register-block access loads r8; the entry pushes go right after it.
+		cache().memOperand(&m_dsp.reg.ictr, 4);
+		auto* entryPoint = b.cursor();
+		const auto loopBegin = b.newNamedLabel("loopBegin");
+		b.bind(loopBegin);
+		auto* countPoint = b.cursor();
+
+		// 4
+		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
+
+		// 5: the fall-through address, overwritten where the program branches.
+		if (!_servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional))
+		{
+			const DspValue next(*this, _pc + info.scanWords, DspValue::Origin::Immediate24);
+			cache().write(JitSlot_PC, next);
+		}
+
+		// 6
+		uint32_t specialWrites = 0;
+		const TWord* p = m_dsp.memory().p();
+		const auto& opcodes = m_dsp.getOpcodes();
+		while (_block.words < info.scanWords)
+		{
+			const TWord a = _pc + _block.words;
+			const TWord op = p[a];
+			const TWord next = p[a + 1];
+
+			const size_t record = _block.profilingRecords.size();
+			if (m_profiling)
+			{
+				JitProfilingRecord r;
+				r.address = static_cast<int32_t>(a);
+				r.opcode = op;
+				r.nextWord = next;
+				r.beginLabel = b.newLabel();
+				r.endLabel = b.newLabel();
+				b.bind(r.beginLabel);
+				_block.profilingRecords.push_back(r);
+			}
+
+			if (m_options->nopBetweenInstructions)
+				b.nop();
+			const auto result = m_instructions.emitInstruction(*this, _block, a, op, next);
+			if (m_options->nopBetweenInstructions)
+				b.nop();
+
+			Instruction first, second;
+			opcodes.getInstructionTypes(op, first, second);
+			const bool rep = (Opcodes::getFlags(first, second) & (OpcodeInfo::RepImmediate | OpcodeInfo::RepOperand)) != 0;
+			const uint32_t expected = expectedWords(first, second, op);
+			if (result.words == 0 || _block.words + result.words > info.scanWords || (!rep && result.words != expected))
+			{
+				std::stringstream ss;
+				ss << "the code of the instruction at P:$" << std::hex << a << " took " << result.words << " words, the scan counted "
+				   << expected;
+				throw JitCompileError(ss.str());
+			}
+
+			if (m_profiling)
+			{
+				auto& r = _block.profilingRecords[record];
+				r.words = result.words;
+				r.instructions = rep ? 2 : 1;
+				b.bind(r.endLabel);
+			}
+
+			specialWrites |= result.specialWrites;
+			_block.lastOpcode = op;
+			_block.lastNextWord = next;
+			_block.words += result.words;
+			++_block.instructionCount;
+			_block.lastInstructionWords = result.words;
+			info.ccrRead |= result.ccrRead;
+			info.ccrWritten |= result.ccrWritten;
+			info.ccrWrittenBeforeRead |= result.ccrWritten & ~info.ccrRead;
+		}
+
+		// 7: links to finished successors. A block serving an interrupt links nothing: what it
+		// jumps to runs as the interrupted program's next step, as without translation.
+		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
+		JitBlockInfo* branchChild = nullptr;
+		JitBlockInfo* fallChild = nullptr;
+		bool conditional = false;
+		TWord branchTarget = 0;
+		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
+		if (_chain && !_servesInterrupt && !modeChange)
+		{
+			const TWord end = _pc + _block.words;
+			if (info.endReason == JitBlockInfo::EndReasonBranch && info.branchTarget != -1)
+			{
+				conditional = info.branchIsConditional;
+				if (info.branchTarget == static_cast<int32_t>(0xff000000))
+				{
+					_block.firstChild = static_cast<int32_t>(0xff000000);
+				}
+				else if (static_cast<TWord>(info.branchTarget) < _pc || static_cast<TWord>(info.branchTarget) >= end)
+				{
+					branchTarget = static_cast<TWord>(info.branchTarget);
+					branchChild = _chain->getChildBlock(&_block, branchTarget, true);
+					if (branchChild)
+					{
+						branchChild->addParent(_pc);
+						_block.firstChild = info.branchTarget;
+						// Without the branch child the not-taken path could not be told apart.
+						if (conditional)
+						{
+							fallChild = _chain->getChildBlock(&_block, end, true);
+							if (fallChild)
+							{
+								fallChild->addParent(_pc);
+								_block.secondChild = static_cast<int32_t>(end);
+							}
+						}
+					}
+				}
+			}
+			else if (!isLoopBlock &&
+					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile) &&
+					 !specialWrites)
+			{
+				fallChild = _chain->getChildBlock(&_block, end, false);
+				if (fallChild)
+				{
+					_block.firstChild = static_cast<int32_t>(end);
+					fallChild->addParent(_pc);
+				}
+			}
+		}
+		_block.callDepth = 1 + std::max(branchChild ? branchChild->callDepth : 0, fallChild ? fallChild->callDepth : 0);
+
+		// 8
+		b.setCursor(countPoint);
+		addInstructionCount(_block.instructionCount);
+		b.setCursor(b.lastNode());
+
+		// 9
+		if (info.endReason == JitBlockInfo::EndReasonLoopEnd)
+			emitLoopEnd(_block);
+
+		// 10: pending CCR bits, except those every path into a linked child writes before reading.
+		// A conditional branch with only its branch child linked returns on the other path, where
+		// anything may read them.
+		uint32_t keep = 0;
+		if (branchChild && fallChild)
+			keep = branchChild->info.ccrWrittenBeforeRead & fallChild->info.ccrWrittenBeforeRead;
+		else if (branchChild && !conditional)
+			keep = branchChild->info.ccrWrittenBeforeRead;
+		else if (fallChild)
+			keep = fallChild->info.ccrWrittenBeforeRead;
+		emitCcrFlush(_block, keep, isLoopBlock);
+
+		// 11
+		const auto releaseEnd = newProfilingLabel("release");
+		x86::Gp pcReg;
+		if ((branchChild && conditional) || isLoopBlock)
+			pcReg = pcForChildSelection();
+
+		// 12-15
+		endBlock(entryPoint,
+				 [&]()
+				 {
+					 if (isLoopBlock)
+					 {
+						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
+						 b.jz(loopBegin);
+					 }
+				 });
+
+		// 16
+		if (_block.words == 0)
+		{
+			if (releaseEnd.isValid())
+				b.bind(releaseEnd);
+			_block.beingEmitted = false;
+			return false;
+		}
+
+		// 17
+		if (branchChild || fallChild)
+		{
+			stack().callWithSavedRegs(
+				[&]()
+				{
+					if (branchChild && conditional && fallChild)
+					{
+						const auto elseLabel = b.newLabel();
+						const auto endLabel = b.newLabel();
+						b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
+						b.jnz(elseLabel);
+						b.call(asmjit::imm(reinterpret_cast<const void*>(branchChild->code)));
+						b.jmp(endLabel);
+						b.bind(elseLabel);
+						b.call(asmjit::imm(reinterpret_cast<const void*>(fallChild->code)));
+						b.bind(endLabel);
+					}
+					else if (branchChild && conditional)
+					{
+						const auto skip = b.newLabel();
+						b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
+						b.jnz(skip);
+						b.call(asmjit::imm(reinterpret_cast<const void*>(branchChild->code)));
+						b.bind(skip);
+					}
+					else
+					{
+						const auto* child = branchChild ? branchChild : fallChild;
+						b.call(asmjit::imm(reinterpret_cast<const void*>(child->code)));
+					}
+				},
+				true);
+			stack().clear();
+		}
+
+		// 18
+		if (releaseEnd.isValid())
+			b.bind(releaseEnd);
+		_block.beingEmitted = false;
+		return true;
+	}
+} // namespace dsp56k

@@ -1,0 +1,96 @@
+#pragma once
+
+// Turns one scanned range of DSP instructions into one x86-64 function: runs the scan, emits each
+// instruction through the instruction set, adds the block's instruction count to ICTR, emits the
+// hardware-loop end of blocks that end where a DO loop ends, flushes lazily kept condition codes,
+// writes the register cache back, inserts the saves of the callee-saved registers the block used,
+// links the block to finished successors and calls them. Lives in a pooled compile context and
+// is reused for block after block.
+//
+// The block contract, kept by every block it builds (see README.md beside this file):
+// - a Win64 function called with (Jit, pc), both ignored; it loads r8 with the register block
+//   itself and addresses every DSP register relative to r8;
+// - it saves and restores the callee-saved host registers it uses and keeps the stack aligned for
+//   its calls;
+// - each pass adds its instruction count to ICTR once (a native loop once per iteration);
+// - when it returns or calls a child, every DSP register it changed is stored, the CCR bits it
+//   kept pending are stored except those every linked child writes before reading, and PC holds
+//   the address to run next; a block serving an interrupt leaves PC alone unless an instruction
+//   writes it;
+// - no peripheral tick, interrupt or chain switch happens inside it; it calls at most two finished
+//   child blocks, after its epilogue.
+//
+// Compiling (DSP) thread only. A failure of the building blocks throws JitCompileError, which the
+// block chain catches.
+
+#include "dsp/jit/jitBlockInfo.h"
+#include "dsp/jit/jitEmitContext.h"
+#include "dsp/jit/jitMemAccess.h"
+
+#include <asmjit/x86.h>
+
+#include <string>
+
+namespace dsp56k
+{
+	class DSP;
+	class JitBlockChain;
+	class JitInstructionSet;
+	struct JitOptions;
+	struct JitRuntimeData;
+
+	class JitBlockBuilder : public JitEmitContext
+	{
+	public:
+		JitBlockBuilder(asmjit::x86::Builder& _emitter, DSP& _dsp, JitRuntimeData* _runtimeData, const JitOptions* _options,
+						const JitInstructionSet& _instructions);
+
+		// Prepares a pooled builder for the next block.
+		void reset();
+
+		// Translates the block at _pc into _block; true when it has at least one instruction.
+		// _chain (may be null for a block built outside a chain) receives the links;
+		// _servesInterrupt: the block runs the two words of an interrupt vector.
+		bool emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt, const JitCacheEntries& _entries,
+				  const JitBlockInfo::VolatileAddresses& _volatile, const JitBlockInfo::Loops& _loops,
+				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling);
+
+		// add dword [r8 + ICTR], _count.
+		void addInstructionCount(uint32_t _count);
+		void addInstructionCount(const asmjit::x86::Gp& _count);
+
+		// Without a profiler an invalid label. With one: a region record named _name whose begin
+		// is bound here; the caller binds the returned end label where the region ends.
+		asmjit::Label newProfilingLabel(const std::string& _name);
+
+		// The addressing mode of Mi fixed by the chain's mode key (0 linear, 1 modulo, 2 multiple
+		// wrap-around, 3 bit reverse), -1 without a chain.
+		int getAddressingMode(uint32_t _i) const;
+		// SR's S0, S1, SM and RM as the chain's key fixes them, at their SR positions; false
+		// without a chain.
+		bool getFixedSrModes(uint32_t& _srBits) const;
+
+		DSP& dsp() const { return m_dsp; }
+		JitRuntimeData& runtimeData() const { return *m_runtimeData; }
+		const JitOptions& options() const { return *m_options; }
+		JitMemAccess& mem() { return m_mem; }
+		const JitInstructionSet& instructions() const { return m_instructions; }
+		// CCR bits computed lazily and not yet stored in SR.
+		uint32_t& dirtyCcr() { return m_dirtyCcr; }
+		JitBlockInfo* block() const { return m_block; }
+
+	private:
+		void emitLoopEnd(JitBlockInfo& _block);
+		void emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
+		asmjit::x86::Gp pcForChildSelection();
+
+		DSP& m_dsp;
+		JitRuntimeData* m_runtimeData;
+		const JitOptions* m_options;
+		const JitInstructionSet& m_instructions;
+		JitMemAccess m_mem;
+		uint32_t m_dirtyCcr = 0;
+		JitBlockInfo* m_block = nullptr;
+		bool m_profiling = false;
+	};
+} // namespace dsp56k

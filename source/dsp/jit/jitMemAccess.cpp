@@ -1,0 +1,600 @@
+#include "dsp/jit/jitMemAccess.h"
+
+#include "dsp/core/dsp.h"
+#include "dsp/jit/jitBlockBuilder.h"
+#include "dsp/jit/jitOptions.h"
+#include "dsp/jit/jitRuntimeHelpers.h"
+
+namespace dsp56k
+{
+	namespace x86 = asmjit::x86;
+	using Origin = DspValue::Origin;
+
+	namespace
+	{
+		constexpr bool isPowerOfTwo(uint32_t _v)
+		{
+			return _v && !(_v & (_v - 1));
+		}
+
+		uint32_t periphIndex(EMemArea _area)
+		{
+			return _area == MemArea_Y ? 1 : 0;
+		}
+
+		bool isArgumentRegister(const x86::Gp& _r)
+		{
+			const auto id = _r.id();
+			return id == x86::Gp::kIdCx || id == x86::Gp::kIdDx || id == 8 || id == 9;
+		}
+	} // namespace
+
+	JitMemAccess::JitMemAccess(JitBlockBuilder& _builder) : m_builder(_builder) {}
+
+	x86::Builder& JitMemAccess::builder() const
+	{
+		return m_builder.builder();
+	}
+
+	const JitOptions& JitMemAccess::options() const
+	{
+		return m_builder.options();
+	}
+
+	bool JitMemAccess::isValidAddress(EMemArea _area, TWord _address) const
+	{
+		return m_builder.dsp().memory().isValidAddress(_area, _address);
+	}
+
+	// --- Host memory
+
+	void JitMemAccess::loadHostAddress(const x86::Gp& _reg64, const void* _host)
+	{
+		auto& cache = m_builder.cache();
+		if (cache.isReachable(_host))
+			builder().lea(_reg64.r64(), cache.memOperand(_host, 8));
+		else
+			builder().mov(_reg64.r64(), asmjit::imm(_host));
+	}
+
+	void JitMemAccess::loadSized(const x86::Gp& _dst, const x86::Mem& _mem)
+	{
+		switch (_mem.size())
+		{
+		case 1:
+			builder().movzx(_dst.r32(), _mem);
+			break;
+		case 4:
+			builder().mov(_dst.r32(), _mem);
+			break;
+		case 8:
+			builder().mov(_dst.r64(), _mem);
+			break;
+		default:
+			break;
+		}
+	}
+
+	void JitMemAccess::storeSized(const x86::Mem& _mem, const x86::Gp& _src)
+	{
+		switch (_mem.size())
+		{
+		case 1:
+			builder().mov(_mem, _src.r8());
+			break;
+		case 4:
+			builder().mov(_mem, _src.r32());
+			break;
+		case 8:
+			builder().mov(_mem, _src.r64());
+			break;
+		default:
+			break;
+		}
+	}
+
+	void JitMemAccess::storeToHost(const void* _host, const x86::Gp& _reg, uint32_t _size)
+	{
+		if (_size != 1 && _size != 4 && _size != 8)
+			return;
+		auto& cache = m_builder.cache();
+		if (cache.isReachable(_host))
+		{
+			storeSized(cache.memOperand(_host, _size), _reg);
+			return;
+		}
+		JitScratchLock rax(m_builder);
+		builder().mov(x86::rax, asmjit::imm(_host));
+		storeSized(x86::ptr(x86::rax, 0, _size), _reg);
+	}
+
+	void JitMemAccess::storeToHost(const void* _host, DspValue& _value)
+	{
+		if (_value.isConstant())
+			storeImmediate(_host, static_cast<uint32_t>(_value.getImmediate()));
+		else
+			storeToHost(_host, _value.get(), 4);
+	}
+
+	void JitMemAccess::storeImmediate(const void* _host, uint32_t _value)
+	{
+		auto& cache = m_builder.cache();
+		if (cache.isReachable(_host))
+		{
+			builder().mov(cache.memOperand(_host, 4), asmjit::imm(_value));
+			return;
+		}
+		JitGpTemp t(m_builder);
+		builder().mov(t.r32(), asmjit::imm(_value));
+		storeToHost(_host, t.get(), 4);
+	}
+
+	void JitMemAccess::storeImmediate(const void* _host, uint64_t _value)
+	{
+		JitGpTemp t(m_builder);
+		builder().mov(t.get(), asmjit::imm(_value));
+		storeToHost(_host, t.get(), 8);
+	}
+
+	// --- Operands of DSP words
+
+	x86::Mem JitMemAccess::operandAbs(EMemArea _area, TWord _address, JitDspTempSlot& _base, JitDspTempSlot* _pBase)
+	{
+		const auto& memory = m_builder.dsp().memory();
+		// P's pointer reaches the shared external words in both memory layouts.
+		const EMemArea area = _address >= memory.getBridgedMemoryAddress() ? MemArea_P : _area;
+		const bool havePBase = _pBase && _pBase->isAcquired();
+
+		if (havePBase && area == MemArea_P && _address == 0)
+			return x86::dword_ptr(_pBase->get());
+
+		const TWord* host = memory.getMemAreaPtr(area) + _address;
+		auto& cache = m_builder.cache();
+		if (cache.isReachable(host))
+			return cache.memOperand(host, 4);
+
+		if (!havePBase)
+		{
+			_base.acquire();
+			builder().mov(_base.get(), asmjit::imm(host));
+			return x86::dword_ptr(_base.get());
+		}
+		const auto disp = reinterpret_cast<intptr_t>(host) - reinterpret_cast<intptr_t>(memory.p());
+		return x86::dword_ptr(_pBase->get(), static_cast<int32_t>(disp));
+	}
+
+	x86::Mem JitMemAccess::operandReg(EMemArea _area, const x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase)
+	{
+		const auto& memory = m_builder.dsp().memory();
+		auto& cache = m_builder.cache();
+		const auto ra = _ra.r64();
+
+		const auto indexed = [&](const void* _areaPtr) -> x86::Mem
+		{
+			if (cache.isReachable(_areaPtr))
+			{
+				auto m = cache.memOperand(_areaPtr, 4);
+				m.setIndex(ra, 2);
+				return m;
+			}
+			_base.acquire();
+			loadHostAddress(_base.get(), _areaPtr);
+			return x86::dword_ptr(_base.get(), ra, 2);
+		};
+
+		if (_area == MemArea_P)
+		{
+			if (_pBase.isAcquired())
+				return x86::dword_ptr(_pBase.get(), ra, 2);
+			return indexed(memory.p());
+		}
+
+		if (memory.hasMemoryBuffer())
+			return indexed(memory.getMemAreaPtr(_area));
+
+		// The fallback block: X and Y words from the bridge on are reached through P's pointer.
+		if (!_pBase.isAcquired())
+		{
+			_pBase.acquire();
+			loadHostAddress(_pBase.get(), memory.p());
+		}
+		_base.acquire();
+		loadHostAddress(_base.get(), memory.getMemAreaPtr(_area));
+		builder().cmp(_ra.r32(), asmjit::imm(memory.getBridgedMemoryAddress()));
+		builder().cmovge(_base.get(), _pBase.get());
+		return x86::dword_ptr(_base.get(), ra, 2);
+	}
+
+	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy)
+	{
+		const TWord size = m_builder.dsp().memory().areaSize(_area);
+		if (!isPowerOfTwo(size))
+			return _address.get().r64();
+
+		// Reducing the address must not change the DSP register it may be.
+		if (_address.isTemp())
+		{
+			builder().and_(_address.get().r32(), asmjit::imm(size - 1));
+			return _address.get().r64();
+		}
+		_copy.temp(Origin::Temp24);
+		_address.copyTo(_copy.get());
+		builder().and_(_copy.get(), asmjit::imm(size - 1));
+		return _copy.get().r64();
+	}
+
+	// --- Reads
+
+	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy, const asmjit::Label& _skip)
+	{
+		const TWord size = m_builder.dsp().memory().areaSize(_area);
+		const auto ra = readAddress(_area, _address, _copy);
+		if (!isPowerOfTwo(size))
+		{
+			builder().cmp(ra.r32(), asmjit::imm(size));
+			builder().jge(_skip);
+		}
+		return ra;
+	}
+
+	template <typename TUse> void JitMemAccess::forLWords(TWord _address, TUse&& _use)
+	{
+		const auto& memory = m_builder.dsp().memory();
+		JitDspTempSlot base(m_builder);
+		const auto mx = operandAbs(MemArea_X, _address, base, nullptr);
+		_use(mx, false);
+		if (_address >= memory.getBridgedMemoryAddress())
+		{
+			// One shared word: both halves address it.
+			_use(mx, true);
+			return;
+		}
+		if (base.isAcquired())
+		{
+			builder().add(base.get(), asmjit::imm(reinterpret_cast<intptr_t>(memory.y()) - reinterpret_cast<intptr_t>(memory.x())));
+			_use(x86::dword_ptr(base.get()), true);
+			return;
+		}
+		JitDspTempSlot baseY(m_builder);
+		_use(operandAbs(MemArea_Y, _address, baseY, nullptr), true);
+	}
+
+	void JitMemAccess::readDspMem(DspValue& _dst, EMemArea _area, DspValue& _address, JitDspTempSlot& _pBase)
+	{
+		auto& b = builder();
+		const auto skip = b.newLabel();
+		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
+		const auto ra = readAddress(_area, _address, copy, skip);
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		JitDspTempSlot base(m_builder);
+		b.mov(_dst.get().r32(), operandReg(_area, ra, base, _pBase));
+		b.bind(skip);
+	}
+
+	void JitMemAccess::readDspMemAbs(DspValue& _dst, EMemArea _area, TWord _address, JitDspTempSlot* _pBase)
+	{
+		if (!isValidAddress(_area, _address))
+		{
+			// Memory's own read gives 0 for a word that does not exist.
+			if (!_dst.hasRegister())
+				_dst.temp(Origin::Temp24);
+			builder().xor_(_dst.get().r32(), _dst.get().r32());
+			return;
+		}
+		JitDspTempSlot base(m_builder);
+		const auto m = operandAbs(_area, _address, base, _pBase);
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		builder().mov(_dst.get().r32(), m);
+	}
+
+	void JitMemAccess::readDspMemEa(DspValue& _dst, EMemArea _area, DspValue& _address)
+	{
+		if (_address.isConstant())
+			return readDspMemAbs(_dst, _area, static_cast<TWord>(_address.getImmediate()));
+		JitDspTempSlot pBase(m_builder);
+		readDspMem(_dst, _area, _address, pBase);
+	}
+
+	void JitMemAccess::readDspMemXY(DspValue& _dstX, DspValue& _dstY, DspValue& _addressX, DspValue& _addressY)
+	{
+		JitDspTempSlot pBase(m_builder);
+		const auto half = [&](DspValue& _dst, EMemArea _area, DspValue& _address)
+		{
+			if (_address.isConstant())
+				readDspMemAbs(_dst, _area, static_cast<TWord>(_address.getImmediate()), &pBase);
+			else
+				readDspMem(_dst, _area, _address, pBase);
+		};
+		half(_dstX, MemArea_X, _addressX);
+		half(_dstY, MemArea_Y, _addressY);
+	}
+
+	void JitMemAccess::readDspMemL(DspValue& _dstX, DspValue& _dstY, DspValue& _address)
+	{
+		if (_address.isConstant())
+			return readDspMemL(_dstX, _dstY, static_cast<TWord>(_address.getImmediate()));
+
+		auto& b = builder();
+		const auto skip = b.newLabel();
+		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
+		const auto ra = readAddress(MemArea_X, _address, copy, skip);
+		if (!_dstX.hasRegister())
+			_dstX.temp(Origin::Temp24);
+		if (!_dstY.hasRegister())
+			_dstY.temp(Origin::Temp24);
+		JitDspTempSlot pBase(m_builder);
+		{
+			JitDspTempSlot base(m_builder);
+			b.mov(_dstX.get().r32(), operandReg(MemArea_X, ra, base, pBase));
+		}
+		{
+			JitDspTempSlot base(m_builder);
+			b.mov(_dstY.get().r32(), operandReg(MemArea_Y, ra, base, pBase));
+		}
+		b.bind(skip);
+	}
+
+	void JitMemAccess::readDspMemL(DspValue& _dstX, DspValue& _dstY, TWord _address)
+	{
+		auto& b = builder();
+		if (!_dstX.hasRegister())
+			_dstX.temp(Origin::Temp24);
+		if (!_dstY.hasRegister())
+			_dstY.temp(Origin::Temp24);
+		if (_address >= m_builder.dsp().memory().areaSize(MemArea_X))
+		{
+			b.xor_(_dstX.get().r32(), _dstX.get().r32());
+			b.xor_(_dstY.get().r32(), _dstY.get().r32());
+			return;
+		}
+		forLWords(_address, [&](const x86::Mem& _m, bool _y) { b.mov((_y ? _dstY : _dstX).get().r32(), _m); });
+	}
+
+	// --- Writes
+
+	void JitMemAccess::storeWord(const x86::Mem& _mem, DspValue& _value)
+	{
+		if (_value.isConstant())
+			builder().mov(_mem, asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
+		else
+			storeSized(_mem, _value.get());
+	}
+
+	void JitMemAccess::writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value)
+	{
+		auto& b = builder();
+		const auto ra = _address.get();
+		const bool valueImm = _value.isConstant();
+		const auto value = valueImm ? x86::Gp() : _value.get();
+
+		JitCallArgReg arg0(m_builder, 0);
+		JitCallArgReg arg1(m_builder, 1);
+		JitCallArgReg arg2(m_builder, 2);
+		JitCallArgReg arg3(m_builder, 3);
+
+		m_builder.stack().callWithSavedRegs(
+			[&]()
+			{
+				// No source is overwritten before it is read.
+				if (valueImm)
+				{
+					b.mov(x86::r8d, ra.r32());
+					b.mov(x86::r9d, asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
+				}
+				else if (isArgumentRegister(ra) && isArgumentRegister(value))
+				{
+					JitScratchLock rax(m_builder);
+					b.mov(x86::eax, value.r32());
+					b.mov(x86::r8d, ra.r32());
+					b.mov(x86::r9d, x86::eax);
+				}
+				else if (isArgumentRegister(value))
+				{
+					b.mov(x86::r9d, value.r32());
+					b.mov(x86::r8d, ra.r32());
+				}
+				else
+				{
+					b.mov(x86::r8d, ra.r32());
+					b.mov(x86::r9d, value.r32());
+				}
+				b.mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
+				b.mov(x86::edx, asmjit::imm(static_cast<uint32_t>(_area)));
+				b.call(asmjit::imm(reinterpret_cast<const void*>(&JitRuntimeHelpers::writeMemWord)));
+			});
+	}
+
+	void JitMemAccess::writeDspMem(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _pBase)
+	{
+		if (options().memWritesViaHelper)
+			return writeViaHelper(_area, _address, _value);
+
+		const TWord size = m_builder.dsp().memory().areaSize(_area);
+		auto& b = builder();
+		const auto skip = b.newLabel();
+		const auto ra = _address.get().r64();
+		b.cmp(ra.r32(), asmjit::imm(size));
+		b.jge(skip);
+		{
+			JitDspTempSlot base(m_builder);
+			storeWord(operandReg(_area, ra, base, _pBase), _value);
+		}
+		b.bind(skip);
+	}
+
+	void JitMemAccess::writeDspMemAbs(EMemArea _area, TWord _address, DspValue& _value, JitDspTempSlot* _pBase)
+	{
+		if (options().memWritesViaHelper)
+		{
+			DspValue address(m_builder);
+			address.temp(Origin::Temp24);
+			builder().mov(address.get(), asmjit::imm(_address));
+			return writeViaHelper(_area, address, _value);
+		}
+		if (!isValidAddress(_area, _address))
+			return;
+		JitDspTempSlot base(m_builder);
+		storeWord(operandAbs(_area, _address, base, _pBase), _value);
+	}
+
+	void JitMemAccess::writeDspMemEa(EMemArea _area, DspValue& _address, DspValue& _value)
+	{
+		if (_address.isConstant())
+			return writeDspMemAbs(_area, static_cast<TWord>(_address.getImmediate()), _value);
+		JitDspTempSlot pBase(m_builder);
+		writeDspMem(_area, _address, _value, pBase);
+	}
+
+	void JitMemAccess::writeDspMemXY(DspValue& _addressX, DspValue& _valueX, DspValue& _addressY, DspValue& _valueY)
+	{
+		JitDspTempSlot pBase(m_builder);
+		const auto half = [&](EMemArea _area, DspValue& _address, DspValue& _value)
+		{
+			if (_address.isConstant())
+				writeDspMemAbs(_area, static_cast<TWord>(_address.getImmediate()), _value, &pBase);
+			else
+				writeDspMem(_area, _address, _value, pBase);
+		};
+		half(MemArea_X, _addressX, _valueX);
+		half(MemArea_Y, _addressY, _valueY);
+	}
+
+	void JitMemAccess::writeDspMemL(DspValue& _address, DspValue& _valueX, DspValue& _valueY)
+	{
+		if (_address.isConstant())
+			return writeDspMemL(static_cast<TWord>(_address.getImmediate()), _valueX, _valueY);
+
+		const TWord size = m_builder.dsp().memory().areaSize(MemArea_X);
+		auto& b = builder();
+		const auto skip = b.newLabel();
+		const auto ra = _address.get().r64();
+		b.cmp(ra.r32(), asmjit::imm(size));
+		b.jge(skip);
+		JitDspTempSlot pBase(m_builder);
+		{
+			JitDspTempSlot base(m_builder);
+			storeWord(operandReg(MemArea_X, ra, base, pBase), _valueX);
+		}
+		{
+			JitDspTempSlot base(m_builder);
+			storeWord(operandReg(MemArea_Y, ra, base, pBase), _valueY);
+		}
+		b.bind(skip);
+	}
+
+	void JitMemAccess::writeDspMemL(TWord _address, DspValue& _valueX, DspValue& _valueY)
+	{
+		// At a shared word the Y word is the one that remains.
+		if (_address < m_builder.dsp().memory().areaSize(MemArea_X))
+			forLWords(_address, [&](const x86::Mem& _m, bool _y) { storeWord(_m, _y ? _valueY : _valueX); });
+	}
+
+	// --- Peripherals
+
+	void JitMemAccess::callPeriph(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
+								  DspValue* _fourthReg)
+	{
+		auto& b = builder();
+		JitCallArgReg arg0(m_builder, 0);
+		JitCallArgReg arg1(m_builder, 1);
+		JitCallArgReg arg2(m_builder, 2);
+		JitCallArgReg arg3(m_builder, 3);
+
+		m_builder.stack().callWithSavedRegs(
+			[&]()
+			{
+				// The fourth argument first: a value in rdx must be read before edx is set.
+				if (_fourthReg)
+				{
+					const auto v = _fourthReg->get();
+					if (v.id() != 9)
+						b.mov(x86::r9d, v.r32());
+				}
+				else
+				{
+					b.mov(x86::r9d, asmjit::imm(_fourth));
+				}
+				b.mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
+				b.mov(x86::edx, asmjit::imm(periphIndex(_area)));
+				if (_addressReg)
+					b.mov(x86::r8d, _addressReg->get().r32());
+				else
+					b.mov(x86::r8d, asmjit::imm(_address));
+				b.call(asmjit::imm(_helper));
+			});
+	}
+
+	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id)
+	{
+		auto& dsp = m_builder.dsp();
+		if (TWord* storage = dsp.getPeriph(periphIndex(_area))->getRegisterPointer(_address))
+		{
+			auto& cache = m_builder.cache();
+			if (!_dst.hasRegister())
+				_dst.temp(Origin::Temp24);
+			if (cache.isReachable(storage))
+			{
+				builder().mov(_dst.get().r32(), cache.memOperand(storage, 4));
+			}
+			else
+			{
+				builder().mov(_dst.get().r64(), asmjit::imm(storage));
+				builder().mov(_dst.get().r32(), x86::dword_ptr(_dst.get().r64()));
+			}
+			return;
+		}
+		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriph), _area, nullptr, _address, static_cast<uint32_t>(_id),
+				   nullptr);
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		builder().mov(_dst.get().r32(), x86::eax);
+	}
+
+	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
+	{
+		if (_address.isConstant())
+			return readPeriph(_dst, _area, static_cast<TWord>(_address.getImmediate()), _id);
+
+		// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
+		DspValue copy(m_builder);
+		DspValue* address = &_address;
+		if (isArgumentRegister(_address.get()))
+		{
+			copy.temp(Origin::Temp24);
+			_address.copyTo(copy.get());
+			address = &copy;
+		}
+		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriph), _area, address, 0, static_cast<uint32_t>(_id), nullptr);
+		copy.release();
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		builder().mov(_dst.get().r32(), x86::eax);
+	}
+
+	void JitMemAccess::writePeriph(EMemArea _area, TWord _address, DspValue& _value)
+	{
+		const bool imm = _value.isConstant();
+		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph), _area, nullptr, _address,
+				   imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
+	}
+
+	void JitMemAccess::writePeriph(EMemArea _area, DspValue& _address, DspValue& _value)
+	{
+		if (_address.isConstant())
+			return writePeriph(_area, static_cast<TWord>(_address.getImmediate()), _value);
+
+		DspValue copy(m_builder);
+		DspValue* address = &_address;
+		if (isArgumentRegister(_address.get()))
+		{
+			copy.temp(Origin::Temp24);
+			_address.copyTo(copy.get());
+			address = &copy;
+		}
+		const bool imm = _value.isConstant();
+		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph), _area, address, 0,
+				   imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
+	}
+} // namespace dsp56k

@@ -1,0 +1,116 @@
+#pragma once
+
+// The code a block emits to read and write DSP memory (X, Y, P and L, the X:Y pair at one
+// address), peripheral registers, and host memory such as the register block and the JIT's own
+// records. DSP memory is a host array of 32-bit slots, one per 24-bit word; generated code indexes
+// it directly. Calls out of generated code happen only for peripheral registers without plain
+// storage and, with the option memWritesViaHelper, for word writes.
+//
+// Address rules, the same as Memory's (Memory::get / set): from the bridge (0x80000) up to
+// 0x800000 X, Y and P name one shared external word; a constant address outside every area reads
+// 0 and writes nothing. A register address is reduced to its area for reads (and with the area
+// size less one, so X:(R0) with R0 = 0x800005 reads X:5 and P:(R1) with R1 = 0x2003 reads P:3)
+// and skipped for writes at or above the area size. Both memory layouts are served: the shared
+// mapping, where every area's pointer reaches the external words, and the fallback block, where
+// only P's pointer does (X and Y accesses there are bridged by a cmov).
+//
+// Which accesses go to the peripherals ($FFFF80 and up in X and Y) is the callers' choice; every
+// peripheral read carries the id of the instruction that makes it.
+//
+// Emission runs on the compiling (DSP) thread; the helpers it calls run on the DSP thread inside
+// a block. Values are DspValue operands; an address register holds a 24-bit word address.
+
+#include "dsp/core/memArea.h"
+#include "dsp/core/opcodeTypes.h"
+#include "dsp/core/types.h"
+#include "dsp/jit/jitDspValue.h"
+
+#include <asmjit/x86.h>
+
+namespace dsp56k
+{
+	class JitBlockBuilder;
+	class JitBlockChain;
+	struct JitOptions;
+
+	class JitMemAccess
+	{
+	public:
+		explicit JitMemAccess(JitBlockBuilder& _builder);
+
+		// The chain the block is compiled for; its mode key fixes the addressing modes.
+		void setChain(JitBlockChain* _chain) { m_chain = _chain; }
+		JitBlockChain* getChain() const { return m_chain; }
+
+		// --- Host memory.
+		// lea reg, [r8 + disp] when r8 reaches the address, else mov reg, imm64.
+		void loadHostAddress(const asmjit::x86::Gp& _reg64, const void* _host);
+		// By the operand size of _mem: 1 byte movzx, 4 bytes mov r32, 8 bytes mov r64.
+		void loadSized(const asmjit::x86::Gp& _dst, const asmjit::x86::Mem& _mem);
+		void storeSized(const asmjit::x86::Mem& _mem, const asmjit::x86::Gp& _src);
+		// _size 1, 4 or 8 bytes.
+		void storeToHost(const void* _host, const asmjit::x86::Gp& _reg, uint32_t _size);
+		// An immediate value through storeImmediate, a register value with 4 bytes.
+		void storeToHost(const void* _host, DspValue& _value);
+		void storeImmediate(const void* _host, uint32_t _value);
+		void storeImmediate(const void* _host, uint64_t _value);
+
+		// --- DSP memory words (area P, X or Y).
+		// Reads: _dst gets a 24-bit temporary when it holds no register. A constant address outside
+		// every area loads 0.
+		void readDspMem(DspValue& _dst, EMemArea _area, DspValue& _address, JitDspTempSlot& _pBase);
+		void readDspMemAbs(DspValue& _dst, EMemArea _area, TWord _address, JitDspTempSlot* _pBase = nullptr);
+		// An immediate address takes the constant form, any other the register form.
+		void readDspMemEa(DspValue& _dst, EMemArea _area, DspValue& _address);
+		// X then Y, sharing one P base.
+		void readDspMemXY(DspValue& _dstX, DspValue& _dstY, DspValue& _addressX, DspValue& _addressY);
+		// The X and the Y word at one address.
+		void readDspMemL(DspValue& _dstX, DspValue& _dstY, DspValue& _address);
+		void readDspMemL(DspValue& _dstX, DspValue& _dstY, TWord _address);
+
+		// Writes: the value must hold a 24-bit word (register or immediate).
+		void writeDspMem(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _pBase);
+		void writeDspMemAbs(EMemArea _area, TWord _address, DspValue& _value, JitDspTempSlot* _pBase = nullptr);
+		void writeDspMemEa(EMemArea _area, DspValue& _address, DspValue& _value);
+		void writeDspMemXY(DspValue& _addressX, DspValue& _valueX, DspValue& _addressY, DspValue& _valueY);
+		void writeDspMemL(DspValue& _address, DspValue& _valueX, DspValue& _valueY);
+		void writeDspMemL(TWord _address, DspValue& _valueX, DspValue& _valueY);
+
+		// mov [mem], value at the operand's size; an immediate value is stored as one.
+		void storeWord(const asmjit::x86::Mem& _mem, DspValue& _value);
+
+		// --- Peripherals (area X or Y).
+		// A register with plain storage is loaded directly (without the read's side effects);
+		// any other is read through JitRuntimeHelpers::readPeriph with the instruction id.
+		void readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id);
+		void readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		void writePeriph(EMemArea _area, TWord _address, DspValue& _value);
+		void writePeriph(EMemArea _area, DspValue& _address, DspValue& _value);
+
+		// Whether Memory has a word at the constant address (after bridging).
+		bool isValidAddress(EMemArea _area, TWord _address) const;
+
+	private:
+		asmjit::x86::Builder& builder() const;
+		const JitOptions& options() const;
+		// The operand of the word at a constant address, which must be valid.
+		asmjit::x86::Mem operandAbs(EMemArea _area, TWord _address, JitDspTempSlot& _base, JitDspTempSlot* _pBase);
+		// The operand of the word at the address in _ra (a 64-bit register with the address in its
+		// low 32 bits, the upper half zero).
+		asmjit::x86::Mem operandReg(EMemArea _area, const asmjit::x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
+		// _address reduced to the area for a read: in place when it is a temporary, else in a copy.
+		asmjit::x86::Gp readAddress(EMemArea _area, DspValue& _address, DspValue& _copy);
+		// The same, with the jump to _skip for an area whose size is not a power of two.
+		asmjit::x86::Gp readAddress(EMemArea _area, DspValue& _address, DspValue& _copy, const asmjit::Label& _skip);
+		// The X and then the Y word of an L: access at a constant address inside X: _use(operand,
+		// isY) for each; from the bridge on both are the one shared word.
+		template <typename TUse> void forLWords(TWord _address, TUse&& _use);
+		void writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value);
+		// rcx the DSP, edx the peripheral index, r8d the address (_addressReg, else the constant),
+		// r9d the fourth argument (_fourthReg, else the constant).
+		void callPeriph(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth, DspValue* _fourthReg);
+
+		JitBlockBuilder& m_builder;
+		JitBlockChain* m_chain = nullptr;
+	};
+} // namespace dsp56k

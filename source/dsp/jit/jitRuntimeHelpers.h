@@ -1,0 +1,37 @@
+#pragma once
+
+// The C++ functions that generated code calls for memory and peripheral accesses it cannot do
+// inline. They follow the Win64 calling convention (DSP56K_JIT_ABI) like all code that generated
+// code calls; they run on the DSP thread inside a block.
+
+#include "dsp/core/jitInterface.h"
+#include "dsp/core/types.h"
+
+#include <cstdint>
+
+namespace dsp56k
+{
+	class DSP;
+
+	struct JitRuntimeHelpers
+	{
+		// Memory's storing rule: area P at or above the bridge, nothing outside the area, the
+		// word masked to 24 bits. Invalidates no translated code.
+		static void DSP56K_JIT_ABI writeMemWord(DSP* _dsp, uint32_t _area, uint32_t _address, uint32_t _value);
+		// The X (0) or Y (1) peripherals' read, with the reading instruction's id.
+		static TWord DSP56K_JIT_ABI readPeriph(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _instructionId);
+		static void DSP56K_JIT_ABI writePeriph(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _value);
+	};
+} // namespace dsp56k
+
+// In checked builds every function that generated code calls verifies that it was called with
+// the stack aligned as the convention demands.
+#if defined(ORVEK_ASSERTS)
+#define DSP56K_JIT_CHECK_CALL_ALIGNMENT()                                                                                                  \
+	ORVEK_ASSERT((reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) & 15) == 0, "called from generated code with rsp misaligned")
+#else
+#define DSP56K_JIT_CHECK_CALL_ALIGNMENT()                                                                                                  \
+	do                                                                                                                                     \
+	{                                                                                                                                      \
+	} while (false)
+#endif

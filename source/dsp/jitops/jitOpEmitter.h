@@ -1,0 +1,223 @@
+#pragma once
+
+// The code generator of DSP instructions. The block builder makes one per instruction it
+// translates; the emitter decodes the opcode word into one instruction id, or two for a parallel
+// instruction (an ALU operation and a data move), and a table indexed by id calls the emitter of
+// that id, which generates x86-64 code into the block. jitOpsCoverage.h lists every id with the
+// family file of its emitter; README.md beside the JIT's sources says how to add one.
+//
+// The shared helpers below are grouped by the file that defines them. Emitters read their operand
+// fields with field<Id, Field>(op) (the opcode table's rows, fixed at build time), take host
+// registers only through the scoped holders and DspValue, and report the CCR bits they read and
+// write; a parallel instruction's move half sees A and B as they were before its ALU half.
+//
+// Compiling (DSP) thread only. Failures of the building blocks throw JitCompileError.
+
+#include "dsp/core/opcodes.h"
+#include "dsp/jit/jitBlockBuilder.h"
+#include "dsp/jit/jitDspValue.h"
+#include "dsp/jit/jitInstructionSet.h"
+#include "dsp/jitops/jitOpsCoverage.h"
+
+#include <asmjit/x86.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace dsp56k
+{
+	class JitDspRegs;
+
+	class JitOpEmitter
+	{
+	public:
+		using Gp = asmjit::x86::Gp;
+		using Origin = DspValue::Origin;
+
+		// CCR bits (SR bits 0-7).
+		static constexpr uint32_t CcrC = 0x01, CcrV = 0x02, CcrZ = 0x04, CcrN = 0x08, CcrU = 0x10, CcrE = 0x20, CcrL = 0x40, CcrS = 0x80;
+
+		JitOpEmitter(JitBlockBuilder& _builder, JitBlockInfo& _block);
+		~JitOpEmitter();
+
+		JitOpEmitter(const JitOpEmitter&) = delete;
+		JitOpEmitter& operator=(const JitOpEmitter&) = delete;
+
+		// --- Dispatch (jitOpsTable.cpp).
+		// The instruction at _pc in P memory.
+		void emit(TWord _pc);
+		void emitOpcode(TWord _pc, TWord _op, TWord _next);
+		void emitById(Instruction _id, TWord _op);
+		void emitParallel(Instruction _move, Instruction _alu, TWord _op);
+		// What the block builder collects after the instruction.
+		JitInstructionResult result() const;
+
+		// An operand field of the instruction I.
+		template <Instruction I, Field F> static constexpr TWord field(TWord _op) { return Opcodes::getFieldValue<I, F>(_op); }
+		template <Instruction I, Field Hi, Field Lo> static constexpr TWord field(TWord _op)
+		{
+			return Opcodes::getFieldValue<I, Hi, Lo>(_op);
+		}
+
+		// --- Lazy condition codes and SR bits (jitOpsCcr.cpp).
+		// V, Z, N, U and E may stay pending with the ALU result in xmm0; C, L and S never do.
+		void ccrDirty(const Gp& _value, uint32_t _mask);
+		void updateDirtyCcr(uint32_t _mask);
+		void updateDirtyCcr() { updateDirtyCcr(*m_dirtyCcr); }
+		void computeCcr(const Gp& _value, uint32_t _mask);
+		void setSrBits(uint32_t _mask);
+		void clearSrBits(uint32_t _mask);
+		// One CCR bit from the x86 condition _cc (processor numbering: 0 O ... 15 G) of the flags
+		// left by the instruction emitted just before.
+		void ccrBitFromFlags(uint32_t _bit, uint32_t _cc);
+		// CCR bit _bit from the low byte of _r: from bit 0, or from bit _bit itself if _positioned.
+		void ccrBitFromReg(const Gp& _r, uint32_t _bit, bool _positioned);
+		void ccrBitFromBit(const Gp& _value, uint32_t _srcBit, uint32_t _bit);
+		void ccrUpdateE(const Gp& _value);
+		void ccrUpdateU(const Gp& _value);
+		void ccrUpdateL();
+		// SR bit _bit into bit 0 of _dst (for _bit above 0 only _dst's low byte is defined);
+		// marks it read and computes it first when pending.
+		void getSrBit(const Gp& _dst, uint32_t _bit);
+		void getSrBitRaw(const Gp& _dst, uint32_t _bit);
+		// SR read or written as a whole.
+		void readsWholeSr();
+		void writesWholeSr();
+
+		// --- Operands (jitOpsOperands.cpp).
+		// The register of a six-bit code (five-bit fields use codes 0-31). Unassigned codes emit
+		// nothing: a read leaves _value as it was, a write is dropped.
+		void getRegByField(DspValue& _value, TWord _code);
+		void setRegByField(TWord _code, DspValue& _value, bool _shortImmediate = false);
+		void getXY0(DspValue& _dst, uint32_t _xy, bool _signed);
+		void getXY1(DspValue& _dst, uint32_t _xy, bool _signed);
+		void getALU0(DspValue& _dst, uint32_t _ab);
+		void getALU1(DspValue& _dst, uint32_t _ab);
+		void getALU2signed(DspValue& _dst, uint32_t _ab);
+		void setXY0(uint32_t _xy, DspValue& _value);
+		void setXY1(uint32_t _xy, DspValue& _value);
+		void setALU0(uint32_t _ab, DspValue& _value);
+		void setALU1(uint32_t _ab, DspValue& _value);
+		void setALU2(uint32_t _ab, DspValue& _value);
+		// The effective address of an MMMRRR field. _writeBack: the updated Rn is stored;
+		// _returnUpdated: the result is the address after the update. MMM 110 consumes the
+		// extension word (an immediate result).
+		void calcEffectiveAddress(DspValue& _result, TWord _mmm, TWord _rrr, bool _writeBack = true, bool _returnUpdated = false);
+		void signExtend56(const Gp& _dst, const Gp& _src);
+		void signExtend24(const Gp& _dst, const Gp& _src);
+		// A call of an emulator function void(DSP*) or void(DSP*, uint32) (Win64).
+		void callDspFunc(void(DSP56K_JIT_ABI* _func)(DSP*));
+		void callDspFunc(void(DSP56K_JIT_ABI* _func)(DSP*, uint32_t), uint32_t _arg);
+
+		// --- Accumulators on the data bus (jitOpsOperands.cpp).
+		// A or B scaled by S1/S0 and limited to 0x7fffff / 0x800000, setting L when limited.
+		void readAccumulatorLimited(DspValue& _dst, uint32_t _ab);
+		void scaleAndLimit24(const Gp& _dst, const Gp& _src);
+		// A 24-bit word into A2:A1 (sign-extended) with A0 cleared; a 56-bit value unchanged.
+		void writeAccumulator(uint32_t _ab, DspValue& _value);
+
+		// --- Address-register updates (jitOpsAgu.cpp). Rn by _offset (a register the update may
+		// change) or by 1, in the mode the chain fixes for Mn.
+		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		void updateAddressRegister(const Gp& _r, uint32_t _n, bool _add);
+		void updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		// _offset invalid: by 1.
+		void updateMultipleWrap(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		void updateBitReverse(const Gp& _r, const Gp& _offset, bool _add);
+		void bitReverse24(const Gp& _r);
+
+		// --- System stack and jumps (jitOpsStack.cpp).
+		void incSP();
+		void decSP();
+		void readSSH(DspValue& _dst);
+		void readSSL(DspValue& _dst);
+		void writeSSH(DspValue& _value);
+		void writeSSL(DspValue& _value);
+		void jumpTo(TWord _address);
+
+		// --- Program memory (jitOpsMoveControl.cpp): the store of _value at the opcode's MMMRRR
+		// address, reported to the JIT when the word changes.
+		template <Instruction I> void writeProgramWord(TWord _op, DspValue& _value);
+
+		// --- Hardware loops (jitOpsLoop.cpp): the end of a DO loop whose count ran out.
+		void loopTermination(const Gp& _scratch);
+
+		// --- State of the instruction being emitted.
+		JitBlockBuilder& builder() const { return m_builder; }
+		JitBlockInfo& block() const { return m_block; }
+		asmjit::x86::Builder& emitter() const { return m_builder.builder(); }
+		JitDspRegs& regs() const { return m_builder.jitRegs(); }
+		JitMemAccess& mem() const { return m_builder.mem(); }
+		const Opcodes& opcodes() const { return m_opcodes; }
+		TWord pc() const { return m_pc; }
+		TWord opcode() const { return m_opcode; }
+		TWord opWordB() const { return m_nextWord; }
+		// The extension word, counted into the instruction's words.
+		TWord consumeOpWordB();
+		uint32_t words() const { return m_words; }
+		Instruction instructionId() const { return m_instruction; }
+		bool servesInterrupt() const { return m_block.servesInterrupt; }
+		uint64_t registersRead() const { return m_registersRead; }
+		uint64_t registersWritten() const { return m_registersWritten; }
+		void addSpecialWrites(uint32_t _bits) { m_specialWrites |= _bits; }
+		void markCcrRead(uint32_t _bits) { m_ccrRead |= _bits & 0xff; }
+		void markCcrWritten(uint32_t _bits) { m_ccrWritten |= _bits & 0xff; }
+		uint32_t& dirtyCcr() { return *m_dirtyCcr; }
+		bool clearFirst() const { return m_clearFirst; }
+		void setClearFirst(bool _clear) { m_clearFirst = _clear; }
+		bool conditionalAlu() const { return m_conditionalAlu; }
+		void setConditionalAlu(bool _conditional) { m_conditionalAlu = _conditional; }
+		uint32_t repetitionPhase() const { return m_repetitionPhase; }
+		void setRepetitionPhase(uint32_t _phase) { m_repetitionPhase = _phase; }
+		std::vector<DspValue>& repetitionValues() { return m_repetitionValues; }
+
+		// --- The emitters, one per id that is Built or Empty in jitOpsCoverage.h.
+#define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
+#define DSP56K_JIT_DECLARE_Empty(name) void op_##name(TWord _op);
+#define DSP56K_JIT_DECLARE_Pending(name)
+#define DSP56K_JIT_DECLARE_None(name)
+#define DSP56K_JIT_DECLARE(family, name, state) DSP56K_JIT_DECLARE_##state(name)
+		DSP56K_JIT_OPS(DSP56K_JIT_DECLARE);
+#undef DSP56K_JIT_DECLARE
+#undef DSP56K_JIT_DECLARE_Built
+#undef DSP56K_JIT_DECLARE_Empty
+#undef DSP56K_JIT_DECLARE_Pending
+#undef DSP56K_JIT_DECLARE_None
+		// Every id still Pending: no code.
+		void op_Pending(TWord _op);
+
+	private:
+		JitBlockBuilder& m_builder;
+		JitBlockInfo& m_block;
+		const Opcodes& m_opcodes;
+		uint32_t* m_dirtyCcr;
+		bool m_clearFirst = true;
+		uint32_t m_ccrRead = 0;
+		uint32_t m_ccrWritten = 0;
+		TWord m_pc = 0;
+		TWord m_opcode = 0;
+		TWord m_nextWord = 0;
+		uint32_t m_words = 1;
+		Instruction m_instruction = InstructionCount;
+		uint32_t m_specialWrites = 0;
+		uint32_t m_repetitionPhase = 0;
+		std::vector<DspValue> m_repetitionValues;
+		uint64_t m_registersWritten = 0;
+		uint64_t m_registersRead = 0;
+		bool m_conditionalAlu = false;
+	};
+
+	// The bits of _mask cleared together in SR: the single-bit writes inside only OR.
+	class JitCcrClearScope
+	{
+	public:
+		JitCcrClearScope(JitOpEmitter& _emitter, uint32_t _mask);
+		~JitCcrClearScope();
+
+		JitCcrClearScope(const JitCcrClearScope&) = delete;
+		JitCcrClearScope& operator=(const JitCcrClearScope&) = delete;
+
+	private:
+		JitOpEmitter& m_emitter;
+	};
+} // namespace dsp56k

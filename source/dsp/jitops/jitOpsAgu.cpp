@@ -1,0 +1,216 @@
+#include "dsp/jitops/jitOpEmitter.h"
+
+#include "dsp/jit/jitEmitHelpers.h"
+#include "dsp/jit/jitOptions.h"
+
+// Address-register updates: Rn moved by an offset (a register the update may change) or by 1 with
+// the arithmetic of its modifier Mn. The mode of Mn is fixed by the chain the block is compiled
+// for, so no mode is tested at run time and no update branches: wrapping uses cmov. Mn and its mask
+// word are read from the register cache at run time.
+
+namespace dsp56k
+{
+	namespace x86 = asmjit::x86;
+
+	namespace
+	{
+		constexpr uint32_t ModeLinear = 0;
+		constexpr uint32_t ModeModulo = 1;
+		constexpr uint32_t ModeMultipleWrap = 2;
+		constexpr uint32_t ModeBitReverse = 3;
+	} // namespace
+
+	void JitOpEmitter::updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
+	{
+		auto& b = emitter();
+		const int mode = m_builder.getAddressingMode(_n);
+		const auto r = _r.r32();
+		switch (mode)
+		{
+		case ModeModulo:
+			updateModulo(_r, _offset, _n, _add);
+			break;
+		case ModeMultipleWrap:
+			updateMultipleWrap(_r, _offset, _n, _add);
+			break;
+		case ModeBitReverse:
+			if (m_builder.options().bitReverseAddressing)
+				updateBitReverse(_r, _offset, _add);
+			break;
+		default:
+			if (_add)
+				b.add(r, _offset.r32());
+			else
+				b.sub(r, _offset.r32());
+			break;
+		}
+		b.and_(r, asmjit::imm(0xffffff));
+	}
+
+	void JitOpEmitter::updateAddressRegister(const Gp& _r, uint32_t _n, bool _add)
+	{
+		auto& b = emitter();
+		const int mode = m_builder.getAddressingMode(_n);
+		const auto r = _r.r32();
+		switch (mode)
+		{
+		case ModeModulo:
+		{
+			const JitDspRegLock m(m_builder, jitSlot(JitSlot_M0, _n), JitAccess::Read);
+			const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
+			JitScratchLock rax(m_builder);
+			if (_add)
+			{
+				// At the buffer's last address back to its base, else one up.
+				b.mov(x86::eax, r);
+				b.and_(x86::eax, mask.get().r32());
+				b.cmp(x86::eax, m.get().r32());
+				b.mov(x86::eax, asmjit::imm(-1));
+				b.cmove(x86::eax, m.get().r32());
+				b.sub(r, x86::eax);
+			}
+			else
+			{
+				// At the buffer's base to its last address, else one down.
+				b.mov(x86::eax, r);
+				b.dec(x86::eax);
+				b.test(r, mask.get().r32());
+				b.lea(r, x86::ptr(_r.r64(), m.get().r64()));
+				b.cmovne(r, x86::eax);
+			}
+			break;
+		}
+		case ModeMultipleWrap:
+			updateMultipleWrap(_r, Gp(), _n, _add);
+			break;
+		case ModeBitReverse:
+			if (m_builder.options().bitReverseAddressing)
+			{
+				// 1 with its 24 bits reversed.
+				bitReverse24(_r);
+				if (_add)
+					b.add(r, asmjit::imm(0x800000));
+				else
+					b.sub(r, asmjit::imm(0x800000));
+				bitReverse24(_r);
+			}
+			break;
+		default:
+			if (_add)
+				b.inc(r);
+			else
+				b.dec(r);
+			break;
+		}
+		b.and_(r, asmjit::imm(0xffffff));
+	}
+
+	void JitOpEmitter::updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
+	{
+		auto& b = emitter();
+		const auto r = _r.r32();
+		const auto o = _offset.r32();
+		const JitDspRegLock m(m_builder, jitSlot(JitSlot_M0, _n), JitAccess::Read);
+		const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
+		JitRcxGuard rcx(m_builder);
+		JitScratchLock rax(m_builder);
+
+		// The offset as a signed 32-bit value.
+		b.shl(o, asmjit::imm(8));
+		b.sar(o, asmjit::imm(8));
+		// ecx = the buffer's base.
+		if (hasCpuFeature(asmjit::CpuFeatures::X86::kBMI))
+		{
+			b.andn(x86::ecx, mask.get().r32(), r);
+		}
+		else
+		{
+			b.mov(x86::ecx, mask.get().r32());
+			b.not_(x86::ecx);
+			b.and_(x86::ecx, r);
+		}
+		if (_add)
+			b.add(r, o);
+		else
+			b.sub(r, o);
+		// eax = the modulus, or 0 when the offset is a multiple of the block size: then Rn moves
+		// linearly into another buffer.
+		b.mov(x86::eax, m.get().r32());
+		b.inc(x86::eax);
+		b.and_(o, mask.get().r32());
+		b.cmovz(x86::eax, o);
+		// Below the base: add the modulus.
+		b.lea(o, x86::ptr(_r.r64(), x86::rax));
+		b.cmp(r, x86::ecx);
+		b.cmovl(r, o);
+		// Beyond the last address: subtract it.
+		b.add(x86::ecx, m.get().r32());
+		b.mov(o, r);
+		b.sub(o, x86::eax);
+		b.cmp(r, x86::ecx);
+		b.cmovg(r, o);
+	}
+
+	void JitOpEmitter::updateMultipleWrap(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
+	{
+		auto& b = emitter();
+		const auto r = _r.r32();
+		const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
+		JitScratchLock rax(m_builder);
+		// Rn = (Rn & ~mask) | ((Rn +- offset) & mask): the low bits wrap, the high bits stay.
+		b.mov(x86::eax, r);
+		b.and_(x86::eax, mask.get().r32());
+		b.xor_(r, x86::eax);
+		if (!_offset.isValid())
+		{
+			if (_add)
+				b.inc(x86::eax);
+			else
+				b.dec(x86::eax);
+		}
+		else if (_add)
+		{
+			b.add(x86::eax, _offset.r32());
+		}
+		else
+		{
+			b.sub(x86::eax, _offset.r32());
+		}
+		b.and_(x86::eax, mask.get().r32());
+		b.or_(r, x86::eax);
+	}
+
+	void JitOpEmitter::updateBitReverse(const Gp& _r, const Gp& _offset, bool _add)
+	{
+		auto& b = emitter();
+		bitReverse24(_r);
+		bitReverse24(_offset);
+		if (_add)
+			b.add(_r.r32(), _offset.r32());
+		else
+			b.sub(_r.r32(), _offset.r32());
+		bitReverse24(_r);
+	}
+
+	void JitOpEmitter::bitReverse24(const Gp& _r)
+	{
+		auto& b = emitter();
+		const auto r = _r.r32();
+		JitScratchLock rax(m_builder);
+		const auto swap = [&](uint32_t _hi, uint32_t _lo, uint32_t _shift)
+		{
+			b.mov(x86::eax, r);
+			b.and_(x86::eax, asmjit::imm(_hi));
+			b.and_(r, asmjit::imm(_lo));
+			b.shr(x86::eax, asmjit::imm(_shift));
+			b.shl(r, asmjit::imm(_shift));
+			b.or_(r, x86::eax);
+		};
+		swap(0xaaaaaaaa, 0x55555555, 1);
+		swap(0xcccccccc, 0x33333333, 2);
+		swap(0xf0f0f0f0, 0x0f0f0f0f, 4);
+		// The 32-bit reversal leaves the reversed 24 bits in bits 8-31.
+		b.bswap(r);
+		b.shr(r, asmjit::imm(8));
+	}
+} // namespace dsp56k

@@ -1,0 +1,270 @@
+#pragma once
+
+// The one place that says, for every instruction id, which family file holds its emitter and how
+// far it is built. The emitter declarations of JitOpEmitter, the dispatch table (one named slot per
+// id) and the differential harness's choice of instructions are all generated from this list.
+//
+// X(Family, Name, State): Name is the instruction id (dsp56k::Instruction) and the emitter is
+// JitOpEmitter::op_<Name>, defined in the family's file. State:
+// - Built: the emitter generates the instruction's code; the harness draws it.
+// - Empty: the emitter generates no code by design (the instruction only advances PC and ICTR);
+//   it is defined by the dispatch, not by the family file.
+// - Pending: no emitter yet; the instruction produces no code (logged once per id) and the
+//   harness leaves it out. Building one: write op_<Name> in the family file and change Pending to
+//   Built here (README.md says more).
+// - None: no instruction of its own (ResolveCache, Parallel).
+
+// clang-format off
+#define DSP56K_JIT_OPS(X) \
+	/* jitOpsAlu.cpp: arithmetic, compare and transfer */ \
+	X(Alu, Abs, Pending) \
+	X(Alu, Adc, Empty) \
+	X(Alu, Add_SD, Pending) \
+	X(Alu, Add_xx, Pending) \
+	X(Alu, Add_xxxx, Pending) \
+	X(Alu, Addl, Pending) \
+	X(Alu, Addr, Pending) \
+	X(Alu, Clr, Built) \
+	X(Alu, Cmp_S1S2, Pending) \
+	X(Alu, Cmp_xx, Pending) \
+	X(Alu, Cmp_xxxx, Pending) \
+	X(Alu, Cmpm, Pending) \
+	X(Alu, Cmpu, Empty) \
+	X(Alu, Dec, Pending) \
+	X(Alu, Inc, Pending) \
+	X(Alu, Max, Pending) \
+	X(Alu, Maxm, Pending) \
+	X(Alu, Neg, Pending) \
+	X(Alu, Rnd, Pending) \
+	X(Alu, Sbc, Empty) \
+	X(Alu, Sub_SD, Pending) \
+	X(Alu, Sub_xx, Pending) \
+	X(Alu, Sub_xxxx, Pending) \
+	X(Alu, Subl, Pending) \
+	X(Alu, Subr, Empty) \
+	X(Alu, Tcc_S1D1, Pending) \
+	X(Alu, Tcc_S1D1S2D2, Pending) \
+	X(Alu, Tcc_S2D2, Pending) \
+	X(Alu, Tfr, Built) \
+	X(Alu, Tst, Built) \
+	/* jitOpsMul.cpp: multiply and accumulate */ \
+	X(Mul, Dmac, Pending) \
+	X(Mul, Mac_S1S2, Pending) \
+	X(Mul, Mac_Sn, Pending) \
+	X(Mul, Maci, Empty) \
+	X(Mul, Macsu, Pending) \
+	X(Mul, Macr_S1S2, Pending) \
+	X(Mul, Macr_Sn, Pending) \
+	X(Mul, Macri, Empty) \
+	X(Mul, Mpy_S1S2, Pending) \
+	X(Mul, Mpy_Sn, Pending) \
+	X(Mul, Mpysu, Pending) \
+	X(Mul, Mpyi, Pending) \
+	X(Mul, Mpyr_S1S2, Pending) \
+	X(Mul, Mpyr_Sn, Pending) \
+	X(Mul, Mpyri, Empty) \
+	/* jitOpsLogic.cpp: logic, shifts and bit fields */ \
+	X(Logic, And_SD, Pending) \
+	X(Logic, And_xx, Pending) \
+	X(Logic, And_xxxx, Pending) \
+	X(Logic, Andi, Pending) \
+	X(Logic, Asl_D, Pending) \
+	X(Logic, Asl_ii, Pending) \
+	X(Logic, Asl_S1S2D, Pending) \
+	X(Logic, Asr_D, Pending) \
+	X(Logic, Asr_ii, Pending) \
+	X(Logic, Asr_S1S2D, Pending) \
+	X(Logic, Clb, Empty) \
+	X(Logic, Eor_SD, Pending) \
+	X(Logic, Eor_xx, Empty) \
+	X(Logic, Eor_xxxx, Empty) \
+	X(Logic, Extract_S1S2, Empty) \
+	X(Logic, Extract_CO, Empty) \
+	X(Logic, Extractu_S1S2, Pending) \
+	X(Logic, Extractu_CO, Pending) \
+	X(Logic, Insert_S1S2, Pending) \
+	X(Logic, Insert_CO, Pending) \
+	X(Logic, Lsl_D, Pending) \
+	X(Logic, Lsl_ii, Pending) \
+	X(Logic, Lsl_SD, Pending) \
+	X(Logic, Lsr_D, Pending) \
+	X(Logic, Lsr_ii, Pending) \
+	X(Logic, Lsr_SD, Pending) \
+	X(Logic, Merge, Empty) \
+	X(Logic, Norm, Empty) \
+	X(Logic, Normf, Empty) \
+	X(Logic, Not, Pending) \
+	X(Logic, Or_SD, Pending) \
+	X(Logic, Or_xx, Pending) \
+	X(Logic, Or_xxxx, Pending) \
+	X(Logic, Ori, Pending) \
+	X(Logic, Rol, Pending) \
+	X(Logic, Ror, Empty) \
+	X(Logic, Vsl, Empty) \
+	/* jitOpsDiv.cpp: division */ \
+	X(Div, Div, Pending) \
+	/* jitOpsBitManip.cpp: single-bit operations */ \
+	X(BitManip, Bchg_ea, Pending) \
+	X(BitManip, Bchg_aa, Pending) \
+	X(BitManip, Bchg_pp, Pending) \
+	X(BitManip, Bchg_qq, Pending) \
+	X(BitManip, Bchg_D, Pending) \
+	X(BitManip, Bclr_ea, Pending) \
+	X(BitManip, Bclr_aa, Pending) \
+	X(BitManip, Bclr_pp, Pending) \
+	X(BitManip, Bclr_qq, Pending) \
+	X(BitManip, Bclr_D, Pending) \
+	X(BitManip, Bset_ea, Pending) \
+	X(BitManip, Bset_aa, Pending) \
+	X(BitManip, Bset_pp, Pending) \
+	X(BitManip, Bset_qq, Pending) \
+	X(BitManip, Bset_D, Pending) \
+	X(BitManip, Btst_ea, Pending) \
+	X(BitManip, Btst_aa, Pending) \
+	X(BitManip, Btst_pp, Pending) \
+	X(BitManip, Btst_qq, Pending) \
+	X(BitManip, Btst_D, Pending) \
+	/* jitOpsMove.cpp: data moves */ \
+	X(Move, Lra_Rn, Empty) \
+	X(Move, Lra_xxxx, Pending) \
+	X(Move, Move_Nop, Empty) \
+	X(Move, Move_xx, Built) \
+	X(Move, Move_SD, Built) \
+	X(Move, Move_ea, Built) \
+	X(Move, Move_Xea, Pending) \
+	X(Move, Move_Xaa, Pending) \
+	X(Move, Move_XRnxxxx, Pending) \
+	X(Move, Move_XRnxxx, Pending) \
+	X(Move, Move_XeaR, Pending) \
+	X(Move, Move_ABXeaX0, Pending) \
+	X(Move, Move_Yea, Pending) \
+	X(Move, Move_Yaa, Pending) \
+	X(Move, Move_YRnxxxx, Pending) \
+	X(Move, Move_YRnxxx, Pending) \
+	X(Move, Move_RYea, Pending) \
+	X(Move, Move_Y0ABYea, Pending) \
+	X(Move, Move_Lea, Pending) \
+	X(Move, Move_Laa, Pending) \
+	X(Move, Move_XY, Pending) \
+	/* jitOpsMoveControl.cpp: control-register, program-memory and peripheral moves */ \
+	X(MoveControl, Movec_ea, Pending) \
+	X(MoveControl, Movec_aa, Pending) \
+	X(MoveControl, Movec_S1D2, Pending) \
+	X(MoveControl, Movec_xx, Pending) \
+	X(MoveControl, Movem_ea, Built) \
+	X(MoveControl, Movem_aa, Empty) \
+	X(MoveControl, Movep_ppea, Pending) \
+	X(MoveControl, Movep_Xqqea, Pending) \
+	X(MoveControl, Movep_Yqqea, Pending) \
+	X(MoveControl, Movep_Peapp, Pending) \
+	X(MoveControl, Movep_Peaqq, Empty) \
+	X(MoveControl, Movep_Spp, Pending) \
+	X(MoveControl, Movep_SXqq, Pending) \
+	X(MoveControl, Movep_SYqq, Pending) \
+	/* jitOpsBranch.cpp: branches, jumps and subroutine calls */ \
+	X(Branch, Bcc_xxxx, Pending) \
+	X(Branch, Bcc_xxx, Pending) \
+	X(Branch, Bcc_Rn, Pending) \
+	X(Branch, Bra_xxxx, Built) \
+	X(Branch, Bra_xxx, Built) \
+	X(Branch, Bra_Rn, Built) \
+	X(Branch, Bscc_xxxx, Pending) \
+	X(Branch, Bscc_xxx, Pending) \
+	X(Branch, Bscc_Rn, Pending) \
+	X(Branch, Bsr_xxxx, Pending) \
+	X(Branch, Bsr_xxx, Pending) \
+	X(Branch, Bsr_Rn, Pending) \
+	X(Branch, Jcc_xxx, Pending) \
+	X(Branch, Jcc_ea, Pending) \
+	X(Branch, Jmp_ea, Built) \
+	X(Branch, Jmp_xxx, Built) \
+	X(Branch, Jscc_xxx, Pending) \
+	X(Branch, Jscc_ea, Pending) \
+	X(Branch, Jsr_ea, Pending) \
+	X(Branch, Jsr_xxx, Pending) \
+	/* jitOpsBitBranch.cpp: bit-test branches */ \
+	X(BitBranch, Brclr_ea, Pending) \
+	X(BitBranch, Brclr_aa, Pending) \
+	X(BitBranch, Brclr_pp, Pending) \
+	X(BitBranch, Brclr_qq, Pending) \
+	X(BitBranch, Brclr_S, Pending) \
+	X(BitBranch, Brset_ea, Pending) \
+	X(BitBranch, Brset_aa, Pending) \
+	X(BitBranch, Brset_pp, Pending) \
+	X(BitBranch, Brset_qq, Pending) \
+	X(BitBranch, Brset_S, Pending) \
+	X(BitBranch, Bsclr_ea, Pending) \
+	X(BitBranch, Bsclr_aa, Pending) \
+	X(BitBranch, Bsclr_pp, Pending) \
+	X(BitBranch, Bsclr_qq, Pending) \
+	X(BitBranch, Bsclr_S, Pending) \
+	X(BitBranch, Bsset_ea, Pending) \
+	X(BitBranch, Bsset_aa, Pending) \
+	X(BitBranch, Bsset_pp, Pending) \
+	X(BitBranch, Bsset_qq, Pending) \
+	X(BitBranch, Bsset_S, Pending) \
+	X(BitBranch, Jclr_ea, Pending) \
+	X(BitBranch, Jclr_aa, Pending) \
+	X(BitBranch, Jclr_pp, Pending) \
+	X(BitBranch, Jclr_qq, Pending) \
+	X(BitBranch, Jclr_S, Pending) \
+	X(BitBranch, Jsclr_ea, Pending) \
+	X(BitBranch, Jsclr_aa, Pending) \
+	X(BitBranch, Jsclr_pp, Pending) \
+	X(BitBranch, Jsclr_qq, Pending) \
+	X(BitBranch, Jsclr_S, Pending) \
+	X(BitBranch, Jset_ea, Pending) \
+	X(BitBranch, Jset_aa, Pending) \
+	X(BitBranch, Jset_pp, Pending) \
+	X(BitBranch, Jset_qq, Pending) \
+	X(BitBranch, Jset_S, Pending) \
+	X(BitBranch, Jsset_ea, Pending) \
+	X(BitBranch, Jsset_aa, Pending) \
+	X(BitBranch, Jsset_pp, Pending) \
+	X(BitBranch, Jsset_qq, Pending) \
+	X(BitBranch, Jsset_S, Pending) \
+	/* jitOpsLoop.cpp: hardware loops and repeats */ \
+	X(Loop, Brkcc, Empty) \
+	X(Loop, Do_ea, Pending) \
+	X(Loop, Do_aa, Pending) \
+	X(Loop, Do_xxx, Pending) \
+	X(Loop, Do_S, Pending) \
+	X(Loop, Do_Forever, Empty) \
+	X(Loop, Dor_ea, Pending) \
+	X(Loop, Dor_aa, Empty) \
+	X(Loop, Dor_xxx, Pending) \
+	X(Loop, Dor_S, Pending) \
+	X(Loop, Dor_Forever, Empty) \
+	X(Loop, Enddo, Pending) \
+	X(Loop, Rep_ea, Empty) \
+	X(Loop, Rep_aa, Empty) \
+	X(Loop, Rep_xxx, Pending) \
+	X(Loop, Rep_S, Pending) \
+	/* jitOpsStack.cpp: returns from subroutines and interrupts */ \
+	X(Stack, Rti, Pending) \
+	X(Stack, Rts, Pending) \
+	/* jitOpsProgramControl.cpp: other program control */ \
+	X(ProgramControl, Debug, Pending) \
+	X(ProgramControl, Debugcc, Pending) \
+	X(ProgramControl, Ifcc, Pending) \
+	X(ProgramControl, Ifcc_U, Pending) \
+	X(ProgramControl, Illegal, Empty) \
+	X(ProgramControl, Lua_ea, Pending) \
+	X(ProgramControl, Lua_Rn, Pending) \
+	X(ProgramControl, Nop, Empty) \
+	X(ProgramControl, Pflush, Empty) \
+	X(ProgramControl, Pflushun, Pending) \
+	X(ProgramControl, Pfree, Pending) \
+	X(ProgramControl, Plock, Pending) \
+	X(ProgramControl, Plockr, Empty) \
+	X(ProgramControl, Punlock, Empty) \
+	X(ProgramControl, Punlockr, Empty) \
+	X(ProgramControl, Reset, Pending) \
+	X(ProgramControl, Stop, Pending) \
+	X(ProgramControl, Trap, Empty) \
+	X(ProgramControl, Trapcc, Empty) \
+	X(ProgramControl, Wait, Pending) \
+	/* no emitter: states of the interpreter's decode cache */ \
+	X(None, ResolveCache, None) \
+	X(None, Parallel, None)
+// clang-format on

@@ -1,0 +1,207 @@
+#include "jitDspFixture.h"
+
+// Chains by mode key, links between blocks, invalidation by program-memory writes, jumps into a
+// block's middle and the opcode cache, on the program of programs/jitChains.asm.
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		class JitChainTest : public ::testing::Test
+		{
+		protected:
+			JitChainTest()
+			{
+				d.load(ORVEK_A56_JIT_CHAINS);
+				// Where a test's code ends: nothing links past it.
+				for (const char* done : {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone"})
+					d.jit().getVolatileP().insert(d.at(done));
+			}
+
+			// One DSP step from _label.
+			void stepAt(const std::string& _label, TWord _offset = 0)
+			{
+				d.dsp->reg.pc = d.at(_label) + _offset;
+				d.dsp->exec();
+			}
+			JitBlockInfo* block(const std::string& _label, TWord _offset = 0) { return d.chain().getBlock(d.at(_label) + _offset); }
+
+			JitDsp d;
+		};
+	} // namespace
+
+	TEST_F(JitChainTest, switchingModesBackReusesTheChainsBlocks)
+	{
+		stepAt("first");
+		auto* chainA = &d.chain();
+		auto* firstBlock = block("first");
+		ASSERT_NE(nullptr, firstBlock);
+		const auto bytesA = chainA->getTotalCodeSize();
+
+		d.dsp->set_m(0, 0x1f);
+		d.jit().selectChain();
+		EXPECT_NE(chainA, &d.chain());
+		stepAt("first");
+		EXPECT_NE(nullptr, block("first"));
+
+		d.dsp->set_m(0, 0xffffff);
+		d.jit().selectChain();
+		EXPECT_EQ(chainA, &d.chain());
+		stepAt("first");
+		EXPECT_EQ(firstBlock, block("first"));
+		EXPECT_EQ(bytesA, chainA->getTotalCodeSize());
+		EXPECT_EQ(2u, d.jit().getChains().size());
+	}
+
+	// One step runs a block and the finished blocks it links; without linking it runs one block.
+	TEST_F(JitChainTest, aBlockCallsTheSuccessorsItLinks)
+	{
+		for (const bool link : {true, false})
+		{
+			SCOPED_TRACE(link);
+			JitOptions o;
+			o.linkBlocks = link;
+			d.jit().setOptions(o);
+			d.dsp->reg = DspRegs{};
+			d.dsp->set_m(0, 0xffffff);
+			stepAt("first");
+			const auto& r = d.dsp->reg;
+			EXPECT_EQ(link ? d.at("linksDone") : d.at("second"), r.pc);
+			EXPECT_EQ(link ? 6u : 2u, r.ictr);
+			EXPECT_EQ(link ? 3u : 0u, r.r[2]);
+			EXPECT_EQ(link ? static_cast<int32_t>(d.at("second")) : -1, block("first")->firstChild);
+		}
+	}
+
+	TEST_F(JitChainTest, aWriterBlockIsNeverLinked)
+	{
+		stepAt("writer");
+		stepAt("jumper");
+		EXPECT_EQ(-1, block("jumper")->firstChild);
+		EXPECT_EQ(d.at("writer"), d.dsp->reg.pc);
+	}
+
+	// A word written by generated code destroys the block covering it, every block linking to it and
+	// the decode-cache entry, and becomes volatile; the next run there compiles the new word.
+	TEST_F(JitChainTest, writesFromGeneratedCodeDestroyTheCoveringBlockAndItsParents)
+	{
+		stepAt("first");
+		ASSERT_NE(nullptr, block("second"));
+		const TWord written = d.at("second") + 1;
+		d.dsp->reg.x = 0; // X0: a NOP over the jump
+		stepAt("writer");
+
+		EXPECT_EQ(0u, d.memory->p()[written]);
+		EXPECT_EQ(nullptr, block("second"));
+		EXPECT_EQ(nullptr, block("first"));
+		EXPECT_NE(nullptr, block("third"));
+		EXPECT_TRUE(d.jit().getVolatileP().count(written));
+		EXPECT_EQ(&DSP::op_ResolveCache, d.dsp->getOpCacheEntry(written).op);
+		EXPECT_EQ(-1, d.jit().getRuntimeData().pendingProgramWrite);
+
+		d.dsp->reg.r[2] = 0;
+		d.dsp->reg.pc = d.at("first");
+		EXPECT_TRUE(d.runUntil(d.at("linksDone"), 64));
+		EXPECT_EQ(3u, d.dsp->reg.r[2]);
+	}
+
+	TEST_F(JitChainTest, writesFromTheCoreDestroyWithoutMakingTheWordVolatile)
+	{
+		stepAt("first");
+		const TWord written = d.at("second") + 1;
+		auto* thirdBlock = block("third");
+		d.dsp->memWriteP(d.at("third"), d.memory->p()[d.at("third")]); // the same word: nothing changes
+		EXPECT_EQ(thirdBlock, block("third"));
+
+		d.dsp->memWriteP(written, 0);
+		EXPECT_EQ(nullptr, block("second"));
+		EXPECT_EQ(nullptr, block("first"));
+		EXPECT_FALSE(d.jit().getVolatileP().count(written));
+	}
+
+	TEST_F(JitChainTest, aJumpIntoABlocksMiddleStartsANewBlockThere)
+	{
+		stepAt("run");
+		auto& r = d.dsp->reg;
+		r.r[0] = r.r[1] = r.r[2] = r.r[3] = 0;
+		stepAt("run", 2);
+		EXPECT_EQ(d.at("runDone"), r.pc);
+		EXPECT_EQ(0u, r.r[0]);
+		EXPECT_EQ(0u, r.r[1]);
+		EXPECT_EQ(3u, r.r[2]);
+		EXPECT_EQ(4u, r.r[3]);
+		EXPECT_EQ(nullptr, block("run"));
+		ASSERT_NE(nullptr, block("run", 2));
+		EXPECT_EQ(d.at("run") + 2, block("run", 2)->pc);
+
+		// The block compiled at the start again stops in front of the new one and falls through
+		// into it with a link: one step runs both.
+		r.r[0] = r.r[1] = 0;
+		stepAt("run");
+		EXPECT_EQ(d.at("runDone"), r.pc);
+		EXPECT_EQ(1u, r.r[0]);
+		EXPECT_EQ(JitBlockInfo::EndReasonExistingBlock, block("run")->info.endReason);
+		EXPECT_EQ(static_cast<int32_t>(d.at("run") + 2), block("run")->firstChild);
+	}
+
+	// A destroyed one-instruction block comes back without a compile when its word does; with the
+	// cache off, or for a longer block, the code is released.
+	TEST_F(JitChainTest, oneInstructionBlocksWaitInTheOpcodeCache)
+	{
+		for (const bool cache : {true, false})
+		{
+			SCOPED_TRACE(cache);
+			JitOptions o;
+			o.cacheSingleOpBlocks = cache;
+			d.jit().setOptions(o);
+
+			stepAt("single");
+			auto* singleBlock = block("single");
+			ASSERT_NE(nullptr, singleBlock);
+			const auto bytes = d.chain().getTotalCodeSize();
+			const TWord word = d.memory->p()[d.at("single")];
+
+			d.dsp->memWriteP(d.at("single"), 0);
+			EXPECT_EQ(nullptr, block("single"));
+			EXPECT_EQ(cache ? bytes : bytes - singleBlock->codeBytes, d.chain().getTotalCodeSize());
+
+			d.dsp->memWriteP(d.at("single"), word);
+			stepAt("single");
+			EXPECT_EQ(d.at("singleDone"), d.dsp->reg.pc);
+			if (cache)
+			{
+				EXPECT_EQ(singleBlock, block("single"));
+				EXPECT_EQ(bytes, d.chain().getTotalCodeSize());
+			}
+		}
+	}
+
+	// The combined wrapper of a block that writes P and changes modes reports each write once: a
+	// later run that writes the same word destroys nothing.
+	TEST_F(JitChainTest, aModeChangingWriterReportsEachWriteOnce)
+	{
+		d.dsp->reg.x = 0;
+		stepAt("modeWriter");
+		EXPECT_EQ(0u, d.memory->p()[d.at("patched")]);
+		EXPECT_EQ(0xffu, d.dsp->reg.m[0]);
+		EXPECT_EQ(-1, d.jit().getRuntimeData().pendingProgramWrite);
+
+		d.dsp->reg.pc = d.at("patched");
+		EXPECT_TRUE(d.runUntil(d.at("patchedDone"), 8));
+		auto* patchedBlock = block("patched");
+		ASSERT_NE(nullptr, patchedBlock);
+
+		stepAt("modeWriter");
+		EXPECT_EQ(patchedBlock, block("patched"));
+		EXPECT_FALSE(d.jit().getVolatileP().count(d.at("patched")));
+	}
+
+	TEST_F(JitChainTest, aReportedWriteOutsideProgramMemoryIndexesNothing)
+	{
+		CapturedLog log;
+		d.jit().getRuntimeData().pendingProgramWrite = 0x3000;
+		d.jit().handleProgramWrite();
+		EXPECT_TRUE(log.contains("outside P memory"));
+		EXPECT_EQ(-1, d.jit().getRuntimeData().pendingProgramWrite);
+	}
+} // namespace dsp56k::test

@@ -1,0 +1,722 @@
+#include "jitHarness.h"
+
+#include "dsp/interpreter/interpreterJit.h"
+#include "dsp/jit/jit.h"
+#include "dsp/jit/jitEmitHelpers.h"
+#include "dsp/jitops/jitOps.h"
+#include "jitCallChecker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		// X and Y words the randomizer fills, the address registers point into and the comparer
+		// checks: around 0 and around the bridge.
+		struct Window
+		{
+			TWord start;
+			TWord size;
+		};
+		constexpr Window g_windows[] = {{0x0, 0x400}, {Memory::BridgeAddress - 0x200, 0x400}};
+		// Address registers start this far inside a window: a stream's updates stay inside.
+		constexpr TWord WindowMargin = 0x100;
+		// Where streams write program memory as data: away from the streams themselves.
+		constexpr Window g_pWindow = {0x1f00, 0x100};
+
+		uint64_t mix(uint64_t _v)
+		{
+			_v ^= _v >> 33;
+			_v *= 0xff51afd7ed558ccdull;
+			_v ^= _v >> 33;
+			_v *= 0xc4ceb9fe1a85ec53ull;
+			_v ^= _v >> 33;
+			return _v;
+		}
+
+		uint32_t smear(uint32_t _m)
+		{
+			uint32_t m = _m | _m >> 1 | _m >> 2 | _m >> 3;
+			m |= m >> 4;
+			m |= m >> 8;
+			return m;
+		}
+
+		std::string hex(uint64_t _v, int _digits)
+		{
+			std::stringstream ss;
+			ss << std::hex << std::setw(_digits) << std::setfill('0') << _v;
+			return ss.str();
+		}
+
+		// Edge values beside random ones: zero, all ones, the sign boundaries.
+		uint64_t draw(std::mt19937_64& _rng, uint64_t _mask)
+		{
+			switch (_rng() % 8)
+			{
+			case 0:
+				return 0;
+			case 1:
+				return _mask;
+			case 2:
+				return (_mask >> 1) & _mask;
+			case 3:
+				return ((_mask >> 1) + 1) & _mask;
+			default:
+				return _rng() & _mask;
+			}
+		}
+
+		// Writes _value into field _f of instruction _i's word, where the row says it sits.
+		void setField(Instruction _i, TWord& _word, Field _f, TWord _value)
+		{
+			const auto& fi = Opcodes::getFieldInfo(_i, _f);
+			_word = (_word & ~(fi.mask << fi.shift)) | ((_value & fi.mask) << fi.shift);
+		}
+
+		bool isAluRow(Instruction _i)
+		{
+			return g_opcodes[_i].pattern[0] == '?';
+		}
+		bool isMoveRow(Instruction _i)
+		{
+			return g_opcodes[_i].pattern[23] == '?' && !isAluRow(_i);
+		}
+
+		struct RegField
+		{
+			const char* name;
+			std::function<uint64_t(const DspRegs&)> get;
+			int digits;
+		};
+
+		const std::vector<RegField>& regFields()
+		{
+			static const std::vector<RegField> fields = []
+			{
+				std::vector<RegField> f;
+				f.push_back({"x", [](const DspRegs& _r) { return _r.x; }, 12});
+				f.push_back({"y", [](const DspRegs& _r) { return _r.y; }, 12});
+				f.push_back({"a", [](const DspRegs& _r) { return _r.a; }, 14});
+				f.push_back({"b", [](const DspRegs& _r) { return _r.b; }, 14});
+				static const char* const rn[8] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"};
+				static const char* const nn[8] = {"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
+				static const char* const mn[8] = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7"};
+				static const char* const mk[8] = {"mask0", "mask1", "mask2", "mask3", "mask4", "mask5", "mask6", "mask7"};
+				static const char* const mo[8] = {"mod0", "mod1", "mod2", "mod3", "mod4", "mod5", "mod6", "mod7"};
+				for (int i = 0; i < 8; ++i)
+				{
+					f.push_back({rn[i], [i](const DspRegs& _r) { return _r.r[i]; }, 6});
+					f.push_back({nn[i], [i](const DspRegs& _r) { return _r.n[i]; }, 6});
+					f.push_back({mn[i], [i](const DspRegs& _r) { return _r.m[i]; }, 6});
+					f.push_back({mk[i], [i](const DspRegs& _r) { return _r.mMask[i]; }, 8});
+					f.push_back({mo[i], [i](const DspRegs& _r) { return _r.mModulo[i]; }, 8});
+				}
+				f.push_back({"sr", [](const DspRegs& _r) { return _r.sr; }, 6});
+				f.push_back({"omr", [](const DspRegs& _r) { return _r.omr; }, 6});
+				f.push_back({"pc", [](const DspRegs& _r) { return _r.pc; }, 6});
+				f.push_back({"la", [](const DspRegs& _r) { return _r.la; }, 6});
+				f.push_back({"lc", [](const DspRegs& _r) { return _r.lc; }, 6});
+				f.push_back({"sp", [](const DspRegs& _r) { return static_cast<uint32_t>(_r.sp); }, 8});
+				f.push_back({"sc", [](const DspRegs& _r) { return _r.sc; }, 2});
+				static const char* const ss[16] = {"ss0", "ss1", "ss2",	 "ss3",	 "ss4",	 "ss5",	 "ss6",	 "ss7",
+												   "ss8", "ss9", "ss10", "ss11", "ss12", "ss13", "ss14", "ss15"};
+				for (int i = 0; i < 16; ++i)
+					f.push_back({ss[i], [i](const DspRegs& _r) { return _r.ss[i]; }, 12});
+				f.push_back({"sz", [](const DspRegs& _r) { return _r.sz; }, 6});
+				f.push_back({"vba", [](const DspRegs& _r) { return _r.vba; }, 6});
+				f.push_back({"ep", [](const DspRegs& _r) { return _r.ep; }, 6});
+				f.push_back({"ictr", [](const DspRegs& _r) { return _r.ictr; }, 8});
+				return f;
+			}();
+			return fields;
+		}
+	} // namespace
+
+	// --- ScriptedPeripherals
+
+	TWord ScriptedPeripherals::read(TWord _address, uint32_t _instructionId)
+	{
+		if (hasStorage(_address))
+			return m_storage[_address - 0xffff90];
+		const uint32_t i = (_address - 0xffff80) & 127;
+		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ m_readCounts[i]++ ^ m_salt)) & 0xffffff;
+		m_log.push_back({'r', _address, v, _instructionId});
+		return v;
+	}
+
+	TWord* ScriptedPeripherals::getRegisterPointer(TWord _address)
+	{
+		return hasStorage(_address) ? &m_storage[_address - 0xffff90] : nullptr;
+	}
+
+	void ScriptedPeripherals::write(TWord _address, TWord _value)
+	{
+		m_log.push_back({'w', _address, _value, 0});
+		if (hasStorage(_address))
+			m_storage[_address - 0xffff90] = _value & 0xffffff;
+	}
+
+	void ScriptedPeripherals::restart(uint64_t _seed)
+	{
+		m_seed = _seed;
+		m_log.clear();
+		std::fill(m_readCounts.begin(), m_readCounts.end(), 0);
+		for (uint32_t i = 0; i < 16; ++i)
+			m_storage[i] = static_cast<TWord>(mix(_seed + i + m_salt)) & 0xffffff;
+	}
+
+	bool Stream::contains(Instruction _id) const
+	{
+		return std::any_of(instructions.begin(), instructions.end(),
+						   [&](const StreamInstruction& _i) { return _i.first == _id || _i.second == _id; });
+	}
+
+	// --- The rig
+
+	struct JitHarness::Rig
+	{
+		explicit Rig(const HarnessConfig& _c)
+			: memJ(nullptr, _c.sharedMemory), memI(nullptr, _c.sharedMemory), dspJ(memJ, &pxJ, &pyJ, _c.factory ? _c.factory : &createJit),
+			  dspI(memI, &pxI, &pyI, &InterpreterJit::create)
+		{
+		}
+
+		Memory memJ, memI;
+		ScriptedPeripherals pxJ{1}, pyJ{2}, pxI{1}, pyI{2};
+		DSP dspJ, dspI;
+		Snapshot initial;
+	};
+
+	JitHarness::JitHarness(const HarnessConfig& _config)
+		: m_config(_config), m_rig(std::make_unique<Rig>(_config)), m_drawn(InstructionCount)
+	{
+		static_cast<Jit&>(m_rig->dspJ.getJit()).setOptions(m_config.options);
+
+		const auto wanted = [&](Instruction _i)
+		{
+			if (m_config.families.empty())
+				return true;
+			return std::find(m_config.families.begin(), m_config.families.end(), jitOpFamily(_i)) != m_config.families.end();
+		};
+		for (int i = 0; i < InstructionCount; ++i)
+		{
+			const auto id = static_cast<Instruction>(i);
+			const auto state = jitOpState(id);
+			if (state != JitOpState::Built && state != JitOpState::Empty)
+				continue;
+			// Branches whose target a register always holds could send a stream anywhere; the
+			// directed tests cover them.
+			if ((g_opcodes[id].flags & OpcodeInfo::Branch) && !Opcodes::hasField(id, Field_MMM) &&
+				Opcodes::getBranchTarget(id, g_opcodes[id].mask1, 0, 0) == 0xff000000)
+				continue;
+			if (isAluRow(id))
+				m_aluIds.push_back(id);
+			if (isMoveRow(id))
+				m_moveIds.push_back(id);
+			if (wanted(id))
+				m_drawable.push_back(id);
+		}
+	}
+
+	JitHarness::~JitHarness()
+	{
+		setCpuFeaturesDetected(true);
+	}
+
+	void JitHarness::randomizeState(std::mt19937_64& _rng)
+	{
+		auto& dsp = m_rig->dspI;
+		const bool bitReverse = m_config.options.bitReverseAddressing;
+
+		for (int attempt = 0;; ++attempt)
+		{
+			DspRegs r{};
+			r.a = draw(_rng, AccuMask);
+			r.b = draw(_rng, AccuMask);
+			r.x = draw(_rng, PairMask);
+			r.y = draw(_rng, PairMask);
+			for (uint32_t n = 0; n < 8; ++n)
+			{
+				const auto& w = g_windows[_rng() % std::size(g_windows)];
+				const uint32_t kind = static_cast<uint32_t>(_rng() % 20);
+				TWord m = WordMask;
+				TWord rv = w.start + WindowMargin + static_cast<TWord>(_rng() % (w.size - 2 * WindowMargin));
+				if (kind < 5)
+				{
+					// Modulo: a buffer of M + 1 words at a multiple of the next power of two.
+					m = 1 + static_cast<TWord>(_rng() % 63);
+					const TWord block = smear(m) + 1;
+					const TWord base = w.start + block * static_cast<TWord>(_rng() % (w.size / block));
+					rv = base + static_cast<TWord>(_rng() % (m + 1));
+				}
+				else if (kind < 8)
+				{
+					m = 0x8000 | ((1u << (1 + _rng() % 6)) - 1);
+				}
+				else if (kind < 9 && bitReverse)
+				{
+					m = 0;
+				}
+				dsp.set_m(n, m);
+				r.m[n] = dsp.reg.m[n];
+				r.mMask[n] = dsp.reg.mMask[n];
+				r.mModulo[n] = dsp.reg.mModulo[n];
+				r.r[n] = rv & WordMask;
+				r.n[n] = static_cast<TWord>(static_cast<int32_t>(_rng() % 33) - 16) & WordMask;
+			}
+			static constexpr TWord scaling[3] = {0, SR_S0, SR_S1};
+			r.sr = static_cast<TWord>(_rng() & 0xff) | SR_I0 | SR_I1 | scaling[_rng() % 3] | ((_rng() & 1) ? TWord(SR_SM) : 0) |
+				   ((_rng() & 1) ? TWord(SR_RM) : 0);
+			r.sp = static_cast<int32_t>(_rng() % 7);
+			r.sc = static_cast<uint8_t>(r.sp);
+			for (auto& e : r.ss)
+				e = _rng() & PairMask;
+			r.la = static_cast<TWord>(_rng()) & WordMask;
+			r.lc = static_cast<TWord>(_rng()) & WordMask;
+			r.ep = static_cast<TWord>(_rng()) & WordMask;
+			r.vba = static_cast<TWord>(_rng()) & WordMask & ~0xffu;
+			r.sz = static_cast<TWord>(_rng()) & WordMask;
+			r.omr = 0;
+
+			const auto& rows = harnessRegistry();
+			if (attempt < 100 &&
+				std::any_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidState && _row.avoidState(r); }))
+				continue;
+
+			for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
+			{
+				d->reg = r;
+				d->setSR(r.sr);
+				d->processingMode = DSP::ProcessingNormal;
+			}
+			break;
+		}
+
+		// Memory: the windows random, everything else of P zero.
+		std::vector<TWord> words;
+		for (const auto& w : g_windows)
+		{
+			for (TWord i = 0; i < w.size; ++i)
+			{
+				const TWord x = static_cast<TWord>(_rng()) & WordMask;
+				const TWord y = static_cast<TWord>(_rng()) & WordMask;
+				for (Memory* m : {&m_rig->memJ, &m_rig->memI})
+				{
+					EMemArea ax = MemArea_X, ay = MemArea_Y;
+					m->set(ax, w.start + i, x);
+					m->set(ay, w.start + i, y);
+				}
+			}
+		}
+		for (TWord i = 0; i < g_pWindow.size; ++i)
+		{
+			const TWord v = static_cast<TWord>(_rng()) & WordMask;
+			m_rig->dspJ.memWriteP(g_pWindow.start + i, v);
+			m_rig->dspI.memWriteP(g_pWindow.start + i, v);
+		}
+	}
+
+	bool JitHarness::encode(std::mt19937_64& _rng, Instruction _id, TWord& _op)
+	{
+		const auto& row = g_opcodes[_id];
+		if (_id == Nop)
+		{
+			_op = 0;
+			return true;
+		}
+		for (int tries = 0; tries < 64; ++tries)
+		{
+			TWord w = row.mask1;
+			for (int c = 0; c < 24; ++c)
+			{
+				const char ch = row.pattern[c];
+				if (ch != '0' && ch != '1' && ch != '?' && (_rng() & 1))
+					w |= 1u << (23 - c);
+			}
+			if (!Opcodes::isValid(row, w))
+				continue;
+			if (isAluRow(_id) || isMoveRow(_id))
+			{
+				_op = w;
+				return true;
+			}
+			const auto* found = m_rig->dspI.getOpcodes().findNonParallelOpcodeInfo(w);
+			if (found && found->instruction == _id)
+			{
+				_op = w;
+				return true;
+			}
+		}
+		return false;
+	}
+
+	bool JitHarness::encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op)
+	{
+		const auto& opcodes = m_rig->dspI.getOpcodes();
+		for (int tries = 0; tries < 32; ++tries)
+		{
+			TWord moveWord = 0, aluWord = 0;
+			if (!encode(_rng, _move, moveWord))
+				return false;
+			if (_alu != InvalidInstruction && !encode(_rng, _alu, aluWord))
+				return false;
+			const TWord w = (moveWord & 0xffff00) | (aluWord & 0xff);
+			Instruction first, second;
+			opcodes.getInstructionTypes(w, first, second);
+			if (_alu == InvalidInstruction ? (first == _move && second == InvalidInstruction) : (first == _alu && second == _move))
+			{
+				_op = w;
+				return true;
+			}
+		}
+		return false;
+	}
+
+	Stream JitHarness::generate(std::mt19937_64& _rng)
+	{
+		Stream s;
+		const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
+		s.start = (_rng() % 5 == 0) ? 0x40 + static_cast<TWord>(_rng() % 0x60) : 0x100 + static_cast<TWord>(_rng() % 0x1c00);
+		const auto& rows = harnessRegistry();
+
+		TWord address = s.start;
+		for (uint32_t i = 0; i < count && !m_drawable.empty(); ++i)
+		{
+			for (int tries = 0; tries < 64; ++tries)
+			{
+				const auto id = m_drawable[_rng() % m_drawable.size()];
+				StreamInstruction in{address, 0, 0, 1, id, InvalidInstruction};
+				bool ok = false;
+				if (isAluRow(id))
+				{
+					const auto move = m_moveIds[_rng() % m_moveIds.size()];
+					in.second = move;
+					ok = encodeParallel(_rng, id, move, in.op);
+				}
+				else if (isMoveRow(id))
+				{
+					const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
+					const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
+					in.first = withAlu ? alu : id;
+					in.second = withAlu ? id : InvalidInstruction;
+					ok = encodeParallel(_rng, alu, id, in.op);
+				}
+				else
+				{
+					ok = encode(_rng, id, in.op);
+				}
+				if (!ok)
+					continue;
+
+				in.words = std::max(1u, Opcodes::getInstructionLength(in.first, in.second, in.op));
+				if (in.op == 0)
+					in.words = 1;
+				if (in.words == 2)
+				{
+					// Absolute addresses point into the windows (P data into the P window).
+					const auto& w = g_windows[_rng() % std::size(g_windows)];
+					in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
+					if (in.first == Movem_ea || in.second == Movem_ea)
+						in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+				}
+
+				const uint32_t flags = Opcodes::getFlags(in.first, in.second);
+				if (flags & OpcodeInfo::Branch)
+				{
+					// Only targets known while translating: a register-held one could send the
+					// stream anywhere. Short absolute jumps need a target below $1000.
+					if (Opcodes::getBranchTarget(in.first, in.op, in.ext, address) == 0xff000000)
+						continue;
+					if (in.first == Jmp_xxx && s.start + 64 >= 0x1000)
+						continue;
+				}
+				if (std::any_of(rows.begin(), rows.end(),
+								[&](const HarnessRow& _row)
+								{ return _row.avoidWord && _row.avoidWord(in.first, in.second, in.op, in.ext, m_rig->dspI.reg); }))
+					continue;
+
+				s.instructions.push_back(in);
+				address += in.words;
+				++m_drawn[in.first];
+				if (in.second != InvalidInstruction)
+					++m_drawn[in.second];
+				break;
+			}
+		}
+		s.end = address;
+
+		// Branches aim forward: at a later instruction or at the end.
+		for (size_t i = 0; i < s.instructions.size(); ++i)
+		{
+			auto& in = s.instructions[i];
+			if (!(Opcodes::getFlags(in.first, in.second) & OpcodeInfo::Branch))
+				continue;
+			const size_t pick = i + 1 + static_cast<size_t>(_rng() % (s.instructions.size() - i));
+			const TWord target = pick < s.instructions.size() ? s.instructions[pick].address : s.end;
+			const TWord disp = (target - in.address) & WordMask;
+			switch (in.first)
+			{
+			case Jmp_xxx:
+				setField(Jmp_xxx, in.op, Field_aaaaaaaaaaaa, target);
+				break;
+			case Jmp_ea:
+				in.ext = target;
+				break;
+			case Bra_xxxx:
+				in.ext = disp;
+				break;
+			case Bra_xxx:
+				// The nine-bit displacement: aaaa above aaaaa.
+				setField(Bra_xxx, in.op, Field_aaaa, disp >> Opcodes::getFieldInfo(Bra_xxx, Field_aaaaa).width);
+				setField(Bra_xxx, in.op, Field_aaaaa, disp);
+				break;
+			default:
+				break;
+			}
+		}
+		return s;
+	}
+
+	void JitHarness::place(const Stream& _stream)
+	{
+		for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
+		{
+			for (const auto& in : _stream.instructions)
+			{
+				d->memWriteP(in.address, in.op);
+				if (in.words == 2)
+					d->memWriteP(in.address + 1, in.ext);
+			}
+		}
+	}
+
+	bool JitHarness::run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace)
+	{
+		_dsp.reg.pc = _stream.start;
+		for (uint32_t steps = 0; steps < 4 * 16 + 8; ++steps)
+		{
+			if (_dsp.reg.pc == _stream.end)
+				return true;
+			if (_trace)
+			{
+				_dsp.updateDirtyCCR();
+				_trace->push_back(_dsp.reg);
+			}
+			_dsp.exec();
+		}
+		if (_dsp.reg.pc == _stream.end)
+			return true;
+		_error = "did not reach the end of the stream, PC = $" + hex(_dsp.reg.pc, 6);
+		return false;
+	}
+
+	Snapshot JitHarness::snapshot(DSP& _dsp, const ScriptedPeripherals& _px, const ScriptedPeripherals& _py)
+	{
+		Snapshot s;
+		_dsp.updateDirtyCCR();
+		s.regs = _dsp.reg;
+		const auto& m = _dsp.memory();
+		s.p.assign(m.p(), m.p() + m.areaSize(MemArea_P));
+		for (const auto& w : g_windows)
+		{
+			std::vector<TWord> xs, ys;
+			for (TWord i = 0; i < w.size; ++i)
+			{
+				xs.push_back(m.get(MemArea_X, w.start + i));
+				ys.push_back(m.get(MemArea_Y, w.start + i));
+			}
+			s.xWindows.emplace_back(w.start, std::move(xs));
+			s.yWindows.emplace_back(w.start, std::move(ys));
+		}
+		s.periphX = _px.log();
+		s.periphY = _py.log();
+		return s;
+	}
+
+	std::string JitHarness::translatedCode(uint64_t _seed)
+	{
+		std::mt19937_64 rng(_seed);
+		auto& rig = *m_rig;
+		randomizeState(rng);
+		Stream stream = generate(rng);
+		place(stream);
+		for (auto* p : {&rig.pxJ, &rig.pyJ})
+			p->restart(_seed);
+		auto& jit = static_cast<Jit&>(rig.dspJ.getJit());
+		jit.resetChains();
+		jit.getVolatileP().clear();
+		jit.getVolatileP().insert(stream.end);
+		asmjit::StringLogger logger;
+		jit.setCodeLogger(&logger);
+		std::string error;
+		{
+			JitCallChecker::Installed checker;
+			run(rig.dspJ, stream, error);
+		}
+		jit.setCodeLogger(nullptr);
+		return logger.data();
+	}
+
+	bool JitHarness::runStream(uint64_t _seed, std::string& _report)
+	{
+		std::mt19937_64 rng(_seed);
+		auto& rig = *m_rig;
+		setCpuFeaturesDetected(m_config.bmi2);
+
+		randomizeState(rng);
+		const Stream stream = [&]
+		{
+			Stream s = generate(rng);
+			s.seed = _seed;
+			return s;
+		}();
+		place(stream);
+		for (auto* p : {&rig.pxJ, &rig.pyJ, &rig.pxI, &rig.pyI})
+			p->restart(_seed);
+
+		auto& jit = static_cast<Jit&>(rig.dspJ.getJit());
+		jit.resetChains();
+		jit.getVolatileP().clear();
+		// The stream's last block ends where the stream ends and links nothing past it.
+		jit.getVolatileP().insert(stream.end);
+		rig.dspI.getJit().selectChain();
+
+		rig.initial = snapshot(rig.dspI, rig.pxI, rig.pyI);
+		// A stream that crashes the test cannot report afterwards: show it first.
+		asmjit::FileLogger liveCode(stderr);
+		if (std::getenv("ORVEK_JIT_HARNESS_SHOW"))
+		{
+			std::cerr << report(stream, rig.initial, rig.initial, rig.initial, {}) << std::flush;
+			if (std::getenv("ORVEK_JIT_HARNESS_CODE"))
+				jit.setCodeLogger(&liveCode);
+		}
+
+		std::vector<std::string> diffs;
+		std::string error;
+		{
+			JitCallChecker::Installed checker;
+			if (!run(rig.dspJ, stream, error))
+				diffs.push_back("translator: " + error);
+		}
+		std::vector<DspRegs> trace;
+		if (!run(rig.dspI, stream, error, &trace))
+			diffs.push_back("interpreter: " + error);
+
+		jit.setCodeLogger(nullptr);
+		const Snapshot jitState = snapshot(rig.dspJ, rig.pxJ, rig.pyJ);
+		Snapshot interpState = snapshot(rig.dspI, rig.pxI, rig.pyI);
+		interpState.trace = std::move(trace);
+
+		uint32_t srMask = 0;
+		for (const auto& row : harnessRegistry())
+		{
+			if (row.maskSr)
+				srMask |= row.maskSr(stream, rig.initial, jitState, interpState);
+		}
+
+		for (const auto& f : regFields())
+		{
+			uint64_t j = f.get(jitState.regs), i = f.get(interpState.regs);
+			if (std::string(f.name) == "sr")
+			{
+				j &= ~static_cast<uint64_t>(srMask);
+				i &= ~static_cast<uint64_t>(srMask);
+			}
+			if (j != i)
+				diffs.push_back(std::string(f.name) + " interpreter " + hex(f.get(interpState.regs), f.digits) + "  translator " +
+								hex(f.get(jitState.regs), f.digits) + "  before " + hex(f.get(rig.initial.regs), f.digits));
+		}
+		for (size_t a = 0; a < jitState.p.size(); ++a)
+		{
+			if (jitState.p[a] != interpState.p[a])
+				diffs.push_back("P:$" + hex(a, 4) + " interpreter " + hex(interpState.p[a], 6) + "  translator " + hex(jitState.p[a], 6));
+		}
+		const auto compareWindows = [&](char _name, const auto& _j, const auto& _i)
+		{
+			for (size_t w = 0; w < _j.size(); ++w)
+			{
+				for (size_t k = 0; k < _j[w].second.size(); ++k)
+				{
+					if (_j[w].second[k] != _i[w].second[k])
+						diffs.push_back(std::string(1, _name) + ":$" + hex(_j[w].first + k, 6) + " interpreter " + hex(_i[w].second[k], 6) +
+										"  translator " + hex(_j[w].second[k], 6));
+				}
+			}
+		};
+		compareWindows('X', jitState.xWindows, interpState.xWindows);
+		compareWindows('Y', jitState.yWindows, interpState.yWindows);
+		if (jitState.periphX != interpState.periphX)
+			diffs.push_back("the X peripherals saw different accesses");
+		if (jitState.periphY != interpState.periphY)
+			diffs.push_back("the Y peripherals saw different accesses");
+
+		if (diffs.empty())
+			return true;
+		_report = report(stream, rig.initial, jitState, interpState, diffs);
+		if (std::getenv("ORVEK_JIT_HARNESS_CODE"))
+			_report += "translated code:\n" + translatedCode(_seed);
+		return false;
+	}
+
+	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot&,
+								   const std::vector<std::string>& _diffs)
+	{
+		std::stringstream ss;
+		ss << "seed " << _stream.seed << " (rerun: ORVEK_JIT_HARNESS_SEED=" << _stream.seed << "), "
+		   << (m_rig->memJ.hasMemoryBuffer() ? "shared memory mapping" : "fallback memory block") << (m_config.bmi2 ? "" : ", BMI2 off")
+		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
+		   << "\nstream P:$" << hex(_stream.start, 4) << "-$" << hex(_stream.end, 4) << ":\n";
+		auto& disasm = m_rig->dspI.getDisassembler();
+		for (const auto& in : _stream.instructions)
+		{
+			std::string text;
+			disasm.disassemble(text, in.op, in.ext, in.address);
+			ss << "  " << hex(in.address, 4) << "  " << hex(in.op, 6) << (in.words == 2 ? " " + hex(in.ext, 6) : std::string(7, ' '))
+			   << "  " << text << "   [" << g_opcodes[in.first].syntax
+			   << (in.second != InvalidInstruction ? std::string(" | ") + g_opcodes[in.second].syntax : "") << "]\n";
+		}
+		ss << "differences:\n";
+		for (const auto& d : _diffs)
+			ss << "  " << d << "\n";
+		const auto& r = _initial.regs;
+		ss << "state before: a " << hex(r.a, 14) << " b " << hex(r.b, 14) << " x " << hex(r.x, 12) << " y " << hex(r.y, 12) << " sr "
+		   << hex(r.sr, 6) << "\n";
+		for (int i = 0; i < 8; ++i)
+			ss << "  r" << i << " " << hex(r.r[i], 6) << " n" << i << " " << hex(r.n[i], 6) << " m" << i << " " << hex(r.m[i], 6) << "\n";
+		return ss.str();
+	}
+
+	HarnessRun HarnessRun::fromEnvironment(uint64_t _firstSeed, uint64_t _defaultCount)
+	{
+		HarnessRun run{_firstSeed, _defaultCount, {}};
+		if (const char* seed = std::getenv("ORVEK_JIT_HARNESS_SEED"))
+		{
+			run.firstSeed = std::strtoull(seed, nullptr, 0);
+			run.count = 1;
+		}
+		else if (const char* count = std::getenv("ORVEK_JIT_HARNESS_STREAMS"))
+		{
+			run.count = std::strtoull(count, nullptr, 0);
+		}
+		if (const char* family = std::getenv("ORVEK_JIT_HARNESS_FAMILY"))
+		{
+			std::stringstream ss(family);
+			std::string name;
+			while (std::getline(ss, name, ','))
+			{
+				for (int f = 0; f <= static_cast<int>(JitOpFamily::None); ++f)
+				{
+					if (name == jitOpFamilyName(static_cast<JitOpFamily>(f)))
+						run.families.push_back(static_cast<JitOpFamily>(f));
+				}
+			}
+		}
+		return run;
+	}
+} // namespace dsp56k::test

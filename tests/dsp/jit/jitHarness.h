@@ -1,0 +1,179 @@
+#pragma once
+
+// The differential harness of the translator: two DSPs with the same configuration, one on the
+// translator, one on the interpreter-backed engine, run the same random instruction stream from
+// the same random state; everything the program can see afterwards must agree. Where the
+// translator is specified to differ, one reviewed row of the registry (jitHarnessRegistry.cpp)
+// keeps the generator away from the case or masks exactly that in the comparison.
+//
+// Pieces:
+// - the state randomizer: accumulators, X/Y, R/N/M (linear, modulo, multiple wrap-around), SR
+//   within its legal modes, the system stack, and memory windows around 0, around the bridge and
+//   where the address registers point;
+// - the encoder: opcode words built from the opcode table's field letters, checked by the decoder;
+// - the stream generator: 1 to 16 instructions drawn from the ids jitOpsCoverage.h marks Built
+//   (parallel words pair an ALU id with a move id), branches aimed forward inside the stream;
+// - the comparer: the register file, ICTR, the stack, P memory, the X/Y windows and the scripted
+//   peripherals' logs, reported side by side with the disassembled stream and the seed.
+//
+// The JIT side is entered through the calling-convention checker. Single-threaded.
+
+#include "dsp/core/dsp.h"
+#include "dsp/jit/jitOptions.h"
+#include "dsp/jitops/jitOpsState.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace dsp56k::test
+{
+	// A peripheral map whose reads answer from a script (a hash of address and read count) and
+	// whose accesses are logged. X:$FFFF90-$FFFF9F have plain storage, read without effect.
+	class ScriptedPeripherals : public IPeripherals
+	{
+	public:
+		struct Access
+		{
+			char kind; // 'r' or 'w'
+			TWord address;
+			TWord value;
+			uint32_t instructionId; // reads only
+			bool operator==(const Access& _o) const
+			{
+				return kind == _o.kind && address == _o.address && value == _o.value && instructionId == _o.instructionId;
+			}
+		};
+
+		explicit ScriptedPeripherals(uint32_t _salt) : m_salt(_salt) {}
+
+		TWord read(TWord _address, uint32_t _instructionId) override;
+		TWord* getRegisterPointer(TWord _address) override;
+		void write(TWord _address, TWord _value) override;
+		void exec() override {}
+		void reset() override {}
+		void setSymbols(Disassembler&) override {}
+		void terminate() override {}
+
+		void restart(uint64_t _seed);
+		const std::vector<Access>& log() const { return m_log; }
+
+	private:
+		static bool hasStorage(TWord _address) { return _address >= 0xffff90 && _address < 0xffffa0; }
+
+		uint32_t m_salt;
+		uint64_t m_seed = 0;
+		std::vector<Access> m_log;
+		std::vector<uint32_t> m_readCounts = std::vector<uint32_t>(128);
+		TWord m_storage[16] = {};
+	};
+
+	// One instruction of a stream.
+	struct StreamInstruction
+	{
+		TWord address;
+		TWord op;
+		TWord ext; // the extension word, when the instruction has one
+		uint32_t words;
+		Instruction first;	// the ALU half of a parallel word, else the instruction
+		Instruction second; // the move half, or InvalidInstruction
+	};
+
+	struct Stream
+	{
+		uint64_t seed = 0;
+		TWord start = 0;
+		TWord end = 0;
+		std::vector<StreamInstruction> instructions;
+
+		bool contains(Instruction _id) const;
+	};
+
+	// What one side looked like at the end (or at the start).
+	struct Snapshot
+	{
+		DspRegs regs{};
+		std::vector<TWord> p;
+		std::vector<std::pair<TWord, std::vector<TWord>>> xWindows, yWindows;
+		std::vector<ScriptedPeripherals::Access> periphX, periphY;
+		// The interpreter's registers before each of its steps.
+		std::vector<DspRegs> trace;
+	};
+
+	// The reviewed differences between the translator and the interpreter.
+	struct HarnessRow
+	{
+		const char* what;
+		const char* reason;
+		// The generator does not draw a word for which this holds (_regs: the state before the stream).
+		std::function<bool(Instruction _first, Instruction _second, TWord _op, TWord _ext, const DspRegs& _regs)> avoidWord;
+		// The randomizer keeps away from a state for which this holds (it draws again).
+		std::function<bool(const DspRegs& _regs)> avoidState;
+		// SR bits and register fields the comparer ignores for a stream for which this holds.
+		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
+	};
+	const std::vector<HarnessRow>& harnessRegistry();
+
+	struct HarnessConfig
+	{
+		JitOptions options;
+		bool sharedMemory = false;	  // the shared mapping, else the fallback block
+		bool bmi2 = true;			  // false forces the classic instruction forms
+		JitFactory factory = nullptr; // the translator; null: createJit
+		// Draw only these families' ids (parallel partners come from any family); empty: all.
+		std::vector<JitOpFamily> families;
+	};
+
+	class JitHarness
+	{
+	public:
+		explicit JitHarness(const HarnessConfig& _config);
+		~JitHarness();
+
+		// Runs the stream of _seed; false with a report when the two DSPs disagree.
+		bool runStream(uint64_t _seed, std::string& _report);
+
+		// How often each id was drawn so far.
+		const std::vector<uint32_t>& drawn() const { return m_drawn; }
+		// The ids the generator draws from.
+		const std::vector<Instruction>& drawable() const { return m_drawable; }
+
+	private:
+		struct Rig;
+
+		void randomizeState(std::mt19937_64& _rng);
+		Stream generate(std::mt19937_64& _rng);
+		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
+		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
+		void place(const Stream& _stream);
+		bool run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace = nullptr);
+		Snapshot snapshot(DSP& _dsp, const ScriptedPeripherals& _px, const ScriptedPeripherals& _py);
+		// The x86 code of the stream of _seed, run again on the translator alone.
+		std::string translatedCode(uint64_t _seed);
+		std::string report(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp,
+						   const std::vector<std::string>& _diffs);
+
+		HarnessConfig m_config;
+		std::unique_ptr<Rig> m_rig;
+		std::vector<Instruction> m_drawable;
+		std::vector<Instruction> m_aluIds;	// drawable ALU halves of parallel words
+		std::vector<Instruction> m_moveIds; // drawable move halves
+		std::vector<uint32_t> m_drawn;
+	};
+
+	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run;
+	// ORVEK_JIT_HARNESS_SEED runs that one seed only; ORVEK_JIT_HARNESS_FAMILY restricts the draw
+	// to one family ("Alu", "Move", ...); ORVEK_JIT_HARNESS_SHOW prints each stream before it runs,
+	// ORVEK_JIT_HARNESS_CODE adds the translated code to a failure's report.
+	struct HarnessRun
+	{
+		uint64_t firstSeed;
+		uint64_t count;
+		std::vector<JitOpFamily> families;
+		static HarnessRun fromEnvironment(uint64_t _firstSeed, uint64_t _defaultCount);
+	};
+} // namespace dsp56k::test

@@ -1,0 +1,152 @@
+#include "jitHarness.h"
+
+// The reviewed differences between the translator and the interpreter-backed engine: where the
+// two are specified to behave differently, or where the harness's own stream would leave the
+// program's defined behaviour. Each row says what and why, and either keeps the generator (or the
+// state randomizer) away from exactly that case or masks exactly that in the comparison. Add a row
+// only after reviewing the difference; everything else the harness reports is a fault.
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		constexpr uint64_t bit(DspReg _r)
+		{
+			return 1ull << _r;
+		}
+		constexpr uint64_t AccumulatorBits[2] = {bit(DspA0) | bit(DspA1) | bit(DspA2), bit(DspB0) | bit(DspB1) | bit(DspB2)};
+		constexpr uint64_t MBits = 0xffull << DspM0;
+
+		uint64_t written(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction)
+				return 0;
+			uint64_t w = 0, r = 0;
+			Opcodes::getInstructionRegisters(_i, _op, w, r);
+			return w;
+		}
+
+		bool isEmptyOnPurpose(Instruction _i)
+		{
+			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
+		}
+
+		// The interpreter's limiter also limits a value just below the positive bound (A1 =
+		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
+		bool inLimiterGap(TReg56 _v, TWord _sr)
+		{
+			int64_t v = signextend56(_v);
+			if (_sr & SR_S1)
+				v = static_cast<int64_t>(static_cast<uint64_t>(v) << 1);
+			else if (_sr & SR_S0)
+				v >>= 1;
+			return v > 0x7fffff000000ll && v <= 0x7fffffffffffll;
+		}
+	} // namespace
+
+	const std::vector<HarnessRow>& harnessRegistry()
+	{
+		static const std::vector<HarnessRow> rows = {
+			{
+				"instructions whose emitter is empty by design",
+				"the translator generates no code for them (the list of empty emitters); the interpreter executes or reports them, and "
+				"leaves the extension word of the reported two-word ones unconsumed. NOP and MOVE without a data move do nothing on "
+				"both and stay in the draw.",
+				[](Instruction _first, Instruction _second, TWord, TWord, const DspRegs&)
+				{ return isEmptyOnPurpose(_first) || isEmptyOnPurpose(_second); },
+				{},
+				{},
+			},
+			{
+				"a parallel move that writes the accumulator its ALU half writes",
+				"the interpreter keeps the ALU's result when it changed the accumulator, the translator the move's; the instruction "
+				"set leaves such a word undefined.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{
+					if (_second == InvalidInstruction)
+						return false;
+					const uint64_t alu = written(_first, _op), move = written(_second, _op);
+					return ((alu & AccumulatorBits[0]) && (move & AccumulatorBits[0])) ||
+						   ((alu & AccumulatorBits[1]) && (move & AccumulatorBits[1]));
+				},
+				{},
+				{},
+			},
+			{
+				"MOVE(M) through an address register",
+				"the address registers point into the X/Y windows, which as P addresses are the streams' own code or lie outside P "
+				"memory, where the translator wraps a register-addressed P read into internal P and skips the write while the "
+				"interpreter reads and writes the shared external memory (or reads 0); the directed tests cover the register forms "
+				"inside P.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{ return _first == Movem_ea && Opcodes::getFieldValue(Movem_ea, Field_MMM, _op) != 6; },
+				{},
+				{},
+			},
+			{
+				"writes of M registers from memory",
+				"a value from memory gives M any mode, bit reverse included, which the translator updates only with the option "
+				"bitReverseAddressing on (off by default) and the interpreter always; the randomizer draws the other modes itself.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{ return _first == Movem_ea && ((written(_first, _op) | written(_second, _op)) & MBits); },
+				{},
+				{},
+			},
+			{
+				"writes of an address register that addresses a modulo buffer",
+				"the translator's updates by 1 of a modulo register are the short sequences that assume Rn inside its buffer; the "
+				"interpreter corrects any Rn by one modulus. A register the randomizer put in its buffer stays there; a written one "
+				"may land outside, where the instruction set leaves the result undefined.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
+				{
+					const uint64_t w = written(_first, _op) | written(_second, _op);
+					for (uint32_t n = 0; n < 8; ++n)
+					{
+						const TWord m = _regs.m[n];
+						const bool modulo = m != WordMask && (m & 0xffff) != 0 && (m & 0xffff) < 0x8000;
+						if (modulo && (w & bit(static_cast<DspReg>(DspR0 + n))))
+							return true;
+					}
+					return false;
+				},
+				{},
+				{},
+			},
+			{
+				"E under scale-up",
+				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
+				{
+					if (!_stream.contains(Tst))
+						return 0;
+					for (const auto& r : _interp.trace)
+					{
+						if ((r.sr & (SR_S0 | SR_S1)) == SR_S1)
+							return SR_E;
+					}
+					return 0;
+				},
+			},
+			{
+				"L from a limited read just below the positive bound",
+				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
+				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
+				"instruction of the stream.",
+				{},
+				{},
+				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
+				{
+					for (const auto& r : _interp.trace)
+					{
+						if (inLimiterGap(r.a, r.sr) || inLimiterGap(r.b, r.sr))
+							return SR_L;
+					}
+					return 0;
+				},
+			},
+		};
+		return rows;
+	}
+} // namespace dsp56k::test

@@ -1,0 +1,133 @@
+#include "jitHarness.h"
+#include "jitTestSupport.h"
+
+#include "dsp/jit/jit.h"
+#include "dsp/jitops/jitOpEmitter.h"
+#include "dsp/jitops/jitOps.h"
+
+#include <gtest/gtest.h>
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		// Runs the streams of a test (its fixed seed list, or ORVEK_JIT_HARNESS_STREAMS of them) and
+		// returns the reports of those that disagreed.
+		std::vector<std::string> runStreams(JitHarness& _harness, uint64_t _firstSeed, uint64_t _count)
+		{
+			std::vector<std::string> failures;
+			const auto run = HarnessRun::fromEnvironment(_firstSeed, _count);
+			for (uint64_t seed = run.firstSeed; seed < run.firstSeed + run.count; ++seed)
+			{
+				std::string report;
+				if (!_harness.runStream(seed, report))
+				{
+					failures.push_back(report);
+					if (failures.size() >= 3)
+						break;
+				}
+			}
+			return failures;
+		}
+
+		HarnessConfig configFromEnvironment()
+		{
+			HarnessConfig c;
+			c.families = HarnessRun::fromEnvironment(0, 0).families;
+			return c;
+		}
+
+		struct OptionRow
+		{
+			const char* name;
+			std::function<void(HarnessConfig&)> apply;
+		};
+	} // namespace
+
+	// The seed list of CI, over the rows of the option matrix.
+	TEST(JitHarness, translatorAgreesWithTheInterpreter)
+	{
+		const OptionRow rows[] = {
+			{"defaults", [](HarnessConfig&) {}},
+			{"shared memory mapping", [](HarnessConfig& _c) { _c.sharedMemory = true; }},
+			{"linking off", [](HarnessConfig& _c) { _c.options.linkBlocks = false; }},
+			{"writes via helper", [](HarnessConfig& _c) { _c.options.memWritesViaHelper = true; }},
+			{"BMI2 off", [](HarnessConfig& _c) { _c.bmi2 = false; }},
+			{"nop between instructions, one instruction per block",
+			 [](HarnessConfig& _c)
+			 {
+				 _c.options.nopBetweenInstructions = true;
+				 _c.options.maxInstructionsPerBlock = 1;
+			 }},
+		};
+		uint64_t firstSeed = 1;
+		for (const auto& row : rows)
+		{
+			SCOPED_TRACE(row.name);
+			auto config = configFromEnvironment();
+			row.apply(config);
+			JitHarness harness(config);
+			for (const auto& f : runStreams(harness, firstSeed, 150))
+				ADD_FAILURE() << f;
+			firstSeed += 1000;
+		}
+	}
+
+	// Every id the generator may draw is drawn over the seed list: an encoding the decoder rejects
+	// would otherwise leave its emitter untested without a word.
+	TEST(JitHarness, everyBuiltIdIsDrawn)
+	{
+		JitHarness harness(configFromEnvironment());
+		runStreams(harness, 1, 300);
+		for (const auto id : harness.drawable())
+		{
+			if (jitOpState(id) == JitOpState::Built)
+			{
+				EXPECT_GT(harness.drawn()[id], 0u) << g_opcodes[id].syntax;
+			}
+		}
+	}
+
+	namespace
+	{
+		// The real emitters, except that TFR also flips bit 24 of its destination.
+		class BrokenTfr final : public JitForwardingInstructionSet
+		{
+		public:
+			JitInstructionResult emitInstruction(JitBlockBuilder& _builder, JitBlockInfo& _block, TWord _pc, TWord _op,
+												 TWord _next) const override
+			{
+				JitOpEmitter e(_builder, _block);
+				e.emitOpcode(_pc, _op, _next);
+				Instruction first, second;
+				_builder.dsp().getOpcodes().getInstructionTypes(_op, first, second);
+				if (first == Tfr)
+				{
+					JitAccumulatorRef d(_builder, JitOpEmitter::field<Tfr, Field_d>(_op), JitAccess::ReadWrite);
+					_builder.builder().btc(d.get(), 24);
+				}
+				return e.result();
+			}
+		};
+
+		std::unique_ptr<IJit> createBrokenJit(DSP& _dsp)
+		{
+			static const BrokenTfr broken;
+			return std::make_unique<Jit>(_dsp, broken);
+		}
+	} // namespace
+
+	// The harness can fail: a deliberately wrong emitter is caught, and the report names the
+	// instruction and the seed.
+	TEST(JitHarness, catchesAWrongEmitter)
+	{
+		HarnessConfig config;
+		config.factory = &createBrokenJit;
+		config.families = {JitOpFamily::Alu};
+		JitHarness harness(config);
+		const auto failures = runStreams(harness, 1, 100);
+		ASSERT_FALSE(failures.empty());
+		EXPECT_NE(std::string::npos, failures.front().find("TFR")) << failures.front();
+		EXPECT_NE(std::string::npos, failures.front().find("ORVEK_JIT_HARNESS_SEED=")) << failures.front();
+	}
+} // namespace dsp56k::test

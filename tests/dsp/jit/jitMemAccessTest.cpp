@@ -1,0 +1,198 @@
+#include "dsp/jit/jitRuntimeHelpers.h"
+#include "jitHarness.h"
+#include "jitTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// The memory access of generated code in both memory layouts: register and constant addresses,
+// the shared external memory from the bridge on, out-of-range words, peripherals and the runtime
+// helpers.
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		// A DSP whose register block and memory one hand-made block works on.
+		class MemBlock
+		{
+		public:
+			explicit MemBlock(bool _shared) : memory(nullptr, _shared), dsp(memory, &periphX, &periphY, &createJit)
+			{
+				periphX.restart(1);
+				periphY.restart(2);
+			}
+
+			void run(const std::function<void(JitBlockBuilder&)>& _body) { runBuilderBlock(dsp, runtimeData, options, nullptr, _body); }
+
+			void setX(TWord _a, TWord _v)
+			{
+				EMemArea area = MemArea_X;
+				memory.set(area, _a, _v);
+			}
+
+			Memory memory;
+			ScriptedPeripherals periphX{1}, periphY{2};
+			DSP dsp;
+			JitRuntimeData runtimeData;
+			JitOptions options;
+		};
+
+		class JitMemAccessTest : public ::testing::TestWithParam<bool>
+		{
+		protected:
+			MemBlock m{GetParam()};
+		};
+
+		// Reads the word at a register address into N[_into]; the address register is R[_r].
+		void readReg(JitBlockBuilder& _b, EMemArea _area, uint32_t _r, uint32_t _into)
+		{
+			DspValue address(_b, jitSlot(JitSlot_R0, _r), JitAccess::Read);
+			DspValue v(_b);
+			_b.mem().readDspMemEa(v, _area, address);
+			_b.cache().write(jitSlot(JitSlot_N0, _into), v);
+		}
+
+		void readAbs(JitBlockBuilder& _b, EMemArea _area, TWord _address, uint32_t _into)
+		{
+			DspValue v(_b);
+			_b.mem().readDspMemAbs(v, _area, _address);
+			_b.cache().write(jitSlot(JitSlot_N0, _into), v);
+		}
+
+		void writeAbs(JitBlockBuilder& _b, EMemArea _area, TWord _address, TWord _value)
+		{
+			DspValue v(_b, _value, DspValue::Origin::Immediate24);
+			_b.mem().writeDspMemAbs(_area, _address, v);
+		}
+	} // namespace
+
+	INSTANTIATE_TEST_SUITE_P(Layouts, JitMemAccessTest, ::testing::Values(false, true),
+							 [](const auto& _info) { return _info.param ? "sharedMapping" : "fallbackBlock"; });
+
+	// A read reduces its register address to the area (and never changes the address register);
+	// from the bridge on X, Y and P name one shared word.
+	TEST_P(JitMemAccessTest, registerAddressedReadsStayInTheirArea)
+	{
+		auto& r = m.dsp.reg;
+		m.setX(5, 0x111111);
+		m.dsp.memWriteP(3, 0x222222);
+		m.setX(0x80010, 0x333333);
+		r.r[0] = 0x800005;
+		r.r[1] = 0x2003;
+		r.r[2] = 0x80010;
+		m.run(
+			[](JitBlockBuilder& _b)
+			{
+				readReg(_b, MemArea_X, 0, 0);
+				readReg(_b, MemArea_P, 1, 1);
+				readReg(_b, MemArea_X, 2, 2);
+				readReg(_b, MemArea_Y, 2, 3);
+			});
+		EXPECT_EQ(0x111111u, r.n[0]);
+		EXPECT_EQ(0x222222u, r.n[1]);
+		EXPECT_EQ(0x333333u, r.n[2]);
+		EXPECT_EQ(0x333333u, r.n[3]);
+		EXPECT_EQ(0x800005u, r.r[0]);
+		EXPECT_EQ(0x2003u, r.r[1]);
+	}
+
+	TEST_P(JitMemAccessTest, registerAddressedWritesAtOrAboveTheAreaSizeAreSkipped)
+	{
+		auto& r = m.dsp.reg;
+		for (const bool viaHelper : {false, true})
+		{
+			SCOPED_TRACE(viaHelper);
+			m.options.memWritesViaHelper = viaHelper;
+			r.r[0] = 0xffffc5;
+			r.r[1] = 0x80020;
+			m.setX(0x7fffc5, 0);
+			m.run(
+				[](JitBlockBuilder& _b)
+				{
+					for (uint32_t i = 0; i < 2; ++i)
+					{
+						DspValue address(_b, jitSlot(JitSlot_R0, i), JitAccess::Read);
+						DspValue v(_b, 0x456789, DspValue::Origin::Immediate24);
+						_b.mem().writeDspMemEa(MemArea_Y, address, v);
+					}
+				});
+			EXPECT_EQ(0u, m.memory.get(MemArea_X, 0x7fffc5));
+			EXPECT_EQ(0x456789u, m.memory.get(MemArea_X, 0x80020)); // the shared word
+			EXPECT_TRUE(m.periphY.log().empty());
+			m.setX(0x80020, 0);
+		}
+	}
+
+	// Constant addresses reach the shared external memory like register ones; a word no area has
+	// reads 0 and takes no write.
+	TEST_P(JitMemAccessTest, constantAddressesFromTheBridgeOnReachTheSharedMemory)
+	{
+		auto& r = m.dsp.reg;
+		for (const bool viaHelper : {false, true})
+		{
+			SCOPED_TRACE(viaHelper);
+			m.options.memWritesViaHelper = viaHelper;
+			m.setX(0x90000, 0x123456);
+			m.run(
+				[](JitBlockBuilder& _b)
+				{
+					readAbs(_b, MemArea_X, 0x90000, 0);
+					readAbs(_b, MemArea_Y, 0x90000, 1);
+					readAbs(_b, MemArea_P, 0x90000, 2);
+					readAbs(_b, MemArea_P, 0x5000, 3); // between P's end and the bridge
+					writeAbs(_b, MemArea_Y, 0x80030, 0xabcdef);
+					writeAbs(_b, MemArea_P, 0x5000, 0x777777);
+					DspValue lx(_b), ly(_b);
+					_b.mem().readDspMemL(lx, ly, 0x90000);
+					_b.cache().write(jitSlot(JitSlot_N0, 4), lx);
+					_b.cache().write(jitSlot(JitSlot_N0, 5), ly);
+				});
+			EXPECT_EQ(0x123456u, r.n[0]);
+			EXPECT_EQ(0x123456u, r.n[1]);
+			EXPECT_EQ(0x123456u, r.n[2]);
+			EXPECT_EQ(0u, r.n[3]);
+			EXPECT_EQ(0xabcdefu, m.memory.get(MemArea_X, 0x80030));
+			EXPECT_EQ(0x123456u, r.n[4]);
+			EXPECT_EQ(0x123456u, r.n[5]);
+		}
+	}
+
+	// A peripheral register with plain storage is loaded without a call; any other is read through
+	// the helper with the reading instruction's id, and every write is a call.
+	TEST_P(JitMemAccessTest, peripheralsAreReadWithTheInstructionId)
+	{
+		auto& r = m.dsp.reg;
+		const TWord stored = *m.periphX.getRegisterPointer(0xffff90);
+		m.run(
+			[](JitBlockBuilder& _b)
+			{
+				DspValue a(_b), c(_b);
+				_b.mem().readPeriph(a, MemArea_X, 0xffff90, Movep_SXqq);
+				_b.cache().write(jitSlot(JitSlot_N0, 0), a);
+				_b.mem().readPeriph(c, MemArea_X, 0xffffc6, Btst_pp);
+				_b.cache().write(jitSlot(JitSlot_N0, 1), c);
+				DspValue v(_b, 0x654321, DspValue::Origin::Immediate24);
+				_b.mem().writePeriph(MemArea_Y, 0xffff85, v);
+			});
+		EXPECT_EQ(stored, r.n[0]);
+		ASSERT_EQ(1u, m.periphX.log().size());
+		const auto& read = m.periphX.log()[0];
+		EXPECT_EQ(0xffffc6u, read.address);
+		EXPECT_EQ(static_cast<uint32_t>(Btst_pp), read.instructionId);
+		EXPECT_EQ(read.value, r.n[1]);
+		ASSERT_EQ(1u, m.periphY.log().size());
+		EXPECT_EQ((ScriptedPeripherals::Access{'w', 0xffff85, 0x654321, 0}), m.periphY.log()[0]);
+	}
+
+	TEST(JitRuntimeHelpers, writeMemWordKeepsMemorysStoringRule)
+	{
+		MemBlock m(false);
+		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_X, 0x100, 0x12345678);
+		EXPECT_EQ(0x345678u, m.memory.get(MemArea_X, 0x100));
+		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_X, 0x80040, 0x111);
+		EXPECT_EQ(0x111u, m.memory.get(MemArea_P, 0x80040));
+		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_X, 0x900000, 0x222); // no word there: nothing
+		JitRuntimeHelpers::writeMemWord(&m.dsp, MemArea_P, 0x3000, 0x333);	 // between P's end and the bridge
+		EXPECT_EQ(0u, m.memory.p()[0x1000]);
+	}
+} // namespace dsp56k::test
