@@ -36,6 +36,8 @@ namespace kxLib
 
 	Board::~Board()
 	{
+		// Nothing runs the microcontroller any more: a DSP that waits for it must go on.
+		abandonUcWaits();
 		{
 			std::lock_guard lock(dspHaltMutex);
 			dspHalted = false;
@@ -106,10 +108,9 @@ namespace kxLib
 
 	bool Board::isUcCaughtUp() const
 	{
-		if (!ucStarted.load(std::memory_order_acquire) || ucWaitsAbandoned.load(std::memory_order_acquire) ||
-			ucWaitsForDsp.load(std::memory_order_acquire))
+		if (!ucStarted.load() || ucWaitsAbandoned.load() || ucWaitsForDsp.load())
 			return true;
-		const uint32_t lag = esaiFrameIndex.load(std::memory_order_acquire) - ucFrameIndex.load(std::memory_order_acquire);
+		const uint32_t lag = esaiFrameIndex.load() - ucFrameIndex.load();
 		return lag <= maxUcLagAtBlockFrames;
 	}
 
@@ -140,11 +141,13 @@ namespace kxLib
 
 	void Board::notifyUcProgress()
 	{
-		if (!audioWaitsForUc.load(std::memory_order_acquire))
+		// Sequentially consistent, as are the stores before it and the audio side's flag and
+		// checks: either the audio side sees the progress or this sees it waiting.
+		if (!audioWaitsForUc.load() && !dspWaitsForUc.load())
 			return;
 		// Under the mutex: a waiter between its check and its sleep would miss the notification.
 		std::lock_guard lock(ucProgressMutex);
-		ucProgressCv.notify_one();
+		ucProgressCv.notify_all();
 	}
 
 	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
@@ -212,14 +215,14 @@ namespace kxLib
 			resumeDsp();
 
 		lastEsaiFrameIndex = f;
-		ucFrameIndex.store(f, std::memory_order_release);
+		ucFrameIndex.store(f);
 		notifyUcProgress();
 	}
 
 	void Board::processUcStep()
 	{
 		if (!ucStarted.load(std::memory_order_relaxed))
-			ucStarted.store(true, std::memory_order_release);
+			ucStarted.store(true);
 		const bool dspRunsAudio = esaiFrameIndex.load(std::memory_order_acquire) != 0;
 		if (remainingUcCycles <= 0 && dspRunsAudio)
 			syncUcToDsp();
@@ -252,7 +255,13 @@ namespace kxLib
 	{
 		const uint32_t frames = esaiFrameIndex.fetch_add(1, std::memory_order_acq_rel) + 1;
 		if (frames % dspAdvancedNotifyFrames == 0)
+		{
+			// Under the mutex: a notification lost between the microcontroller's check and its
+			// sleep would be made good by the next one only if more frames came, and none come
+			// while the DSP below or the audio side (waitForUc) waits for that microcontroller.
+			std::lock_guard lock(dspAdvancedMutex);
 			dspAdvancedCv.notify_one();
+		}
 
 		const uint64_t requested = requestedOutputFrames.load(std::memory_order_acquire);
 		if (requested && dspUnit.peripheralsX.getEsai().getAudioOutputs().size() >= requested)
@@ -261,6 +270,18 @@ namespace kxLib
 			// notification lost there would leave the audio side asleep while the DSP is held.
 			std::lock_guard lock(outputAvailableMutex);
 			outputAvailableCv.notify_one();
+		}
+
+		// The microcontroller's refills hold the DSP only while its thread runs: one that gets no
+		// processor for a while must not let the DSP run on without it.
+		if (!isUcCaughtUp())
+		{
+			dspWaitsForUc = true;
+			{
+				std::unique_lock lock(ucProgressMutex);
+				ucProgressCv.wait(lock, [this] { return isUcCaughtUp(); });
+			}
+			dspWaitsForUc = false;
 		}
 
 		std::unique_lock lock(dspHaltMutex);
@@ -292,7 +313,7 @@ namespace kxLib
 		resumeDsp();
 		// The audio side must not wait for a microcontroller that waits for the DSP, which runs
 		// only as the audio side feeds it.
-		ucWaitsForDsp.store(true, std::memory_order_release);
+		ucWaitsForDsp.store(true);
 		notifyUcProgress();
 
 		// A DSP program may keep what it is waited for masked for good; that is the firmware's

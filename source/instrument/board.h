@@ -5,7 +5,11 @@
 // enters and leaves. Time has one source, the host's audio: the DSP produces ESAI output frames
 // only as fast as processAudio feeds it input frames, every output frame earns the
 // microcontroller Fsys / 88200 cycles, and the DSP is held at its next output frame while the
-// microcontroller is more than 32 frames behind.
+// microcontroller is more than 32 frames behind. That hold is set by the microcontroller's own
+// refills, which a thread without processor time does not make: the DSP also waits at an output
+// frame while the microcontroller's latest refill lies more than maxUcLagAtBlockFrames behind
+// (not before the microcontroller's first step, while it waits for the DSP, or once its waits
+// were abandoned).
 //
 // Threads:
 // - audio side (the instrument's audio block, and its constructing thread during boot):
@@ -98,11 +102,10 @@ namespace kxLib
 		// Before a block's MIDI goes in: waits until the microcontroller has run to within
 		// maxUcLagAtBlockFrames ESAI frames of the DSP, so that the firmware sees a block's MIDI
 		// when the DSP reaches that block, whatever the operating system made of the
-		// microcontroller thread meanwhile. (The hold of the DSP acts only when the
-		// microcontroller takes its next cycles; a thread that gets no processor takes none.)
-		// Does not wait before the microcontroller's first step, while it waits for the DSP
-		// itself, or once its waits were abandoned; waits at most the audio wait limit, then
-		// goes on, counted and logged (once a second at most). Audio side, one call per block.
+		// microcontroller thread meanwhile. Does not wait before the microcontroller's first
+		// step, while it waits for the DSP itself, or once its waits were abandoned; waits at
+		// most the audio wait limit, then goes on, counted and logged (once a second at most).
+		// Audio side, one call per block.
 		void waitForUc(uint32_t _frames);
 		static constexpr uint32_t maxUcLagAtBlockFrames = 2 * maxUcLagFrames;
 		uint64_t getUcWaitTimeouts() const { return ucWaitTimeouts; }
@@ -212,6 +215,7 @@ namespace kxLib
 		std::mutex ucProgressMutex;
 		std::condition_variable ucProgressCv;
 		std::atomic<bool> audioWaitsForUc{false};
+		std::atomic<bool> dspWaitsForUc{false};
 		uint64_t ucWaitTimeouts = 0;
 		dsp56k::LogRateLimiter ucWaitTimeoutLog; // audio side
 
