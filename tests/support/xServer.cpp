@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,9 +157,14 @@ namespace kxTest
 		}
 		const std::string fd = std::to_string(numberPipe[1]);
 		const std::string screen = std::to_string(_width) + "x" + std::to_string(_height) + "x24";
+		const pid_t parent = ::getpid();
 		const pid_t pid = ::fork();
 		if (pid == 0)
 		{
+			// The server goes with the test, also when the test ends by a crash or its watchdog.
+			::prctl(PR_SET_PDEATHSIG, SIGTERM);
+			if (::getppid() != parent)
+				::_exit(1);
 			::close(numberPipe[0]);
 			// Quiet: its start-up chatter would end up in the test's output.
 			const int null = ::open("/dev/null", O_WRONLY);
@@ -223,6 +229,9 @@ namespace kxTest
 	ForeignWindow::ForeignWindow(const std::string& _display, const int _x, const int _y, const int _width, const int _height,
 								 const uint32_t _rgb)
 	{
+		// No display of its own: an empty name would open the current one, the test's own.
+		if (_display.empty())
+			return;
 		auto* display = XOpenDisplay(_display.c_str());
 		if (!display)
 			return;
