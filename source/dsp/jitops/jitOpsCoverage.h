@@ -244,26 +244,26 @@
 	X(Stack, Rti, Pending) \
 	X(Stack, Rts, Pending) \
 	/* jitOpsProgramControl.cpp: other program control */ \
-	X(ProgramControl, Debug, Pending) \
+	X(ProgramControl, Debug, Built) \
 	X(ProgramControl, Debugcc, Pending) \
 	X(ProgramControl, Ifcc, Pending) \
 	X(ProgramControl, Ifcc_U, Pending) \
 	X(ProgramControl, Illegal, Empty) \
-	X(ProgramControl, Lua_ea, Pending) \
-	X(ProgramControl, Lua_Rn, Pending) \
+	X(ProgramControl, Lua_ea, Built) \
+	X(ProgramControl, Lua_Rn, Built) \
 	X(ProgramControl, Nop, Empty) \
 	X(ProgramControl, Pflush, Empty) \
-	X(ProgramControl, Pflushun, Pending) \
-	X(ProgramControl, Pfree, Pending) \
-	X(ProgramControl, Plock, Pending) \
+	X(ProgramControl, Pflushun, Built) \
+	X(ProgramControl, Pfree, Built) \
+	X(ProgramControl, Plock, Built) \
 	X(ProgramControl, Plockr, Empty) \
 	X(ProgramControl, Punlock, Empty) \
 	X(ProgramControl, Punlockr, Empty) \
-	X(ProgramControl, Reset, Pending) \
-	X(ProgramControl, Stop, Pending) \
+	X(ProgramControl, Reset, Built) \
+	X(ProgramControl, Stop, Built) \
 	X(ProgramControl, Trap, Empty) \
 	X(ProgramControl, Trapcc, Empty) \
-	X(ProgramControl, Wait, Pending) \
+	X(ProgramControl, Wait, Built) \
 	/* no emitter: states of the interpreter's decode cache */ \
 	X(None, ResolveCache, None) \
 	X(None, Parallel, None)

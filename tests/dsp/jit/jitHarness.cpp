@@ -618,6 +618,15 @@ namespace dsp56k::test
 		{
 			if (row.maskSr)
 				srMask |= row.maskSr(stream, rig.initial, jitState, interpState);
+			if (row.dropInterpreterAccess)
+			{
+				for (auto* log : {&interpState.periphX, &interpState.periphY})
+				{
+					log->erase(std::remove_if(log->begin(), log->end(),
+											  [&](const ScriptedPeripherals::Access& _a) { return row.dropInterpreterAccess(stream, _a); }),
+							   log->end());
+				}
+			}
 		}
 
 		for (const auto& f : regFields())

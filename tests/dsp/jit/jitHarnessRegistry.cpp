@@ -146,6 +146,22 @@ namespace dsp56k::test
 					return 0;
 				},
 			},
+			// --- ProgramControl
+			{
+				"the register dump of STOP and WAIT on the interpreter",
+				"the interpreter reports both as not implemented with a dump of the register file, which reads the interrupt-"
+				"priority and address-attribute registers from the X peripherals; the translator passes them like NOP. Those "
+				"reads of the interpreter are dropped from its log.",
+				{},
+				{},
+				{},
+				[](const Stream& _stream, const ScriptedPeripherals::Access& _a)
+				{
+					const bool dumped = _a.kind == 'r' && (_a.address >= 0xfffff6 && _a.address != 0xfffffa && _a.address != 0xfffffb &&
+														   _a.address != 0xfffffc && _a.address != 0xfffffd);
+					return dumped && (_stream.contains(Stop) || _stream.contains(Wait));
+				},
+			},
 		};
 		return rows;
 	}
