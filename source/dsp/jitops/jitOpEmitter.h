@@ -22,11 +22,17 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dsp56k
 {
 	class JitDspRegs;
+
+	// Code generators handed to the conditional constructs: a condition takes the label to jump to
+	// when it does not hold (and falls through when it holds); a part emits code.
+	using JitConditionGenerator = std::function<void(const asmjit::Label&)>;
+	using JitCodeGenerator = std::function<void()>;
 
 	class JitOpEmitter
 	{
@@ -83,6 +89,28 @@ namespace dsp56k
 		// SR read or written as a whole.
 		void readsWholeSr();
 		void writesWholeSr();
+
+		// --- Conditions and conditional code (jitOpsCondition.cpp).
+		// Emits the test of DSP condition _cc (the CCCC field, 0-15) and returns the host
+		// condition (always E, NE, PE or PO) that holds exactly when it does. Computes only the CCR
+		// bits the condition reads. Between this code and the instruction that consumes the flags
+		// only moves and stores may be emitted.
+		asmjit::x86::CondCode checkCondition(TWord _cc);
+		// The CCR bits condition _cc reads and brings up to date (for L also V, which L follows).
+		static uint32_t conditionCcrBits(TWord _cc);
+		// _then runs when _condition falls through, _else (with _withElse) when it jumps. At every
+		// join, with _flush the pending CCR bits are computed and with _release every unlocked
+		// cache slot is written back and released, so that all paths leave one state.
+		void emitIfElse(const JitConditionGenerator& _condition, const JitCodeGenerator& _then, const JitCodeGenerator& _else,
+						bool _withElse, bool _release, bool _flush);
+		// Without an else part; release on.
+		void emitIfElse(const JitConditionGenerator& _condition, const JitCodeGenerator& _then, bool _flush);
+		// _then runs only when DSP condition _cc holds; SR stays locked in its host register
+		// throughout. _alternative is accepted and never emitted (the construct has no else part).
+		void emitConditionalBlock(TWord _cc, const JitCodeGenerator& _then, const JitCodeGenerator& _alternative, bool _flush);
+		// Every unlocked cache slot written back when dirty and released (stores only: the host
+		// flags survive).
+		void releaseUnlockedSlots();
 
 		// --- Operands (jitOpsOperands.cpp).
 		// The register of a six-bit code (five-bit fields use codes 0-31). Unassigned codes emit
@@ -205,6 +233,24 @@ namespace dsp56k
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;
+	};
+
+	// A label bound where the scope ends, also when it is left by an exception.
+	class JitLabelScope
+	{
+	public:
+		explicit JitLabelScope(JitOpEmitter& _emitter);
+		~JitLabelScope();
+
+		JitLabelScope(const JitLabelScope&) = delete;
+		JitLabelScope& operator=(const JitLabelScope&) = delete;
+
+		const asmjit::Label& get() const { return m_label; }
+		operator const asmjit::Label&() const { return m_label; }
+
+	private:
+		JitOpEmitter& m_emitter;
+		asmjit::Label m_label;
 	};
 
 	// The bits of _mask cleared together in SR: the single-bit writes inside only OR.
