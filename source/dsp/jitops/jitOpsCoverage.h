@@ -245,9 +245,9 @@
 	X(Stack, Rts, Pending) \
 	/* jitOpsProgramControl.cpp: other program control */ \
 	X(ProgramControl, Debug, Built) \
-	X(ProgramControl, Debugcc, Pending) \
-	X(ProgramControl, Ifcc, Pending) \
-	X(ProgramControl, Ifcc_U, Pending) \
+	X(ProgramControl, Debugcc, Built) \
+	X(ProgramControl, Ifcc, Built) \
+	X(ProgramControl, Ifcc_U, Built) \
 	X(ProgramControl, Illegal, Empty) \
 	X(ProgramControl, Lua_ea, Built) \
 	X(ProgramControl, Lua_Rn, Built) \

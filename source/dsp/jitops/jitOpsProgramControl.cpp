@@ -40,6 +40,67 @@ namespace dsp56k
 		callDspFunc(&JitRuntimeHelpers::debug, _op);
 	}
 
+	void JitOpEmitter::op_Debugcc(TWord _op)
+	{
+		emitConditionalBlock(field<Debugcc, Field_CCCC>(_op), [&]() { op_Debug(_op); }, {}, false);
+	}
+
+	namespace
+	{
+		// The ALU operation in the low byte of an IFcc word, emitted as the plain instruction.
+		void emitConditionalAlu(JitOpEmitter& _e, TWord _op)
+		{
+			const auto* alu = _e.opcodes().findParallelAluOpcodeInfo(_op);
+			if (alu)
+				_e.emitById(alu->instruction, _op);
+		}
+	} // namespace
+
+	void JitOpEmitter::op_Ifcc(TWord _op)
+	{
+		// The CCR stays as it was: what the operation writes into SR's CCR byte is undone, and the
+		// bits pending from an earlier instruction stay pending on both paths, so xmm0 and the
+		// dirty mask are the same after the construct whether or not the operation ran.
+		const uint32_t written = m_ccrWritten;
+		const Instruction self = m_instruction;
+		emitConditionalBlock(
+			field<Ifcc, Field_CCCC>(_op),
+			[&]()
+			{
+				auto& b = emitter();
+				JitTempReg t(m_builder, m_builder.xmmPool());
+				{
+					const JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::Read);
+					b.movd(t.xmm(), sr.get().r32());
+				}
+				const uint32_t dirty = *m_dirtyCcr;
+				m_conditionalAlu = true;
+				emitConditionalAlu(*this, _op);
+				m_conditionalAlu = false;
+				*m_dirtyCcr = dirty;
+				if (m_builder.cache().isDirty(JitSlot_SR))
+				{
+					const JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
+					JitGpTemp g(m_builder);
+					b.movd(g.get().r32(), t.xmm());
+					b.mov(sr.get().r8(), g.get().r8());
+				}
+			},
+			{}, false);
+		m_instruction = self;
+		// Nothing is written on every path.
+		m_ccrWritten = written;
+	}
+
+	void JitOpEmitter::op_Ifcc_U(TWord _op)
+	{
+		const uint32_t written = m_ccrWritten;
+		const Instruction self = m_instruction;
+		emitConditionalBlock(field<Ifcc_U, Field_CCCC>(_op), [&]() { emitConditionalAlu(*this, _op); }, {}, true);
+		m_instruction = self;
+		m_ccrWritten = written;
+	}
+
 	void JitOpEmitter::op_Reset(TWord _op)
 	{
 		callDspFunc(&JitRuntimeHelpers::reset, _op);

@@ -673,7 +673,7 @@ namespace dsp56k::test
 		return false;
 	}
 
-	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot&,
+	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot& _interp,
 								   const std::vector<std::string>& _diffs)
 	{
 		std::stringstream ss;
@@ -698,6 +698,14 @@ namespace dsp56k::test
 		   << hex(r.sr, 6) << "\n";
 		for (int i = 0; i < 8; ++i)
 			ss << "  r" << i << " " << hex(r.r[i], 6) << " n" << i << " " << hex(r.n[i], 6) << " m" << i << " " << hex(r.m[i], 6) << "\n";
+		// Loops run an address many times: the interpreter's path tells which passes it made.
+		ss << "interpreter steps (pc sr lc sp):";
+		for (size_t i = 0; i < _interp.trace.size(); ++i)
+		{
+			const auto& t = _interp.trace[i];
+			ss << (i % 6 ? "  " : "\n  ") << hex(t.pc, 4) << " " << hex(t.sr, 6) << " " << hex(t.lc, 6) << " " << hex(t.sp, 2);
+		}
+		ss << "\n";
 		return ss.str();
 	}
 

@@ -162,6 +162,20 @@ namespace dsp56k::test
 					return dumped && (_stream.contains(Stop) || _stream.contains(Wait));
 				},
 			},
+			{
+				"IFcc and IFcc.U on a condition that reads E under scale-up",
+				"E differs under scale-up (the row above); EC, ES, NN and NR read it, so the conditional operation would run on one "
+				"side only.",
+				[](Instruction, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
+				{
+					if ((_second != Ifcc && _second != Ifcc_U) || (_regs.sr & (SR_S0 | SR_S1)) != SR_S1)
+						return false;
+					const TWord cc = Opcodes::getFieldValue(Ifcc, Field_CCCC, _op);
+					return cc == 4 || cc == 5 || cc == 12 || cc == 13;
+				},
+				{},
+				{},
+			},
 		};
 		return rows;
 	}
