@@ -225,21 +225,21 @@
 	X(BitBranch, Jsset_S, Pending) \
 	/* jitOpsLoop.cpp: hardware loops and repeats */ \
 	X(Loop, Brkcc, Empty) \
-	X(Loop, Do_ea, Pending) \
-	X(Loop, Do_aa, Pending) \
-	X(Loop, Do_xxx, Pending) \
-	X(Loop, Do_S, Pending) \
+	X(Loop, Do_ea, Built) \
+	X(Loop, Do_aa, Built) \
+	X(Loop, Do_xxx, Built) \
+	X(Loop, Do_S, Built) \
 	X(Loop, Do_Forever, Empty) \
-	X(Loop, Dor_ea, Pending) \
+	X(Loop, Dor_ea, Built) \
 	X(Loop, Dor_aa, Empty) \
-	X(Loop, Dor_xxx, Pending) \
-	X(Loop, Dor_S, Pending) \
+	X(Loop, Dor_xxx, Built) \
+	X(Loop, Dor_S, Built) \
 	X(Loop, Dor_Forever, Empty) \
-	X(Loop, Enddo, Pending) \
+	X(Loop, Enddo, Built) \
 	X(Loop, Rep_ea, Empty) \
 	X(Loop, Rep_aa, Empty) \
-	X(Loop, Rep_xxx, Pending) \
-	X(Loop, Rep_S, Pending) \
+	X(Loop, Rep_xxx, Built) \
+	X(Loop, Rep_S, Built) \
 	/* jitOpsStack.cpp: returns from subroutines and interrupts */ \
 	X(Stack, Rti, Pending) \
 	X(Stack, Rts, Pending) \

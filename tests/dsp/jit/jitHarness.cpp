@@ -4,6 +4,7 @@
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jitops/jitOps.h"
+#include "../logCapture.h"
 #include "jitCallChecker.h"
 
 #include <algorithm>
@@ -221,6 +222,7 @@ namespace dsp56k::test
 				m_moveIds.push_back(id);
 			if (wanted(id))
 				m_drawable.push_back(id);
+			m_bodyIds.push_back(id);
 		}
 	}
 
@@ -378,75 +380,287 @@ namespace dsp56k::test
 		return false;
 	}
 
+	bool JitHarness::drawInstruction(std::mt19937_64& _rng, TWord _address, const std::function<bool(Instruction)>& _allowed,
+									 StreamInstruction& _out, const std::vector<Instruction>* _pool)
+	{
+		const auto& rows = harnessRegistry();
+		const auto& pool = _pool ? *_pool : m_drawable;
+		for (int tries = 0; tries < 64; ++tries)
+		{
+			const auto id = pool[_rng() % pool.size()];
+			if (!_allowed(id))
+				continue;
+			StreamInstruction in{_address, 0, 0, 1, id, InvalidInstruction};
+			bool ok = false;
+			if (isAluRow(id))
+			{
+				const auto move = m_moveIds[_rng() % m_moveIds.size()];
+				if (!_allowed(move))
+					continue;
+				in.second = move;
+				ok = encodeParallel(_rng, id, move, in.op);
+			}
+			else if (isMoveRow(id))
+			{
+				const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
+				const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
+				in.first = withAlu ? alu : id;
+				in.second = withAlu ? id : InvalidInstruction;
+				ok = encodeParallel(_rng, alu, id, in.op);
+			}
+			else
+			{
+				ok = encode(_rng, id, in.op);
+			}
+			if (!ok)
+				continue;
+
+			in.words = std::max(1u, Opcodes::getInstructionLength(in.first, in.second, in.op));
+			if (in.op == 0)
+				in.words = 1;
+			if (in.words == 2)
+			{
+				// Absolute addresses point into the windows (P data into the P window).
+				const auto& w = g_windows[_rng() % std::size(g_windows)];
+				in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
+				if (in.first == Movem_ea || in.second == Movem_ea)
+					in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+			}
+
+			const uint32_t flags = Opcodes::getFlags(in.first, in.second);
+			if (flags & OpcodeInfo::Branch)
+			{
+				// Only targets known while translating: a register-held one could send the
+				// stream anywhere. Short absolute jumps need a target below $1000.
+				if (Opcodes::getBranchTarget(in.first, in.op, in.ext, _address) == 0xff000000)
+					continue;
+				if (in.first == Jmp_xxx && _address + 64 >= 0x1000)
+					continue;
+			}
+			if (std::any_of(rows.begin(), rows.end(),
+							[&](const HarnessRow& _row)
+							{ return _row.avoidWord && _row.avoidWord(in.first, in.second, in.op, in.ext, m_rig->dspI.reg); }))
+				continue;
+
+			_out = in;
+			++m_drawn[in.first];
+			if (in.second != InvalidInstruction)
+				++m_drawn[in.second];
+			return true;
+		}
+		return false;
+	}
+
+	namespace
+	{
+		// What a loop body or a repeated instruction must not do: change the flow, the loop
+		// registers, the stack or the addressing and SR modes (the template owns those).
+		bool disturbsLoops(const StreamInstruction& _in)
+		{
+			if (Opcodes::getFlags(_in.first, _in.second) & (OpcodeInfo::Branch | OpcodeInfo::Loop | OpcodeInfo::Return))
+				return true;
+			uint64_t w = 0, r = 0;
+			for (const auto i : {_in.first, _in.second})
+			{
+				if (i == InvalidInstruction)
+					continue;
+				uint64_t wi = 0, ri = 0;
+				Opcodes::getInstructionRegisters(i, _in.op, wi, ri);
+				w |= wi;
+				r |= ri;
+			}
+			constexpr uint64_t forbidden = (0xffull << DspM0) | (1ull << DspPC) | (1ull << DspLA) | (1ull << DspLC) | (1ull << DspSSH) |
+										   (1ull << DspSSL) | (1ull << DspSP) | (1ull << DspSC) | (1ull << DspSRupper) | (1ull << DspMR) |
+										   (1ull << DspEOM) | (1ull << DspCOM);
+			return (w & forbidden) || (r & (1ull << DspSSH));
+		}
+
+		StreamInstruction word(TWord _address, Instruction _id, TWord _op, TWord _ext = 0)
+		{
+			const uint32_t words = std::max(1u, Opcodes::getInstructionLength(_id, InvalidInstruction, _op));
+			return {_address, _op, _ext, words, _id, InvalidInstruction};
+		}
+	} // namespace
+
+	TWord JitHarness::generateLoop(std::mt19937_64& _rng, Stream& _s)
+	{
+		TWord address = _s.start;
+		_s.maxSteps = 4096;
+		const auto push = [&](const StreamInstruction& _in)
+		{
+			_s.instructions.push_back(_in);
+			address += _in.words;
+		};
+		const auto drawn = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
+		const auto notLoop = [](Instruction _i) { return jitOpFamily(_i) != JitOpFamily::Loop; };
+		// One instruction that leaves the loop machinery alone.
+		const auto quiet = [&]()
+		{
+			for (int tries = 0; tries < 32; ++tries)
+			{
+				StreamInstruction in;
+				if (drawInstruction(_rng, address, notLoop, in, &m_bodyIds) && !disturbsLoops(in))
+				{
+					push(in);
+					return;
+				}
+			}
+			push(word(address, Nop, 0));
+		};
+		const auto body = [&](uint32_t _n)
+		{
+			for (uint32_t i = 0; i < _n; ++i)
+				quiet();
+		};
+		// MOVE #_value,R_k: a count register.
+		const auto setR = [&](uint32_t _k, TWord _value)
+		{
+			TWord op = g_opcodes[Move_xx].mask1;
+			setField(Move_xx, op, Field_ddddd, 16 + _k);
+			setField(Move_xx, op, Field_iiiiiiii, _value);
+			push(word(address, Move_xx, op));
+		};
+		const auto poke = [&](EMemArea _area, TWord _a, TWord _value)
+		{
+			for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
+				d->memory().set(_area, _a, _value);
+		};
+
+		// A DO or DOR of count _count whose body _body emits; returns after the body.
+		const auto doLoop = [&](Instruction _form, TWord _count, const std::function<void()>& _body)
+		{
+			const uint32_t k = static_cast<uint32_t>(_rng() % 8);
+			const bool y = _rng() & 1;
+			if (_form == Do_S || _form == Dor_S)
+				setR(k, _count);
+			TWord op = g_opcodes[_form].mask1;
+			switch (_form)
+			{
+			case Do_xxx:
+			case Dor_xxx:
+				setField(_form, op, Field_iiiiiiii, _count);
+				setField(_form, op, Field_hhhh, _count >> 8);
+				break;
+			case Do_S:
+			case Dor_S:
+				setField(_form, op, Field_DDDDDD, 16 + k);
+				break;
+			case Do_aa:
+			{
+				const TWord aa = static_cast<TWord>(_rng() % 64);
+				setField(_form, op, Field_aaaaaa, aa);
+				setField(_form, op, Field_S, y);
+				poke(y ? MemArea_Y : MemArea_X, aa, _count);
+				break;
+			}
+			default: // the ea forms: (Rk) or a post-update of Rk
+				setField(_form, op, Field_MMM, static_cast<TWord>(_rng() % 5));
+				setField(_form, op, Field_RRR, k);
+				setField(_form, op, Field_S, y);
+				poke(y ? MemArea_Y : MemArea_X, m_rig->dspI.reg.r[k], _count);
+				break;
+			}
+			const size_t at = _s.instructions.size();
+			const TWord doAddress = address;
+			push(word(address, _form, op));
+			++m_drawn[_form];
+			_body();
+			const TWord la = address - 1;
+			const bool relative = _form == Dor_xxx || _form == Dor_S || _form == Dor_ea;
+			_s.instructions[at].ext = relative ? (la - doAddress) & WordMask : la;
+		};
+
+		std::vector<Instruction> forms;
+		for (const auto f : {Do_xxx, Dor_xxx, Do_S, Dor_S, Do_aa, Do_ea, Dor_ea})
+		{
+			if (drawn(f))
+				forms.push_back(f);
+		}
+		const auto anyForm = [&]() { return forms[_rng() % forms.size()]; };
+		const auto immediateForm = [&]() { return (_rng() & 1) ? Do_xxx : Dor_xxx; };
+
+		switch (_rng() % 5)
+		{
+		case 0:
+		case 1: // one loop, LC 0..5, a straight-line body
+			doLoop(anyForm(), static_cast<TWord>(_rng() % 6), [&]() { body(1 + static_cast<uint32_t>(_rng() % 5)); });
+			break;
+		case 2: // a loop inside a loop; the outer body goes on after the inner loop's end
+			doLoop(immediateForm(), 1 + static_cast<TWord>(_rng() % 3),
+				   [&]()
+				   {
+					   body(static_cast<uint32_t>(_rng() % 2));
+					   // Registers may have moved by now: the count comes from the word or a register set just before.
+					   const Instruction inner[] = {Do_xxx, Dor_xxx, Do_S, Dor_S};
+					   doLoop(inner[_rng() % 4], static_cast<TWord>(_rng() % 4), [&]() { body(1 + static_cast<uint32_t>(_rng() % 3)); });
+					   body(1 + static_cast<uint32_t>(_rng() % 2));
+				   });
+			break;
+		case 3: // REP #n or REP Rk with n 0..6, counts 1-4 unrolled, longer ones an x86 loop
+		{
+			const TWord n = static_cast<TWord>(_rng() % 7);
+			if (drawn(Rep_S) && (_rng() & 1))
+			{
+				const uint32_t k = static_cast<uint32_t>(_rng() % 8);
+				setR(k, n);
+				TWord op = g_opcodes[Rep_S].mask1;
+				setField(Rep_S, op, Field_dddddd, 16 + k);
+				push(word(address, Rep_S, op));
+				++m_drawn[Rep_S];
+			}
+			else
+			{
+				TWord op = g_opcodes[Rep_xxx].mask1;
+				setField(Rep_xxx, op, Field_iiiiiiii, n);
+				push(word(address, Rep_xxx, op));
+				++m_drawn[Rep_xxx];
+			}
+			quiet();
+			break;
+		}
+		default: // REP #n followed by DIV: the fused division, n 0..24
+		{
+			TWord op = g_opcodes[Rep_xxx].mask1;
+			setField(Rep_xxx, op, Field_iiiiiiii, static_cast<TWord>(_rng() % 25));
+			push(word(address, Rep_xxx, op));
+			++m_drawn[Rep_xxx];
+			TWord div = g_opcodes[Div].mask1;
+			setField(Div, div, Field_d, _rng() & 1);
+			setField(Div, div, Field_JJ, static_cast<TWord>(_rng() % 4));
+			push(word(address, Div, div));
+			break;
+		}
+		}
+
+		// A few instructions after the loop.
+		body(static_cast<uint32_t>(_rng() % 3));
+		return address;
+	}
+
 	Stream JitHarness::generate(std::mt19937_64& _rng)
 	{
 		Stream s;
-		const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
 		s.start = (_rng() % 5 == 0) ? 0x40 + static_cast<TWord>(_rng() % 0x60) : 0x100 + static_cast<TWord>(_rng() % 0x1c00);
-		const auto& rows = harnessRegistry();
 
+		// Hardware loops come from their templates; ENDDO alone stays in the plain draw.
+		const bool loops = std::find(m_drawable.begin(), m_drawable.end(), Do_xxx) != m_drawable.end();
+		const bool onlyLoops = !m_config.families.empty() && m_config.families.size() == 1 && m_config.families[0] == JitOpFamily::Loop;
 		TWord address = s.start;
-		for (uint32_t i = 0; i < count && !m_drawable.empty(); ++i)
+		if (loops && (onlyLoops || _rng() % 3 == 0))
 		{
-			for (int tries = 0; tries < 64; ++tries)
+			address = generateLoop(_rng, s);
+		}
+		else
+		{
+			const auto plain = [](Instruction _i) { return jitOpFamily(_i) != JitOpFamily::Loop || _i == Enddo; };
+			const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
+			for (uint32_t i = 0; i < count && !m_drawable.empty(); ++i)
 			{
-				const auto id = m_drawable[_rng() % m_drawable.size()];
-				StreamInstruction in{address, 0, 0, 1, id, InvalidInstruction};
-				bool ok = false;
-				if (isAluRow(id))
-				{
-					const auto move = m_moveIds[_rng() % m_moveIds.size()];
-					in.second = move;
-					ok = encodeParallel(_rng, id, move, in.op);
-				}
-				else if (isMoveRow(id))
-				{
-					const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
-					const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
-					in.first = withAlu ? alu : id;
-					in.second = withAlu ? id : InvalidInstruction;
-					ok = encodeParallel(_rng, alu, id, in.op);
-				}
-				else
-				{
-					ok = encode(_rng, id, in.op);
-				}
-				if (!ok)
+				StreamInstruction in;
+				if (!drawInstruction(_rng, address, plain, in))
 					continue;
-
-				in.words = std::max(1u, Opcodes::getInstructionLength(in.first, in.second, in.op));
-				if (in.op == 0)
-					in.words = 1;
-				if (in.words == 2)
-				{
-					// Absolute addresses point into the windows (P data into the P window).
-					const auto& w = g_windows[_rng() % std::size(g_windows)];
-					in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
-					if (in.first == Movem_ea || in.second == Movem_ea)
-						in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
-				}
-
-				const uint32_t flags = Opcodes::getFlags(in.first, in.second);
-				if (flags & OpcodeInfo::Branch)
-				{
-					// Only targets known while translating: a register-held one could send the
-					// stream anywhere. Short absolute jumps need a target below $1000.
-					if (Opcodes::getBranchTarget(in.first, in.op, in.ext, address) == 0xff000000)
-						continue;
-					if (in.first == Jmp_xxx && s.start + 64 >= 0x1000)
-						continue;
-				}
-				if (std::any_of(rows.begin(), rows.end(),
-								[&](const HarnessRow& _row)
-								{ return _row.avoidWord && _row.avoidWord(in.first, in.second, in.op, in.ext, m_rig->dspI.reg); }))
-					continue;
-
 				s.instructions.push_back(in);
 				address += in.words;
-				++m_drawn[in.first];
-				if (in.second != InvalidInstruction)
-					++m_drawn[in.second];
-				break;
 			}
 		}
 		s.end = address;
@@ -499,7 +713,7 @@ namespace dsp56k::test
 	bool JitHarness::run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace)
 	{
 		_dsp.reg.pc = _stream.start;
-		for (uint32_t steps = 0; steps < 4 * 16 + 8; ++steps)
+		for (uint32_t steps = 0; steps < _stream.maxSteps; ++steps)
 		{
 			if (_dsp.reg.pc == _stream.end)
 				return true;
@@ -600,9 +814,16 @@ namespace dsp56k::test
 		std::vector<std::string> diffs;
 		std::string error;
 		{
+			// A block the translator refuses runs on the interpreter and would agree unseen.
+			CapturedLog log;
 			JitCallChecker::Installed checker;
 			if (!run(rig.dspJ, stream, error))
 				diffs.push_back("translator: " + error);
+			for (const auto& line : log.take())
+			{
+				if (line.find("code generation failed") != std::string::npos)
+					diffs.push_back("translator: " + line);
+			}
 		}
 		std::vector<DspRegs> trace;
 		if (!run(rig.dspI, stream, error, &trace))

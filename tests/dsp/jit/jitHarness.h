@@ -89,6 +89,8 @@ namespace dsp56k::test
 		TWord start = 0;
 		TWord end = 0;
 		std::vector<StreamInstruction> instructions;
+		// Steps either side may take to reach the end (loops take many).
+		uint32_t maxSteps = 4 * 16 + 8;
 
 		bool contains(Instruction _id) const;
 	};
@@ -150,6 +152,12 @@ namespace dsp56k::test
 
 		void randomizeState(std::mt19937_64& _rng);
 		Stream generate(std::mt19937_64& _rng);
+		// One instruction at _address from the ids _allowed accepts; false when none could be drawn.
+		bool drawInstruction(std::mt19937_64& _rng, TWord _address, const std::function<bool(Instruction)>& _allowed,
+							 StreamInstruction& _out, const std::vector<Instruction>* _pool = nullptr);
+		// The DO-loop templates: a loop of LC 0..5 over a straight-line body, nested loops, REP of
+		// one instruction, REP DIV. Fills _s from its start; returns the address after the stream.
+		TWord generateLoop(std::mt19937_64& _rng, Stream& _s);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
 		void place(const Stream& _stream);
@@ -165,6 +173,7 @@ namespace dsp56k::test
 		std::vector<Instruction> m_drawable;
 		std::vector<Instruction> m_aluIds;	// drawable ALU halves of parallel words
 		std::vector<Instruction> m_moveIds; // drawable move halves
+		std::vector<Instruction> m_bodyIds; // loop bodies draw from every family
 		std::vector<uint32_t> m_drawn;
 	};
 
