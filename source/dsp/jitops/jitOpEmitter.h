@@ -161,7 +161,34 @@ namespace dsp56k
 		void readSSL(DspValue& _dst);
 		void writeSSH(DspValue& _value);
 		void writeSSL(DspValue& _value);
+		// PC = an address known while translating.
 		void jumpTo(TWord _address);
+		// SP up, then the new top entry = _ssh << 24 | _ssl (24-bit values or immediates).
+		void pushSS(DspValue& _ssh, DspValue& _ssl);
+		// Pushes the return address (pc + words so far; in a fast interrupt the PC register) and
+		// SR with every pending CCR bit computed.
+		void pushPCSR();
+		// pushPCSR, PC = _target; in a fast interrupt also the switch to a long interrupt.
+		void jumpToSubroutine(DspValue& _target);
+		void jumpToSubroutine(TWord _target);
+		// PC = SSH of the top entry (popped).
+		void popPC();
+		// SR = SSL of the top entry (pending CCR bits dropped), then popPC.
+		void popPCSR();
+		// The DSP's processing mode; 1 also installs the post-interrupt hook, 3 the empty one.
+		void setProcessingState(uint32_t _mode);
+
+		// --- Branches (jitOpsBranch.cpp).
+		// PC = pc + _displacement (an immediate, or a register the add may change); with
+		// _subroutine through jumpToSubroutine.
+		void jumpOrBranch(DspValue& _displacement, bool _subroutine);
+		// PC = _target (an absolute address) when condition _cc holds, by one cmov; PC keeps the
+		// fall-through address otherwise.
+		void conditionalJumpOrBranch(TWord _cc, DspValue& _target);
+		// jumpToSubroutine to _target (with _relative a displacement from pc) when _cc holds.
+		void conditionalSubroutine(TWord _cc, DspValue& _target, bool _relative);
+		// An owned copy of Rn sign-extended from 24 to 32 bits.
+		void displacementFromRn(DspValue& _dst, TWord _rrr);
 
 		// --- Program memory (jitOpsMoveControl.cpp): the store of _value at the opcode's MMMRRR
 		// address, reported to the JIT when the word changes.

@@ -31,6 +31,23 @@ namespace dsp56k::test
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
 		}
 
+		// The CCR bits among E and L that the condition (CCCC) of an instruction reads.
+		uint32_t conditionReadsEorL(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction || !Opcodes::hasField(_i, Field_CCCC))
+				return 0;
+			switch (Opcodes::getFieldValue(_i, Field_CCCC, _op) & 7)
+			{
+			case 4: // NN, NR
+			case 5: // EC, ES
+				return SR_E;
+			case 6: // LC, LS
+				return SR_L;
+			default:
+				return 0;
+			}
+		}
+
 		// The interpreter's limiter also limits a value just below the positive bound (A1 =
 		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
 		bool inLimiterGap(TReg56 _v, TWord _sr)
@@ -114,8 +131,13 @@ namespace dsp56k::test
 			},
 			{
 				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says.",
-				{},
+				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
+				"Masked in SR and in the SR copies the stream pushes; conditions reading E are not drawn under scale-up, since a "
+				"masked E would send the two engines different ways.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
+					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
+						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
+				},
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
@@ -133,8 +155,11 @@ namespace dsp56k::test
 				"L from a limited read just below the positive bound",
 				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
 				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
-				"instruction of the stream.",
-				{},
+				"instruction of the stream (in SR and in the SR copies the stream pushes). Conditions reading L (LC, LS) are not "
+				"drawn: an accumulator computed into the gap during the stream would send the engines different ways; the "
+				"condition truth table covers them.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{ return ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_L) != 0; },
 				{},
 				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
