@@ -79,6 +79,10 @@ namespace dsp56k::test
 			_word = (_word & ~(fi.mask << fi.shift)) | ((_value & fi.mask) << fi.shift);
 		}
 
+		// Where the handler of a long interrupt goes: behind every stream and its subroutines,
+		// before the P window.
+		constexpr TWord HandlerAddress = 0x1e80;
+
 		bool isAluRow(Instruction _i)
 		{
 			return g_opcodes[_i].pattern[0] == '?';
@@ -219,6 +223,12 @@ namespace dsp56k::test
 				m_aluIds.push_back(id);
 			if (isMoveRow(id))
 				m_moveIds.push_back(id);
+			const auto& rows = harnessRegistry();
+			const bool excluded = std::any_of(rows.begin(), rows.end(),
+											  [&](const HarnessRow& _row)
+											  { return std::find(_row.excluded.begin(), _row.excluded.end(), id) != _row.excluded.end(); });
+			if (excluded)
+				continue;
 			if (wanted(id))
 				m_drawable.push_back(id);
 
@@ -353,6 +363,12 @@ namespace dsp56k::test
 				if (ch != '0' && ch != '1' && ch != '?' && (_rng() & 1))
 					w |= 1u << (23 - c);
 			}
+			// Absolute addresses often: a branch through a register is not drawn at all.
+			if (Opcodes::hasField(_id, Field_MMM) && Opcodes::hasField(_id, Field_RRR) && _rng() % 4 == 0)
+			{
+				setField(_id, w, Field_MMM, 6);
+				setField(_id, w, Field_RRR, 0);
+			}
 			if (!Opcodes::isValid(row, w))
 				continue;
 			if (isAluRow(_id) || isMoveRow(_id))
@@ -390,6 +406,33 @@ namespace dsp56k::test
 			}
 		}
 		return false;
+	}
+
+	uint64_t JitHarness::overwrittenAddressRegisters(const StreamInstruction& _in) const
+	{
+		uint64_t written = 0, read = 0;
+		m_rig->dspI.getOpcodes().getRegisters(_in.op, written, read);
+		uint64_t r = written & (0xffull << DspR0);
+		// The update of an instruction's own effective address keeps Rn near where it was.
+		for (const auto id : {_in.first, _in.second})
+		{
+			if (id != InvalidInstruction && (Opcodes::hasField(id, Field_MMM) || Opcodes::hasField(id, Field_MM)) &&
+				Opcodes::hasField(id, Field_RRR))
+				r &= ~(1ull << (DspR0 + Opcodes::getFieldValue(id, Field_RRR, _in.op)));
+		}
+		return r;
+	}
+
+	uint64_t JitHarness::memoryAddressRegisters(const StreamInstruction& _in)
+	{
+		uint64_t r = 0;
+		for (const auto id : {_in.first, _in.second})
+		{
+			if (id != InvalidInstruction && Opcodes::hasField(id, Field_MMM) && Opcodes::hasField(id, Field_RRR) &&
+				Opcodes::getFieldValue(id, Field_MMM, _in.op) != 6)
+				r |= 1ull << (DspR0 + Opcodes::getFieldValue(id, Field_RRR, _in.op));
+		}
+		return r;
 	}
 
 	bool JitHarness::drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in)
@@ -435,6 +478,12 @@ namespace dsp56k::test
 			Opcodes::getBranchTarget(_in.first, _in.op, _in.ext, _address) == 0xff000000)
 			return false;
 
+		// Memory through an address register the code before gave a new value would leave the
+		// windows (an access above them is a peripheral for the interpreter, wrapped memory for the
+		// translator).
+		if (memoryAddressRegisters(_in) & m_overwritten)
+			return false;
+
 		const auto& rows = harnessRegistry();
 		return !std::any_of(rows.begin(), rows.end(),
 							[&](const HarnessRow& _row)
@@ -442,7 +491,7 @@ namespace dsp56k::test
 	}
 
 	TWord JitHarness::drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords,
-								std::vector<StreamInstruction>& _out)
+								std::vector<StreamInstruction>& _out, bool _vector)
 	{
 		for (uint32_t i = 0; i < _count && !m_plainIds.empty(); ++i)
 		{
@@ -457,6 +506,14 @@ namespace dsp56k::test
 				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
 				if ((written | read) & stack)
 					continue;
+				// A vector block that ends before the vector's second word leaves that word unrun
+				// on the translator (an M, MR/EMR, LA or LC write, a P write end the block): noted
+				// for the frame; the interpreter runs both words.
+				constexpr uint64_t endsBlock =
+					(0xffull << DspM0) | (1ull << DspLA) | (1ull << DspLC) | (1ull << DspMR) | (1ull << DspSRupper);
+				if (_vector && ((written & endsBlock) || m_rig->dspI.getOpcodes().writesProgramMemory(in.op)))
+					continue;
+				m_overwritten |= overwrittenAddressRegisters(in);
 				_out.push_back(in);
 				_address += in.words;
 				break;
@@ -505,13 +562,46 @@ namespace dsp56k::test
 	Stream JitHarness::generate(std::mt19937_64& _rng)
 	{
 		Stream s;
+		m_overwritten = 0;
 		const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
 		s.start = (_rng() % 5 == 0) ? 0x40 + static_cast<TWord>(_rng() % 0x60) : 0x100 + static_cast<TWord>(_rng() % 0x1c00);
 		// Short absolute targets reach $FFF: the stream and what it calls must lie below.
 		const bool shortAbsoluteReaches = s.start + 0x200 < 0x1000;
 
-		// Calls in the stream and the return that ends the subroutine each calls.
-		std::vector<std::pair<size_t, Instruction>> calls;
+		// An interrupt before the stream (drawn first: it runs first): its vector's two words run
+		// as a fast interrupt, or call a handler ending in RTI (a long interrupt) at a place of its
+		// own. Vectors below $10 are never masked.
+		if (_rng() % 4 == 0)
+		{
+			s.interruptVector = 2 * (2 + static_cast<TWord>(_rng() % 6));
+			s.interrupted = true;
+			const TWord v = s.interruptVector;
+			bool isLong = false;
+			const bool rti = std::find(m_returnIds.begin(), m_returnIds.end(), Rti) != m_returnIds.end();
+			// Unconditional calls only: a vector block ends at its branch, so the translator does not
+			// run the vector's second word after a conditional call that is not taken (noted for
+			// the frame; the interpreter runs it).
+			for (int tries = 0; rti && !m_callIds.empty() && (_rng() & 1) && tries < 16 && !isLong; ++tries)
+			{
+				StreamInstruction in;
+				const auto id = m_callIds[_rng() % m_callIds.size()];
+				if (Opcodes::hasField(id, Field_CCCC) || Opcodes::hasField(id, Field_bbbbb) || !drawInstruction(_rng, id, v, in) ||
+					!aim(in, HandlerAddress))
+					continue;
+				s.extra.push_back(in);
+				if (in.words == 1)
+					drawPlain(_rng, 1, v + 1, 1, s.extra, true);
+				++m_drawn[in.first];
+				drawSubroutine(_rng, HandlerAddress, Rti, s.extra);
+				isLong = true;
+			}
+			if (!isLong)
+				drawPlain(_rng, 2, v, 1, s.extra, true);
+		}
+
+		// Calls in the stream with the subroutine each calls, drawn at the call (it runs there) at
+		// offsets from 0 and placed behind the end later.
+		std::vector<std::pair<size_t, std::vector<StreamInstruction>>> calls;
 		const auto drawReturn = [&] { return m_returnIds.empty() ? Rts : m_returnIds[_rng() % m_returnIds.size()]; };
 
 		TWord address = s.start;
@@ -535,8 +625,12 @@ namespace dsp56k::test
 				const uint32_t flags = Opcodes::getFlags(in.first, in.second);
 				if ((flags & OpcodeInfo::Branch) && Opcodes::hasField(in.first, Field_aaaaaaaaaaaa) && !shortAbsoluteReaches)
 					continue;
+				m_overwritten |= overwrittenAddressRegisters(in);
 				if ((flags & OpcodeInfo::Branch) && (flags & OpcodeInfo::PushesStack))
-					calls.emplace_back(s.instructions.size(), ret);
+				{
+					calls.emplace_back(s.instructions.size(), std::vector<StreamInstruction>());
+					drawSubroutine(_rng, 0, ret, calls.back().second);
+				}
 
 				s.instructions.push_back(in);
 				address += in.words;
@@ -559,42 +653,17 @@ namespace dsp56k::test
 			aim(in, pick < s.instructions.size() ? s.instructions[pick].address : s.end);
 		}
 
-		// Each call gets a subroutine of its own behind the end; the word at the end stays free.
+		// Each call gets its subroutine behind the end; the word at the end stays free.
 		TWord base = s.end + 1;
-		for (const auto& [index, ret] : calls)
+		for (auto& [index, body] : calls)
 		{
 			aim(s.instructions[index], base);
-			base = drawSubroutine(_rng, base, ret, s.extra);
-		}
-
-		// An interrupt before the stream: its vector's two words run as a fast interrupt, or call a
-		// handler ending in RTI (a long interrupt). Vectors below $10 are never masked.
-		if (_rng() % 4 == 0)
-		{
-			s.interruptVector = 2 * (2 + static_cast<TWord>(_rng() % 6));
-			s.interrupted = true;
-			const TWord v = s.interruptVector;
-			bool isLong = false;
-			const bool rti = std::find(m_returnIds.begin(), m_returnIds.end(), Rti) != m_returnIds.end();
-			// Unconditional calls only: a vector block ends at its branch, so the translator does not
-			// run the vector's second word after a conditional call that is not taken (noted for
-			// the frame; the interpreter runs it).
-			for (int tries = 0; rti && !m_callIds.empty() && (_rng() & 1) && tries < 16 && !isLong; ++tries)
+			for (auto& in : body)
 			{
-				StreamInstruction in;
-				const auto id = m_callIds[_rng() % m_callIds.size()];
-				if (Opcodes::hasField(id, Field_CCCC) || Opcodes::hasField(id, Field_bbbbb) || !drawInstruction(_rng, id, v, in) ||
-					!aim(in, base))
-					continue;
+				in.address += base;
 				s.extra.push_back(in);
-				if (in.words == 1)
-					drawPlain(_rng, 1, v + 1, 1, s.extra);
-				++m_drawn[in.first];
-				base = drawSubroutine(_rng, base, Rti, s.extra);
-				isLong = true;
 			}
-			if (!isLong)
-				drawPlain(_rng, 2, v, 1, s.extra);
+			base = body.back().address + body.back().words;
 		}
 		return s;
 	}

@@ -122,6 +122,8 @@ namespace dsp56k::test
 		std::function<bool(const DspRegs& _regs)> avoidState;
 		// SR bits and register fields the comparer ignores for a stream for which this holds.
 		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
+		// Ids the generator never draws (the directed tests cover them).
+		std::vector<Instruction> excluded = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
 
@@ -161,10 +163,16 @@ namespace dsp56k::test
 		bool drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in);
 		// Straight-line code (no control flow) of up to _count instructions from _address into
 		// _out, each at most _maxWords long; returns the address behind it.
-		TWord drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords, std::vector<StreamInstruction>& _out);
+		// _vector: the words of an interrupt vector.
+		TWord drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords, std::vector<StreamInstruction>& _out,
+						bool _vector = false);
 		// A subroutine at _address: straight-line code and the return _return; returns the address
 		// behind it.
 		TWord drawSubroutine(std::mt19937_64& _rng, TWord _address, Instruction _return, std::vector<StreamInstruction>& _out);
+		// Address registers _in gives a new value (the update of its own effective address
+		// aside), and those it addresses memory through.
+		uint64_t overwrittenAddressRegisters(const StreamInstruction& _in) const;
+		static uint64_t memoryAddressRegisters(const StreamInstruction& _in);
 		// A call (or jump) of id _in.first aimed at _target; false when the form cannot reach it.
 		static bool aim(StreamInstruction& _in, TWord _target);
 		void place(const Stream& _stream);
@@ -184,6 +192,8 @@ namespace dsp56k::test
 		std::vector<Instruction> m_callIds;	  // built subroutine calls with targets known while translating
 		std::vector<Instruction> m_returnIds; // built returns
 		std::vector<uint32_t> m_drawn;
+		// Address registers the code drawn so far may have given a new value (register masks).
+		uint64_t m_overwritten = 0;
 		// P addresses the last stream placed.
 		std::vector<TWord> m_placed;
 	};

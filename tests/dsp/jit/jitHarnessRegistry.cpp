@@ -48,6 +48,15 @@ namespace dsp56k::test
 			}
 		}
 
+		bool isBitManip(Instruction _i)
+		{
+			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitManip;
+		}
+		bool isBitBranch(Instruction _i)
+		{
+			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitBranch;
+		}
+
 		// The interpreter's limiter also limits a value just below the positive bound (A1 =
 		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
 		bool inLimiterGap(TReg56 _v, TWord _sr)
@@ -170,6 +179,67 @@ namespace dsp56k::test
 					}
 					return 0;
 				},
+			},
+			// --- BitManip, BitBranch
+			{
+				"BCHG on a word at an effective address",
+				"the interpreter reports BCHG #n,X:ea / Y:ea as not implemented and changes nothing; the translator changes the "
+				"bit. The directed tests cover it.",
+				{},
+				{},
+				{},
+				{Bchg_ea},
+			},
+			{
+				"BCHG on a peripheral register",
+				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
+				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
+				{},
+				{},
+				{},
+				{Bchg_pp, Bchg_qq},
+			},
+			{
+				"bit operations and bit-test branches on a register code that names no register",
+				"the interpreter reads the marker word $BADBAD there and the translator 0, and codes 0-3 are written by the "
+				"translator only (as X0, X1, Y0, Y1); the instruction set leaves such codes undefined.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					if (!(isBitManip(_first) || isBitBranch(_first)) || !Opcodes::hasField(_first, Field_DDDDDD))
+						return false;
+					// Codes 0-3 are read as X0, X1, Y0, Y1 by both but written by the translator alone.
+					const TWord code = Opcodes::getFieldValue(_first, Field_DDDDDD, _op);
+					return code < 4 || Opcodes::registerFromCode(code) == DspRegNone;
+				},
+				{},
+				{},
+			},
+			{
+				"bit operations on M registers",
+				"a changed bit gives M any value, reserved ones and bit reverse included, for which the translator's and the "
+				"interpreter's derived modulo and mask words differ (as for M from memory, above); the randomizer draws the "
+				"modes itself.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					if (!isBitManip(_first) || _first == Btst_D || !Opcodes::hasField(_first, Field_DDDDDD))
+						return false;
+					const TWord code = Opcodes::getFieldValue(_first, Field_DDDDDD, _op);
+					return code >= 32 && code < 40;
+				},
+				{},
+				{},
+			},
+			{
+				"bit-test branches whose ea is an absolute address or immediate data",
+				"the only extension word holds the displacement or target; the interpreter takes a further word for the operand "
+				"(three words in all), the translator the same word again, counted once, as the decoder's length says (two). "
+				"Nothing gives these encodings a meaning.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
+					return isBitBranch(_first) && Opcodes::hasField(_first, Field_MMM) &&
+						   Opcodes::getFieldValue(_first, Field_MMM, _op) == 6;
+				},
+				{},
+				{},
 			},
 		};
 		return rows;
