@@ -144,6 +144,21 @@ namespace dsp56k
 		// A 24-bit word into A2:A1 (sign-extended) with A0 cleared; a 56-bit value unchanged.
 		void writeAccumulator(uint32_t _ab, DspValue& _value);
 
+		// --- Memory operands of the data moves (jitOpsMove.cpp).
+		// One word of X, Y or P at _address. A constant address decides at translation time:
+		// X/Y from $FFFF80 on is a peripheral access (reads carry _id), anything else memory with
+		// the range rule of constant addresses (no word there: reads 0, writes nothing). A register
+		// address is a memory access.
+		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		void writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value);
+		// The operand of an MMMRRR field: immediate data (the extension word; a store writes
+		// nothing), an absolute address (the extension word) or a register ea with its update.
+		void readEaOperand(DspValue& _dst, TWord _mmm, TWord _rrr, EMemArea _area, Instruction _id);
+		template <Instruction I> void readEaOperand(DspValue& _dst, TWord _op, EMemArea _area)
+		{
+			readEaOperand(_dst, field<I, Field_MMM>(_op), field<I, Field_RRR>(_op), _area, I);
+		}
+
 		// --- Address-register updates (jitOpsAgu.cpp). Rn by _offset (a register the update may
 		// change) or by 1, in the mode the chain fixes for Mn.
 		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
@@ -161,7 +176,43 @@ namespace dsp56k
 		void readSSL(DspValue& _dst);
 		void writeSSH(DspValue& _value);
 		void writeSSL(DspValue& _value);
+		// PC = an address known while translating.
 		void jumpTo(TWord _address);
+		// SP up, then the new top entry = _ssh << 24 | _ssl (24-bit values or immediates).
+		void pushSS(DspValue& _ssh, DspValue& _ssl);
+		// Pushes the return address (pc + words so far; in a fast interrupt the PC register) and
+		// SR with every pending CCR bit computed.
+		void pushPCSR();
+		// pushPCSR, PC = _target; in a fast interrupt also the switch to a long interrupt.
+		void jumpToSubroutine(DspValue& _target);
+		void jumpToSubroutine(TWord _target);
+		// PC = SSH of the top entry (popped).
+		void popPC();
+		// SR = SSL of the top entry (pending CCR bits dropped), then popPC.
+		void popPCSR();
+		// The DSP's processing mode; 1 also installs the post-interrupt hook, 3 the empty one.
+		void setProcessingState(uint32_t _mode);
+
+		// --- Branches (jitOpsBranch.cpp).
+		// PC = pc + _displacement (an immediate, or a register the add may change); with
+		// _subroutine through jumpToSubroutine.
+		void jumpOrBranch(DspValue& _displacement, bool _subroutine);
+		// PC = _target (an absolute address) when condition _cc holds, by one cmov; PC keeps the
+		// fall-through address otherwise.
+		void conditionalJumpOrBranch(TWord _cc, DspValue& _target);
+		// jumpToSubroutine to _target (with _relative a displacement from pc) when _cc holds.
+		void conditionalSubroutine(TWord _cc, DspValue& _target, bool _relative);
+		// An owned copy of Rn sign-extended from 24 to 32 bits.
+		void displacementFromRn(DspValue& _dst, TWord _rrr);
+
+		// --- Bit-test branches (jitOpsBitBranch.cpp): the body of all forty, and the ESAI wait's
+		// fast-forward in front of BRCLR/BRSET #13,X:$FFFFB3,*.
+		template <Instruction I, bool WhenSet, bool Relative, bool Subroutine> void bitTestBranch(TWord _op);
+		template <Instruction I> void skipEsaiWait(TWord _op);
+
+		// --- Bit manipulation (jitOpsBitManip.cpp): the body of each form; Op is the operation
+		// (change, clear, set, test).
+		template <Instruction I, uint32_t Op> void bitOp(TWord _op);
 
 		// --- Program memory (jitOpsMoveControl.cpp): the store of _value at the opcode's MMMRRR
 		// address, reported to the JIT when the word changes.

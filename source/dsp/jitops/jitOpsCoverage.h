@@ -104,26 +104,26 @@
 	/* jitOpsDiv.cpp: division */ \
 	X(Div, Div, Pending) \
 	/* jitOpsBitManip.cpp: single-bit operations */ \
-	X(BitManip, Bchg_ea, Pending) \
-	X(BitManip, Bchg_aa, Pending) \
-	X(BitManip, Bchg_pp, Pending) \
-	X(BitManip, Bchg_qq, Pending) \
-	X(BitManip, Bchg_D, Pending) \
-	X(BitManip, Bclr_ea, Pending) \
-	X(BitManip, Bclr_aa, Pending) \
-	X(BitManip, Bclr_pp, Pending) \
-	X(BitManip, Bclr_qq, Pending) \
-	X(BitManip, Bclr_D, Pending) \
-	X(BitManip, Bset_ea, Pending) \
-	X(BitManip, Bset_aa, Pending) \
-	X(BitManip, Bset_pp, Pending) \
-	X(BitManip, Bset_qq, Pending) \
-	X(BitManip, Bset_D, Pending) \
-	X(BitManip, Btst_ea, Pending) \
-	X(BitManip, Btst_aa, Pending) \
-	X(BitManip, Btst_pp, Pending) \
-	X(BitManip, Btst_qq, Pending) \
-	X(BitManip, Btst_D, Pending) \
+	X(BitManip, Bchg_ea, Built) \
+	X(BitManip, Bchg_aa, Built) \
+	X(BitManip, Bchg_pp, Built) \
+	X(BitManip, Bchg_qq, Built) \
+	X(BitManip, Bchg_D, Built) \
+	X(BitManip, Bclr_ea, Built) \
+	X(BitManip, Bclr_aa, Built) \
+	X(BitManip, Bclr_pp, Built) \
+	X(BitManip, Bclr_qq, Built) \
+	X(BitManip, Bclr_D, Built) \
+	X(BitManip, Bset_ea, Built) \
+	X(BitManip, Bset_aa, Built) \
+	X(BitManip, Bset_pp, Built) \
+	X(BitManip, Bset_qq, Built) \
+	X(BitManip, Bset_D, Built) \
+	X(BitManip, Btst_ea, Built) \
+	X(BitManip, Btst_aa, Built) \
+	X(BitManip, Btst_pp, Built) \
+	X(BitManip, Btst_qq, Built) \
+	X(BitManip, Btst_D, Built) \
 	/* jitOpsMove.cpp: data moves */ \
 	X(Move, Lra_Rn, Empty) \
 	X(Move, Lra_xxxx, Pending) \
@@ -162,67 +162,67 @@
 	X(MoveControl, Movep_SXqq, Pending) \
 	X(MoveControl, Movep_SYqq, Pending) \
 	/* jitOpsBranch.cpp: branches, jumps and subroutine calls */ \
-	X(Branch, Bcc_xxxx, Pending) \
-	X(Branch, Bcc_xxx, Pending) \
-	X(Branch, Bcc_Rn, Pending) \
+	X(Branch, Bcc_xxxx, Built) \
+	X(Branch, Bcc_xxx, Built) \
+	X(Branch, Bcc_Rn, Built) \
 	X(Branch, Bra_xxxx, Built) \
 	X(Branch, Bra_xxx, Built) \
 	X(Branch, Bra_Rn, Built) \
-	X(Branch, Bscc_xxxx, Pending) \
-	X(Branch, Bscc_xxx, Pending) \
-	X(Branch, Bscc_Rn, Pending) \
-	X(Branch, Bsr_xxxx, Pending) \
-	X(Branch, Bsr_xxx, Pending) \
-	X(Branch, Bsr_Rn, Pending) \
-	X(Branch, Jcc_xxx, Pending) \
-	X(Branch, Jcc_ea, Pending) \
+	X(Branch, Bscc_xxxx, Built) \
+	X(Branch, Bscc_xxx, Built) \
+	X(Branch, Bscc_Rn, Built) \
+	X(Branch, Bsr_xxxx, Built) \
+	X(Branch, Bsr_xxx, Built) \
+	X(Branch, Bsr_Rn, Built) \
+	X(Branch, Jcc_xxx, Built) \
+	X(Branch, Jcc_ea, Built) \
 	X(Branch, Jmp_ea, Built) \
 	X(Branch, Jmp_xxx, Built) \
-	X(Branch, Jscc_xxx, Pending) \
-	X(Branch, Jscc_ea, Pending) \
-	X(Branch, Jsr_ea, Pending) \
-	X(Branch, Jsr_xxx, Pending) \
+	X(Branch, Jscc_xxx, Built) \
+	X(Branch, Jscc_ea, Built) \
+	X(Branch, Jsr_ea, Built) \
+	X(Branch, Jsr_xxx, Built) \
 	/* jitOpsBitBranch.cpp: bit-test branches */ \
-	X(BitBranch, Brclr_ea, Pending) \
-	X(BitBranch, Brclr_aa, Pending) \
-	X(BitBranch, Brclr_pp, Pending) \
-	X(BitBranch, Brclr_qq, Pending) \
-	X(BitBranch, Brclr_S, Pending) \
-	X(BitBranch, Brset_ea, Pending) \
-	X(BitBranch, Brset_aa, Pending) \
-	X(BitBranch, Brset_pp, Pending) \
-	X(BitBranch, Brset_qq, Pending) \
-	X(BitBranch, Brset_S, Pending) \
-	X(BitBranch, Bsclr_ea, Pending) \
-	X(BitBranch, Bsclr_aa, Pending) \
-	X(BitBranch, Bsclr_pp, Pending) \
-	X(BitBranch, Bsclr_qq, Pending) \
-	X(BitBranch, Bsclr_S, Pending) \
-	X(BitBranch, Bsset_ea, Pending) \
-	X(BitBranch, Bsset_aa, Pending) \
-	X(BitBranch, Bsset_pp, Pending) \
-	X(BitBranch, Bsset_qq, Pending) \
-	X(BitBranch, Bsset_S, Pending) \
-	X(BitBranch, Jclr_ea, Pending) \
-	X(BitBranch, Jclr_aa, Pending) \
-	X(BitBranch, Jclr_pp, Pending) \
-	X(BitBranch, Jclr_qq, Pending) \
-	X(BitBranch, Jclr_S, Pending) \
-	X(BitBranch, Jsclr_ea, Pending) \
-	X(BitBranch, Jsclr_aa, Pending) \
-	X(BitBranch, Jsclr_pp, Pending) \
-	X(BitBranch, Jsclr_qq, Pending) \
-	X(BitBranch, Jsclr_S, Pending) \
-	X(BitBranch, Jset_ea, Pending) \
-	X(BitBranch, Jset_aa, Pending) \
-	X(BitBranch, Jset_pp, Pending) \
-	X(BitBranch, Jset_qq, Pending) \
-	X(BitBranch, Jset_S, Pending) \
-	X(BitBranch, Jsset_ea, Pending) \
-	X(BitBranch, Jsset_aa, Pending) \
-	X(BitBranch, Jsset_pp, Pending) \
-	X(BitBranch, Jsset_qq, Pending) \
-	X(BitBranch, Jsset_S, Pending) \
+	X(BitBranch, Brclr_ea, Built) \
+	X(BitBranch, Brclr_aa, Built) \
+	X(BitBranch, Brclr_pp, Built) \
+	X(BitBranch, Brclr_qq, Built) \
+	X(BitBranch, Brclr_S, Built) \
+	X(BitBranch, Brset_ea, Built) \
+	X(BitBranch, Brset_aa, Built) \
+	X(BitBranch, Brset_pp, Built) \
+	X(BitBranch, Brset_qq, Built) \
+	X(BitBranch, Brset_S, Built) \
+	X(BitBranch, Bsclr_ea, Built) \
+	X(BitBranch, Bsclr_aa, Built) \
+	X(BitBranch, Bsclr_pp, Built) \
+	X(BitBranch, Bsclr_qq, Built) \
+	X(BitBranch, Bsclr_S, Built) \
+	X(BitBranch, Bsset_ea, Built) \
+	X(BitBranch, Bsset_aa, Built) \
+	X(BitBranch, Bsset_pp, Built) \
+	X(BitBranch, Bsset_qq, Built) \
+	X(BitBranch, Bsset_S, Built) \
+	X(BitBranch, Jclr_ea, Built) \
+	X(BitBranch, Jclr_aa, Built) \
+	X(BitBranch, Jclr_pp, Built) \
+	X(BitBranch, Jclr_qq, Built) \
+	X(BitBranch, Jclr_S, Built) \
+	X(BitBranch, Jsclr_ea, Built) \
+	X(BitBranch, Jsclr_aa, Built) \
+	X(BitBranch, Jsclr_pp, Built) \
+	X(BitBranch, Jsclr_qq, Built) \
+	X(BitBranch, Jsclr_S, Built) \
+	X(BitBranch, Jset_ea, Built) \
+	X(BitBranch, Jset_aa, Built) \
+	X(BitBranch, Jset_pp, Built) \
+	X(BitBranch, Jset_qq, Built) \
+	X(BitBranch, Jset_S, Built) \
+	X(BitBranch, Jsset_ea, Built) \
+	X(BitBranch, Jsset_aa, Built) \
+	X(BitBranch, Jsset_pp, Built) \
+	X(BitBranch, Jsset_qq, Built) \
+	X(BitBranch, Jsset_S, Built) \
 	/* jitOpsLoop.cpp: hardware loops and repeats */ \
 	X(Loop, Brkcc, Empty) \
 	X(Loop, Do_ea, Built) \
@@ -241,8 +241,8 @@
 	X(Loop, Rep_xxx, Built) \
 	X(Loop, Rep_S, Built) \
 	/* jitOpsStack.cpp: returns from subroutines and interrupts */ \
-	X(Stack, Rti, Pending) \
-	X(Stack, Rts, Pending) \
+	X(Stack, Rti, Built) \
+	X(Stack, Rts, Built) \
 	/* jitOpsProgramControl.cpp: other program control */ \
 	X(ProgramControl, Debug, Built) \
 	X(ProgramControl, Debugcc, Built) \

@@ -31,6 +31,32 @@ namespace dsp56k::test
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
 		}
 
+		// The CCR bits among E and L that the condition (CCCC) of an instruction reads.
+		uint32_t conditionReadsEorL(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction || !Opcodes::hasField(_i, Field_CCCC))
+				return 0;
+			switch (Opcodes::getFieldValue(_i, Field_CCCC, _op) & 7)
+			{
+			case 4: // NN, NR
+			case 5: // EC, ES
+				return SR_E;
+			case 6: // LC, LS
+				return SR_L;
+			default:
+				return 0;
+			}
+		}
+
+		bool isBitManip(Instruction _i)
+		{
+			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitManip;
+		}
+		bool isBitBranch(Instruction _i)
+		{
+			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitBranch;
+		}
+
 		// The interpreter's limiter also limits a value just below the positive bound (A1 =
 		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
 		bool inLimiterGap(TReg56 _v, TWord _sr)
@@ -114,8 +140,13 @@ namespace dsp56k::test
 			},
 			{
 				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says.",
-				{},
+				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
+				"Masked in SR and in the SR copies the stream pushes; conditions reading E are not drawn under scale-up, since a "
+				"masked E would send the two engines different ways.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
+					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
+						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
+				},
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
@@ -133,8 +164,11 @@ namespace dsp56k::test
 				"L from a limited read just below the positive bound",
 				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
 				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
-				"instruction of the stream.",
-				{},
+				"instruction of the stream (in SR and in the SR copies the stream pushes). Conditions reading L (LC, LS) are not "
+				"drawn: an accumulator computed into the gap during the stream would send the engines different ways; the "
+				"condition truth table covers them.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{ return ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_L) != 0; },
 				{},
 				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
@@ -146,35 +180,82 @@ namespace dsp56k::test
 					return 0;
 				},
 			},
+			// --- BitManip, BitBranch
+			{
+				"BCHG on a word at an effective address",
+				"the interpreter reports BCHG #n,X:ea / Y:ea as not implemented and changes nothing; the translator changes the "
+				"bit. The directed tests cover it.",
+				{},
+				{},
+				{},
+				{Bchg_ea},
+			},
+			{
+				"BCHG on a peripheral register",
+				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
+				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
+				{},
+				{},
+				{},
+				{Bchg_pp, Bchg_qq},
+			},
+			{
+				"bit operations and bit-test branches on a register code that names no register",
+				"the interpreter reads the marker word $BADBAD there and the translator 0, and codes 0-3 are written by the "
+				"translator only (as X0, X1, Y0, Y1); the instruction set leaves such codes undefined.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					if (!(isBitManip(_first) || isBitBranch(_first)) || !Opcodes::hasField(_first, Field_DDDDDD))
+						return false;
+					// Codes 0-3 are read as X0, X1, Y0, Y1 by both but written by the translator alone.
+					const TWord code = Opcodes::getFieldValue(_first, Field_DDDDDD, _op);
+					return code < 4 || Opcodes::registerFromCode(code) == DspRegNone;
+				},
+				{},
+				{},
+			},
+			{
+				"bit operations on M registers",
+				"a changed bit gives M any value, reserved ones and bit reverse included, for which the translator's and the "
+				"interpreter's derived modulo and mask words differ (as for M from memory, above); the randomizer draws the "
+				"modes itself.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					if (!isBitManip(_first) || _first == Btst_D || !Opcodes::hasField(_first, Field_DDDDDD))
+						return false;
+					const TWord code = Opcodes::getFieldValue(_first, Field_DDDDDD, _op);
+					return code >= 32 && code < 40;
+				},
+				{},
+				{},
+			},
+			{
+				"bit-test branches whose ea is an absolute address or immediate data",
+				"the only extension word holds the displacement or target; the interpreter takes a further word for the operand "
+				"(three words in all), the translator the same word again, counted once, as the decoder's length says (two). "
+				"Nothing gives these encodings a meaning.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
+					return isBitBranch(_first) && Opcodes::hasField(_first, Field_MMM) &&
+						   Opcodes::getFieldValue(_first, Field_MMM, _op) == 6;
+				},
+				{},
+				{},
+			},
 			// --- ProgramControl
 			{
 				"the register dump of STOP and WAIT on the interpreter",
 				"the interpreter reports both as not implemented with a dump of the register file, which reads the interrupt-"
-				"priority and address-attribute registers from the X peripherals; the translator passes them like NOP. Those "
-				"reads of the interpreter are dropped from its log.",
+				"priority and address-attribute registers from the X peripherals (with the id of NOP); the translator passes them "
+				"like NOP. Those reads of the interpreter are dropped from its log.",
+				{},
 				{},
 				{},
 				{},
 				[](const Stream& _stream, const ScriptedPeripherals::Access& _a)
 				{
-					const bool dumped = _a.kind == 'r' && (_a.address >= 0xfffff6 && _a.address != 0xfffffa && _a.address != 0xfffffb &&
-														   _a.address != 0xfffffc && _a.address != 0xfffffd);
-					return dumped && (_stream.contains(Stop) || _stream.contains(Wait));
+					// The dump reads with the id of NOP, which no instruction's own read carries.
+					return _a.kind == 'r' && _a.instructionId == Nop && (_stream.contains(Stop) || _stream.contains(Wait));
 				},
-			},
-			{
-				"IFcc and IFcc.U on a condition that reads E under scale-up",
-				"E differs under scale-up (the row above); EC, ES, NN and NR read it, so the conditional operation would run on one "
-				"side only.",
-				[](Instruction, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
-				{
-					if ((_second != Ifcc && _second != Ifcc_U) || (_regs.sr & (SR_S0 | SR_S1)) != SR_S1)
-						return false;
-					const TWord cc = Opcodes::getFieldValue(Ifcc, Field_CCCC, _op);
-					return cc == 4 || cc == 5 || cc == 12 || cc == 13;
-				},
-				{},
-				{},
 			},
 		};
 		return rows;
