@@ -424,6 +424,9 @@ namespace dsp56k::test
 					in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
 					if (in.first == Movem_ea || in.second == Movem_ea)
 						in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+					// A displacement keeps Rn + xxxx inside Rn's window.
+					if (in.first == Move_XRnxxxx || in.first == Move_YRnxxxx)
+						in.ext = static_cast<TWord>(static_cast<int32_t>(_rng() % 0x100) - 0x80) & WordMask;
 				}
 
 				const uint32_t flags = Opcodes::getFlags(in.first, in.second);
@@ -651,10 +654,23 @@ namespace dsp56k::test
 		};
 		compareWindows('X', jitState.xWindows, interpState.xWindows);
 		compareWindows('Y', jitState.yWindows, interpState.yWindows);
-		if (jitState.periphX != interpState.periphX)
-			diffs.push_back("the X peripherals saw different accesses");
-		if (jitState.periphY != interpState.periphY)
-			diffs.push_back("the Y peripherals saw different accesses");
+		const auto comparePeripherals = [&](char _name, const auto& _j, const auto& _i)
+		{
+			if (_j == _i)
+				return;
+			const auto text = [](const std::vector<ScriptedPeripherals::Access>& _log)
+			{
+				std::string t;
+				for (const auto& a : _log)
+					t += std::string(" ") + a.kind + ":$" + hex(a.address, 6) + "=" + hex(a.value, 6) +
+						 (a.kind == 'r' ? "/" + std::to_string(a.instructionId) : "");
+				return t.empty() ? std::string(" none") : t;
+			};
+			diffs.push_back(std::string("the ") + _name + " peripherals saw different accesses: interpreter" + text(_i) + "  translator" +
+							text(_j));
+		};
+		comparePeripherals('X', jitState.periphX, interpState.periphX);
+		comparePeripherals('Y', jitState.periphY, interpState.periphY);
 
 		if (diffs.empty())
 			return true;
