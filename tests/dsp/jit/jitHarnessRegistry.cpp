@@ -59,10 +59,10 @@ namespace dsp56k::test
 		}
 
 		// Whether the word writes an address register other than through the update of its own
-		// effective address (#xx gives 0-255, inside the window at 0, and stays).
+		// effective address (even #xx: a displacement below it reaches $FFFFxx).
 		bool loadsR(Instruction _i, TWord _op)
 		{
-			if (_i == InvalidInstruction || _i == Move_xx)
+			if (_i == InvalidInstruction)
 				return false;
 			uint64_t w = written(_i, _op) & (0xffull << DspR0);
 			const auto drop = [&](Field _f, TWord _add)
@@ -197,6 +197,27 @@ namespace dsp56k::test
 					}
 					return 0;
 				},
+			},
+			{
+				"SR moved out in scale-up mode",
+				"the E bit differs under scale-up (the row above); a move of SR into memory or a peripheral carries it where the "
+				"comparison of SR cannot mask it, so no SR is moved out while the stream starts in scale-up mode.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
+				{
+					if ((_regs.sr & (SR_S0 | SR_S1)) != SR_S1)
+						return false;
+					const auto readsSr = [&](Instruction _i)
+					{
+						if (_i == InvalidInstruction)
+							return false;
+						uint64_t w = 0, r = 0;
+						Opcodes::getInstructionRegisters(_i, _op, w, r);
+						return (r & bit(DspMR)) != 0;
+					};
+					return readsSr(_first) || readsSr(_second);
+				},
+				{},
+				{},
 			},
 			{
 				"L from a limited read just below the positive bound",
