@@ -64,6 +64,9 @@ namespace dsp56k::test
 		{
 			if (_i == InvalidInstruction)
 				return false;
+			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
+			if (written(_i, _op) & (0xffull << DspN0))
+				return true;
 			uint64_t w = written(_i, _op) & (0xffull << DspR0);
 			const auto drop = [&](Field _f, TWord _add)
 			{
@@ -96,6 +99,23 @@ namespace dsp56k::test
 		bool isEmptyOnPurpose(Instruction _i)
 		{
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
+		}
+
+		// The CCR bits among E and L that the condition (CCCC) of an instruction reads.
+		uint32_t conditionReadsEorL(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction || !Opcodes::hasField(_i, Field_CCCC))
+				return 0;
+			switch (Opcodes::getFieldValue(_i, Field_CCCC, _op) & 7)
+			{
+			case 4: // NN, NR
+			case 5: // EC, ES
+				return SR_E;
+			case 6: // LC, LS
+				return SR_L;
+			default:
+				return 0;
+			}
 		}
 
 		// The interpreter's limiter also limits a value just below the positive bound (A1 =
@@ -183,8 +203,13 @@ namespace dsp56k::test
 			},
 			{
 				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says.",
-				{},
+				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
+				"Masked in SR and in the SR copies the stream pushes; conditions reading E are not drawn under scale-up, since a "
+				"masked E would send the two engines different ways.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
+					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
+						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
+				},
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
@@ -223,8 +248,11 @@ namespace dsp56k::test
 				"L from a limited read just below the positive bound",
 				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
 				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
-				"instruction of the stream.",
-				{},
+				"instruction of the stream (in SR and in the SR copies the stream pushes). Conditions reading L (LC, LS) are not "
+				"drawn: an accumulator computed into the gap during the stream would send the engines different ways; the "
+				"condition truth table covers them.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{ return ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_L) != 0; },
 				{},
 				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
@@ -301,8 +329,9 @@ namespace dsp56k::test
 				{},
 			},
 			{
-				"address registers loaded with data",
-				"a register loaded from memory, a peripheral or another register can point anywhere: outside memory the "
+				"address and offset registers loaded with data",
+				"an R or N register loaded from an immediate, memory, a peripheral or another register can point (or move Rn) "
+				"anywhere: outside memory the "
 				"translator's register-addressed accesses wrap into the area, the interpreter's read 0, skip the write or (from "
 				"$FFFF80 on) reach the peripherals. The ea updates and the randomizer keep the registers inside the windows.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
