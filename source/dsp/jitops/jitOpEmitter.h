@@ -153,7 +153,8 @@ namespace dsp56k
 		// One word of X, Y or P at _address. A constant address decides at translation time:
 		// X/Y from $FFFF80 on is a peripheral access (reads carry _id), anything else memory with
 		// the range rule of constant addresses (no word there: reads 0, writes nothing). A register
-		// address is a memory access.
+		// address is a memory access, or with the option dynamicPeripheralAccess tested at run
+		// time against $FFFF80.
 		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
 		void writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value);
 		// The operand of an MMMRRR field: immediate data (the extension word; a store writes

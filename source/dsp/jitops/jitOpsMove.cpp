@@ -71,7 +71,20 @@ namespace dsp56k
 				return mem().readPeriph(_dst, _area, address, _id);
 			return mem().readDspMemAbs(_dst, _area, address);
 		}
-		mem().readDspMemEa(_dst, _area, _address);
+		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
+			return mem().readDspMemEa(_dst, _area, _address);
+
+		// Both paths fill the same register; everything else is released at the join.
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		emitIfElse(
+			[&](const asmjit::Label& _peripheral)
+			{
+				emitter().cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
+				emitter().jge(_peripheral);
+			},
+			[&]() { mem().readDspMemEa(_dst, _area, _address); }, [&]() { mem().readPeriph(_dst, _area, _address, _id); }, true, true,
+			false);
 	}
 
 	void JitOpEmitter::writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value)
@@ -83,7 +96,19 @@ namespace dsp56k
 				return mem().writePeriph(_area, address, _value);
 			return mem().writeDspMemAbs(_area, address, _value);
 		}
-		mem().writeDspMemEa(_area, _address, _value);
+		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
+			return mem().writeDspMemEa(_area, _address, _value);
+
+		if (!_value.isConstant())
+			_value.get();
+		emitIfElse(
+			[&](const asmjit::Label& _peripheral)
+			{
+				emitter().cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
+				emitter().jge(_peripheral);
+			},
+			[&]() { mem().writeDspMemEa(_area, _address, _value); }, [&]() { mem().writePeriph(_area, _address, _value); }, true, true,
+			false);
 	}
 
 	void JitOpEmitter::readEaOperand(DspValue& _dst, TWord _mmm, TWord _rrr, EMemArea _area, Instruction _id)

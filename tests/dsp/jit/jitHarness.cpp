@@ -838,7 +838,8 @@ namespace dsp56k::test
 		ss << "seed " << _stream.seed << " (rerun: ORVEK_JIT_HARNESS_SEED=" << _stream.seed << "), "
 		   << (m_rig->memJ.hasMemoryBuffer() ? "shared memory mapping" : "fallback memory block") << (m_config.bmi2 ? "" : ", BMI2 off")
 		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
-		   << "\nstream P:$" << hex(_stream.start, 4) << "-$" << hex(_stream.end, 4) << ":\n";
+		   << (m_config.options.dynamicPeripheralAccess ? ", dynamic peripheral access" : "") << "\nstream P:$" << hex(_stream.start, 4)
+		   << "-$" << hex(_stream.end, 4) << ":\n";
 		auto& disasm = m_rig->dspI.getDisassembler();
 		const auto list = [&](const std::vector<StreamInstruction>& _list)
 		{

@@ -53,6 +53,7 @@ namespace dsp56k::test
 			{"linking off", [](HarnessConfig& _c) { _c.options.linkBlocks = false; }},
 			{"writes via helper", [](HarnessConfig& _c) { _c.options.memWritesViaHelper = true; }},
 			{"BMI2 off", [](HarnessConfig& _c) { _c.bmi2 = false; }},
+			{"dynamic peripheral access", [](HarnessConfig& _c) { _c.options.dynamicPeripheralAccess = true; }},
 			{"nop between instructions, one instruction per block",
 			 [](HarnessConfig& _c)
 			 {

@@ -1,5 +1,6 @@
 #include "dsp/jitops/jitOpEmitter.h"
 #include "jitDspFixture.h"
+#include "jitHarness.h"
 #include "jitTestSupport.h"
 
 // Directed tests of the data moves where the differential harness cannot reach: the limiter's
@@ -319,6 +320,55 @@ namespace dsp56k::test
 					r.x = 0x000000123456;
 				}
 			}
+		}
+	}
+
+	// With dynamicPeripheralAccess a register address from $FFFF80 on reaches the peripherals
+	// (reads carrying the instruction's id); without it, and below $FFFF80, memory.
+	TEST(JitMove, registerAddressesReachThePeripheralsOnlyWithTheOption)
+	{
+		for (const bool dynamic : {false, true})
+		{
+			SCOPED_TRACE(dynamic);
+			JitCallChecker::Installed checker;
+			Memory memory(nullptr, false);
+			ScriptedPeripherals px(1), py(2);
+			DSP dsp(memory, &px, &py, &createJit);
+			auto& jit = static_cast<Jit&>(dsp.getJit());
+			JitOptions options;
+			options.dynamicPeripheralAccess = dynamic;
+			jit.setOptions(options);
+			px.restart(7);
+			EMemArea x = MemArea_X;
+			memory.set(x, 0x20, 0x654321);
+
+			auto& r = dsp.reg;
+			r.r[0] = 0xffff85;
+			r.r[1] = 0xffff86;
+			r.r[2] = 0x20;
+			r.x = 0x000000abcdef;
+			const TWord words[] = {moveXea(CodeX1, true, 4, 0), moveXea(CodeX0, false, 4, 1), moveXea(CodeR1, true, 4, 2), jmp(End)};
+			TWord a = 0x100;
+			for (const TWord w : words)
+				memory.p()[a++] = w;
+			jit.getVolatileP().insert(End);
+			r.pc = 0x100;
+			for (int i = 0; i < 16 && r.pc != End; ++i)
+				dsp.exec();
+			ASSERT_EQ(End, r.pc);
+
+			EXPECT_EQ(0x654321u, r.r[1]);
+			if (!dynamic)
+			{
+				EXPECT_TRUE(px.log().empty());
+				continue;
+			}
+			ASSERT_EQ(2u, px.log().size());
+			EXPECT_EQ('r', px.log()[0].kind);
+			EXPECT_EQ(0xffff85u, px.log()[0].address);
+			EXPECT_EQ(static_cast<uint32_t>(Move_Xea), px.log()[0].instructionId);
+			EXPECT_EQ(px.log()[0].value, r.x >> 24);
+			EXPECT_EQ((ScriptedPeripherals::Access{'w', 0xffff86, 0xabcdef, 0}), px.log()[1]);
 		}
 	}
 } // namespace dsp56k::test
