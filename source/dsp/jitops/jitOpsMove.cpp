@@ -506,58 +506,50 @@ namespace dsp56k
 		moveRnxxx<Move_YRnxxx>(*this, _op, MemArea_Y);
 	}
 
+	namespace
+	{
+		// The class I/II forms: accumulator d, read limited, goes to the other bank's register
+		// (X0/X1 or Y0/Y1 by _toHigh); ff names the memory side's register (X0/Y0, X1/Y1, A, B),
+		// loaded from or stored at the ea in _area. Every source is read before any destination
+		// is written; an accumulator that is both sources is read once.
+		template <Instruction I, Field ToHigh> void moveAccumulatorAndMemory(JitOpEmitter& _e, TWord _op, EMemArea _area)
+		{
+			const uint32_t memXY = _area == MemArea_Y ? 1 : 0;
+			const TWord d = JitOpEmitter::field<I, Field_d>(_op);
+			const TWord ff = JitOpEmitter::field<I, Field_ff>(_op);
+			const bool load = JitOpEmitter::field<I, Field_W>(_op) != 0;
+
+			DspValue s(_e.builder());
+			_e.readAccumulatorLimited(s, d);
+			DspValue w(_e.builder(), DspValue::TempKind::CacheSlot);
+			const bool sameAccumulator = !load && ff == 2 + d;
+			if (load)
+				_e.readEaOperand<I>(w, _op, _area);
+			else if (!sameAccumulator)
+				readBusRegister(_e, w, memXY, ff);
+
+			if (JitOpEmitter::field<I, ToHigh>(_op))
+				_e.setXY1(1 - memXY, s);
+			else
+				_e.setXY0(1 - memXY, s);
+
+			if (load)
+				writeBusRegister(_e, memXY, ff, w);
+			else
+				_e.writeEaOperand<I>(_op, _area, sameAccumulator ? s : w);
+		}
+	} // namespace
+
 	void JitOpEmitter::op_Move_XeaR(TWord _op)
 	{
-		// X:ea,D1 S2,D2: S2 (d) into Y0/Y1 (F); ff names S1 or D1 (X0, X1, A, B).
-		const TWord d = field<Move_XeaR, Field_d>(_op);
-		const TWord ff = field<Move_XeaR, Field_ff>(_op);
-		const bool load = field<Move_XeaR, Field_W>(_op) != 0;
-
-		DspValue s2(m_builder);
-		readAccumulatorLimited(s2, d);
-		DspValue w(m_builder, DspValue::TempKind::CacheSlot);
-		const bool sameAccumulator = !load && ff == 2 + d;
-		if (load)
-			readEaOperand<Move_XeaR>(w, _op, MemArea_X);
-		else if (!sameAccumulator)
-			readBusRegister(*this, w, 0, ff);
-
-		if (field<Move_XeaR, Field_F>(_op))
-			setXY1(1, s2);
-		else
-			setXY0(1, s2);
-
-		if (load)
-			writeBusRegister(*this, 0, ff, w);
-		else
-			writeEaOperand<Move_XeaR>(_op, MemArea_X, sameAccumulator ? s2 : w);
+		// X:ea,D1 S2,D2: S2 (d) into Y0/Y1 (F).
+		moveAccumulatorAndMemory<Move_XeaR, Field_F>(*this, _op, MemArea_X);
 	}
 
 	void JitOpEmitter::op_Move_RYea(TWord _op)
 	{
-		// S1,D1 Y:ea,D2: S1 (d) into X0/X1 (e); ff names S2 or D2 (Y0, Y1, A, B).
-		const TWord d = field<Move_RYea, Field_d>(_op);
-		const TWord ff = field<Move_RYea, Field_ff>(_op);
-		const bool load = field<Move_RYea, Field_W>(_op) != 0;
-
-		DspValue s1(m_builder);
-		readAccumulatorLimited(s1, d);
-		DspValue w(m_builder, DspValue::TempKind::CacheSlot);
-		const bool sameAccumulator = !load && ff == 2 + d;
-		if (load)
-			readEaOperand<Move_RYea>(w, _op, MemArea_Y);
-		else if (!sameAccumulator)
-			readBusRegister(*this, w, 1, ff);
-
-		if (field<Move_RYea, Field_e>(_op))
-			setXY1(0, s1);
-		else
-			setXY0(0, s1);
-
-		if (load)
-			writeBusRegister(*this, 1, ff, w);
-		else
-			writeEaOperand<Move_RYea>(_op, MemArea_Y, sameAccumulator ? s1 : w);
+		// S1,D1 Y:ea,D2: S1 (d) into X0/X1 (e).
+		moveAccumulatorAndMemory<Move_RYea, Field_e>(*this, _op, MemArea_Y);
 	}
 
 	void JitOpEmitter::op_Move_ABXeaX0(TWord _op)
