@@ -224,12 +224,13 @@ namespace dsp56k::test
 				},
 			},
 			{
-				"SR moved out in scale-up mode",
-				"the E bit differs under scale-up (the row above); a move of SR into memory or a peripheral carries it where the "
-				"comparison of SR cannot mask it, so no SR is moved out while the stream starts in scale-up mode.",
+				"SR moved out while scaling",
+				"E differs under scale-up and L in the limiter's gap (the rows around this one), which scaling down reaches from "
+				"any A2:A1 = $00:FFFFFF; a move of SR into memory or a peripheral carries the bits where the comparison of SR "
+				"cannot mask them, so no SR is moved out while the stream starts in a scaling mode.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
 				{
-					if ((_regs.sr & (SR_S0 | SR_S1)) != SR_S1)
+					if ((_regs.sr & (SR_S0 | SR_S1)) == 0)
 						return false;
 					const auto readsSr = [&](Instruction _i)
 					{
