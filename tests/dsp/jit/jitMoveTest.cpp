@@ -371,4 +371,25 @@ namespace dsp56k::test
 			EXPECT_EQ((ScriptedPeripherals::Access{'w', 0xffff86, 0xabcdef, 0}), px.log()[1]);
 		}
 	}
+
+	// MOVEC into M: the value lands in M as a word (#xx unsigned in the low bits, A limited) and
+	// the code after it updates Rn in the new mode; MOVEC M0,A puts M0 into A1 sign-extended.
+	TEST(JitMove, movecIntoAnMRegisterSwitchesTheModeOfLaterCode)
+	{
+		const TWord movecImmM1 = encode(Movec_xx, {{Field_iiiiiiii, 0xff}, {Field_DDDDD, 1}});
+		const TWord movecAToM0 = encode(Movec_S1D2, {{Field_W, 1}, {Field_eeeeee, CodeA}, {Field_DDDDD, 0}});
+		const TWord movecM0ToB = encode(Movec_S1D2, {{Field_W, 0}, {Field_eeeeee, CodeA + 1}, {Field_DDDDD, 0}});
+		const TWord postIncrementR1 = encode(Move_ea, {{Field_MM, 3}, {Field_RRR, 1}});
+
+		JitDsp d;
+		auto& r = d.dsp->reg;
+		r.r[1] = 0x1ff;
+		r.a = 0x01000000000000; // limited to $7FFFFF
+		runAt100(d, {movecImmM1, postIncrementR1, movecAToM0, movecM0ToB});
+		EXPECT_EQ(0xffu, r.m[1]);
+		EXPECT_EQ(0x100u, r.r[1]) << "R1 must wrap in modulo 256 after the MOVEC";
+		EXPECT_EQ(0x7fffffu, r.m[0]);
+		EXPECT_NE(0u, r.sr & SR_L);
+		EXPECT_EQ(0x007fffff000000u, r.b);
+	}
 } // namespace dsp56k::test
