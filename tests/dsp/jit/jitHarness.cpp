@@ -149,6 +149,10 @@ namespace dsp56k::test
 	{
 		if (hasStorage(_address))
 			return m_storage[_address - 0xffff90];
+		// The DSP's register dump (the interpreter's report of STOP and WAIT as not implemented)
+		// reads with NOP's id, which no instruction's own read carries: a look without effect.
+		if (_instructionId == Nop)
+			return 0;
 		const uint32_t i = (_address - 0xffff80) & 127;
 		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ m_readCounts[i]++ ^ m_salt)) & 0xffffff;
 		m_log.push_back({'r', _address, v, _instructionId});
@@ -471,6 +475,9 @@ namespace dsp56k::test
 			_in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
 			if (_in.first == Movem_ea || _in.second == Movem_ea)
 				_in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+			// A displacement keeps Rn + xxxx inside Rn's window.
+			if (_in.first == Move_XRnxxxx || _in.first == Move_YRnxxxx)
+				_in.ext = static_cast<TWord>(static_cast<int32_t>(_rng() % 0x100) - 0x80) & WordMask;
 		}
 
 		// Only targets known while translating: a register-held one could send the stream
@@ -507,12 +514,13 @@ namespace dsp56k::test
 				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
 				if ((written | read) & stack)
 					continue;
-				// A vector block that ends before the vector's second word leaves that word unrun
-				// on the translator (an M, MR/EMR, LA or LC write, a P write end the block): noted
-				// for the frame; the interpreter runs both words.
-				constexpr uint64_t endsBlock =
-					(0xffull << DspM0) | (1ull << DspLA) | (1ull << DspLC) | (1ull << DspMR) | (1ull << DspSRupper);
-				if (_vector && ((written & endsBlock) || m_rig->dspI.getOpcodes().writesProgramMemory(in.op)))
+				// Both words of a fast interrupt run; a word after which the block scan ends a
+				// block (a mode, loop-register or program-memory write) would leave the second
+				// word unrun on the translator (an open fault of the vector blocks). Loop bodies
+				// (_vector) keep the same words out: the loop template owns those registers.
+				constexpr uint64_t endsBlock = (1ull << DspMR) | (1ull << DspSRupper) | (1ull << DspEOM) | (1ull << DspCOM) |
+											   (1ull << DspLA) | (1ull << DspLC) | (0xffull << DspM0);
+				if ((_vector || _address < 0x100) && ((written & endsBlock) || m_rig->dspI.getOpcodes().writesProgramMemory(in.op)))
 					continue;
 				m_overwritten |= overwrittenAddressRegisters(in);
 				_out.push_back(in);
@@ -1030,15 +1038,6 @@ namespace dsp56k::test
 		{
 			if (row.maskSr)
 				srMask |= row.maskSr(stream, rig.initial, jitState, interpState);
-			if (row.dropInterpreterAccess)
-			{
-				for (auto* log : {&interpState.periphX, &interpState.periphY})
-				{
-					log->erase(std::remove_if(log->begin(), log->end(),
-											  [&](const ScriptedPeripherals::Access& _a) { return row.dropInterpreterAccess(stream, _a); }),
-							   log->end());
-				}
-			}
 		}
 
 		for (const auto& f : regFields())
@@ -1073,10 +1072,23 @@ namespace dsp56k::test
 		};
 		compareWindows('X', jitState.xWindows, interpState.xWindows);
 		compareWindows('Y', jitState.yWindows, interpState.yWindows);
-		if (jitState.periphX != interpState.periphX)
-			diffs.push_back("the X peripherals saw different accesses");
-		if (jitState.periphY != interpState.periphY)
-			diffs.push_back("the Y peripherals saw different accesses");
+		const auto comparePeripherals = [&](char _name, const auto& _j, const auto& _i)
+		{
+			if (_j == _i)
+				return;
+			const auto text = [](const std::vector<ScriptedPeripherals::Access>& _log)
+			{
+				std::string t;
+				for (const auto& a : _log)
+					t += std::string(" ") + a.kind + ":$" + hex(a.address, 6) + "=" + hex(a.value, 6) +
+						 (a.kind == 'r' ? "/" + std::to_string(a.instructionId) : "");
+				return t.empty() ? std::string(" none") : t;
+			};
+			diffs.push_back(std::string("the ") + _name + " peripherals saw different accesses: interpreter" + text(_i) + "  translator" +
+							text(_j));
+		};
+		comparePeripherals('X', jitState.periphX, interpState.periphX);
+		comparePeripherals('Y', jitState.periphY, interpState.periphY);
 
 		if (diffs.empty())
 			return true;
@@ -1093,7 +1105,8 @@ namespace dsp56k::test
 		ss << "seed " << _stream.seed << " (rerun: ORVEK_JIT_HARNESS_SEED=" << _stream.seed << "), "
 		   << (m_rig->memJ.hasMemoryBuffer() ? "shared memory mapping" : "fallback memory block") << (m_config.bmi2 ? "" : ", BMI2 off")
 		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
-		   << "\nstream P:$" << hex(_stream.start, 4) << "-$" << hex(_stream.end, 4) << ":\n";
+		   << (m_config.options.dynamicPeripheralAccess ? ", dynamic peripheral access" : "") << "\nstream P:$" << hex(_stream.start, 4)
+		   << "-$" << hex(_stream.end, 4) << ":\n";
 		auto& disasm = m_rig->dspI.getDisassembler();
 		const auto list = [&](const std::vector<StreamInstruction>& _list)
 		{

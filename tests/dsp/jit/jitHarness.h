@@ -126,9 +126,6 @@ namespace dsp56k::test
 		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
 		// Ids the generator never draws (the directed tests cover them).
 		std::vector<Instruction> excluded = {};
-		// Peripheral accesses of the interpreter's side that the comparer drops for a stream for
-		// which this holds (those the interpreter makes outside the program's own instructions).
-		std::function<bool(const Stream& _stream, const ScriptedPeripherals::Access& _access)> dropInterpreterAccess = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
 
