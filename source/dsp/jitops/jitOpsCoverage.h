@@ -17,30 +17,30 @@
 // clang-format off
 #define DSP56K_JIT_OPS(X) \
 	/* jitOpsAlu.cpp: arithmetic, compare and transfer */ \
-	X(Alu, Abs, Pending) \
+	X(Alu, Abs, Built) \
 	X(Alu, Adc, Empty) \
-	X(Alu, Add_SD, Pending) \
-	X(Alu, Add_xx, Pending) \
-	X(Alu, Add_xxxx, Pending) \
-	X(Alu, Addl, Pending) \
-	X(Alu, Addr, Pending) \
+	X(Alu, Add_SD, Built) \
+	X(Alu, Add_xx, Built) \
+	X(Alu, Add_xxxx, Built) \
+	X(Alu, Addl, Built) \
+	X(Alu, Addr, Built) \
 	X(Alu, Clr, Built) \
-	X(Alu, Cmp_S1S2, Pending) \
-	X(Alu, Cmp_xx, Pending) \
-	X(Alu, Cmp_xxxx, Pending) \
-	X(Alu, Cmpm, Pending) \
+	X(Alu, Cmp_S1S2, Built) \
+	X(Alu, Cmp_xx, Built) \
+	X(Alu, Cmp_xxxx, Built) \
+	X(Alu, Cmpm, Built) \
 	X(Alu, Cmpu, Empty) \
-	X(Alu, Dec, Pending) \
-	X(Alu, Inc, Pending) \
-	X(Alu, Max, Pending) \
-	X(Alu, Maxm, Pending) \
-	X(Alu, Neg, Pending) \
-	X(Alu, Rnd, Pending) \
+	X(Alu, Dec, Built) \
+	X(Alu, Inc, Built) \
+	X(Alu, Max, Built) \
+	X(Alu, Maxm, Built) \
+	X(Alu, Neg, Built) \
+	X(Alu, Rnd, Built) \
 	X(Alu, Sbc, Empty) \
-	X(Alu, Sub_SD, Pending) \
-	X(Alu, Sub_xx, Pending) \
-	X(Alu, Sub_xxxx, Pending) \
-	X(Alu, Subl, Pending) \
+	X(Alu, Sub_SD, Built) \
+	X(Alu, Sub_xx, Built) \
+	X(Alu, Sub_xxxx, Built) \
+	X(Alu, Subl, Built) \
 	X(Alu, Subr, Empty) \
 	X(Alu, Tcc_S1D1, Pending) \
 	X(Alu, Tcc_S1D1S2D2, Pending) \

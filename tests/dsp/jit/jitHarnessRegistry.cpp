@@ -1,5 +1,9 @@
 #include "jitHarness.h"
 
+#include "dsp/jitops/jitOpsState.h"
+
+#include <algorithm>
+
 // The reviewed differences between the translator and the interpreter-backed engine: where the
 // two are specified to behave differently, or where the harness's own stream would leave the
 // program's defined behaviour. Each row says what and why, and either keeps the generator (or the
@@ -41,6 +45,38 @@ namespace dsp56k::test
 			else if (_sr & SR_S0)
 				v >>= 1;
 			return v > 0x7fffff000000ll && v <= 0x7fffffffffffll;
+		}
+		bool containsAny(const Stream& _stream, bool (*_pred)(Instruction))
+		{
+			for (const auto& i : _stream.instructions)
+			{
+				if ((i.first != InvalidInstruction && _pred(i.first)) || (i.second != InvalidInstruction && _pred(i.second)))
+					return true;
+			}
+			return false;
+		}
+
+		bool isDataAluResult(Instruction _i)
+		{
+			const auto f = jitOpFamily(_i);
+			return f == JitOpFamily::Alu || f == JitOpFamily::Mul || f == JitOpFamily::Logic;
+		}
+
+		bool anyTraceSr(const Snapshot& _interp, TWord _bits)
+		{
+			return std::any_of(_interp.trace.begin(), _interp.trace.end(), [&](const DspRegs& _r) { return (_r.sr & _bits) != 0; });
+		}
+
+		// V by the saturation mode in the interpreter (bits 47, 48 and 51 of the result agree),
+		// cleared without it.
+		bool hasVBySaturation(Instruction _i)
+		{
+			return _i == Addr || _i == Inc || _i == Dec || _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
+		}
+
+		bool roundsOrMultiplies(Instruction _i)
+		{
+			return _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
 		}
 	} // namespace
 
@@ -114,12 +150,13 @@ namespace dsp56k::test
 			},
 			{
 				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says.",
+				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says; "
+				"masked after any data-ALU result that leaves E pending.",
 				{},
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
-					if (!_stream.contains(Tst))
+					if (!containsAny(_stream, isDataAluResult))
 						return 0;
 					for (const auto& r : _interp.trace)
 					{
@@ -145,6 +182,43 @@ namespace dsp56k::test
 					}
 					return 0;
 				},
+			},
+			// --- Alu, Mul: arithmetic and multiply
+			{
+				"V and L under the saturation mode",
+				"the interpreter sets V (and L from it) after ADDR, INC, DEC, RND and the multiplies when SM is set and bits 47, 48 "
+				"and 51 of the result agree; the translator does not model SM: ADDR, INC and DEC clear V, the others compute it "
+				"from the 56-bit overflow. Masked when such an instruction runs with SM set.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
+				{ return containsAny(_stream, hasVBySaturation) && anyTraceSr(_interp, SR_SM) ? SR_V | SR_L : 0; },
+			},
+			{
+				"V and L of RND and the multiplies",
+				"the translator's V of a rounding or multiply is the 56-bit overflow of the result (and sets L), the interpreter "
+				"clears V without SM.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
+				{ return containsAny(_stream, roundsOrMultiplies) ? SR_V | SR_L : 0; },
+			},
+			{
+				"V and L of NEG",
+				"the translator's NEG clears V, the interpreter's keeps it and sets L from it.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
+				{ return _stream.contains(Neg) ? SR_V | SR_L : 0; },
+			},
+			{
+				"C of ADDL, SUBL, INC and DEC",
+				"the translator's C of ADDL is the carry of the sign-extended 64-bit sum, SUBL leaves C, INC and DEC take the carry "
+				"out of bit 55; the interpreter sets C of ADDL and SUBL when bit 55 changed and of INC and DEC when bit 47 changed.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
+				{ return _stream.contains(Addl) || _stream.contains(Subl) || _stream.contains(Inc) || _stream.contains(Dec) ? SR_C : 0; },
 			},
 		};
 		return rows;
