@@ -64,41 +64,41 @@
 	X(Mul, Mpyr_Sn, Pending) \
 	X(Mul, Mpyri, Empty) \
 	/* jitOpsLogic.cpp: logic, shifts and bit fields */ \
-	X(Logic, And_SD, Pending) \
-	X(Logic, And_xx, Pending) \
-	X(Logic, And_xxxx, Pending) \
-	X(Logic, Andi, Pending) \
-	X(Logic, Asl_D, Pending) \
-	X(Logic, Asl_ii, Pending) \
-	X(Logic, Asl_S1S2D, Pending) \
-	X(Logic, Asr_D, Pending) \
-	X(Logic, Asr_ii, Pending) \
-	X(Logic, Asr_S1S2D, Pending) \
+	X(Logic, And_SD, Built) \
+	X(Logic, And_xx, Built) \
+	X(Logic, And_xxxx, Built) \
+	X(Logic, Andi, Built) \
+	X(Logic, Asl_D, Built) \
+	X(Logic, Asl_ii, Built) \
+	X(Logic, Asl_S1S2D, Built) \
+	X(Logic, Asr_D, Built) \
+	X(Logic, Asr_ii, Built) \
+	X(Logic, Asr_S1S2D, Built) \
 	X(Logic, Clb, Empty) \
-	X(Logic, Eor_SD, Pending) \
+	X(Logic, Eor_SD, Built) \
 	X(Logic, Eor_xx, Empty) \
 	X(Logic, Eor_xxxx, Empty) \
 	X(Logic, Extract_S1S2, Empty) \
 	X(Logic, Extract_CO, Empty) \
-	X(Logic, Extractu_S1S2, Pending) \
-	X(Logic, Extractu_CO, Pending) \
-	X(Logic, Insert_S1S2, Pending) \
-	X(Logic, Insert_CO, Pending) \
-	X(Logic, Lsl_D, Pending) \
-	X(Logic, Lsl_ii, Pending) \
-	X(Logic, Lsl_SD, Pending) \
-	X(Logic, Lsr_D, Pending) \
-	X(Logic, Lsr_ii, Pending) \
-	X(Logic, Lsr_SD, Pending) \
+	X(Logic, Extractu_S1S2, Built) \
+	X(Logic, Extractu_CO, Built) \
+	X(Logic, Insert_S1S2, Built) \
+	X(Logic, Insert_CO, Built) \
+	X(Logic, Lsl_D, Built) \
+	X(Logic, Lsl_ii, Built) \
+	X(Logic, Lsl_SD, Built) \
+	X(Logic, Lsr_D, Built) \
+	X(Logic, Lsr_ii, Built) \
+	X(Logic, Lsr_SD, Built) \
 	X(Logic, Merge, Empty) \
 	X(Logic, Norm, Empty) \
 	X(Logic, Normf, Empty) \
-	X(Logic, Not, Pending) \
-	X(Logic, Or_SD, Pending) \
-	X(Logic, Or_xx, Pending) \
-	X(Logic, Or_xxxx, Pending) \
-	X(Logic, Ori, Pending) \
-	X(Logic, Rol, Pending) \
+	X(Logic, Not, Built) \
+	X(Logic, Or_SD, Built) \
+	X(Logic, Or_xx, Built) \
+	X(Logic, Or_xxxx, Built) \
+	X(Logic, Ori, Built) \
+	X(Logic, Rol, Built) \
 	X(Logic, Ror, Empty) \
 	X(Logic, Vsl, Empty) \
 	/* jitOpsDiv.cpp: division */ \

@@ -151,6 +151,8 @@ namespace dsp56k::test
 			{"ADD clears V in its scope", {rndA, alu(Add_SD, {{Field_JJJ, 4}, {Field_d, 1}})}, SR_L, 0},
 			{"CMP", {rndA, alu(Cmp_S1S2, {{Field_JJJ, 4}, {Field_d, 1}})}, SR_L, 0},
 			{"CLR", {rndA, alu(Clr, {{Field_d, 1}})}, SR_L, 0},
+			{"AND(I) clearing V", {rndA, encode(Andi, {{Field_EE, 1}, {Field_iiiiiiii, 0xfd}})}, SR_L, 0},
+			{"LSL clears V in its scope", {rndA, alu(Lsl_D, {{Field_D, 1}})}, SR_L, 0},
 			{"a second RND without overflow", {rndA, rndB}, SR_L, 0},
 			{"no overflow: no L", {rndB, alu(Tst, {{Field_d, 1}})}, 0, 0},
 		};
@@ -163,6 +165,34 @@ namespace dsp56k::test
 			const auto r = run(k.words, s);
 			EXPECT_EQ(k.l, r.sr & SR_L) << std::hex << r.sr;
 			EXPECT_EQ(k.v, r.sr & SR_V) << std::hex << r.sr;
+		}
+	}
+
+	// LSL and LSR count modulo 32; from 24 on every bit of A1 is shifted out and C is clear.
+	// A0 and A2 keep their values.
+	TEST(JitAlu, logicalShiftsByTwentyFourAndMore)
+	{
+		struct Case
+		{
+			Instruction id;
+			TWord count;
+			TWord a1;
+			TWord c;
+		};
+		const Case cases[] = {
+			{Lsl_SD, 1, 0x000002, SR_C},  {Lsl_SD, 23, 0x800000, 0},	{Lsl_SD, 24, 0x000000, SR_C}, {Lsl_SD, 25, 0x000000, 0},
+			{Lsl_SD, 31, 0x000000, 0},	  {Lsl_SD, 33, 0x000002, SR_C}, {Lsl_SD, 0, 0x800001, 0},	  {Lsr_SD, 1, 0x400000, SR_C},
+			{Lsr_SD, 24, 0x000000, SR_C}, {Lsr_SD, 25, 0x000000, 0},	{Lsr_SD, 31, 0x000000, 0},	  {Lsr_SD, 34, 0x200000, 0},
+		};
+		for (const auto& k : cases)
+		{
+			SCOPED_TRACE(std::string(k.id == Lsl_SD ? "LSL by " : "LSR by ") + std::to_string(k.count));
+			Start s;
+			s.a = 0x0012800001345678ull; // A2 $12, A1 $800001, A0 $345678
+			s.x = k.count;				 // X0
+			const auto r = run({alu(k.id, {{Field_sss, 4}, {Field_D, 0}})}, s);
+			EXPECT_EQ(0x0012000000345678ull | (static_cast<uint64_t>(k.a1) << 24), r.a) << std::hex << r.a;
+			EXPECT_EQ(k.c, r.sr & SR_C);
 		}
 	}
 } // namespace dsp56k::test

@@ -378,6 +378,19 @@ namespace dsp56k::test
 		return false;
 	}
 
+	Stream JitHarness::generateAccepted(std::mt19937_64& _rng)
+	{
+		const auto& rows = harnessRegistry();
+		Stream s = generate(_rng);
+		for (int tries = 0; tries < 64; ++tries)
+		{
+			if (std::none_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidStream && _row.avoidStream(s); }))
+				break;
+			s = generate(_rng);
+		}
+		return s;
+	}
+
 	Stream JitHarness::generate(std::mt19937_64& _rng)
 	{
 		Stream s;
@@ -544,7 +557,7 @@ namespace dsp56k::test
 		std::mt19937_64 rng(_seed);
 		auto& rig = *m_rig;
 		randomizeState(rng);
-		Stream stream = generate(rng);
+		Stream stream = generateAccepted(rng);
 		place(stream);
 		for (auto* p : {&rig.pxJ, &rig.pyJ})
 			p->restart(_seed);
@@ -572,7 +585,7 @@ namespace dsp56k::test
 		randomizeState(rng);
 		const Stream stream = [&]
 		{
-			Stream s = generate(rng);
+			Stream s = generateAccepted(rng);
 			s.seed = _seed;
 			return s;
 		}();

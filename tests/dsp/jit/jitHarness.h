@@ -115,6 +115,9 @@ namespace dsp56k::test
 		std::function<bool(const DspRegs& _regs)> avoidState;
 		// SR bits and register fields the comparer ignores for a stream for which this holds.
 		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
+		// The generator draws the stream again when this holds (a masked bit that a later
+		// instruction of the stream would carry elsewhere).
+		std::function<bool(const Stream& _stream)> avoidStream;
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
 
@@ -147,6 +150,8 @@ namespace dsp56k::test
 
 		void randomizeState(std::mt19937_64& _rng);
 		Stream generate(std::mt19937_64& _rng);
+		// A stream no registry row avoids.
+		Stream generateAccepted(std::mt19937_64& _rng);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
 		void place(const Stream& _stream);

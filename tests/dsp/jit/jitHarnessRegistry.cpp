@@ -78,6 +78,45 @@ namespace dsp56k::test
 		{
 			return _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
 		}
+
+		bool hasCarryDifference(Instruction _i)
+		{
+			return _i == Addl || _i == Subl || _i == Inc || _i == Dec;
+		}
+
+		// An instruction that carries CCR bits of _bits out of SR: a condition, ROL and DIV (C into
+		// the result), a read of SR or CCR as a register.
+		bool readsCcr(Instruction _i, TWord _op, uint32_t _bits)
+		{
+			if (_i == InvalidInstruction)
+				return false;
+			if (_i == Rol || _i == Div)
+				return (_bits & SR_C) != 0;
+			if (Opcodes::hasField(_i, Field_CCCC))
+				return true;
+			uint64_t w = 0, r = 0;
+			Opcodes::getInstructionRegisters(_i, _op, w, r);
+			return (r & (bit(DspCCR) | bit(DspMR) | bit(DspSRupper))) != 0;
+		}
+
+		// An instruction for which _pred holds, followed in the stream by one that reads the CCR:
+		// a masked bit would leave SR.
+		bool thenReadsCcr(const Stream& _stream, bool (*_pred)(Instruction), uint32_t _bits)
+		{
+			bool seen = false;
+			for (const auto& i : _stream.instructions)
+			{
+				if (seen && (readsCcr(i.first, i.op, _bits) || readsCcr(i.second, i.op, _bits)))
+					return true;
+				seen = seen || (i.first != InvalidInstruction && _pred(i.first)) || (i.second != InvalidInstruction && _pred(i.second));
+			}
+			return false;
+		}
+
+		bool isNeg(Instruction _i)
+		{
+			return _i == Neg;
+		}
 	} // namespace
 
 	const std::vector<HarnessRow>& harnessRegistry()
@@ -165,6 +204,7 @@ namespace dsp56k::test
 					}
 					return 0;
 				},
+				[](const Stream& _stream) { return thenReadsCcr(_stream, isDataAluResult, SR_E); },
 			},
 			{
 				"L from a limited read just below the positive bound",
@@ -193,6 +233,7 @@ namespace dsp56k::test
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{ return containsAny(_stream, hasVBySaturation) && anyTraceSr(_interp, SR_SM) ? SR_V | SR_L : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, hasVBySaturation, SR_V | SR_L); },
 			},
 			{
 				"V and L of RND and the multiplies",
@@ -202,6 +243,7 @@ namespace dsp56k::test
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
 				{ return containsAny(_stream, roundsOrMultiplies) ? SR_V | SR_L : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, roundsOrMultiplies, SR_V | SR_L); },
 			},
 			{
 				"V and L of NEG",
@@ -210,6 +252,7 @@ namespace dsp56k::test
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
 				{ return _stream.contains(Neg) ? SR_V | SR_L : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, isNeg, SR_V | SR_L); },
 			},
 			{
 				"C of ADDL, SUBL, INC and DEC",
@@ -219,6 +262,48 @@ namespace dsp56k::test
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
 				{ return _stream.contains(Addl) || _stream.contains(Subl) || _stream.contains(Inc) || _stream.contains(Dec) ? SR_C : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, hasCarryDifference, SR_C); },
+			},
+			// --- Logic: shifts and bit fields
+			{
+				"register codes 0 and 1 of an sss or qqq field",
+				"they name no register: the interpreter reads its marker word for an unknown code, the translator reads 0; no "
+				"program has such a word.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					const auto noRegister = [&](Field _f) { return Opcodes::getFieldValue(_first, _f, _op) < 2; };
+					switch (_first)
+					{
+					case Asl_S1S2D:
+					case Asr_S1S2D:
+					case Lsl_SD:
+					case Lsr_SD:
+						return noRegister(Field_sss);
+					case Insert_S1S2:
+						return noRegister(Field_SSS) || noRegister(Field_qqq);
+					case Insert_CO:
+						return noRegister(Field_qqq);
+					case Extractu_S1S2:
+						return noRegister(Field_SSS);
+					default:
+						return false;
+					}
+				},
+				{},
+				{},
+			},
+			{
+				"OR(I) setting a scaling bit of MR",
+				"S1 and S0 both set is the reserved scaling mode, which the translator treats as no scaling and the interpreter as "
+				"scale-up; an OR(I) that sets S0 or S1 can reach it (also through another such OR(I) in the stream), so it is not "
+				"drawn. AND(I) on MR and the other bits of MR stay in the draw.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					return _first == Ori && Opcodes::getFieldValue(Ori, Field_EE, _op) == 0 &&
+						   (Opcodes::getFieldValue(Ori, Field_iiiiiiii, _op) & 0x0c) != 0;
+				},
+				{},
+				{},
 			},
 		};
 		return rows;
