@@ -48,20 +48,20 @@
 	X(Alu, Tfr, Built) \
 	X(Alu, Tst, Built) \
 	/* jitOpsMul.cpp: multiply and accumulate */ \
-	X(Mul, Dmac, Pending) \
-	X(Mul, Mac_S1S2, Pending) \
-	X(Mul, Mac_Sn, Pending) \
+	X(Mul, Dmac, Built) \
+	X(Mul, Mac_S1S2, Built) \
+	X(Mul, Mac_Sn, Built) \
 	X(Mul, Maci, Empty) \
-	X(Mul, Macsu, Pending) \
-	X(Mul, Macr_S1S2, Pending) \
-	X(Mul, Macr_Sn, Pending) \
+	X(Mul, Macsu, Built) \
+	X(Mul, Macr_S1S2, Built) \
+	X(Mul, Macr_Sn, Built) \
 	X(Mul, Macri, Empty) \
-	X(Mul, Mpy_S1S2, Pending) \
-	X(Mul, Mpy_Sn, Pending) \
-	X(Mul, Mpysu, Pending) \
-	X(Mul, Mpyi, Pending) \
-	X(Mul, Mpyr_S1S2, Pending) \
-	X(Mul, Mpyr_Sn, Pending) \
+	X(Mul, Mpy_S1S2, Built) \
+	X(Mul, Mpy_Sn, Built) \
+	X(Mul, Mpysu, Built) \
+	X(Mul, Mpyi, Built) \
+	X(Mul, Mpyr_S1S2, Built) \
+	X(Mul, Mpyr_Sn, Built) \
 	X(Mul, Mpyri, Empty) \
 	/* jitOpsLogic.cpp: logic, shifts and bit fields */ \
 	X(Logic, And_SD, Built) \
@@ -102,7 +102,7 @@
 	X(Logic, Ror, Empty) \
 	X(Logic, Vsl, Empty) \
 	/* jitOpsDiv.cpp: division */ \
-	X(Div, Div, Pending) \
+	X(Div, Div, Built) \
 	/* jitOpsBitManip.cpp: single-bit operations */ \
 	X(BitManip, Bchg_ea, Pending) \
 	X(BitManip, Bchg_aa, Pending) \

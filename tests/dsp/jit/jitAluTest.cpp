@@ -196,3 +196,82 @@ namespace dsp56k::test
 		}
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// Products the harness does not hold to the interpreter: V of the multiplies (the 56-bit
+	// overflow, sticky in L), the #n constant taken as +2^-n, MPYR S,#n.
+	TEST(JitAlu, multiplies)
+	{
+		struct Case
+		{
+			const char* what;
+			std::vector<TWord> words;
+			Start start;
+			TReg56 a;
+			TWord ccrMask;
+			TWord ccr;
+		};
+		const TWord v = SR_V, l = SR_L;
+		const TWord mpyX0X0 = alu(Mpy_S1S2, {{Field_QQQ, 0}, {Field_d, 0}});
+		const TWord macX0X0 = alu(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}});
+		const Case cases[] = {
+			{"MPY -1.0 * -1.0 is +1.0 without overflow", {mpyX0X0}, {0, 0, 0x800000, 0, 0x302}, 0x0000800000000000ull, v | l, 0},
+			{"MAC past the 56-bit range sets V and L",
+			 {macX0X0},
+			 {0x007fffffffffffffull, 0, 0x800000},
+			 0x00807fffffffffffull,
+			 v | l,
+			 v | l},
+			{"MAC without overflow after one with it keeps L",
+			 {macX0X0, macX0X0},
+			 {0x007fffffffffffffull, 0, 0x800000},
+			 0x0080ffffffffffffull,
+			 v | l,
+			 l},
+			{"MPY uu is unsigned and leaves V",
+			 {alu(Mpysu, {{Field_s, 1}, {Field_QQQQ, 0}, {Field_d, 0}})},
+			 {0, 0, 0xffffff, 0, 0x302},
+			 0x0001fffffc000002ull,
+			 v,
+			 v},
+			{"MPY Y1,#0 multiplies by 1.0",
+			 {alu(Mpy_Sn, {{Field_QQ, 0}, {Field_sssss, 0}, {Field_d, 0}})},
+			 {0, 0, 0, 0x400000000000ull},
+			 0x0000400000000000ull,
+			 0,
+			 0},
+			{"MPY -Y1,#0 by -1.0",
+			 {alu(Mpy_Sn, {{Field_QQ, 0}, {Field_sssss, 0}, {Field_k, 1}, {Field_d, 0}})},
+			 {0, 0, 0, 0x400000000000ull},
+			 0x00ffc00000000000ull,
+			 0,
+			 0},
+			{"MPYI #$C00000,X0 is -0.5 * X0",
+			 {alu(Mpyi, {{Field_qq, 0}, {Field_d, 0}}), 0xc00000},
+			 {0, 0, 0x400000},
+			 0x00ffe00000000000ull,
+			 0,
+			 0},
+			{"MPYR X0,#1 rounds half-way to even",
+			 {alu(Mpyr_Sn, {{Field_QQ, 1}, {Field_sssss, 1}, {Field_d, 0}})},
+			 {0, 0, 0x400001},
+			 0x0000200000000000ull,
+			 v,
+			 0},
+			{"DMAC with a negative result that fits",
+			 {alu(Dmac, {{Field_QQQQ, 0}, {Field_d, 0}})},
+			 {0x00ff000000000000ull, 0, 0, 0, 0x302},
+			 0x00ffffffff000000ull,
+			 v,
+			 0},
+		};
+		for (const auto& k : cases)
+		{
+			SCOPED_TRACE(k.what);
+			const auto r = run(k.words, k.start);
+			EXPECT_EQ(k.a, r.a) << std::hex << r.a;
+			EXPECT_EQ(k.ccr, r.sr & k.ccrMask) << std::hex << r.sr;
+		}
+	}
+} // namespace dsp56k::test

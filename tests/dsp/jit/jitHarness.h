@@ -120,6 +120,9 @@ namespace dsp56k::test
 		std::function<bool(const Stream& _stream)> avoidStream;
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
+	// Built ids the registry keeps out of every stream (the interpreter has nothing to compare
+	// them with); directed tests cover them.
+	bool harnessNeverDraws(Instruction _id);
 
 	struct HarnessConfig
 	{

@@ -119,6 +119,12 @@ namespace dsp56k::test
 		}
 	} // namespace
 
+	bool harnessNeverDraws(Instruction _id)
+	{
+		// The interpreter reports MPYR S,#n as not implemented.
+		return _id == Mpyr_Sn;
+	}
+
 	const std::vector<HarnessRow>& harnessRegistry()
 	{
 		static const std::vector<HarnessRow> rows = {
@@ -263,6 +269,16 @@ namespace dsp56k::test
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
 				{ return _stream.contains(Addl) || _stream.contains(Subl) || _stream.contains(Inc) || _stream.contains(Dec) ? SR_C : 0; },
 				[](const Stream& _stream) { return thenReadsCcr(_stream, hasCarryDifference, SR_C); },
+			},
+			{
+				"MPYR S,#n and MPY S,#0",
+				"the interpreter reports MPYR S,#n as not implemented, and reads the constant of MPY S,#0 ($800000) signed, as "
+				"-1.0; the translator multiplies by +2^-n in every #n form (MAC S,#0 agrees on both). The directed tests cover "
+				"them.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{ return harnessNeverDraws(_first) || (_first == Mpy_Sn && Opcodes::getFieldValue(Mpy_Sn, Field_sssss, _op) == 0); },
+				{},
+				{},
 			},
 			// --- Logic: shifts and bit fields
 			{
