@@ -22,11 +22,17 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dsp56k
 {
 	class JitDspRegs;
+
+	// Code generators handed to the conditional constructs: a condition takes the label to jump to
+	// when it does not hold (and falls through when it holds); a part emits code.
+	using JitConditionGenerator = std::function<void(const asmjit::Label&)>;
+	using JitCodeGenerator = std::function<void()>;
 
 	class JitOpEmitter
 	{
@@ -99,6 +105,28 @@ namespace dsp56k
 		// and cuts _r to 56 bits.
 		void aluRound(const Gp& _r, bool _signExtendFirst);
 
+		// --- Conditions and conditional code (jitOpsCondition.cpp).
+		// Emits the test of DSP condition _cc (the CCCC field, 0-15) and returns the host
+		// condition (always E, NE, PE or PO) that holds exactly when it does. Computes only the CCR
+		// bits the condition reads. Between this code and the instruction that consumes the flags
+		// only moves and stores may be emitted.
+		asmjit::x86::CondCode checkCondition(TWord _cc);
+		// The CCR bits condition _cc reads and brings up to date (for L also V, which L follows).
+		static uint32_t conditionCcrBits(TWord _cc);
+		// _then runs when _condition falls through, _else (with _withElse) when it jumps. At every
+		// join, with _flush the pending CCR bits are computed and with _release every unlocked
+		// cache slot is written back and released, so that all paths leave one state.
+		void emitIfElse(const JitConditionGenerator& _condition, const JitCodeGenerator& _then, const JitCodeGenerator& _else,
+						bool _withElse, bool _release, bool _flush);
+		// Without an else part; release on.
+		void emitIfElse(const JitConditionGenerator& _condition, const JitCodeGenerator& _then, bool _flush);
+		// _then runs only when DSP condition _cc holds; SR stays locked in its host register
+		// throughout. _alternative is accepted and never emitted (the construct has no else part).
+		void emitConditionalBlock(TWord _cc, const JitCodeGenerator& _then, const JitCodeGenerator& _alternative, bool _flush);
+		// Every unlocked cache slot written back when dirty and released (stores only: the host
+		// flags survive).
+		void releaseUnlockedSlots();
+
 		// --- Operands (jitOpsOperands.cpp).
 		// The register of a six-bit code (five-bit fields use codes 0-31). Unassigned codes emit
 		// nothing: a read leaves _value as it was, a write is dropped.
@@ -148,7 +176,34 @@ namespace dsp56k
 		void readSSL(DspValue& _dst);
 		void writeSSH(DspValue& _value);
 		void writeSSL(DspValue& _value);
+		// PC = an address known while translating.
 		void jumpTo(TWord _address);
+		// SP up, then the new top entry = _ssh << 24 | _ssl (24-bit values or immediates).
+		void pushSS(DspValue& _ssh, DspValue& _ssl);
+		// Pushes the return address (pc + words so far; in a fast interrupt the PC register) and
+		// SR with every pending CCR bit computed.
+		void pushPCSR();
+		// pushPCSR, PC = _target; in a fast interrupt also the switch to a long interrupt.
+		void jumpToSubroutine(DspValue& _target);
+		void jumpToSubroutine(TWord _target);
+		// PC = SSH of the top entry (popped).
+		void popPC();
+		// SR = SSL of the top entry (pending CCR bits dropped), then popPC.
+		void popPCSR();
+		// The DSP's processing mode; 1 also installs the post-interrupt hook, 3 the empty one.
+		void setProcessingState(uint32_t _mode);
+
+		// --- Branches (jitOpsBranch.cpp).
+		// PC = pc + _displacement (an immediate, or a register the add may change); with
+		// _subroutine through jumpToSubroutine.
+		void jumpOrBranch(DspValue& _displacement, bool _subroutine);
+		// PC = _target (an absolute address) when condition _cc holds, by one cmov; PC keeps the
+		// fall-through address otherwise.
+		void conditionalJumpOrBranch(TWord _cc, DspValue& _target);
+		// jumpToSubroutine to _target (with _relative a displacement from pc) when _cc holds.
+		void conditionalSubroutine(TWord _cc, DspValue& _target, bool _relative);
+		// An owned copy of Rn sign-extended from 24 to 32 bits.
+		void displacementFromRn(DspValue& _dst, TWord _rrr);
 
 		// --- Program memory (jitOpsMoveControl.cpp): the store of _value at the opcode's MMMRRR
 		// address, reported to the JIT when the word changes.
@@ -220,6 +275,24 @@ namespace dsp56k
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;
+	};
+
+	// A label bound where the scope ends, also when it is left by an exception.
+	class JitLabelScope
+	{
+	public:
+		explicit JitLabelScope(JitOpEmitter& _emitter);
+		~JitLabelScope();
+
+		JitLabelScope(const JitLabelScope&) = delete;
+		JitLabelScope& operator=(const JitLabelScope&) = delete;
+
+		const asmjit::Label& get() const { return m_label; }
+		operator const asmjit::Label&() const { return m_label; }
+
+	private:
+		JitOpEmitter& m_emitter;
+		asmjit::Label m_label;
 	};
 
 	// The bits of _mask cleared together in SR: the single-bit writes inside only OR.

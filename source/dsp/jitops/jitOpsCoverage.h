@@ -162,26 +162,26 @@
 	X(MoveControl, Movep_SXqq, Pending) \
 	X(MoveControl, Movep_SYqq, Pending) \
 	/* jitOpsBranch.cpp: branches, jumps and subroutine calls */ \
-	X(Branch, Bcc_xxxx, Pending) \
-	X(Branch, Bcc_xxx, Pending) \
-	X(Branch, Bcc_Rn, Pending) \
+	X(Branch, Bcc_xxxx, Built) \
+	X(Branch, Bcc_xxx, Built) \
+	X(Branch, Bcc_Rn, Built) \
 	X(Branch, Bra_xxxx, Built) \
 	X(Branch, Bra_xxx, Built) \
 	X(Branch, Bra_Rn, Built) \
-	X(Branch, Bscc_xxxx, Pending) \
-	X(Branch, Bscc_xxx, Pending) \
-	X(Branch, Bscc_Rn, Pending) \
-	X(Branch, Bsr_xxxx, Pending) \
-	X(Branch, Bsr_xxx, Pending) \
-	X(Branch, Bsr_Rn, Pending) \
-	X(Branch, Jcc_xxx, Pending) \
-	X(Branch, Jcc_ea, Pending) \
+	X(Branch, Bscc_xxxx, Built) \
+	X(Branch, Bscc_xxx, Built) \
+	X(Branch, Bscc_Rn, Built) \
+	X(Branch, Bsr_xxxx, Built) \
+	X(Branch, Bsr_xxx, Built) \
+	X(Branch, Bsr_Rn, Built) \
+	X(Branch, Jcc_xxx, Built) \
+	X(Branch, Jcc_ea, Built) \
 	X(Branch, Jmp_ea, Built) \
 	X(Branch, Jmp_xxx, Built) \
-	X(Branch, Jscc_xxx, Pending) \
-	X(Branch, Jscc_ea, Pending) \
-	X(Branch, Jsr_ea, Pending) \
-	X(Branch, Jsr_xxx, Pending) \
+	X(Branch, Jscc_xxx, Built) \
+	X(Branch, Jscc_ea, Built) \
+	X(Branch, Jsr_ea, Built) \
+	X(Branch, Jsr_xxx, Built) \
 	/* jitOpsBitBranch.cpp: bit-test branches */ \
 	X(BitBranch, Brclr_ea, Pending) \
 	X(BitBranch, Brclr_aa, Pending) \
@@ -241,8 +241,8 @@
 	X(Loop, Rep_xxx, Pending) \
 	X(Loop, Rep_S, Pending) \
 	/* jitOpsStack.cpp: returns from subroutines and interrupts */ \
-	X(Stack, Rti, Pending) \
-	X(Stack, Rts, Pending) \
+	X(Stack, Rti, Built) \
+	X(Stack, Rts, Built) \
 	/* jitOpsProgramControl.cpp: other program control */ \
 	X(ProgramControl, Debug, Pending) \
 	X(ProgramControl, Debugcc, Pending) \

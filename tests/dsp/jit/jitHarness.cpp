@@ -173,8 +173,8 @@ namespace dsp56k::test
 
 	bool Stream::contains(Instruction _id) const
 	{
-		return std::any_of(instructions.begin(), instructions.end(),
-						   [&](const StreamInstruction& _i) { return _i.first == _id || _i.second == _id; });
+		const auto is = [&](const StreamInstruction& _i) { return _i.first == _id || _i.second == _id; };
+		return std::any_of(instructions.begin(), instructions.end(), is) || std::any_of(extra.begin(), extra.end(), is);
 	}
 
 	// --- The rig
@@ -221,7 +221,19 @@ namespace dsp56k::test
 				m_moveIds.push_back(id);
 			if (wanted(id))
 				m_drawable.push_back(id);
+
+			const uint32_t flags = g_opcodes[id].flags;
+			constexpr uint32_t control = OpcodeInfo::Branch | OpcodeInfo::Loop | OpcodeInfo::Return | OpcodeInfo::RepImmediate |
+										 OpcodeInfo::RepOperand | OpcodeInfo::DoLoop;
+			if (!(flags & control) && !isMoveRow(id))
+				m_plainIds.push_back(id);
+			if (state == JitOpState::Built && (flags & OpcodeInfo::Branch) && (flags & OpcodeInfo::PushesStack))
+				m_callIds.push_back(id);
+			if (state == JitOpState::Built && (flags & OpcodeInfo::Return))
+				m_returnIds.push_back(id);
 		}
+		// Parallel moves come as plain code through their ALU partners and on their own.
+		m_plainIds.insert(m_plainIds.end(), m_moveIds.begin(), m_moveIds.end());
 	}
 
 	JitHarness::~JitHarness()
@@ -294,6 +306,8 @@ namespace dsp56k::test
 				d->reg = r;
 				d->setSR(r.sr);
 				d->processingMode = DSP::ProcessingNormal;
+				// A stream that ended right after an RTI leaves the post-interrupt hook behind.
+				d->setExecHook(&DSP::execPeripheralsIfDue);
 			}
 			break;
 		}
@@ -391,68 +405,151 @@ namespace dsp56k::test
 		return s;
 	}
 
+	bool JitHarness::drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in)
+	{
+		_in = StreamInstruction{_address, 0, 0, 1, _id, InvalidInstruction};
+		bool ok = false;
+		if (isAluRow(_id))
+		{
+			const auto move = m_moveIds[_rng() % m_moveIds.size()];
+			_in.second = move;
+			ok = encodeParallel(_rng, _id, move, _in.op);
+		}
+		else if (isMoveRow(_id))
+		{
+			const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
+			const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
+			_in.first = withAlu ? alu : _id;
+			_in.second = withAlu ? _id : InvalidInstruction;
+			ok = encodeParallel(_rng, alu, _id, _in.op);
+		}
+		else
+		{
+			ok = encode(_rng, _id, _in.op);
+		}
+		if (!ok)
+			return false;
+
+		_in.words = std::max(1u, Opcodes::getInstructionLength(_in.first, _in.second, _in.op));
+		if (_in.op == 0)
+			_in.words = 1;
+		if (_in.words == 2)
+		{
+			// Absolute addresses point into the windows (P data into the P window).
+			const auto& w = g_windows[_rng() % std::size(g_windows)];
+			_in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
+			if (_in.first == Movem_ea || _in.second == Movem_ea)
+				_in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+		}
+
+		// Only targets known while translating: a register-held one could send the stream
+		// anywhere.
+		if ((Opcodes::getFlags(_in.first, _in.second) & OpcodeInfo::Branch) &&
+			Opcodes::getBranchTarget(_in.first, _in.op, _in.ext, _address) == 0xff000000)
+			return false;
+
+		const auto& rows = harnessRegistry();
+		return !std::any_of(rows.begin(), rows.end(),
+							[&](const HarnessRow& _row)
+							{ return _row.avoidWord && _row.avoidWord(_in.first, _in.second, _in.op, _in.ext, m_rig->dspI.reg); });
+	}
+
+	TWord JitHarness::drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords,
+								std::vector<StreamInstruction>& _out)
+	{
+		for (uint32_t i = 0; i < _count && !m_plainIds.empty(); ++i)
+		{
+			for (int tries = 0; tries < 16; ++tries)
+			{
+				StreamInstruction in;
+				if (!drawInstruction(_rng, m_plainIds[_rng() % m_plainIds.size()], _address, in) || in.words > _maxWords)
+					continue;
+				// The stack stays as the call left it, or the return would go anywhere.
+				uint64_t written = 0, read = 0;
+				m_rig->dspI.getOpcodes().getRegisters(in.op, written, read);
+				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
+				if ((written | read) & stack)
+					continue;
+				_out.push_back(in);
+				_address += in.words;
+				break;
+			}
+		}
+		return _address;
+	}
+
+	TWord JitHarness::drawSubroutine(std::mt19937_64& _rng, TWord _address, Instruction _return, std::vector<StreamInstruction>& _out)
+	{
+		_address = drawPlain(_rng, static_cast<uint32_t>(_rng() % 4), _address, 2, _out);
+		_out.push_back(StreamInstruction{_address, g_opcodes[_return].mask1, 0, 1, _return, InvalidInstruction});
+		++m_drawn[_return];
+		return _address + 1;
+	}
+
+	bool JitHarness::aim(StreamInstruction& _in, TWord _target)
+	{
+		const auto id = _in.first;
+		const TWord disp = (_target - _in.address) & WordMask;
+		if (Opcodes::hasField(id, Field_aaaaaaaaaaaa))
+		{
+			if (_target > 0xfff)
+				return false;
+			setField(id, _in.op, Field_aaaaaaaaaaaa, _target);
+			return true;
+		}
+		if (Opcodes::hasField(id, Field_aaaa) && Opcodes::hasField(id, Field_aaaaa))
+		{
+			const auto d = static_cast<int32_t>(_target - _in.address);
+			if (d < -256 || d > 255)
+				return false;
+			// The nine-bit displacement: aaaa above aaaaa.
+			setField(id, _in.op, Field_aaaa, disp >> Opcodes::getFieldInfo(id, Field_aaaaa).width);
+			setField(id, _in.op, Field_aaaaa, disp);
+			return true;
+		}
+		if (_in.words != 2)
+			return false;
+		// The extension word is a displacement exactly when 0 there aims at the instruction itself.
+		const bool relative = Opcodes::getBranchTarget(id, _in.op, 0, _in.address) == _in.address;
+		_in.ext = relative ? disp : _target;
+		return true;
+	}
+
 	Stream JitHarness::generate(std::mt19937_64& _rng)
 	{
 		Stream s;
 		const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
 		s.start = (_rng() % 5 == 0) ? 0x40 + static_cast<TWord>(_rng() % 0x60) : 0x100 + static_cast<TWord>(_rng() % 0x1c00);
-		const auto& rows = harnessRegistry();
+		// Short absolute targets reach $FFF: the stream and what it calls must lie below.
+		const bool shortAbsoluteReaches = s.start + 0x200 < 0x1000;
+
+		// Calls in the stream and the return that ends the subroutine each calls.
+		std::vector<std::pair<size_t, Instruction>> calls;
+		const auto drawReturn = [&] { return m_returnIds.empty() ? Rts : m_returnIds[_rng() % m_returnIds.size()]; };
 
 		TWord address = s.start;
 		for (uint32_t i = 0; i < count && !m_drawable.empty(); ++i)
 		{
 			for (int tries = 0; tries < 64; ++tries)
 			{
-				const auto id = m_drawable[_rng() % m_drawable.size()];
-				StreamInstruction in{address, 0, 0, 1, id, InvalidInstruction};
-				bool ok = false;
-				if (isAluRow(id))
+				auto id = m_drawable[_rng() % m_drawable.size()];
+				auto ret = drawReturn();
+				// A return is drawn as the end of a subroutine that the stream calls.
+				if (g_opcodes[id].flags & OpcodeInfo::Return)
 				{
-					const auto move = m_moveIds[_rng() % m_moveIds.size()];
-					in.second = move;
-					ok = encodeParallel(_rng, id, move, in.op);
+					if (m_callIds.empty())
+						continue;
+					ret = id;
+					id = m_callIds[_rng() % m_callIds.size()];
 				}
-				else if (isMoveRow(id))
-				{
-					const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
-					const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
-					in.first = withAlu ? alu : id;
-					in.second = withAlu ? id : InvalidInstruction;
-					ok = encodeParallel(_rng, alu, id, in.op);
-				}
-				else
-				{
-					ok = encode(_rng, id, in.op);
-				}
-				if (!ok)
+				StreamInstruction in;
+				if (!drawInstruction(_rng, id, address, in))
 					continue;
-
-				in.words = std::max(1u, Opcodes::getInstructionLength(in.first, in.second, in.op));
-				if (in.op == 0)
-					in.words = 1;
-				if (in.words == 2)
-				{
-					// Absolute addresses point into the windows (P data into the P window).
-					const auto& w = g_windows[_rng() % std::size(g_windows)];
-					in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
-					if (in.first == Movem_ea || in.second == Movem_ea)
-						in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
-				}
-
 				const uint32_t flags = Opcodes::getFlags(in.first, in.second);
-				if (flags & OpcodeInfo::Branch)
-				{
-					// Only targets known while translating: a register-held one could send the
-					// stream anywhere. Short absolute jumps need a target below $1000.
-					if (Opcodes::getBranchTarget(in.first, in.op, in.ext, address) == 0xff000000)
-						continue;
-					if (in.first == Jmp_xxx && s.start + 64 >= 0x1000)
-						continue;
-				}
-				if (std::any_of(rows.begin(), rows.end(),
-								[&](const HarnessRow& _row)
-								{ return _row.avoidWord && _row.avoidWord(in.first, in.second, in.op, in.ext, m_rig->dspI.reg); }))
+				if ((flags & OpcodeInfo::Branch) && Opcodes::hasField(in.first, Field_aaaaaaaaaaaa) && !shortAbsoluteReaches)
 					continue;
+				if ((flags & OpcodeInfo::Branch) && (flags & OpcodeInfo::PushesStack))
+					calls.emplace_back(s.instructions.size(), ret);
 
 				s.instructions.push_back(in);
 				address += in.words;
@@ -468,30 +565,49 @@ namespace dsp56k::test
 		for (size_t i = 0; i < s.instructions.size(); ++i)
 		{
 			auto& in = s.instructions[i];
-			if (!(Opcodes::getFlags(in.first, in.second) & OpcodeInfo::Branch))
+			const uint32_t flags = Opcodes::getFlags(in.first, in.second);
+			if (!(flags & OpcodeInfo::Branch) || (flags & OpcodeInfo::PushesStack))
 				continue;
 			const size_t pick = i + 1 + static_cast<size_t>(_rng() % (s.instructions.size() - i));
-			const TWord target = pick < s.instructions.size() ? s.instructions[pick].address : s.end;
-			const TWord disp = (target - in.address) & WordMask;
-			switch (in.first)
+			aim(in, pick < s.instructions.size() ? s.instructions[pick].address : s.end);
+		}
+
+		// Each call gets a subroutine of its own behind the end; the word at the end stays free.
+		TWord base = s.end + 1;
+		for (const auto& [index, ret] : calls)
+		{
+			aim(s.instructions[index], base);
+			base = drawSubroutine(_rng, base, ret, s.extra);
+		}
+
+		// An interrupt before the stream: its vector's two words run as a fast interrupt, or call a
+		// handler ending in RTI (a long interrupt). Vectors below $10 are never masked.
+		if (_rng() % 4 == 0)
+		{
+			s.interruptVector = 2 * (2 + static_cast<TWord>(_rng() % 6));
+			s.interrupted = true;
+			const TWord v = s.interruptVector;
+			bool isLong = false;
+			const bool rti = std::find(m_returnIds.begin(), m_returnIds.end(), Rti) != m_returnIds.end();
+			// Unconditional calls only: a vector block ends at its branch, so the translator does not
+			// run the vector's second word after a conditional call that is not taken (noted for
+			// the frame; the interpreter runs it).
+			for (int tries = 0; rti && !m_callIds.empty() && (_rng() & 1) && tries < 16 && !isLong; ++tries)
 			{
-			case Jmp_xxx:
-				setField(Jmp_xxx, in.op, Field_aaaaaaaaaaaa, target);
-				break;
-			case Jmp_ea:
-				in.ext = target;
-				break;
-			case Bra_xxxx:
-				in.ext = disp;
-				break;
-			case Bra_xxx:
-				// The nine-bit displacement: aaaa above aaaaa.
-				setField(Bra_xxx, in.op, Field_aaaa, disp >> Opcodes::getFieldInfo(Bra_xxx, Field_aaaaa).width);
-				setField(Bra_xxx, in.op, Field_aaaaa, disp);
-				break;
-			default:
-				break;
+				StreamInstruction in;
+				const auto id = m_callIds[_rng() % m_callIds.size()];
+				if (Opcodes::hasField(id, Field_CCCC) || Opcodes::hasField(id, Field_bbbbb) || !drawInstruction(_rng, id, v, in) ||
+					!aim(in, base))
+					continue;
+				s.extra.push_back(in);
+				if (in.words == 1)
+					drawPlain(_rng, 1, v + 1, 1, s.extra);
+				++m_drawn[in.first];
+				base = drawSubroutine(_rng, base, Rti, s.extra);
+				isLong = true;
 			}
+			if (!isLong)
+				drawPlain(_rng, 2, v, 1, s.extra);
 		}
 		return s;
 	}
@@ -500,11 +616,33 @@ namespace dsp56k::test
 	{
 		for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
 		{
-			for (const auto& in : _stream.instructions)
+			// The previous stream's code goes: a seed runs the same on its own as after others.
+			for (const TWord a : m_placed)
+				d->memWriteP(a, 0);
+			// The vector words a stream's interrupt runs are its own.
+			if (_stream.interrupted)
 			{
-				d->memWriteP(in.address, in.op);
+				d->memWriteP(_stream.interruptVector, 0);
+				d->memWriteP(_stream.interruptVector + 1, 0);
+			}
+			for (const auto* list : {&_stream.instructions, &_stream.extra})
+			{
+				for (const auto& in : *list)
+				{
+					d->memWriteP(in.address, in.op);
+					if (in.words == 2)
+						d->memWriteP(in.address + 1, in.ext);
+				}
+			}
+		}
+		m_placed.clear();
+		for (const auto* list : {&_stream.instructions, &_stream.extra})
+		{
+			for (const auto& in : *list)
+			{
+				m_placed.push_back(in.address);
 				if (in.words == 2)
-					d->memWriteP(in.address + 1, in.ext);
+					m_placed.push_back(in.address + 1);
 			}
 		}
 	}
@@ -512,7 +650,7 @@ namespace dsp56k::test
 	bool JitHarness::run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace)
 	{
 		_dsp.reg.pc = _stream.start;
-		for (uint32_t steps = 0; steps < 4 * 16 + 8; ++steps)
+		for (uint32_t steps = 0; steps < 16 * 16; ++steps)
 		{
 			if (_dsp.reg.pc == _stream.end)
 				return true;
@@ -521,6 +659,11 @@ namespace dsp56k::test
 				_dsp.updateDirtyCCR();
 				_trace->push_back(_dsp.reg);
 			}
+			// Taken by this step's hook: nothing stays pending into the next stream.
+			// Before the first step, the one point both engines reach between blocks: the translator
+			// runs linked blocks within one step, the interpreter one instruction per step.
+			if (steps == 0 && _stream.interrupted)
+				_dsp.injectInterrupt(_stream.interruptVector);
 			_dsp.exec();
 		}
 		if (_dsp.reg.pc == _stream.end)
@@ -636,7 +779,8 @@ namespace dsp56k::test
 		for (const auto& f : regFields())
 		{
 			uint64_t j = f.get(jitState.regs), i = f.get(interpState.regs);
-			if (std::string(f.name) == "sr")
+			// The masked SR bits also in the SR copies on the system stack (SSL, bits 0-23).
+			if (std::string(f.name) == "sr" || std::string(f.name).rfind("ss", 0) == 0)
 			{
 				j &= ~static_cast<uint64_t>(srMask);
 				i &= ~static_cast<uint64_t>(srMask);
@@ -686,14 +830,25 @@ namespace dsp56k::test
 		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
 		   << "\nstream P:$" << hex(_stream.start, 4) << "-$" << hex(_stream.end, 4) << ":\n";
 		auto& disasm = m_rig->dspI.getDisassembler();
-		for (const auto& in : _stream.instructions)
+		const auto list = [&](const std::vector<StreamInstruction>& _list)
 		{
-			std::string text;
-			disasm.disassemble(text, in.op, in.ext, in.address);
-			ss << "  " << hex(in.address, 4) << "  " << hex(in.op, 6) << (in.words == 2 ? " " + hex(in.ext, 6) : std::string(7, ' '))
-			   << "  " << text << "   [" << g_opcodes[in.first].syntax
-			   << (in.second != InvalidInstruction ? std::string(" | ") + g_opcodes[in.second].syntax : "") << "]\n";
+			for (const auto& in : _list)
+			{
+				std::string text;
+				disasm.disassemble(text, in.op, in.ext, in.address);
+				ss << "  " << hex(in.address, 4) << "  " << hex(in.op, 6) << (in.words == 2 ? " " + hex(in.ext, 6) : std::string(7, ' '))
+				   << "  " << text << "   [" << g_opcodes[in.first].syntax
+				   << (in.second != InvalidInstruction ? std::string(" | ") + g_opcodes[in.second].syntax : "") << "]\n";
+			}
+		};
+		list(_stream.instructions);
+		if (!_stream.extra.empty())
+		{
+			ss << "outside the stream (subroutines, interrupt vector and handler):\n";
+			list(_stream.extra);
 		}
+		if (_stream.interrupted)
+			ss << "interrupt at vector $" << hex(_stream.interruptVector, 2) << " before the first step\n";
 		ss << "differences:\n";
 		for (const auto& d : _diffs)
 			ss << "  " << d << "\n";

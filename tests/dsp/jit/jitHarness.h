@@ -88,7 +88,14 @@ namespace dsp56k::test
 		uint64_t seed = 0;
 		TWord start = 0;
 		TWord end = 0;
+		// The stream itself, from start to end.
 		std::vector<StreamInstruction> instructions;
+		// Code it reaches outside start..end: subroutines behind the end (each called once, ending
+		// in RTS or RTI), an interrupt vector's two words and the handler of a long interrupt.
+		std::vector<StreamInstruction> extra;
+		// An interrupt at interruptVector injected before the stream's first step.
+		bool interrupted = false;
+		TWord interruptVector = 0;
 
 		bool contains(Instruction _id) const;
 	};
@@ -157,6 +164,17 @@ namespace dsp56k::test
 		Stream generateAccepted(std::mt19937_64& _rng);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
+		// One instruction of id _id at _address (a parallel partner drawn as needed); false when
+		// no encoding was found or a registry row avoids it.
+		bool drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in);
+		// Straight-line code (no control flow) of up to _count instructions from _address into
+		// _out, each at most _maxWords long; returns the address behind it.
+		TWord drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords, std::vector<StreamInstruction>& _out);
+		// A subroutine at _address: straight-line code and the return _return; returns the address
+		// behind it.
+		TWord drawSubroutine(std::mt19937_64& _rng, TWord _address, Instruction _return, std::vector<StreamInstruction>& _out);
+		// A call (or jump) of id _in.first aimed at _target; false when the form cannot reach it.
+		static bool aim(StreamInstruction& _in, TWord _target);
 		void place(const Stream& _stream);
 		bool run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace = nullptr);
 		Snapshot snapshot(DSP& _dsp, const ScriptedPeripherals& _px, const ScriptedPeripherals& _py);
@@ -168,9 +186,14 @@ namespace dsp56k::test
 		HarnessConfig m_config;
 		std::unique_ptr<Rig> m_rig;
 		std::vector<Instruction> m_drawable;
-		std::vector<Instruction> m_aluIds;	// drawable ALU halves of parallel words
-		std::vector<Instruction> m_moveIds; // drawable move halves
+		std::vector<Instruction> m_aluIds;	  // drawable ALU halves of parallel words
+		std::vector<Instruction> m_moveIds;	  // drawable move halves
+		std::vector<Instruction> m_plainIds;  // built ids without control flow: subroutine and handler bodies
+		std::vector<Instruction> m_callIds;	  // built subroutine calls with targets known while translating
+		std::vector<Instruction> m_returnIds; // built returns
 		std::vector<uint32_t> m_drawn;
+		// P addresses the last stream placed.
+		std::vector<TWord> m_placed;
 	};
 
 	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run;

@@ -35,6 +35,23 @@ namespace dsp56k::test
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
 		}
 
+		// The CCR bits among E and L that the condition (CCCC) of an instruction reads.
+		uint32_t conditionReadsEorL(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction || !Opcodes::hasField(_i, Field_CCCC))
+				return 0;
+			switch (Opcodes::getFieldValue(_i, Field_CCCC, _op) & 7)
+			{
+			case 4: // NN, NR
+			case 5: // EC, ES
+				return SR_E;
+			case 6: // LC, LS
+				return SR_L;
+			default:
+				return 0;
+			}
+		}
+
 		// The interpreter's limiter also limits a value just below the positive bound (A1 =
 		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
 		bool inLimiterGap(TReg56 _v, TWord _sr)
@@ -46,14 +63,19 @@ namespace dsp56k::test
 				v >>= 1;
 			return v > 0x7fffff000000ll && v <= 0x7fffffffffffll;
 		}
+		// Every instruction the stream may run: its own and those it reaches outside (subroutines,
+		// interrupt code).
+		template <typename F> bool anyInstruction(const Stream& _stream, F _f)
+		{
+			return std::any_of(_stream.instructions.begin(), _stream.instructions.end(), _f) ||
+				   std::any_of(_stream.extra.begin(), _stream.extra.end(), _f);
+		}
+
 		bool containsAny(const Stream& _stream, bool (*_pred)(Instruction))
 		{
-			for (const auto& i : _stream.instructions)
-			{
-				if ((i.first != InvalidInstruction && _pred(i.first)) || (i.second != InvalidInstruction && _pred(i.second)))
-					return true;
-			}
-			return false;
+			return anyInstruction(
+				_stream, [&](const StreamInstruction& _i)
+				{ return (_i.first != InvalidInstruction && _pred(_i.first)) || (_i.second != InvalidInstruction && _pred(_i.second)); });
 		}
 
 		bool isDataAluResult(Instruction _i)
@@ -99,18 +121,14 @@ namespace dsp56k::test
 			return (r & (bit(DspCCR) | bit(DspMR) | bit(DspSRupper))) != 0;
 		}
 
-		// An instruction for which _pred holds, followed in the stream by one that reads the CCR:
-		// a masked bit would leave SR.
+		// An instruction for which _pred holds and one that reads the CCR bits _bits in the same
+		// stream (in any order: subroutines and interrupt code run in between): a masked bit
+		// would leave SR.
 		bool thenReadsCcr(const Stream& _stream, bool (*_pred)(Instruction), uint32_t _bits)
 		{
-			bool seen = false;
-			for (const auto& i : _stream.instructions)
-			{
-				if (seen && (readsCcr(i.first, i.op, _bits) || readsCcr(i.second, i.op, _bits)))
-					return true;
-				seen = seen || (i.first != InvalidInstruction && _pred(i.first)) || (i.second != InvalidInstruction && _pred(i.second));
-			}
-			return false;
+			return containsAny(_stream, _pred) &&
+				   anyInstruction(_stream, [&](const StreamInstruction& _i)
+								  { return readsCcr(_i.first, _i.op, _bits) || readsCcr(_i.second, _i.op, _bits); });
 		}
 
 		bool isNeg(Instruction _i)
@@ -195,9 +213,13 @@ namespace dsp56k::test
 			},
 			{
 				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says; "
-				"masked after any data-ALU result that leaves E pending.",
-				{},
+				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
+				"Masked after any data-ALU result that leaves E pending, in SR and in the SR copies the stream pushes; conditions "
+				"reading E are not drawn under scale-up, since a masked E would send the two engines different ways.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
+					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
+						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
+				},
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
@@ -216,8 +238,11 @@ namespace dsp56k::test
 				"L from a limited read just below the positive bound",
 				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
 				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
-				"instruction of the stream.",
-				{},
+				"instruction of the stream (in SR and in the SR copies the stream pushes). Conditions reading L (LC, LS) are not "
+				"drawn: an accumulator computed into the gap during the stream would send the engines different ways; the "
+				"condition truth table covers them.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{ return ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_L) != 0; },
 				{},
 				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
