@@ -446,6 +446,63 @@ namespace dsp56k
 		readAluSource(dst.get(), field<Tfr, Field_JJJ>(_op), d ^ 1);
 	}
 
+	// Tcc: every operand is in a register before the condition sets the flags; the transfers are
+	// cmovs, so nothing between the test and them changes the flags.
+	namespace
+	{
+		template <Instruction I, bool Accumulator, bool Address> void transferIf(JitOpEmitter& _e, TWord _op)
+		{
+			auto& b = _e.emitter();
+			auto& ctx = _e.builder();
+			TWord d = 0;
+			if constexpr (Accumulator)
+				d = JitOpEmitter::field<I, Field_d>(_op);
+			JitAccumulatorRef dst(ctx, d, JitAccess::ReadWrite);
+			DspValue src(ctx);
+			if constexpr (Accumulator)
+			{
+				dst.get();
+				src.temp(DspValue::Origin::Temp56);
+				_e.readAluSource(src.get(), JitOpEmitter::field<I, Field_JJJ>(_op), d ^ 1);
+			}
+			bool moveR = false;
+			JitDspRegLock rSrc(ctx), rDst(ctx);
+			if constexpr (Address)
+			{
+				const TWord from = JitOpEmitter::field<I, Field_ttt>(_op);
+				const TWord to = JitOpEmitter::field<I, Field_TTT>(_op);
+				moveR = from != to;
+				if (moveR)
+				{
+					rSrc.acquire(jitSlot(JitSlot_R0, from), JitAccess::Read);
+					rDst.acquire(jitSlot(JitSlot_R0, to), JitAccess::ReadWrite);
+				}
+			}
+			if (!Accumulator && !moveR)
+				return;
+			const auto c = _e.checkCondition(JitOpEmitter::field<I, Field_CCCC>(_op));
+			if constexpr (Accumulator)
+				b.emit(x86::Inst::cmovccFromCond(c), dst.get(), src.get().r64());
+			if (moveR)
+				b.emit(x86::Inst::cmovccFromCond(c), rDst.get().r32(), rSrc.get().r32());
+		}
+	} // namespace
+
+	void JitOpEmitter::op_Tcc_S1D1(TWord _op)
+	{
+		transferIf<Tcc_S1D1, true, false>(*this, _op);
+	}
+
+	void JitOpEmitter::op_Tcc_S1D1S2D2(TWord _op)
+	{
+		transferIf<Tcc_S1D1S2D2, true, true>(*this, _op);
+	}
+
+	void JitOpEmitter::op_Tcc_S2D2(TWord _op)
+	{
+		transferIf<Tcc_S2D2, false, true>(*this, _op);
+	}
+
 	void JitOpEmitter::op_Max(TWord)
 	{
 		auto& b = emitter();

@@ -42,9 +42,9 @@
 	X(Alu, Sub_xxxx, Built) \
 	X(Alu, Subl, Built) \
 	X(Alu, Subr, Empty) \
-	X(Alu, Tcc_S1D1, Pending) \
-	X(Alu, Tcc_S1D1S2D2, Pending) \
-	X(Alu, Tcc_S2D2, Pending) \
+	X(Alu, Tcc_S1D1, Built) \
+	X(Alu, Tcc_S1D1S2D2, Built) \
+	X(Alu, Tcc_S2D2, Built) \
 	X(Alu, Tfr, Built) \
 	X(Alu, Tst, Built) \
 	/* jitOpsMul.cpp: multiply and accumulate */ \
