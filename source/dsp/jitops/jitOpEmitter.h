@@ -91,6 +91,21 @@ namespace dsp56k
 		void readsWholeSr();
 		void writesWholeSr();
 
+		// A pending V about to be replaced or dropped still reaches the sticky L: L |= V of the
+		// pending value. Every path that drops a pending V without computing it calls this.
+		void settlePendingV();
+
+		// --- Arithmetic (jitOpsAlu.cpp), shared with the multiplies.
+		// The JJJ source in the accumulator layout: 0 and 1 the other accumulator (_other), 2/3
+		// X/Y, 4/5 X0/Y0, 6/7 X1/Y1. getAluSource binds the other accumulator's slot for reading.
+		void readAluSource(const Gp& _dst, TWord _jjj, uint32_t _other);
+		DspValue getAluSource(TWord _jjj, uint32_t _other);
+		// Absolute value of a 64-bit register in place (uses rax); the most negative stays.
+		void aluAbs(const Gp& _r);
+		// Rounds the accumulator value in _r at the scaling's bit, leaves V, Z, N, U, E pending
+		// and cuts _r to 56 bits.
+		void aluRound(const Gp& _r, bool _signExtendFirst);
+
 		// --- Conditions and conditional code (jitOpsCondition.cpp).
 		// Emits the test of DSP condition _cc (the CCCC field, 0-15) and returns the host
 		// condition (always E, NE, PE or PO) that holds exactly when it does. Computes only the CCR

@@ -17,92 +17,92 @@
 // clang-format off
 #define DSP56K_JIT_OPS(X) \
 	/* jitOpsAlu.cpp: arithmetic, compare and transfer */ \
-	X(Alu, Abs, Pending) \
+	X(Alu, Abs, Built) \
 	X(Alu, Adc, Empty) \
-	X(Alu, Add_SD, Pending) \
-	X(Alu, Add_xx, Pending) \
-	X(Alu, Add_xxxx, Pending) \
-	X(Alu, Addl, Pending) \
-	X(Alu, Addr, Pending) \
+	X(Alu, Add_SD, Built) \
+	X(Alu, Add_xx, Built) \
+	X(Alu, Add_xxxx, Built) \
+	X(Alu, Addl, Built) \
+	X(Alu, Addr, Built) \
 	X(Alu, Clr, Built) \
-	X(Alu, Cmp_S1S2, Pending) \
-	X(Alu, Cmp_xx, Pending) \
-	X(Alu, Cmp_xxxx, Pending) \
-	X(Alu, Cmpm, Pending) \
+	X(Alu, Cmp_S1S2, Built) \
+	X(Alu, Cmp_xx, Built) \
+	X(Alu, Cmp_xxxx, Built) \
+	X(Alu, Cmpm, Built) \
 	X(Alu, Cmpu, Empty) \
-	X(Alu, Dec, Pending) \
-	X(Alu, Inc, Pending) \
-	X(Alu, Max, Pending) \
-	X(Alu, Maxm, Pending) \
-	X(Alu, Neg, Pending) \
-	X(Alu, Rnd, Pending) \
+	X(Alu, Dec, Built) \
+	X(Alu, Inc, Built) \
+	X(Alu, Max, Built) \
+	X(Alu, Maxm, Built) \
+	X(Alu, Neg, Built) \
+	X(Alu, Rnd, Built) \
 	X(Alu, Sbc, Empty) \
-	X(Alu, Sub_SD, Pending) \
-	X(Alu, Sub_xx, Pending) \
-	X(Alu, Sub_xxxx, Pending) \
-	X(Alu, Subl, Pending) \
+	X(Alu, Sub_SD, Built) \
+	X(Alu, Sub_xx, Built) \
+	X(Alu, Sub_xxxx, Built) \
+	X(Alu, Subl, Built) \
 	X(Alu, Subr, Empty) \
-	X(Alu, Tcc_S1D1, Pending) \
-	X(Alu, Tcc_S1D1S2D2, Pending) \
-	X(Alu, Tcc_S2D2, Pending) \
+	X(Alu, Tcc_S1D1, Built) \
+	X(Alu, Tcc_S1D1S2D2, Built) \
+	X(Alu, Tcc_S2D2, Built) \
 	X(Alu, Tfr, Built) \
 	X(Alu, Tst, Built) \
 	/* jitOpsMul.cpp: multiply and accumulate */ \
-	X(Mul, Dmac, Pending) \
-	X(Mul, Mac_S1S2, Pending) \
-	X(Mul, Mac_Sn, Pending) \
+	X(Mul, Dmac, Built) \
+	X(Mul, Mac_S1S2, Built) \
+	X(Mul, Mac_Sn, Built) \
 	X(Mul, Maci, Empty) \
-	X(Mul, Macsu, Pending) \
-	X(Mul, Macr_S1S2, Pending) \
-	X(Mul, Macr_Sn, Pending) \
+	X(Mul, Macsu, Built) \
+	X(Mul, Macr_S1S2, Built) \
+	X(Mul, Macr_Sn, Built) \
 	X(Mul, Macri, Empty) \
-	X(Mul, Mpy_S1S2, Pending) \
-	X(Mul, Mpy_Sn, Pending) \
-	X(Mul, Mpysu, Pending) \
-	X(Mul, Mpyi, Pending) \
-	X(Mul, Mpyr_S1S2, Pending) \
-	X(Mul, Mpyr_Sn, Pending) \
+	X(Mul, Mpy_S1S2, Built) \
+	X(Mul, Mpy_Sn, Built) \
+	X(Mul, Mpysu, Built) \
+	X(Mul, Mpyi, Built) \
+	X(Mul, Mpyr_S1S2, Built) \
+	X(Mul, Mpyr_Sn, Built) \
 	X(Mul, Mpyri, Empty) \
 	/* jitOpsLogic.cpp: logic, shifts and bit fields */ \
-	X(Logic, And_SD, Pending) \
-	X(Logic, And_xx, Pending) \
-	X(Logic, And_xxxx, Pending) \
-	X(Logic, Andi, Pending) \
-	X(Logic, Asl_D, Pending) \
-	X(Logic, Asl_ii, Pending) \
-	X(Logic, Asl_S1S2D, Pending) \
-	X(Logic, Asr_D, Pending) \
-	X(Logic, Asr_ii, Pending) \
-	X(Logic, Asr_S1S2D, Pending) \
+	X(Logic, And_SD, Built) \
+	X(Logic, And_xx, Built) \
+	X(Logic, And_xxxx, Built) \
+	X(Logic, Andi, Built) \
+	X(Logic, Asl_D, Built) \
+	X(Logic, Asl_ii, Built) \
+	X(Logic, Asl_S1S2D, Built) \
+	X(Logic, Asr_D, Built) \
+	X(Logic, Asr_ii, Built) \
+	X(Logic, Asr_S1S2D, Built) \
 	X(Logic, Clb, Empty) \
-	X(Logic, Eor_SD, Pending) \
+	X(Logic, Eor_SD, Built) \
 	X(Logic, Eor_xx, Empty) \
 	X(Logic, Eor_xxxx, Empty) \
 	X(Logic, Extract_S1S2, Empty) \
 	X(Logic, Extract_CO, Empty) \
-	X(Logic, Extractu_S1S2, Pending) \
-	X(Logic, Extractu_CO, Pending) \
-	X(Logic, Insert_S1S2, Pending) \
-	X(Logic, Insert_CO, Pending) \
-	X(Logic, Lsl_D, Pending) \
-	X(Logic, Lsl_ii, Pending) \
-	X(Logic, Lsl_SD, Pending) \
-	X(Logic, Lsr_D, Pending) \
-	X(Logic, Lsr_ii, Pending) \
-	X(Logic, Lsr_SD, Pending) \
+	X(Logic, Extractu_S1S2, Built) \
+	X(Logic, Extractu_CO, Built) \
+	X(Logic, Insert_S1S2, Built) \
+	X(Logic, Insert_CO, Built) \
+	X(Logic, Lsl_D, Built) \
+	X(Logic, Lsl_ii, Built) \
+	X(Logic, Lsl_SD, Built) \
+	X(Logic, Lsr_D, Built) \
+	X(Logic, Lsr_ii, Built) \
+	X(Logic, Lsr_SD, Built) \
 	X(Logic, Merge, Empty) \
 	X(Logic, Norm, Empty) \
 	X(Logic, Normf, Empty) \
-	X(Logic, Not, Pending) \
-	X(Logic, Or_SD, Pending) \
-	X(Logic, Or_xx, Pending) \
-	X(Logic, Or_xxxx, Pending) \
-	X(Logic, Ori, Pending) \
-	X(Logic, Rol, Pending) \
+	X(Logic, Not, Built) \
+	X(Logic, Or_SD, Built) \
+	X(Logic, Or_xx, Built) \
+	X(Logic, Or_xxxx, Built) \
+	X(Logic, Ori, Built) \
+	X(Logic, Rol, Built) \
 	X(Logic, Ror, Empty) \
 	X(Logic, Vsl, Empty) \
 	/* jitOpsDiv.cpp: division */ \
-	X(Div, Div, Pending) \
+	X(Div, Div, Built) \
 	/* jitOpsBitManip.cpp: single-bit operations */ \
 	X(BitManip, Bchg_ea, Built) \
 	X(BitManip, Bchg_aa, Built) \

@@ -440,6 +440,19 @@ namespace dsp56k::test
 		return r;
 	}
 
+	Stream JitHarness::generateAccepted(std::mt19937_64& _rng)
+	{
+		const auto& rows = harnessRegistry();
+		Stream s = generate(_rng);
+		for (int tries = 0; tries < 64; ++tries)
+		{
+			if (std::none_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidStream && _row.avoidStream(s); }))
+				break;
+			s = generate(_rng);
+		}
+		return s;
+	}
+
 	bool JitHarness::drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in)
 	{
 		_in = StreamInstruction{_address, 0, 0, 1, _id, InvalidInstruction};
@@ -511,7 +524,7 @@ namespace dsp56k::test
 				// The stack stays as the call left it, or the return would go anywhere.
 				uint64_t written = 0, read = 0;
 				m_rig->dspI.getOpcodes().getRegisters(in.op, written, read);
-				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
+				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP) | (1ull << DspSC);
 				if ((written | read) & stack)
 					continue;
 				// Both words of a fast interrupt run; a word after which the block scan ends a
@@ -579,6 +592,7 @@ namespace dsp56k::test
 
 	TWord JitHarness::generateLoop(std::mt19937_64& _rng, Stream& _s)
 	{
+		const auto countCode = [](uint32_t _k) -> TWord { return 12 + (_k & 1); }; // A1, B1
 		TWord address = _s.start;
 		_s.maxSteps = 4096;
 		const auto push = [&](const StreamInstruction& _in)
@@ -606,14 +620,13 @@ namespace dsp56k::test
 				}
 			}
 		};
-		// MOVE #_value,R_k: a count register.
+		// MOVE #_value,A1 or B1 (_k odd): a count register that addresses nothing.
 		const auto setR = [&](uint32_t _k, TWord _value)
 		{
 			TWord op = g_opcodes[Move_xx].mask1;
-			setField(Move_xx, op, Field_ddddd, 16 + _k);
+			setField(Move_xx, op, Field_ddddd, countCode(_k));
 			setField(Move_xx, op, Field_iiiiiiii, _value);
 			push(word(address, Move_xx, op));
-			m_overwritten |= 1ull << (DspR0 + _k);
 		};
 		const auto poke = [&](EMemArea _area, TWord _a, TWord _value)
 		{
@@ -646,7 +659,7 @@ namespace dsp56k::test
 				break;
 			case Do_S:
 			case Dor_S:
-				setField(_form, op, Field_DDDDDD, 16 + k);
+				setField(_form, op, Field_DDDDDD, countCode(k));
 				break;
 			case Do_aa:
 			{
@@ -712,7 +725,7 @@ namespace dsp56k::test
 				const uint32_t k = static_cast<uint32_t>(_rng() % 8);
 				setR(k, n);
 				TWord op = g_opcodes[Rep_S].mask1;
-				setField(Rep_S, op, Field_dddddd, 16 + k);
+				setField(Rep_S, op, Field_dddddd, countCode(k));
 				push(word(address, Rep_S, op));
 				++m_drawn[Rep_S];
 			}
@@ -797,7 +810,7 @@ namespace dsp56k::test
 		// Hardware loops come from their templates; ENDDO alone stays in the plain draw.
 		const bool loops = std::find(m_drawable.begin(), m_drawable.end(), Do_xxx) != m_drawable.end();
 		const bool onlyLoops = m_config.families.size() == 1 && m_config.families[0] == JitOpFamily::Loop;
-		if (loops && !s.interrupted && (onlyLoops || _rng() % 3 == 0))
+		if (loops && !s.interrupted && (onlyLoops || _rng() % 4 == 0))
 		{
 			s.end = generateLoop(_rng, s);
 			return s;
@@ -957,7 +970,7 @@ namespace dsp56k::test
 		std::mt19937_64 rng(_seed);
 		auto& rig = *m_rig;
 		randomizeState(rng);
-		Stream stream = generate(rng);
+		Stream stream = generateAccepted(rng);
 		place(stream);
 		for (auto* p : {&rig.pxJ, &rig.pyJ})
 			p->restart(_seed);
@@ -985,7 +998,7 @@ namespace dsp56k::test
 		randomizeState(rng);
 		const Stream stream = [&]
 		{
-			Stream s = generate(rng);
+			Stream s = generateAccepted(rng);
 			s.seed = _seed;
 			return s;
 		}();

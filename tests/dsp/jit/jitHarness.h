@@ -124,10 +124,16 @@ namespace dsp56k::test
 		std::function<bool(const DspRegs& _regs)> avoidState;
 		// SR bits and register fields the comparer ignores for a stream for which this holds.
 		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
+		// The generator draws the stream again when this holds (a masked bit that a later
+		// instruction of the stream would carry elsewhere).
+		std::function<bool(const Stream& _stream)> avoidStream = {};
 		// Ids the generator never draws (the directed tests cover them).
 		std::vector<Instruction> excluded = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
+	// Built ids the registry keeps out of every stream (the interpreter has nothing to compare
+	// them with); directed tests cover them.
+	bool harnessNeverDraws(Instruction _id);
 
 	struct HarnessConfig
 	{
@@ -161,6 +167,8 @@ namespace dsp56k::test
 		// The DO-loop templates: a loop of LC 0..5 over a straight-line body, nested loops, REP of
 		// one instruction, REP DIV. Fills _s from its start; returns the address after the stream.
 		TWord generateLoop(std::mt19937_64& _rng, Stream& _s);
+		// A stream no registry row avoids.
+		Stream generateAccepted(std::mt19937_64& _rng);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
 		// One instruction of id _id at _address (a parallel partner drawn as needed); false when

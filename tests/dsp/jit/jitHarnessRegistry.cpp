@@ -1,5 +1,9 @@
 #include "jitHarness.h"
 
+#include "dsp/jitops/jitOpsState.h"
+
+#include <algorithm>
+
 // The reviewed differences between the translator and the interpreter-backed engine: where the
 // two are specified to behave differently, or where the harness's own stream would leave the
 // program's defined behaviour. Each row says what and why, and either keeps the generator (or the
@@ -62,7 +66,8 @@ namespace dsp56k::test
 		// effective address (even #xx: a displacement below it reaches $FFFFxx).
 		bool loadsR(Instruction _i, TWord _op)
 		{
-			if (_i == InvalidInstruction)
+			// Tcc's transfer copies another address register, which points into the windows too.
+			if (_i == InvalidInstruction || _i == Tcc_S1D1S2D2 || _i == Tcc_S2D2)
 				return false;
 			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
 			if (written(_i, _op) & (0xffull << DspN0))
@@ -138,7 +143,85 @@ namespace dsp56k::test
 				v >>= 1;
 			return v > 0x7fffff000000ll && v <= 0x7fffffffffffll;
 		}
+		// Every instruction the stream may run: its own and those it reaches outside (subroutines,
+		// interrupt code).
+		template <typename F> bool anyInstruction(const Stream& _stream, F _f)
+		{
+			return std::any_of(_stream.instructions.begin(), _stream.instructions.end(), _f) ||
+				   std::any_of(_stream.extra.begin(), _stream.extra.end(), _f);
+		}
+
+		bool containsAny(const Stream& _stream, bool (*_pred)(Instruction))
+		{
+			return anyInstruction(
+				_stream, [&](const StreamInstruction& _i)
+				{ return (_i.first != InvalidInstruction && _pred(_i.first)) || (_i.second != InvalidInstruction && _pred(_i.second)); });
+		}
+
+		bool isDataAluResult(Instruction _i)
+		{
+			const auto f = jitOpFamily(_i);
+			return f == JitOpFamily::Alu || f == JitOpFamily::Mul || f == JitOpFamily::Logic;
+		}
+
+		bool anyTraceSr(const Snapshot& _interp, TWord _bits)
+		{
+			return std::any_of(_interp.trace.begin(), _interp.trace.end(), [&](const DspRegs& _r) { return (_r.sr & _bits) != 0; });
+		}
+
+		// V by the saturation mode in the interpreter (bits 47, 48 and 51 of the result agree),
+		// cleared without it.
+		bool hasVBySaturation(Instruction _i)
+		{
+			return _i == Addr || _i == Inc || _i == Dec || _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
+		}
+
+		bool roundsOrMultiplies(Instruction _i)
+		{
+			return _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
+		}
+
+		bool hasCarryDifference(Instruction _i)
+		{
+			return _i == Addl || _i == Subl || _i == Inc || _i == Dec;
+		}
+
+		// An instruction that carries CCR bits of _bits out of SR: a condition, ROL and DIV (C into
+		// the result), a read of SR or CCR as a register.
+		bool readsCcr(Instruction _i, TWord _op, uint32_t _bits)
+		{
+			if (_i == InvalidInstruction)
+				return false;
+			if (_i == Rol || _i == Div)
+				return (_bits & SR_C) != 0;
+			if (Opcodes::hasField(_i, Field_CCCC))
+				return true;
+			uint64_t w = 0, r = 0;
+			Opcodes::getInstructionRegisters(_i, _op, w, r);
+			return (r & (bit(DspCCR) | bit(DspMR) | bit(DspSRupper))) != 0;
+		}
+
+		// An instruction for which _pred holds and one that reads the CCR bits _bits in the same
+		// stream (in any order: subroutines and interrupt code run in between): a masked bit
+		// would leave SR.
+		bool thenReadsCcr(const Stream& _stream, bool (*_pred)(Instruction), uint32_t _bits)
+		{
+			return containsAny(_stream, _pred) &&
+				   anyInstruction(_stream, [&](const StreamInstruction& _i)
+								  { return readsCcr(_i.first, _i.op, _bits) || readsCcr(_i.second, _i.op, _bits); });
+		}
+
+		bool isNeg(Instruction _i)
+		{
+			return _i == Neg;
+		}
 	} // namespace
+
+	bool harnessNeverDraws(Instruction _id)
+	{
+		// The interpreter reports MPYR S,#n as not implemented.
+		return _id == Mpyr_Sn;
+	}
 
 	const std::vector<HarnessRow>& harnessRegistry()
 	{
@@ -213,8 +296,8 @@ namespace dsp56k::test
 			{
 				"E under scale-up",
 				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
-				"Masked in SR and in the SR copies the stream pushes; conditions reading E are not drawn under scale-up, since a "
-				"masked E would send the two engines different ways.",
+				"Masked after any data-ALU result that leaves E pending, in SR and in the SR copies the stream pushes; conditions "
+				"reading E are not drawn under scale-up, since a masked E would send the two engines different ways.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
 					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
 						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
@@ -222,7 +305,7 @@ namespace dsp56k::test
 				{},
 				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
 				{
-					if (!_stream.contains(Tst))
+					if (!containsAny(_stream, isDataAluResult))
 						return 0;
 					for (const auto& r : _interp.trace)
 					{
@@ -231,6 +314,7 @@ namespace dsp56k::test
 					}
 					return 0;
 				},
+				[](const Stream& _stream) { return thenReadsCcr(_stream, isDataAluResult, SR_E); },
 			},
 			{
 				"SR moved out while scaling",
@@ -282,12 +366,14 @@ namespace dsp56k::test
 				{},
 				{},
 				{},
+				{},
 				{Bchg_ea},
 			},
 			{
 				"BCHG on a peripheral register",
 				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
 				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
+				{},
 				{},
 				{},
 				{},
@@ -323,6 +409,85 @@ namespace dsp56k::test
 							return true;
 					}
 					return false;
+				},
+				{},
+				{},
+			},
+			// --- Alu, Mul: arithmetic and multiply
+			{
+				"V and L under the saturation mode",
+				"the interpreter sets V (and L from it) after ADDR, INC, DEC, RND and the multiplies when SM is set and bits 47, 48 "
+				"and 51 of the result agree; the translator does not model SM: ADDR, INC and DEC clear V, the others compute it "
+				"from the 56-bit overflow. Masked when such an instruction runs with SM set.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
+				{ return containsAny(_stream, hasVBySaturation) && anyTraceSr(_interp, SR_SM) ? SR_V | SR_L : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, hasVBySaturation, SR_V | SR_L); },
+			},
+			{
+				"V and L of RND and the multiplies",
+				"the translator's V of a rounding or multiply is the 56-bit overflow of the result (and sets L), the interpreter "
+				"clears V without SM.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
+				{ return containsAny(_stream, roundsOrMultiplies) ? SR_V | SR_L : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, roundsOrMultiplies, SR_V | SR_L); },
+			},
+			{
+				"V and L of NEG",
+				"the translator's NEG clears V, the interpreter's keeps it and sets L from it.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
+				{ return _stream.contains(Neg) ? SR_V | SR_L : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, isNeg, SR_V | SR_L); },
+			},
+			{
+				"C of ADDL, SUBL, INC and DEC",
+				"the translator's C of ADDL is the carry of the sign-extended 64-bit sum, SUBL leaves C, INC and DEC take the carry "
+				"out of bit 55; the interpreter sets C of ADDL and SUBL when bit 55 changed and of INC and DEC when bit 47 changed.",
+				{},
+				{},
+				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
+				{ return _stream.contains(Addl) || _stream.contains(Subl) || _stream.contains(Inc) || _stream.contains(Dec) ? SR_C : 0; },
+				[](const Stream& _stream) { return thenReadsCcr(_stream, hasCarryDifference, SR_C); },
+			},
+			{
+				"MPYR S,#n and MPY S,#0",
+				"the interpreter reports MPYR S,#n as not implemented, and reads the constant of MPY S,#0 ($800000) signed, as "
+				"-1.0; the translator multiplies by +2^-n in every #n form (MAC S,#0 agrees on both). The directed tests cover "
+				"them.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{ return harnessNeverDraws(_first) || (_first == Mpy_Sn && Opcodes::getFieldValue(Mpy_Sn, Field_sssss, _op) == 0); },
+				{},
+				{},
+			},
+			// --- Logic: shifts and bit fields
+			{
+				"register codes 0 and 1 of an sss or qqq field",
+				"they name no register: the interpreter reads its marker word for an unknown code, the translator reads 0; no "
+				"program has such a word.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					const auto noRegister = [&](Field _f) { return Opcodes::getFieldValue(_first, _f, _op) < 2; };
+					switch (_first)
+					{
+					case Asl_S1S2D:
+					case Asr_S1S2D:
+					case Lsl_SD:
+					case Lsr_SD:
+						return noRegister(Field_sss);
+					case Insert_S1S2:
+						return noRegister(Field_SSS) || noRegister(Field_qqq);
+					case Insert_CO:
+						return noRegister(Field_qqq);
+					case Extractu_S1S2:
+						return noRegister(Field_SSS);
+					default:
+						return false;
+					}
 				},
 				{},
 				{},
@@ -446,6 +611,19 @@ namespace dsp56k::test
 					const Instruction m = _second != InvalidInstruction ? _second : _first;
 					return (m == Movep_Peapp || m == Move_Lea) && Opcodes::getFieldValue(m, Field_MMM, _op) == 6 &&
 						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
+				},
+				{},
+				{},
+			},
+			{
+				"OR(I) setting a scaling bit of MR",
+				"S1 and S0 both set is the reserved scaling mode, which the translator treats as no scaling and the interpreter as "
+				"scale-up; an OR(I) that sets S0 or S1 can reach it (also through another such OR(I) in the stream), so it is not "
+				"drawn. AND(I) on MR and the other bits of MR stay in the draw.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					return _first == Ori && Opcodes::getFieldValue(Ori, Field_EE, _op) == 0 &&
+						   (Opcodes::getFieldValue(Ori, Field_iiiiiiii, _op) & 0x0c) != 0;
 				},
 				{},
 				{},

@@ -82,7 +82,7 @@ namespace dsp56k::test
 		runStreams(harness, 1, 1000);
 		for (const auto id : harness.drawable())
 		{
-			if (jitOpState(id) == JitOpState::Built)
+			if (jitOpState(id) == JitOpState::Built && !harnessNeverDraws(id))
 			{
 				EXPECT_GT(harness.drawn()[id], 0u) << g_opcodes[id].syntax;
 			}
