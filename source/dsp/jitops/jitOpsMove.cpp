@@ -649,9 +649,11 @@ namespace dsp56k
 			store(x, y);
 			if (reuse && phase == 1)
 			{
+				// Kept in temporary cache slots: the GP temporaries are what the later copies' own
+				// effective addresses need.
 				for (DspValue* v : {&x, &y})
 				{
-					DspValue keep(ctx);
+					DspValue keep(ctx, DspValue::TempKind::CacheSlot);
 					keep.temp(Origin::Temp24);
 					v->copyTo(keep.get());
 					kept.push_back(std::move(keep));
