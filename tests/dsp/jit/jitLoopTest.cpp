@@ -227,3 +227,47 @@ namespace dsp56k::test
 		EXPECT_EQ(run.r().la + 1, run.d.jit().getLoops().at(0x8));
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// In a native loop the pending CCR bits are computed at the back-edge unless the next pass
+	// writes each of them before reading it: here LSL writes C, V, Z and N first (the block writes
+	// SR before it reads it), but the Tcc reads E, which only the ASR at the end writes, so E must
+	// be computed at every back-edge (a block-wide skip left the Tcc reading the E of pass 0).
+	TEST(JitLoop, theBackEdgeComputesEachPendingBitTheNextPassReadsFirst)
+	{
+		const TWord lslB = 0x20003b, asrA = 0x200022;
+		const TWord tecX0B = encode(Tcc_S1D1, {{Field_CCCC, 5}, {Field_JJJ, 4}, {Field_d, 1}});
+		const TWord incR0 = encode(Move_ea, {{Field_MM, 3}, {Field_RRR, 0}});
+		DspRegs results[2];
+		for (int side = 0; side < 2; ++side)
+		{
+			JitDsp d(false, side ? &InterpreterJit::create : &createJit);
+			// $100: DO #10,$105 / LSL B / TEC X0,B / ASR A / (R0)+ / $106: end
+			d.put(0x100, {encode(Do_xxx, {{Field_iiiiiiii, 10}}), 0x105, lslB, tecX0B, asrA, incR0, 0});
+			auto& r = d.dsp->reg;
+			r.a = 0x7f000000000000ull;
+			r.b = 0x00000100000000ull;
+			r.x = 0x000000123456ull;
+			r.sr = (r.sr & ~0xffu) | SR_E;
+			r.pc = 0x100;
+			if (!side)
+				d.jit().getVolatileP().insert(0x106);
+			ASSERT_TRUE(d.runUntil(0x106, 200));
+			d.dsp->updateDirtyCCR();
+			results[side] = r;
+			if (!side)
+			{
+				// The body is one block that goes round natively.
+				const auto* body = d.chain().getBlock(0x102);
+				ASSERT_NE(nullptr, body);
+				EXPECT_EQ(JitBlockInfo::EndReasonLoopEnd, body->info.endReason);
+			}
+		}
+		EXPECT_EQ(10u, results[0].r[0]);
+		EXPECT_EQ(results[1].b, results[0].b);
+		EXPECT_EQ(results[1].a, results[0].a);
+		EXPECT_EQ(results[1].sr, results[0].sr);
+		EXPECT_EQ(results[1].ictr, results[0].ictr);
+	}
+} // namespace dsp56k::test
