@@ -154,17 +154,11 @@ namespace dsp56k
 		const int32_t offset = static_cast<int32_t>(raw << 25) >> 25;
 		const TWord dddd = field<Lua_Rn, Field_dddd>(_op);
 
-		// Rn's arithmetic on a copy: a positive offset is added, zero or a negative one subtracted.
 		DspValue v(m_builder);
-		v.temp(Origin::Temp24);
-		m_builder.cache().read(v.get().r64(), jitSlot(JitSlot_R0, n));
-		{
-			JitGpTemp off(m_builder);
-			emitter().mov(off.get().r32(), asmjit::imm(offset > 0 ? offset : -offset));
-			updateAddressRegister(v.get(), off.get(), n, offset > 0);
-		}
+		addressPlusOffset(v, n, offset);
 		const auto dst = dddd < 8 ? jitSlot(JitSlot_R0, dddd) : jitSlot(JitSlot_N0, dddd - 8);
-		m_builder.cache().write(dst, v);
+		if (!v.isSlot(dst))
+			m_builder.cache().write(dst, v);
 	}
 
 	// STOP and WAIT pass like NOP: the emulation has no low-power state to enter, the interpreter's
