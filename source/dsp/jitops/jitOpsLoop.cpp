@@ -145,6 +145,9 @@ namespace dsp56k
 			throw JitCompileError("REP without an instruction to repeat");
 		const TWord w = p[at];
 		checkRepeatable(*this, w, at);
+		// A copy of its own: the count's register may be LC, whose slot the REP locks itself.
+		if (!_count.isConstant() && !_count.isTemp())
+			_count.toTemp();
 
 		// LC is kept in the XMM temporary, unless the repeated instruction needs that itself (IFcc
 		// saves SR there): then in a temporary cache slot.

@@ -77,6 +77,16 @@ namespace dsp56k::test
 			EXPECT_EQ(0x123456u, run.r().lc);
 			EXPECT_EQ(1 + c.passes, run.r().ictr);
 		}
+		{
+			// The count in LC itself, whose slot the REP keeps locked for its loop.
+			LoopRun run;
+			run.load({encode(Rep_S, {{Field_dddddd, 63}}), IncR0, 0});
+			run.r().lc = 6;
+			run.r().r[0] = 0;
+			ASSERT_TRUE(run.until(0x102));
+			EXPECT_EQ(6u, run.r().r[0]);
+			EXPECT_EQ(6u, run.r().lc);
+		}
 		for (const TWord count : {0u, 1u})
 		{
 			LoopRun fused, single;
