@@ -917,18 +917,49 @@ namespace dsp56k::test
 		}
 	}
 
+	namespace
+	{
+		// The interpreter's registers before each instruction it runs, also those that its DO runs
+		// inside one step of the stream: every entry call goes through the entry caller.
+		struct TraceRecorder
+		{
+			static inline DSP* dsp = nullptr;
+			static inline std::vector<DspRegs>* trace = nullptr;
+
+			static void record(IJit::Entry _entry, IJit* _jit, TWord _pc)
+			{
+				dsp->updateDirtyCCR();
+				trace->push_back(dsp->reg);
+				_entry(_jit, _pc);
+			}
+
+			TraceRecorder(DSP& _dsp, std::vector<DspRegs>* _trace)
+			{
+				if (!_trace)
+					return;
+				dsp = &_dsp;
+				trace = _trace;
+				IJit::setEntryCaller(&record);
+			}
+			~TraceRecorder()
+			{
+				if (trace)
+					IJit::setEntryCaller(nullptr);
+				trace = nullptr;
+			}
+			TraceRecorder(const TraceRecorder&) = delete;
+			TraceRecorder& operator=(const TraceRecorder&) = delete;
+		};
+	} // namespace
+
 	bool JitHarness::run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace)
 	{
 		_dsp.reg.pc = _stream.start;
+		const TraceRecorder recorder(_dsp, _trace);
 		for (uint32_t steps = 0; steps < _stream.maxSteps; ++steps)
 		{
 			if (_dsp.reg.pc == _stream.end)
 				return true;
-			if (_trace)
-			{
-				_dsp.updateDirtyCCR();
-				_trace->push_back(_dsp.reg);
-			}
 			// Taken by this step's hook: nothing stays pending into the next stream.
 			// Before the first step, the one point both engines reach between blocks: the translator
 			// runs linked blocks within one step, the interpreter one instruction per step.
