@@ -64,10 +64,23 @@ namespace dsp56k
 		{
 			auto& b = _e.emitter();
 			JitAccumulatorRef d(_e.builder(), _d, JitAccess::ReadWrite);
-			if (_op == AddSub::Add)
+			if (_src.isConstant())
+			{
+				// #xx: xx << 24 fits the sign-extended imm32.
+				const auto imm = asmjit::imm(static_cast<int32_t>(_src.getImmediate()));
+				if (_op == AddSub::Add)
+					b.add(d.get(), imm);
+				else
+					b.sub(d.get(), imm);
+			}
+			else if (_op == AddSub::Add)
+			{
 				b.add(d.get(), _src.get().r64());
+			}
 			else
+			{
 				b.sub(d.get(), _src.get().r64());
+			}
 			_src.release();
 			// Under IFcc the flags stay as they were: no CCR code at all.
 			if (!_e.conditionalAlu())
@@ -75,6 +88,12 @@ namespace dsp56k
 			_e.regs().mask56(d.get());
 			if (!_e.conditionalAlu())
 				_e.ccrDirty(d.get(), LazyZNUE);
+		}
+
+		// #xx of ADD and SUB, folded into the instruction.
+		DspValue immediate6(JitOpEmitter& _e, TWord _xx)
+		{
+			return DspValue(_e.builder(), static_cast<uint64_t>(_xx) << 24, DspValue::Origin::Immediate56);
 		}
 
 		DspValue immediate56(JitOpEmitter& _e, uint64_t _value)
@@ -239,7 +258,7 @@ namespace dsp56k
 
 	void JitOpEmitter::op_Add_xx(TWord _op)
 	{
-		auto src = immediate56(*this, static_cast<uint64_t>(field<Add_xx, Field_iiiiii>(_op)) << 24);
+		auto src = immediate6(*this, field<Add_xx, Field_iiiiii>(_op));
 		addSub(*this, AddSub::Add, field<Add_xx, Field_d>(_op), src);
 	}
 
@@ -258,7 +277,7 @@ namespace dsp56k
 
 	void JitOpEmitter::op_Sub_xx(TWord _op)
 	{
-		auto src = immediate56(*this, static_cast<uint64_t>(field<Sub_xx, Field_iiiiii>(_op)) << 24);
+		auto src = immediate6(*this, field<Sub_xx, Field_iiiiii>(_op));
 		addSub(*this, AddSub::Sub, field<Sub_xx, Field_d>(_op), src);
 	}
 

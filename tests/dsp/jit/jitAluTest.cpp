@@ -5,7 +5,7 @@
 #include <vector>
 
 // Data-ALU results the differential harness cannot hold the translator to, because the
-// interpreter is specified to differ there (carries, V, the rounding constant), and the rule that
+// interpreter is defined to differ there (carries, V, the #n constant), and the rule that
 // a pending V reaches the sticky L whatever comes next.
 
 namespace dsp56k::test
@@ -52,7 +52,7 @@ namespace dsp56k::test
 		constexpr TReg56 RoundsOutOfRange = 0x007fffffff800000ull; // RND overflows 56 bits
 	}															   // namespace
 
-	// Carries, transfers and rounding where the Parts define the translator's result.
+	// Carries, transfers and rounding as the translator defines them.
 	TEST(JitAlu, resultsAndCarries)
 	{
 		struct Case
