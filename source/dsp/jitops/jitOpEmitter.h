@@ -13,6 +13,7 @@
 //
 // Compiling (DSP) thread only. Failures of the building blocks throw JitCompileError.
 
+#include "dsp/core/memArea.h"
 #include "dsp/core/opcodes.h"
 #include "dsp/jit/jitBlockBuilder.h"
 #include "dsp/jit/jitDspValue.h"
@@ -144,6 +145,10 @@ namespace dsp56k
 		// A 24-bit word into A2:A1 (sign-extended) with A0 cleared; a 56-bit value unchanged.
 		void writeAccumulator(uint32_t _ab, DspValue& _value);
 
+		// A or B as the 48-bit source of an L: move: scaled by S1/S0 and limited to
+		// 0x7fffff:ffffff / 0x800000:000000, setting L when limited; bits 48-63 of _dst zero.
+		void scaleAndLimit48(const Gp& _dst, const Gp& _src);
+
 		// --- Memory operands of the data moves (jitOpsMove.cpp).
 		// One word of X, Y or P at _address. A constant address decides at translation time:
 		// X/Y from $FFFF80 on is a peripheral access (reads carry _id), anything else memory with
@@ -154,10 +159,28 @@ namespace dsp56k
 		// The operand of an MMMRRR field: immediate data (the extension word; a store writes
 		// nothing), an absolute address (the extension word) or a register ea with its update.
 		void readEaOperand(DspValue& _dst, TWord _mmm, TWord _rrr, EMemArea _area, Instruction _id);
+		void writeEaOperand(TWord _mmm, TWord _rrr, EMemArea _area, DspValue& _value);
 		template <Instruction I> void readEaOperand(DspValue& _dst, TWord _op, EMemArea _area)
 		{
 			readEaOperand(_dst, field<I, Field_MMM>(_op), field<I, Field_RRR>(_op), _area, I);
 		}
+		template <Instruction I> void writeEaOperand(TWord _op, EMemArea _area, DspValue& _value)
+		{
+			writeEaOperand(field<I, Field_MMM>(_op), field<I, Field_RRR>(_op), _area, _value);
+		}
+		// Register _code receives what _source emits into the value it is handed: R, N, LA and LC
+		// directly in their cache slots (bound for reading too when _destinationRead), every other
+		// register through a temporary of _kind and setRegByField.
+		void moveToRegister(TWord _code, DspValue::TempKind _kind, const std::function<void(DspValue&)>& _source, bool _destinationRead);
+		// Whether the instruction reads the register of _code as well (registers-read mask).
+		bool readsRegisterOfCode(TWord _code) const;
+		// The two words of an L: register (LLL code 0 A10 ... 7 BA): the X word and the Y word.
+		void readLRegister(TWord _code, DspValue& _x, DspValue& _y);
+		void writeLRegister(TWord _code, DspValue& _x, DspValue& _y);
+		// One half of an X:Y move: mode 0 (Rn), 1 (Rn)+Nn, 2 (Rn)-, 3 (Rn)+, with the update.
+		void xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n);
+		// Rn + _offset by Rn's modifier arithmetic; Rn is not changed (an offset of 0: Rn's slot).
+		void addressPlusOffset(DspValue& _result, TWord _n, int32_t _offset);
 
 		// --- Address-register updates (jitOpsAgu.cpp). Rn by _offset (a register the update may
 		// change) or by 1, in the mode the chain fixes for Mn.
@@ -214,9 +237,13 @@ namespace dsp56k
 		// (change, clear, set, test).
 		template <Instruction I, uint32_t Op> void bitOp(TWord _op);
 
-		// --- Program memory (jitOpsMoveControl.cpp): the store of _value at the opcode's MMMRRR
-		// address, reported to the JIT when the word changes.
+		// --- Program memory and control registers (jitOpsMoveControl.cpp). The store of _value
+		// at the opcode's MMMRRR address, reported to the JIT when the word changes.
 		template <Instruction I> void writeProgramWord(TWord _op, DspValue& _value);
+		// The control register of a five-bit MOVEC code (M0-M7, EP, VBA, SC, SZ, SR, OMR, SP,
+		// SSH, SSL, LA, LC); other codes read nothing and write nothing.
+		void readControlRegister(DspValue& _dst, TWord _code);
+		void writeControlRegister(TWord _code, DspValue& _value);
 
 		// --- Hardware loops (jitOpsLoop.cpp): the end of a DO loop whose count ran out.
 		void loopTermination(const Gp& _scratch);

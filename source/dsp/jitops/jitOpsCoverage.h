@@ -126,41 +126,41 @@
 	X(BitManip, Btst_D, Built) \
 	/* jitOpsMove.cpp: data moves */ \
 	X(Move, Lra_Rn, Empty) \
-	X(Move, Lra_xxxx, Pending) \
+	X(Move, Lra_xxxx, Built) \
 	X(Move, Move_Nop, Empty) \
 	X(Move, Move_xx, Built) \
 	X(Move, Move_SD, Built) \
 	X(Move, Move_ea, Built) \
-	X(Move, Move_Xea, Pending) \
-	X(Move, Move_Xaa, Pending) \
-	X(Move, Move_XRnxxxx, Pending) \
-	X(Move, Move_XRnxxx, Pending) \
-	X(Move, Move_XeaR, Pending) \
-	X(Move, Move_ABXeaX0, Pending) \
-	X(Move, Move_Yea, Pending) \
-	X(Move, Move_Yaa, Pending) \
-	X(Move, Move_YRnxxxx, Pending) \
-	X(Move, Move_YRnxxx, Pending) \
-	X(Move, Move_RYea, Pending) \
-	X(Move, Move_Y0ABYea, Pending) \
-	X(Move, Move_Lea, Pending) \
-	X(Move, Move_Laa, Pending) \
-	X(Move, Move_XY, Pending) \
+	X(Move, Move_Xea, Built) \
+	X(Move, Move_Xaa, Built) \
+	X(Move, Move_XRnxxxx, Built) \
+	X(Move, Move_XRnxxx, Built) \
+	X(Move, Move_XeaR, Built) \
+	X(Move, Move_ABXeaX0, Built) \
+	X(Move, Move_Yea, Built) \
+	X(Move, Move_Yaa, Built) \
+	X(Move, Move_YRnxxxx, Built) \
+	X(Move, Move_YRnxxx, Built) \
+	X(Move, Move_RYea, Built) \
+	X(Move, Move_Y0ABYea, Built) \
+	X(Move, Move_Lea, Built) \
+	X(Move, Move_Laa, Built) \
+	X(Move, Move_XY, Built) \
 	/* jitOpsMoveControl.cpp: control-register, program-memory and peripheral moves */ \
-	X(MoveControl, Movec_ea, Pending) \
-	X(MoveControl, Movec_aa, Pending) \
-	X(MoveControl, Movec_S1D2, Pending) \
-	X(MoveControl, Movec_xx, Pending) \
+	X(MoveControl, Movec_ea, Built) \
+	X(MoveControl, Movec_aa, Built) \
+	X(MoveControl, Movec_S1D2, Built) \
+	X(MoveControl, Movec_xx, Built) \
 	X(MoveControl, Movem_ea, Built) \
 	X(MoveControl, Movem_aa, Empty) \
-	X(MoveControl, Movep_ppea, Pending) \
-	X(MoveControl, Movep_Xqqea, Pending) \
-	X(MoveControl, Movep_Yqqea, Pending) \
-	X(MoveControl, Movep_Peapp, Pending) \
+	X(MoveControl, Movep_ppea, Built) \
+	X(MoveControl, Movep_Xqqea, Built) \
+	X(MoveControl, Movep_Yqqea, Built) \
+	X(MoveControl, Movep_Peapp, Built) \
 	X(MoveControl, Movep_Peaqq, Empty) \
-	X(MoveControl, Movep_Spp, Pending) \
-	X(MoveControl, Movep_SXqq, Pending) \
-	X(MoveControl, Movep_SYqq, Pending) \
+	X(MoveControl, Movep_Spp, Built) \
+	X(MoveControl, Movep_SXqq, Built) \
+	X(MoveControl, Movep_SYqq, Built) \
 	/* jitOpsBranch.cpp: branches, jumps and subroutine calls */ \
 	X(Branch, Bcc_xxxx, Built) \
 	X(Branch, Bcc_xxx, Built) \

@@ -26,6 +26,76 @@ namespace dsp56k::test
 			return w;
 		}
 
+		// Whether the word loads an M register through a register field (MOVEC, MOVEP, the moves
+		// by displacement), which the decoder's register masks do not all name.
+		bool loadsM(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction)
+				return false;
+			const auto value = [&](Field _f) { return Opcodes::getFieldValue(_i, _f, _op); };
+			const bool hasW = Opcodes::hasField(_i, Field_W);
+			switch (_i)
+			{
+			case Movec_xx:
+				return value(Field_DDDDD) < 8;
+			case Movec_ea:
+			case Movec_aa:
+				return value(Field_W) && value(Field_DDDDD) < 8;
+			case Movec_S1D2:
+				return value(Field_W) ? value(Field_DDDDD) < 8 : (value(Field_eeeeee) >= 32 && value(Field_eeeeee) < 40);
+			default:
+				break;
+			}
+			for (const Field f : {Field_dddddd, Field_DDDDDD})
+			{
+				if (!Opcodes::hasField(_i, f) || value(f) < 32 || value(f) >= 40)
+					continue;
+				// MOVEP's W set moves the register out; the other moves' W set moves memory in.
+				const bool movep = _i == Movep_Spp || _i == Movep_SXqq || _i == Movep_SYqq;
+				if (!hasW || (value(Field_W) != 0) != movep)
+					return true;
+			}
+			return false;
+		}
+
+		// Whether the word writes an address register other than through the update of its own
+		// effective address (even #xx: a displacement below it reaches $FFFFxx).
+		bool loadsR(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction)
+				return false;
+			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
+			if (written(_i, _op) & (0xffull << DspN0))
+				return true;
+			uint64_t w = written(_i, _op) & (0xffull << DspR0);
+			const auto drop = [&](Field _f, TWord _add)
+			{
+				if (Opcodes::hasField(_i, _f))
+					w &= ~(1ull << (DspR0 + ((Opcodes::getFieldValue(_i, _f, _op) + _add) & 7)));
+			};
+			if (_i == Move_XY)
+			{
+				const TWord rrr = Opcodes::getFieldValue(_i, Field_RRR, _op);
+				drop(Field_RRR, 0);
+				w &= ~(1ull << (DspR0 + Opcodes::getFieldValue(_i, Field_rr, _op) + (rrr < 4 ? 4 : 0)));
+				return w != 0;
+			}
+			// A register field naming a written R is a load, also of the ea's own register
+			// (MOVE X:(R0)+,R0); otherwise the ea's register is only updated.
+			const auto names = [&](DspReg _r) { return _r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)); };
+			for (const Field f : {Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
+			{
+				if (Opcodes::hasField(_i, f) && names(Opcodes::getFieldRegister(_i, f, _op)))
+					return true;
+			}
+			if (Opcodes::hasField(_i, Field_dd) && Opcodes::hasField(_i, Field_ddd) &&
+				names(Opcodes::registerFromCode((Opcodes::getFieldValue(_i, Field_dd, _op) << 3) |
+												Opcodes::getFieldValue(_i, Field_ddd, _op))))
+				return true;
+			drop(Field_RRR, 0);
+			return w != 0;
+		}
+
 		bool isEmptyOnPurpose(Instruction _i)
 		{
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
@@ -99,22 +169,24 @@ namespace dsp56k::test
 				{},
 			},
 			{
-				"MOVE(M) through an address register",
+				"MOVE(M) and MOVEP P:ea through an address register",
 				"the address registers point into the X/Y windows, which as P addresses are the streams' own code or lie outside P "
 				"memory, where the translator wraps a register-addressed P read into internal P and skips the write while the "
 				"interpreter reads and writes the shared external memory (or reads 0); the directed tests cover the register forms "
 				"inside P.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
-				{ return _first == Movem_ea && Opcodes::getFieldValue(Movem_ea, Field_MMM, _op) != 6; },
+				{ return (_first == Movem_ea || _first == Movep_Peapp) && Opcodes::getFieldValue(_first, Field_MMM, _op) != 6; },
 				{},
 				{},
 			},
 			{
-				"writes of M registers from memory",
-				"a value from memory gives M any mode, bit reverse included, which the translator updates only with the option "
-				"bitReverseAddressing on (off by default) and the interpreter always; the randomizer draws the other modes itself.",
+				"writes of M registers with values the randomizer did not draw",
+				"a value from memory, a peripheral or another register gives M any mode, bit reverse included, which the translator "
+				"updates only with the option bitReverseAddressing on (off by default) and the interpreter always, and values with "
+				"bits above 15 set, whose derived modulo word the two derive differently; the randomizer draws the modes itself and "
+				"the directed tests cover MOVEC into M.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{ return _first == Movem_ea && ((written(_first, _op) | written(_second, _op)) & MBits); },
+				{ return ((written(_first, _op) | written(_second, _op)) & MBits) != 0 || loadsM(_first, _op) || loadsM(_second, _op); },
 				{},
 				{},
 			},
@@ -161,6 +233,27 @@ namespace dsp56k::test
 				},
 			},
 			{
+				"SR moved out in scale-up mode",
+				"the E bit differs under scale-up (the row above); a move of SR into memory or a peripheral carries it where the "
+				"comparison of SR cannot mask it, so no SR is moved out while the stream starts in scale-up mode.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
+				{
+					if ((_regs.sr & (SR_S0 | SR_S1)) != SR_S1)
+						return false;
+					const auto readsSr = [&](Instruction _i)
+					{
+						if (_i == InvalidInstruction)
+							return false;
+						uint64_t w = 0, r = 0;
+						Opcodes::getInstructionRegisters(_i, _op, w, r);
+						return (r & bit(DspMR)) != 0;
+					};
+					return readsSr(_first) || readsSr(_second);
+				},
+				{},
+				{},
+			},
+			{
 				"L from a limited read just below the positive bound",
 				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
 				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
@@ -179,6 +272,121 @@ namespace dsp56k::test
 					}
 					return 0;
 				},
+			},
+			// --- Move, MoveControl
+			{
+				"register codes 0 to 3 in a register field",
+				"the translator reads and writes X0, X1, Y0, Y1 for them (the aliases of codes 4 to 7), the interpreter neither "
+				"reads nor writes anything; the decoder lets them through in LRA's, MOVEC's and MOVEP's register fields.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
+				{
+					if (_first == InvalidInstruction)
+						return false;
+					for (const Field f : {Field_ddddd, Field_dddddd, Field_eeeee, Field_eeeeee, Field_DDDDDD})
+					{
+						if (Opcodes::hasField(_first, f) && Opcodes::getFieldValue(_first, f, _op) < 4)
+							return true;
+					}
+					return false;
+				},
+				{},
+				{},
+			},
+			{
+				"a register field that names no register",
+				"MOVE X:/Y:(Rn+xxxx) takes any six-bit code; for one without a register the interpreter stores or loads its bad-word "
+				"marker, the translator reads nothing and writes nothing, as its register table says.",
+				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
+					return (_first == Move_XRnxxxx || _first == Move_YRnxxxx) &&
+						   Opcodes::getFieldRegister(_first, Field_DDDDDD, _op) == DspRegNone;
+				},
+				{},
+				{},
+			},
+			{
+				"L: stores of A or B",
+				"the translator stores A and B scaled and limited to 48 bits (as the long moves of the instruction set do), the "
+				"interpreter stores A1:A0 as they are; the directed tests cover the translator's limiter.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{
+					const Instruction m = _second != InvalidInstruction ? _second : _first;
+					if (m != Move_Lea && m != Move_Laa)
+						return false;
+					const TWord lll = (Opcodes::getFieldValue(m, Field_L, _op) << 2) | Opcodes::getFieldValue(m, Field_LL, _op);
+					return Opcodes::getFieldValue(m, Field_W, _op) == 0 && (lll == 4 || lll == 5);
+				},
+				{},
+				{},
+			},
+			{
+				"register-addressed X/Y accesses at $FFFF80 and up",
+				"with dynamicPeripheralAccess off (this system's setting) the translator's register-addressed accesses go to "
+				"memory, the interpreter's from $FFFF80 on to the peripherals. A displacement from a modulo register near 0 can "
+				"wrap there: the randomizer keeps modulo buffers of the window at 0 from $80 on.",
+				{},
+				[](const DspRegs& _regs)
+				{
+					for (uint32_t n = 0; n < 8; ++n)
+					{
+						const TWord m = _regs.m[n];
+						const bool modulo = m != WordMask && (m & 0xffff) != 0 && (m & 0xffff) < 0x8000;
+						if (modulo && _regs.r[n] < 0x80)
+							return true;
+					}
+					return false;
+				},
+				{},
+			},
+			{
+				"address and offset registers loaded with data",
+				"an R or N register loaded from an immediate, memory, a peripheral or another register can point (or move Rn) "
+				"anywhere: outside memory the "
+				"translator's register-addressed accesses wrap into the area, the interpreter's read 0, skip the write or (from "
+				"$FFFF80 on) reach the peripherals. The ea updates and the randomizer keep the registers inside the windows.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{ return loadsR(_first, _op) || loadsR(_second, _op); },
+				{},
+				{},
+			},
+			{
+				"writes of SR with values the randomizer did not draw",
+				"a value from memory, a peripheral or a register can set both scaling bits (or other reserved mode bits), where "
+				"the translator's chain key and the interpreter's limiter and condition codes read the modes differently; "
+				"MOVEC #xx,SR clears them and stays in the draw.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{
+					const auto wide = [&](Instruction _i)
+					{ return _i != InvalidInstruction && _i != Movec_xx && (written(_i, _op) & (bit(DspMR) | bit(DspSRupper))) != 0; };
+					return wide(_first) || wide(_second);
+				},
+				{},
+				{},
+			},
+			{
+				"stores to an immediate operand",
+				"A->X:ea X0->A and Y0->A A->Y:ea have no W field, so the decoder lets their ea be immediate data; the translator "
+				"stores nothing there (as for every store to immediate data), the interpreter takes the word as an address.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{
+					const Instruction m = _second != InvalidInstruction ? _second : _first;
+					return (m == Move_ABXeaX0 || m == Move_Y0ABYea) && Opcodes::getFieldValue(m, Field_MMM, _op) == 6 &&
+						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
+				},
+				{},
+				{},
+			},
+			{
+				"MOVEP and L: with immediate data",
+				"MOVEP #xxxx,pp moves the extension word into the peripheral and L:#xxxx puts it into both halves on the translator; "
+				"the interpreter takes the word as a P (or X and Y) address and moves the words there.",
+				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
+				{
+					const Instruction m = _second != InvalidInstruction ? _second : _first;
+					return (m == Movep_Peapp || m == Move_Lea) && Opcodes::getFieldValue(m, Field_MMM, _op) == 6 &&
+						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
+				},
+				{},
+				{},
 			},
 			// --- BitManip, BitBranch
 			{

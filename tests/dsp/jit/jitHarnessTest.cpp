@@ -78,7 +78,7 @@ namespace dsp56k::test
 	TEST(JitHarness, everyBuiltIdIsDrawn)
 	{
 		JitHarness harness(configFromEnvironment());
-		runStreams(harness, 1, 300);
+		runStreams(harness, 1, 1000);
 		for (const auto id : harness.drawable())
 		{
 			if (jitOpState(id) == JitOpState::Built)
