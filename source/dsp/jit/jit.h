@@ -29,6 +29,7 @@ namespace dsp56k
 {
 	class JitBlockChain;
 	class JitInstructionSet;
+	class JitProfiler;
 	struct JitCompileContext;
 
 	class Jit final : public IJit
@@ -74,8 +75,9 @@ namespace dsp56k
 		JitBlockInfo::VolatileAddresses& getVolatileP() { return m_volatileP; }
 		const JitBlockInfo::Loops& getLoops() const { return m_loops; }
 		const JitBlockInfo::LoopEnds& getLoopEnds() const { return m_loopEnds; }
-		// No external profiler is supported yet.
-		bool hasProfiler() const { return false; }
+		// The profiler exists while an external profiler was attached when the Jit was made.
+		bool hasProfiler() const { return m_profiler != nullptr; }
+		JitProfiler* getProfiler() const { return m_profiler.get(); }
 
 		// Receives the text of every block compiled from now on (null: none). For diagnostics: the
 		// differential harness shows the code of a stream that failed.
@@ -113,5 +115,6 @@ namespace dsp56k
 		const JitInstructionSet& m_instructions;
 		uint32_t m_compileDepth = 0;
 		asmjit::Logger* m_codeLogger = nullptr;
+		std::unique_ptr<JitProfiler> m_profiler;
 	};
 } // namespace dsp56k

@@ -245,8 +245,28 @@ namespace dsp56k
 		void readControlRegister(DspValue& _dst, TWord _code);
 		void writeControlRegister(TWord _code, DspValue& _value);
 
-		// --- Hardware loops (jitOpsLoop.cpp): the end of a DO loop whose count ran out.
+		// --- Hardware loops (jitOpsLoop.cpp).
+		// The end of a DO loop whose count ran out (the block builder's loop end).
 		void loopTermination(const Gp& _scratch);
+		// Pops the loop state: LF from the saved SR, LA and LC from the outer entry. _t: a GP temporary.
+		void loopEnd(const Gp& _t);
+		// The pushes and register changes that start a loop whose last address is _lastAddress.
+		void doLoopEnter(DspValue& _count, TWord _lastAddress);
+		// The loop, or PC = _lastAddress + 1 when the count is 0 (decided at run time for a register).
+		void doLoopSetup(DspValue& _count, TWord _lastAddress);
+		// The instruction after the REP, _count times (once for 0); LC keeps its value.
+		void repeatInstruction(DspValue& _count);
+		// REP #_count followed by the DIV word _op: every step inside one host loop.
+		struct DivRegs
+		{
+			Gp d; // the accumulator
+			Gp s; // the aligned divisor
+			Gp q; // scratch
+			Gp c; // the carry into the next step (0 or 1)
+		};
+		void divRepeated(TWord _op, TWord _count);
+		void divStep(const DivRegs& _r, bool _final);
+		void divOverflow(const DivRegs& _r);
 
 		// --- State of the instruction being emitted.
 		JitBlockBuilder& builder() const { return m_builder; }

@@ -225,45 +225,45 @@
 	X(BitBranch, Jsset_S, Built) \
 	/* jitOpsLoop.cpp: hardware loops and repeats */ \
 	X(Loop, Brkcc, Empty) \
-	X(Loop, Do_ea, Pending) \
-	X(Loop, Do_aa, Pending) \
-	X(Loop, Do_xxx, Pending) \
-	X(Loop, Do_S, Pending) \
+	X(Loop, Do_ea, Built) \
+	X(Loop, Do_aa, Built) \
+	X(Loop, Do_xxx, Built) \
+	X(Loop, Do_S, Built) \
 	X(Loop, Do_Forever, Empty) \
-	X(Loop, Dor_ea, Pending) \
+	X(Loop, Dor_ea, Built) \
 	X(Loop, Dor_aa, Empty) \
-	X(Loop, Dor_xxx, Pending) \
-	X(Loop, Dor_S, Pending) \
+	X(Loop, Dor_xxx, Built) \
+	X(Loop, Dor_S, Built) \
 	X(Loop, Dor_Forever, Empty) \
-	X(Loop, Enddo, Pending) \
+	X(Loop, Enddo, Built) \
 	X(Loop, Rep_ea, Empty) \
 	X(Loop, Rep_aa, Empty) \
-	X(Loop, Rep_xxx, Pending) \
-	X(Loop, Rep_S, Pending) \
+	X(Loop, Rep_xxx, Built) \
+	X(Loop, Rep_S, Built) \
 	/* jitOpsStack.cpp: returns from subroutines and interrupts */ \
 	X(Stack, Rti, Built) \
 	X(Stack, Rts, Built) \
 	/* jitOpsProgramControl.cpp: other program control */ \
-	X(ProgramControl, Debug, Pending) \
-	X(ProgramControl, Debugcc, Pending) \
-	X(ProgramControl, Ifcc, Pending) \
-	X(ProgramControl, Ifcc_U, Pending) \
+	X(ProgramControl, Debug, Built) \
+	X(ProgramControl, Debugcc, Built) \
+	X(ProgramControl, Ifcc, Built) \
+	X(ProgramControl, Ifcc_U, Built) \
 	X(ProgramControl, Illegal, Empty) \
-	X(ProgramControl, Lua_ea, Pending) \
-	X(ProgramControl, Lua_Rn, Pending) \
+	X(ProgramControl, Lua_ea, Built) \
+	X(ProgramControl, Lua_Rn, Built) \
 	X(ProgramControl, Nop, Empty) \
 	X(ProgramControl, Pflush, Empty) \
-	X(ProgramControl, Pflushun, Pending) \
-	X(ProgramControl, Pfree, Pending) \
-	X(ProgramControl, Plock, Pending) \
+	X(ProgramControl, Pflushun, Built) \
+	X(ProgramControl, Pfree, Built) \
+	X(ProgramControl, Plock, Built) \
 	X(ProgramControl, Plockr, Empty) \
 	X(ProgramControl, Punlock, Empty) \
 	X(ProgramControl, Punlockr, Empty) \
-	X(ProgramControl, Reset, Pending) \
-	X(ProgramControl, Stop, Pending) \
+	X(ProgramControl, Reset, Built) \
+	X(ProgramControl, Stop, Built) \
 	X(ProgramControl, Trap, Empty) \
 	X(ProgramControl, Trapcc, Empty) \
-	X(ProgramControl, Wait, Pending) \
+	X(ProgramControl, Wait, Built) \
 	/* no emitter: states of the interpreter's decode cache */ \
 	X(None, ResolveCache, None) \
 	X(None, Parallel, None)

@@ -4,6 +4,7 @@
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jitops/jitOps.h"
+#include "../logCapture.h"
 #include "jitCallChecker.h"
 
 #include <algorithm>
@@ -594,6 +595,187 @@ namespace dsp56k::test
 		return true;
 	}
 
+	namespace
+	{
+		StreamInstruction word(TWord _address, Instruction _id, TWord _op, TWord _ext = 0)
+		{
+			const uint32_t words = std::max(1u, Opcodes::getInstructionLength(_id, InvalidInstruction, _op));
+			return {_address, _op, _ext, words, _id, InvalidInstruction};
+		}
+	} // namespace
+
+	TWord JitHarness::generateLoop(std::mt19937_64& _rng, Stream& _s)
+	{
+		TWord address = _s.start;
+		_s.maxSteps = 4096;
+		const auto push = [&](const StreamInstruction& _in)
+		{
+			_s.instructions.push_back(_in);
+			address += _in.words;
+		};
+		const auto drawn = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
+		// Straight-line code that leaves the loop machinery alone: the plain draw of a vector's
+		// words keeps the stack, the loop registers, M and the SR modes unwritten and P unwritten.
+		const auto body = [&](uint32_t _n)
+		{
+			for (uint32_t i = 0; i < _n; ++i)
+			{
+				const size_t before = _s.instructions.size();
+				address = drawPlain(_rng, 1, address, 2, _s.instructions, true);
+				if (_s.instructions.size() == before)
+					push(word(address, Nop, 0));
+				else
+				{
+					const auto& in = _s.instructions.back();
+					++m_drawn[in.first];
+					if (in.second != InvalidInstruction)
+						++m_drawn[in.second];
+				}
+			}
+		};
+		// MOVE #_value,R_k: a count register.
+		const auto setR = [&](uint32_t _k, TWord _value)
+		{
+			TWord op = g_opcodes[Move_xx].mask1;
+			setField(Move_xx, op, Field_ddddd, 16 + _k);
+			setField(Move_xx, op, Field_iiiiiiii, _value);
+			push(word(address, Move_xx, op));
+			m_overwritten |= 1ull << (DspR0 + _k);
+		};
+		const auto poke = [&](EMemArea _area, TWord _a, TWord _value)
+		{
+			for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
+				d->memory().set(_area, _a, _value);
+		};
+
+		// A DO or DOR of count _count whose body _body emits; LA is the body's last word.
+		const auto doLoop = [&](Instruction _form, TWord _count, const std::function<void()>& _body)
+		{
+			uint32_t k = static_cast<uint32_t>(_rng() % 8);
+			const bool y = _rng() & 1;
+			// An address register the stream has not moved points into the windows.
+			if (_form == Do_ea || _form == Dor_ea)
+			{
+				for (int tries = 0; tries < 8 && (m_overwritten & (1ull << (DspR0 + k))); ++tries)
+					k = static_cast<uint32_t>(_rng() % 8);
+				if (m_overwritten & (1ull << (DspR0 + k)))
+					_form = Do_xxx;
+			}
+			if (_form == Do_S || _form == Dor_S)
+				setR(k, _count);
+			TWord op = g_opcodes[_form].mask1;
+			switch (_form)
+			{
+			case Do_xxx:
+			case Dor_xxx:
+				setField(_form, op, Field_iiiiiiii, _count);
+				setField(_form, op, Field_hhhh, _count >> 8);
+				break;
+			case Do_S:
+			case Dor_S:
+				setField(_form, op, Field_DDDDDD, 16 + k);
+				break;
+			case Do_aa:
+			{
+				const TWord aa = static_cast<TWord>(_rng() % 64);
+				setField(_form, op, Field_aaaaaa, aa);
+				setField(_form, op, Field_S, y);
+				poke(y ? MemArea_Y : MemArea_X, aa, _count);
+				break;
+			}
+			default: // the ea forms: (Rk) or a post-update of Rk
+			{
+				const TWord mmm = static_cast<TWord>(_rng() % 5);
+				setField(_form, op, Field_MMM, mmm);
+				setField(_form, op, Field_RRR, k);
+				setField(_form, op, Field_S, y);
+				poke(y ? MemArea_Y : MemArea_X, m_rig->dspI.reg.r[k], _count);
+				if (mmm != 4)
+					m_overwritten |= 1ull << (DspR0 + k);
+				break;
+			}
+			}
+			const size_t at = _s.instructions.size();
+			const TWord doAddress = address;
+			push(word(address, _form, op));
+			++m_drawn[_form];
+			_body();
+			const TWord la = address - 1;
+			const bool relative = _form == Dor_xxx || _form == Dor_S || _form == Dor_ea;
+			_s.instructions[at].ext = relative ? (la - doAddress) & WordMask : la;
+		};
+
+		std::vector<Instruction> forms;
+		for (const auto f : {Do_xxx, Dor_xxx, Do_S, Dor_S, Do_aa, Do_ea, Dor_ea})
+		{
+			if (drawn(f))
+				forms.push_back(f);
+		}
+		const auto anyForm = [&]() { return forms[_rng() % forms.size()]; };
+		const auto immediateForm = [&]() { return (_rng() & 1) ? Do_xxx : Dor_xxx; };
+
+		switch (_rng() % 5)
+		{
+		case 0:
+		case 1: // one loop, LC 0..5, a straight-line body
+			doLoop(anyForm(), static_cast<TWord>(_rng() % 6), [&]() { body(1 + static_cast<uint32_t>(_rng() % 5)); });
+			break;
+		case 2: // a loop inside a loop; the outer body goes on after the inner loop's end
+			doLoop(immediateForm(), 1 + static_cast<TWord>(_rng() % 3),
+				   [&]()
+				   {
+					   body(static_cast<uint32_t>(_rng() % 2));
+					   // The count from the word or from a register set just before.
+					   const Instruction inner[] = {Do_xxx, Dor_xxx, Do_S, Dor_S};
+					   doLoop(inner[_rng() % 4], static_cast<TWord>(_rng() % 4), [&]() { body(1 + static_cast<uint32_t>(_rng() % 3)); });
+					   body(1 + static_cast<uint32_t>(_rng() % 2));
+				   });
+			break;
+		case 3: // REP #n or REP Rk with n 0..6: counts 1-4 unrolled, longer ones an x86 loop
+		{
+			const TWord n = static_cast<TWord>(_rng() % 7);
+			if (drawn(Rep_S) && (_rng() & 1))
+			{
+				const uint32_t k = static_cast<uint32_t>(_rng() % 8);
+				setR(k, n);
+				TWord op = g_opcodes[Rep_S].mask1;
+				setField(Rep_S, op, Field_dddddd, 16 + k);
+				push(word(address, Rep_S, op));
+				++m_drawn[Rep_S];
+			}
+			else
+			{
+				TWord op = g_opcodes[Rep_xxx].mask1;
+				setField(Rep_xxx, op, Field_iiiiiiii, n);
+				push(word(address, Rep_xxx, op));
+				++m_drawn[Rep_xxx];
+			}
+			// A one-word instruction: the instruction set repeats no other.
+			const size_t before = _s.instructions.size();
+			address = drawPlain(_rng, 1, address, 1, _s.instructions, true);
+			if (_s.instructions.size() == before)
+				push(word(address, Nop, 0));
+			break;
+		}
+		default: // REP #n followed by DIV: the fused division, n 0..24
+		{
+			TWord op = g_opcodes[Rep_xxx].mask1;
+			setField(Rep_xxx, op, Field_iiiiiiii, static_cast<TWord>(_rng() % 25));
+			push(word(address, Rep_xxx, op));
+			++m_drawn[Rep_xxx];
+			TWord div = g_opcodes[Div].mask1;
+			setField(Div, div, Field_d, _rng() & 1);
+			setField(Div, div, Field_JJ, static_cast<TWord>(_rng() % 4));
+			push(word(address, Div, div));
+			break;
+		}
+		}
+
+		// A few instructions after the loop.
+		body(static_cast<uint32_t>(_rng() % 3));
+		return address;
+	}
+
 	Stream JitHarness::generate(std::mt19937_64& _rng)
 	{
 		Stream s;
@@ -639,12 +821,23 @@ namespace dsp56k::test
 		std::vector<std::pair<size_t, std::vector<StreamInstruction>>> calls;
 		const auto drawReturn = [&] { return m_returnIds.empty() ? Rts : m_returnIds[_rng() % m_returnIds.size()]; };
 
+		// Hardware loops come from their templates; ENDDO alone stays in the plain draw.
+		const bool loops = std::find(m_drawable.begin(), m_drawable.end(), Do_xxx) != m_drawable.end();
+		const bool onlyLoops = m_config.families.size() == 1 && m_config.families[0] == JitOpFamily::Loop;
+		if (loops && !s.interrupted && (onlyLoops || _rng() % 3 == 0))
+		{
+			s.end = generateLoop(_rng, s);
+			return s;
+		}
+
 		TWord address = s.start;
 		for (uint32_t i = 0; i < count && !m_drawable.empty(); ++i)
 		{
 			for (int tries = 0; tries < 64; ++tries)
 			{
 				auto id = m_drawable[_rng() % m_drawable.size()];
+				if (jitOpFamily(id) == JitOpFamily::Loop && id != Enddo)
+					continue;
 				auto ret = drawReturn();
 				// A return is drawn as the end of a subroutine that the stream calls.
 				if (g_opcodes[id].flags & OpcodeInfo::Return)
@@ -741,7 +934,7 @@ namespace dsp56k::test
 	bool JitHarness::run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace)
 	{
 		_dsp.reg.pc = _stream.start;
-		for (uint32_t steps = 0; steps < 16 * 16; ++steps)
+		for (uint32_t steps = 0; steps < _stream.maxSteps; ++steps)
 		{
 			if (_dsp.reg.pc == _stream.end)
 				return true;
@@ -847,9 +1040,16 @@ namespace dsp56k::test
 		std::vector<std::string> diffs;
 		std::string error;
 		{
+			// A block the translator refuses runs on the interpreter and would agree unseen.
+			CapturedLog log;
 			JitCallChecker::Installed checker;
 			if (!run(rig.dspJ, stream, error))
 				diffs.push_back("translator: " + error);
+			for (const auto& line : log.take())
+			{
+				if (line.find("code generation failed") != std::string::npos)
+					diffs.push_back("translator: " + line);
+			}
 		}
 		std::vector<DspRegs> trace;
 		if (!run(rig.dspI, stream, error, &trace))
@@ -865,6 +1065,15 @@ namespace dsp56k::test
 		{
 			if (row.maskSr)
 				srMask |= row.maskSr(stream, rig.initial, jitState, interpState);
+			if (row.dropInterpreterAccess)
+			{
+				for (auto* log : {&interpState.periphX, &interpState.periphY})
+				{
+					log->erase(std::remove_if(log->begin(), log->end(),
+											  [&](const ScriptedPeripherals::Access& _a) { return row.dropInterpreterAccess(stream, _a); }),
+							   log->end());
+				}
+			}
 		}
 
 		for (const auto& f : regFields())
@@ -925,7 +1134,7 @@ namespace dsp56k::test
 		return false;
 	}
 
-	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot&,
+	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot& _interp,
 								   const std::vector<std::string>& _diffs)
 	{
 		std::stringstream ss;
@@ -961,6 +1170,14 @@ namespace dsp56k::test
 		   << hex(r.sr, 6) << "\n";
 		for (int i = 0; i < 8; ++i)
 			ss << "  r" << i << " " << hex(r.r[i], 6) << " n" << i << " " << hex(r.n[i], 6) << " m" << i << " " << hex(r.m[i], 6) << "\n";
+		// Loops run an address many times: the interpreter's path tells which passes it made.
+		ss << "interpreter steps (pc sr lc sp):";
+		for (size_t i = 0; i < _interp.trace.size(); ++i)
+		{
+			const auto& t = _interp.trace[i];
+			ss << (i % 6 ? "  " : "\n  ") << hex(t.pc, 4) << " " << hex(t.sr, 6) << " " << hex(t.lc, 6) << " " << hex(t.sp, 2);
+		}
+		ss << "\n";
 		return ss.str();
 	}
 

@@ -96,6 +96,8 @@ namespace dsp56k::test
 		// An interrupt at interruptVector injected before the stream's first step.
 		bool interrupted = false;
 		TWord interruptVector = 0;
+		// Steps either side may take to reach the end (loops take many).
+		uint32_t maxSteps = 16 * 16;
 
 		bool contains(Instruction _id) const;
 	};
@@ -124,6 +126,9 @@ namespace dsp56k::test
 		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
 		// Ids the generator never draws (the directed tests cover them).
 		std::vector<Instruction> excluded = {};
+		// Peripheral accesses of the interpreter's side that the comparer drops for a stream for
+		// which this holds (those the interpreter makes outside the program's own instructions).
+		std::function<bool(const Stream& _stream, const ScriptedPeripherals::Access& _access)> dropInterpreterAccess = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
 
@@ -156,6 +161,9 @@ namespace dsp56k::test
 
 		void randomizeState(std::mt19937_64& _rng);
 		Stream generate(std::mt19937_64& _rng);
+		// The DO-loop templates: a loop of LC 0..5 over a straight-line body, nested loops, REP of
+		// one instruction, REP DIV. Fills _s from its start; returns the address after the stream.
+		TWord generateLoop(std::mt19937_64& _rng, Stream& _s);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
 		// One instruction of id _id at _address (a parallel partner drawn as needed); false when

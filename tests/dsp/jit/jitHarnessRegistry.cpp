@@ -449,6 +449,22 @@ namespace dsp56k::test
 				{},
 				{},
 			},
+			// --- ProgramControl
+			{
+				"the register dump of STOP and WAIT on the interpreter",
+				"the interpreter reports both as not implemented with a dump of the register file, which reads the interrupt-"
+				"priority and address-attribute registers from the X peripherals (with the id of NOP); the translator passes them "
+				"like NOP. Those reads of the interpreter are dropped from its log.",
+				{},
+				{},
+				{},
+				{},
+				[](const Stream& _stream, const ScriptedPeripherals::Access& _a)
+				{
+					// The dump reads with the id of NOP, which no instruction's own read carries.
+					return _a.kind == 'r' && _a.instructionId == Nop && (_stream.contains(Stop) || _stream.contains(Wait));
+				},
+			},
 		};
 		return rows;
 	}
