@@ -150,7 +150,10 @@ namespace dsp56k::test
 		if (hasStorage(_address))
 			return m_storage[_address - 0xffff90];
 		const uint32_t i = (_address - 0xffff80) & 127;
-		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ m_readCounts[i]++ ^ m_salt)) & 0xffffff;
+		// A read with NOP's id is the interpreter's register dump (STOP, WAIT), not the program's:
+		// it leaves the script where it is, so the program's later reads answer alike on both sides.
+		const uint32_t count = _instructionId == Nop ? m_readCounts[i] : m_readCounts[i]++;
+		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ count ^ m_salt)) & 0xffffff;
 		m_log.push_back({'r', _address, v, _instructionId});
 		return v;
 	}
