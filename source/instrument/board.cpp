@@ -1,6 +1,7 @@
 #include "instrument/board.h"
 
 #include "dsp/core/logging.h"
+#include "synth/device.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +37,8 @@ namespace kxLib
 
 	Board::~Board()
 	{
+		// Nothing runs the microcontroller any more: a DSP that waits for it must go on.
+		abandonUcWaits();
 		{
 			std::lock_guard lock(dspHaltMutex);
 			dspHalted = false;
@@ -67,35 +70,140 @@ namespace kxLib
 		if (esaiFrameIndex.load(std::memory_order_acquire) == 0)
 			return;
 
+		// A piece's input goes into the ring before its output is taken: in one piece, a long
+		// block (or one behind a long latency) would find no room for its input. A piece that
+		// times out silences the rest of the block, which would only wait as long again.
+		for (uint32_t done = 0; done < _frames; done += maxPieceFrames)
+		{
+			if (!processAudioPiece(done, std::min(maxPieceFrames, _frames - done), _latency))
+			{
+				for (auto& out : audioOutputs)
+					std::fill(out.begin() + done, out.begin() + _frames, 0);
+				return;
+			}
+		}
+	}
+
+	bool Board::processAudioPiece(const uint32_t _offset, const uint32_t _frames, const uint32_t _latency)
+	{
+		// Whatever the latency, a DSP that keeps up makes room for a piece's input: what is in
+		// flight (the latency's frames and the reserve) and the piece's frames, with as many again
+		// for latency being inserted, fit into the two rings, and the DSP moves them across.
+		static_assert(2ull * synthLib::Device::MaxExtraLatencySamples + DspUnit::reserveInputFrames + 4ull * maxPieceFrames <=
+						  2ull * dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity,
+					  "a piece must fit into the rings between the audio side and the DSP");
+
 		processingAudio = true;
 
 		auto& esai = dspUnit.peripheralsX.getEsai();
 
-		// Two frames per sample, and as many again at most for latency being inserted. A DSP
-		// that has stopped taking input leaves no room: the block's input is dropped rather than
-		// waited for.
-		const bool inputFits = esai.getAudioInputs().size() + 4ull * _frames <= dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity;
-		if (inputFits)
+		// A DSP that has stopped taking input leaves no room: the piece's input is dropped and
+		// the piece times out rather than waiting for ever on the ring.
+		if (!waitForInputRoom(inputFramesOf(_frames, esai.getInsertedLatency(), _latency), _frames))
 		{
-			const dsp56k::TWord* inputs[8] = {audioInputs[0].data(), audioInputs[1].data()};
-			esai.processAudioInput(inputs, _frames, _latency);
+			onAudioTimeout(_frames, true);
+			processingAudio = false;
+			return false;
 		}
+		const dsp56k::TWord* inputs[8] = {audioInputs[0].data() + _offset, audioInputs[1].data() + _offset};
+		esai.processAudioInput(inputs, _frames, _latency);
 
 		// Every output frame is there before the pops, which then never wait.
 		if (!waitForOutput(2ull * _frames, _frames))
 		{
-			onAudioTimeout(_frames, !inputFits);
-			for (auto& out : audioOutputs)
-				std::fill(out.begin(), out.begin() + _frames, 0);
+			onAudioTimeout(_frames, false);
 			processingAudio = false;
-			return;
+			return false;
 		}
 
-		dsp56k::TWord* outputs[12] = {audioOutputs[0].data(), audioOutputs[1].data(), audioOutputs[2].data(),
-									  audioOutputs[3].data(), audioOutputs[4].data(), audioOutputs[5].data()};
+		dsp56k::TWord* outputs[12] = {audioOutputs[0].data() + _offset, audioOutputs[1].data() + _offset, audioOutputs[2].data() + _offset,
+									  audioOutputs[3].data() + _offset, audioOutputs[4].data() + _offset, audioOutputs[5].data() + _offset};
 		esai.processAudioOutput(outputs, _frames);
 
 		processingAudio = false;
+		return true;
+	}
+
+	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
+	{
+		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
+		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+	}
+
+	uint64_t Board::inputFramesOf(const uint32_t _samples, const uint64_t _insertedLatency, const uint32_t _latency)
+	{
+		// Two frames per sample; a sample of latency being inserted brings two more, one being
+		// taken out takes its sample's two.
+		if (_insertedLatency < _latency)
+			return 2ull * _samples + 2ull * std::min<uint64_t>(_samples, _latency - _insertedLatency);
+		return 2ull * (_samples - std::min<uint64_t>(_samples, _insertedLatency - _latency));
+	}
+
+	bool Board::waitForInputRoom(const uint64_t _frames, const uint32_t _samples)
+	{
+		auto& esai = dspUnit.peripheralsX.getEsai();
+		auto& inRing = esai.getAudioInputs();
+		constexpr uint64_t capacity = dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity;
+		auto fits = [&] { return inRing.size() + _frames <= capacity; };
+		if (fits())
+			return true;
+
+		// The DSP takes an input frame for each output frame it gives, so the output ring's
+		// growth wakes this wait; the slices cover frames that are taken without one.
+		const auto deadline = std::chrono::steady_clock::now() + blockWaitLimit(_samples);
+		requestedOutputFrames = esai.getAudioOutputs().size() + (inRing.size() + _frames - capacity);
+		bool ready;
+		{
+			std::unique_lock lock(outputAvailableMutex);
+			while (!(ready = fits()) && std::chrono::steady_clock::now() < deadline)
+				outputAvailableCv.wait_for(lock, std::chrono::milliseconds(1));
+		}
+		requestedOutputFrames = 0;
+		return ready;
+	}
+
+	bool Board::isUcCaughtUp() const
+	{
+		if (!ucStarted.load() || ucWaitsAbandoned.load() || ucWaitsForDsp.load())
+			return true;
+		const uint32_t lag = esaiFrameIndex.load() - ucFrameIndex.load();
+		return lag <= maxUcLagAtBlockFrames;
+	}
+
+	void Board::waitForUc(const uint32_t _frames)
+	{
+		if (isUcCaughtUp())
+			return;
+
+		audioWaitsForUc = true;
+		bool caughtUp;
+		{
+			std::unique_lock lock(ucProgressMutex);
+			caughtUp = ucProgressCv.wait_for(lock, blockWaitLimit(_frames), [this] { return isUcCaughtUp(); });
+		}
+		audioWaitsForUc = false;
+
+		if (caughtUp)
+			return;
+		++ucWaitTimeouts;
+		uint64_t more = 0;
+		if (ucWaitTimeoutLog.allow(more))
+		{
+			LOG("The microcontroller lags " << (esaiFrameIndex.load() - ucFrameIndex.load())
+											<< " frames behind the DSP and did not catch up in time, " << ucWaitTimeouts
+											<< " blocks so far; MIDI may reach the firmware late" << LOG_REPEATS(more));
+		}
+	}
+
+	void Board::notifyUcProgress()
+	{
+		// Sequentially consistent, as are the stores before it and the audio side's flag and
+		// checks: either the audio side sees the progress or this sees it waiting.
+		if (!audioWaitsForUc.load() && !dspWaitsForUc.load())
+			return;
+		// Under the mutex: a waiter between its check and its sleep would miss the notification.
+		std::lock_guard lock(ucProgressMutex);
+		ucProgressCv.notify_all();
 	}
 
 	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
@@ -104,8 +212,7 @@ namespace kxLib
 		if (outRing.size() >= _frames)
 			return true;
 
-		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
-		const auto limit = std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+		const auto limit = blockWaitLimit(_samples);
 
 		requestedOutputFrames = _frames;
 		bool ready;
@@ -141,7 +248,12 @@ namespace kxLib
 		{
 			resumeDsp();
 			std::unique_lock lock(dspAdvancedMutex);
-			dspAdvancedCv.wait(lock, [&] { return esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex; });
+			dspAdvancedCv.wait(lock,
+							   [&]
+							   {
+								   return ucWaitsAbandoned.load(std::memory_order_acquire) ||
+										  esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex;
+							   });
 			f = esaiFrameIndex.load(std::memory_order_acquire);
 		}
 
@@ -159,10 +271,14 @@ namespace kxLib
 			resumeDsp();
 
 		lastEsaiFrameIndex = f;
+		ucFrameIndex.store(f);
+		notifyUcProgress();
 	}
 
 	void Board::processUcStep()
 	{
+		if (!ucStarted.load(std::memory_order_relaxed))
+			ucStarted.store(true);
 		const bool dspRunsAudio = esaiFrameIndex.load(std::memory_order_acquire) != 0;
 		if (remainingUcCycles <= 0 && dspRunsAudio)
 			syncUcToDsp();
@@ -195,7 +311,13 @@ namespace kxLib
 	{
 		const uint32_t frames = esaiFrameIndex.fetch_add(1, std::memory_order_acq_rel) + 1;
 		if (frames % dspAdvancedNotifyFrames == 0)
+		{
+			// Under the mutex: a notification lost between the microcontroller's check and its
+			// sleep would be made good by the next one only if more frames came, and none come
+			// while the DSP below or the audio side (waitForUc) waits for that microcontroller.
+			std::lock_guard lock(dspAdvancedMutex);
 			dspAdvancedCv.notify_one();
+		}
 
 		const uint64_t requested = requestedOutputFrames.load(std::memory_order_acquire);
 		if (requested && dspUnit.peripheralsX.getEsai().getAudioOutputs().size() >= requested)
@@ -204,6 +326,18 @@ namespace kxLib
 			// notification lost there would leave the audio side asleep while the DSP is held.
 			std::lock_guard lock(outputAvailableMutex);
 			outputAvailableCv.notify_one();
+		}
+
+		// The microcontroller's refills hold the DSP only while its thread runs: one that gets no
+		// processor for a while must not let the DSP run on without it.
+		if (!isUcCaughtUp())
+		{
+			dspWaitsForUc = true;
+			{
+				std::unique_lock lock(ucProgressMutex);
+				ucProgressCv.wait(lock, [this] { return isUcCaughtUp(); });
+			}
+			dspWaitsForUc = false;
 		}
 
 		std::unique_lock lock(dspHaltMutex);
@@ -233,9 +367,27 @@ namespace kxLib
 	{
 		const bool wasHalted = dspHalted.load(std::memory_order_acquire);
 		resumeDsp();
+		// The audio side must not wait for a microcontroller that waits for the DSP, which runs
+		// only as the audio side feeds it.
+		ucWaitsForDsp.store(true);
+		notifyUcProgress();
 
-		while (_condition())
+		// A DSP program may keep what it is waited for masked for good; that is the firmware's
+		// business, but it says why the instrument has gone quiet.
+		const auto start = std::chrono::steady_clock::now();
+		bool reported = false;
+
+		while (!ucWaitsAbandoned.load(std::memory_order_acquire) && _condition())
 		{
+			if (!reported && std::chrono::steady_clock::now() - start > longUcWait)
+			{
+				reported = true;
+				uint64_t more = 0;
+				if (longUcWaitLog.allow(more))
+					LOG("The DSP has not taken what the microcontroller gave it for "
+						<< std::chrono::duration_cast<std::chrono::seconds>(longUcWait).count()
+						<< " s: its program does not serve the host port or keeps the interrupt masked" << LOG_REPEATS(more));
+			}
 			if (processingAudio.load(std::memory_order_acquire))
 			{
 				std::this_thread::yield();
@@ -247,12 +399,25 @@ namespace kxLib
 			std::unique_lock lock(dspAdvancedMutex);
 			dspAdvancedCv.wait_for(lock, std::chrono::milliseconds(1));
 		}
+		ucWaitsForDsp.store(false, std::memory_order_release);
 
 		if (wasHalted && !dspHalted.load(std::memory_order_acquire))
 		{
 			std::lock_guard lock(dspHaltMutex);
 			dspHalted = true;
 		}
+	}
+
+	void Board::abandonUcWaits()
+	{
+		ucWaitsAbandoned = true;
+		// Under the mutex: a waiter between its check and its sleep would miss the notification.
+		{
+			std::lock_guard lock(dspAdvancedMutex);
+		}
+		dspAdvancedCv.notify_all();
+		notifyUcProgress();
+		resumeDsp();
 	}
 
 	void Board::setBootMode(const BootMode _mode)

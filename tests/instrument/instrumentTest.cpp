@@ -1,13 +1,17 @@
 // The instrument facade: audio conversions, the MIDI byte buffers, and a whole instrument booted
 // by the small two-chip firmware, run, and stopped through the destructor's handshake.
 
+#include "instrument/dspUnit.h"
 #include "instrument/instrument.h"
+#include "synth/device.h"
 #include "twoChipImage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -149,6 +153,86 @@ TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
 
 	// The destructor's handshake ends the microcontroller thread and the DSP thread.
 	instrument.reset();
+}
+
+// The firmware gives the DSP what its program, its interrupt mask raised for good, never takes:
+// a host command (F4), or more host words than the port holds (F5). The microcontroller thread
+// waits for it. Removing the instrument (a host closing the plug-in) must still finish.
+class StuckInstrument : public testing::TestWithParam<uint8_t>
+{
+};
+
+TEST_P(StuckInstrument, StopsWhileTheDspNeverTakesWhatTheFirmwareGivesIt)
+{
+	const uint8_t trigger = GetParam();
+	kxTest::Watchdog watchdog(60s);
+	kxTest::TempFile imageFile("maskedInstrument.bin", kxTest::twoChipImage(MASKED_HOST_PROGRAM));
+	auto instrument = std::make_unique<Instrument>(0, imageFile.path());
+	ASSERT_TRUE(instrument->isValid());
+	auto until = [&](const std::function<bool(const std::vector<uint8_t>&)>& _done, std::chrono::milliseconds _limit)
+	{
+		std::vector<uint8_t> all, chunk;
+		const auto end = std::chrono::steady_clock::now() + _limit;
+		while (!_done(all) && std::chrono::steady_clock::now() < end)
+		{
+			instrument->processNoAudio(8, 0);
+			instrument->readMidiOut(chunk);
+			all.insert(all.end(), chunk.begin(), chunk.end());
+		}
+		return all;
+	};
+	auto contains = [](uint8_t _byte) { return [_byte](const std::vector<uint8_t>& _b) { return std::count(_b.begin(), _b.end(), _byte) != 0; }; };
+
+	until([&](const std::vector<uint8_t>&) { return instrument->isBootCompleted(); }, 30s);
+	ASSERT_TRUE(instrument->isBootCompleted());
+	// The firmware echoes the trigger, then is held; nothing is echoed after it.
+	instrument->sendMidi({trigger});
+	ASSERT_TRUE(contains(trigger)(until(contains(trigger), 10s)));
+	instrument->sendMidi({0x55});
+	EXPECT_FALSE(contains(0x55)(until(contains(0x55), 300ms))) << "the firmware was not held";
+
+	const auto start = std::chrono::steady_clock::now();
+	instrument.reset();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostPort, StuckInstrument, testing::Values(uint8_t{0xF4}, uint8_t{0xF5}),
+						 [](const auto& _info) { return _info.param == 0xF4 ? std::string("Command") : std::string("Words"); });
+
+// A block far longer than the rings between the audio side and the DSP hold, behind the longest
+// latency a device asks for: every sample comes through once, in order, delayed by the latency and
+// the reserve (the watchdog ends the run should the block wait for ever).
+TEST_F(BootedInstrument, LongBlocksBehindTheLongestLatencyComeThroughWhole)
+{
+	constexpr uint32_t n = 20000;
+	constexpr uint32_t latency = synthLib::Device::MaxExtraLatencySamples;
+	constexpr uint32_t delay = latency + kxLib::DspUnit::reserveInputFrames / 2;
+	std::vector<float> in[2], out[6];
+	for (auto& c : in)
+		c.assign(n, 0.0f);
+	for (auto& c : out)
+		c.assign(n, 0.0f);
+	const float* ins[2] = {in[0].data(), in[1].data()};
+	float* outs[6] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data(), out[5].data()};
+
+	// Silence until the DSP program runs its audio interface: from then on the delay is fixed.
+	in[0][0] = 0.25f;
+	for (int b = 0; b < 2000 && std::find(out[0].begin(), out[0].begin() + 64, 0.25f) == out[0].begin() + 64; ++b)
+		instrument->process(ins, outs, 64, 0);
+	in[0][0] = 0.0f;
+	instrument->process(ins, outs, 64, 0);
+
+	// Sample k of the ramp is k / 2^17: exact in 24 bits.
+	auto ramp = [](const uint32_t _k) { return static_cast<float>(_k) / 131072.0f; };
+	for (uint32_t b = 0; b < 3; ++b)
+	{
+		for (uint32_t j = 0; j < n; ++j)
+			in[0][j] = ramp(b * n + j);
+		instrument->process(ins, outs, n, latency);
+	}
+	// The last block lies wholly behind the latency's build-up.
+	for (uint32_t j = 0; j < n; ++j)
+		ASSERT_EQ(out[0][j], ramp(2 * n + j - delay)) << j;
 }
 
 TEST(Instrument, PanelChangesRaiseTheDirtyFlags)

@@ -105,14 +105,29 @@ TEST_F(StateFixture, RequestsAreAnsweredOnceTheFirmwareDumpPassed)
 	EXPECT_EQ(instrument.sent.size(), 1u);
 }
 
-TEST_F(StateFixture, AnswersKeepTheStoredChecksum)
+// The firmware's answer would carry the sum of its current bytes; so does the store's, after
+// parameter changes have changed the stored dump.
+TEST_F(StateFixture, AnswersCarryTheChecksumOfWhatTheyHold)
 {
 	Bytes global = makeDump(DumpType::Global);
-	global[205] = 0x01; // stale
+	global[5 + State::globalInstrumentSelect] = 0;
+	global[5 + State::globalMultiMode] = 0;
+	State::updateChecksum(global.data(), global.size());
+	Bytes single = makeDump(DumpType::Single, 0x30, 0);
 	EXPECT_TRUE(host(global));
+	EXPECT_TRUE(host(single));
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, 0x2A, 0x01, 0xF7}));
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x01, 0x00, 0x7E, 0xF7}));
+	global[5 + 0x2A] = 0x01;
+	single[7 + 128] = 0x7E;
+	State::updateChecksum(global.data(), global.size());
+	State::updateChecksum(single.data(), single.size());
+
 	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x04, 0xF7}));
-	ASSERT_EQ(responses.size(), 1u);
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x00, 0xF7}));
+	ASSERT_EQ(responses.size(), 2u);
 	EXPECT_EQ(responses[0], global);
+	EXPECT_EQ(responses[1], single);
 }
 
 TEST_F(StateFixture, DumpAddressing)
@@ -149,13 +164,26 @@ TEST_F(StateFixture, SingleParameterChangeOutsideMultiMode)
 	ASSERT_EQ(instrument.sent.size(), 1u);
 	EXPECT_EQ(instrument.sent[0], change);
 
-	// Page 3, index 10: address 401 lies beyond the 392 bytes.
+	// Page 3, index 10: address 401 lies beyond the 392 bytes; index 0 (address 391) is the F7.
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x03, 0x0A, 55, 0xF7}));
+	// Addresses 390 and 391 are the checksum and the closing F7, no parameters.
+	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x02, 0x7F, 55, 0xF7}));
+	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x03, 0x00, 55, 0xF7}));
+	EXPECT_EQ(state->getSingleDump(0x30, 2)[391], 0);
 	// Part 4 has no instrument single; a message without its value byte addresses nothing.
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x04, 0x00, 0x0A, 55, 0xF7}));
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x00, 0x0A, 0xF7}));
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0xF7}));
 	EXPECT_EQ(instrument.sent.size(), 1u);
+
+	// Part 3 never received its dump: a change of its byte 7, also its presence mark, does not make
+	// it present, so it stays out of the state and a request for it goes to the firmware.
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x03, 0x00, 0x00, 0x01, 0xF7}));
+	Bytes none;
+	EXPECT_FALSE(state->getState(none));
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x03, 0xF7}));
+	EXPECT_TRUE(responses.empty());
+	EXPECT_EQ(instrument.sent.size(), 3u);
 
 	// The stored checksum is left as it was.
 	const Bytes dump = makeDump(DumpType::Single, 0x30, 1);
@@ -189,6 +217,78 @@ TEST_F(StateFixture, ParameterRequestIsAnsweredFromTheStore)
 	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x31, 0x01, 0x02, 0xF7}));
 	ASSERT_EQ(responses.size(), 1u);
 	EXPECT_EQ(responses[0], (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x31, 0x01, 0x02, 0x42, 0xF7}));
+}
+
+// What parameter messages address can never turn the saved state into something the device
+// refuses to restore: a slot no dump was stored in stays out of the state (and of the answers),
+// and the F7 of a stored dump is no parameter, neither to change nor to ask for.
+TEST_F(StateFixture, ParameterMessagesKeepTheStoredDumpsWhole)
+{
+	// The version parameter (index 0, value 1) into a part that never received a dump.
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x03, 0x00, 0x00, 0x01, 0xF7}));
+	Bytes out;
+	EXPECT_FALSE(state->getState(out));
+	host({0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x03, 0xF7});
+	EXPECT_TRUE(responses.empty());
+
+	const Bytes single = makeDump(DumpType::Single, 0x30, 1);
+	const Bytes global = makeDump(DumpType::Global, 0, 0, 0x00); // not in multi mode
+	ASSERT_TRUE(host(single));
+	ASSERT_TRUE(host(global));
+	instrument.sent.clear();
+
+	struct Case
+	{
+		Bytes message;
+		bool taken;
+	};
+	const Case cases[] = {
+		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x02, 0x7E, 0x05, 0xF7}, true},  // the single's last parameter, byte 389
+		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x03, 0x00, 0x05, 0xF7}, false}, // its F7
+		{{0xF0, 0x3E, 0x10, 0x00, 0x30, 0x01, 0x03, 0x00, 0xF7}, false},	   // a request of its F7
+		{{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x47, 0x05, 0xF7}, true},		   // the global's last parameter, byte 204
+		{{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x49, 0x05, 0xF7}, false},	   // its F7
+	};
+	for (const auto& c : cases)
+	{
+		responses.clear();
+		EXPECT_EQ(host(c.message), c.taken) << "byte 6 " << int{c.message[6]} << ", byte 7 " << int{c.message[7]};
+		EXPECT_TRUE(responses.empty());
+	}
+	EXPECT_EQ(state->getSingleDump(0x30, 1)[391], 0xF7);
+	EXPECT_EQ(state->getGlobalDump()[206], 0xF7);
+
+	out.clear();
+	ASSERT_TRUE(state->getState(out));
+	std::vector<Bytes> messages;
+	synthLib::MidiToSysex::splitMultipleSysex(messages, out);
+	ASSERT_EQ(messages.size(), 2u);
+	EXPECT_EQ(messages[0].size(), global.size());
+	EXPECT_EQ(messages[1].size(), single.size());
+}
+
+// A message with a status byte among its data is not the store's: neither a dump nor a
+// parameter value of it is kept, so no answer or saved state can carry one.
+TEST_F(StateFixture, MessagesWithStatusBytesInsideAreNotStored)
+{
+	const Bytes global = makeDump(DumpType::Global, 0, 0, 0x00);
+	ASSERT_TRUE(host(global));
+
+	Bytes dump = makeDump(DumpType::Single, 0x30, 1);
+	dump[100] = 0x90;
+	Bytes globalChange = global;
+	globalChange[20] = 0xB0;
+	const Bytes cases[] = {
+		dump, globalChange, {0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x10, 0x85, 0xF7}, // a global parameter set to 0x85
+	};
+	for (const auto& m : cases)
+		EXPECT_FALSE(host(m)) << "command " << int{m[4]};
+
+	EXPECT_NE(state->getSingleDump(0x30, 1)[0], 0xF0) << "the single is not stored";
+	EXPECT_TRUE(std::equal(global.begin(), global.end(), state->getGlobalDump()));
+	Bytes out;
+	ASSERT_TRUE(state->getState(out));
+	EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](uint8_t _b) { return _b >= 0x80 && _b != 0xF0 && _b != 0xF7; }));
 }
 
 TEST_F(StateFixture, MultiModeRoutesPartsToTheMultiPartSingles)
@@ -353,6 +453,9 @@ TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 	EXPECT_EQ(editBuffer[5], 0x20);
 	EXPECT_EQ(editBuffer[6], 0x00);
 	EXPECT_EQ(editBuffer[8], 0x05);
+	Bytes summed = editBuffer;
+	State::updateChecksum(summed.data(), summed.size());
+	EXPECT_EQ(editBuffer[390], summed[390]) << "the sum follows the new bank byte";
 	EXPECT_EQ(state->getSingleDump(0, 0)[5], 0x00);
 }
 
