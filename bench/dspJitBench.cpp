@@ -4,7 +4,8 @@
 //   control    programs/controlKernel.asm: per ESAI frame the two waits on the frame sync that
 //              the translator fast-forwards, 8 voices as subroutine calls, each nested DO loops
 //              of MACs with bit-test jumps.
-// Per kernel and engine: emulated DSP instructions per second (what ICTR advanced, which paces
+// Per kernel and engine, per CPU second of the measuring thread (the machine may be shared; the
+// wall-clock rate is printed beside): emulated DSP instructions per second (what ICTR advanced, which paces
 // the peripherals), executed instructions per second (the same minus what the translator's
 // fast-forward of the ESAI wait loops added to ICTR without running them), the real-time factor
 // against the instrument's 101.6 M instructions/s, and for the translator the blocks compiled,
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +81,13 @@ namespace
 		uint64_t m_skipped = 0;
 	};
 
+	double threadCpuSeconds()
+	{
+		timespec ts{};
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+		return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+	}
+
 	struct Kernel
 	{
 		const char* name;
@@ -89,7 +98,8 @@ namespace
 	{
 		bool ok = false;
 		std::string error;
-		double seconds = 0;
+		double seconds = 0; // CPU time of the measuring thread
+		double wallSeconds = 0;
 		uint64_t emulated = 0;
 		uint64_t executed = 0;
 		JitCompileStats compile;
@@ -137,10 +147,14 @@ namespace
 			}
 			const uint32_t start = dsp.reg.ictr;
 			const auto t0 = std::chrono::steady_clock::now();
+			const double cpu0 = threadCpuSeconds();
 			while (dsp.reg.ictr - start < ChunkInstructions)
 				dsp.exec();
 			if (_timed)
-				timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+			{
+				timed += threadCpuSeconds() - cpu0;
+				f.wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+			}
 			return static_cast<uint64_t>(dsp.reg.ictr - start);
 		};
 
@@ -179,8 +193,9 @@ namespace
 	{
 		const double emulated = static_cast<double>(_f.emulated) / _f.seconds;
 		const double executed = static_cast<double>(_f.executed) / _f.seconds;
-		std::printf("  %-12s %9.1f M emulated/s  %9.1f M executed/s  real-time factor %6.2f (executed %6.2f)\n", _engine, emulated / 1e6,
-					executed / 1e6, emulated / InstrumentInstructionsPerSecond, executed / InstrumentInstructionsPerSecond);
+		std::printf("  %-12s %8.1f M emulated/s %8.1f M executed/s  real-time factor %6.2f (executed %6.2f)  [wall: %.1f M emulated/s]\n",
+					_engine, emulated / 1e6, executed / 1e6, emulated / InstrumentInstructionsPerSecond,
+					executed / InstrumentInstructionsPerSecond, static_cast<double>(_f.emulated) / _f.wallSeconds / 1e6);
 	}
 } // namespace
 
