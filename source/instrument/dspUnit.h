@@ -13,9 +13,9 @@
 
 #include "dsp/core/dsp.h"
 #include "dsp/core/jitInterface.h"
-#include "dsp/jit/jitOptions.h"
 #include "dsp/core/memory.h"
 #include "dsp/core/peripherals.h"
+#include "dsp/jit/jitOptions.h"
 #include "dsp/peripherals/peripherals56362.h"
 
 #include <array>
