@@ -179,6 +179,9 @@ namespace dsp56k
 
 		ExecHook getExecHook() const { return execHook.load(std::memory_order_acquire); }
 		void setExecHook(ExecHook _hook) { execHook.store(_hook, std::memory_order_release); }
+		// The hook's storage, for translated code that stores a hook as one 64-bit word (the DSP
+		// thread; a plain x86 store has the release order setExecHook asks for).
+		void* execHookField() { return &execHook; }
 
 		// The fast-to-long switch that a subroutine jump performs in processing mode 2 (after it
 		// has pushed PC and SR and jumped): S0, S1, LF, SA cleared, mode 3, exec hook execIdle.
@@ -406,6 +409,7 @@ namespace dsp56k
 		std::unique_ptr<IJit> m_jit;
 
 		std::atomic<ExecHook> execHook{&DSP::execPeripheralsIfDue};
+		static_assert(sizeof(std::atomic<ExecHook>) == sizeof(void*) && std::atomic<ExecHook>::is_always_lock_free);
 
 		std::mutex m_interruptMutex;
 		std::array<PendingInterrupt, PendingInterruptRingSize> m_pendingInterrupts;

@@ -648,6 +648,8 @@ namespace dsp56k
 		case Movep_SYqq:
 			if (getFieldValue(_i, Field_W, _word))
 				u.rf(Field_dddddd);
+			else
+				u.wf(Field_dddddd);
 			break;
 		case Rep_S:
 			u.rf(Field_dddddd);

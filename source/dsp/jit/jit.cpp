@@ -2,7 +2,10 @@
 
 #include "dsp/core/dsp.h"
 #include "dsp/interpreter/interpreterJit.h"
+#include "dsp/core/logging.h"
 #include "dsp/jit/jitBlockChain.h"
+#include "dsp/jit/jitProfiler.h"
+#include "dsp/jit/jitProfilingApi.h"
 
 namespace dsp56k
 {
@@ -10,10 +13,24 @@ namespace dsp56k
 	{
 		m_contextPool.reserve(16);
 		m_blockInfoPool.reserve(65536);
+		if (JitProfilingApi::isProfilingActive())
+		{
+			// Without its folder the profiler is left out; the DSP runs as without a profiler.
+			try
+			{
+				m_profiler = std::make_unique<JitProfiler>(_dsp);
+			}
+			catch (const std::exception& _e)
+			{
+				LOG("JIT profiler left out: " << _e.what());
+			}
+		}
 	}
 
 	Jit::~Jit()
 	{
+		// Every queued source is written while the DSP and its memory still exist.
+		m_profiler.reset();
 		// The chains release their code and return their records first.
 		m_chains.clear();
 		m_currentChain = nullptr;

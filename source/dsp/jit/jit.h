@@ -29,6 +29,7 @@ namespace dsp56k
 {
 	class JitBlockChain;
 	class JitInstructionSet;
+	class JitProfiler;
 	struct JitCompileContext;
 
 	// What compiling has cost since the JIT was built (or its statistics were cleared): blocks
@@ -83,8 +84,9 @@ namespace dsp56k
 		JitBlockInfo::VolatileAddresses& getVolatileP() { return m_volatileP; }
 		const JitBlockInfo::Loops& getLoops() const { return m_loops; }
 		const JitBlockInfo::LoopEnds& getLoopEnds() const { return m_loopEnds; }
-		// No external profiler is supported yet.
-		bool hasProfiler() const { return false; }
+		// The profiler exists while an external profiler was attached when the Jit was made.
+		bool hasProfiler() const { return m_profiler != nullptr; }
+		JitProfiler* getProfiler() const { return m_profiler.get(); }
 
 		// Receives the text of every block compiled from now on (null: none). For diagnostics: the
 		// differential harness shows the code of a stream that failed.
@@ -125,5 +127,6 @@ namespace dsp56k
 		uint32_t m_compileDepth = 0;
 		JitCompileStats m_compileStats;
 		asmjit::Logger* m_codeLogger = nullptr;
+		std::unique_ptr<JitProfiler> m_profiler;
 	};
 } // namespace dsp56k

@@ -94,6 +94,10 @@ namespace dsp56k
 			const auto finish = b.newLabel();
 			b.test(sr.get().r32(), asmjit::imm(SR_LF));
 			b.jz(done);
+			// Only the loop whose last address this is: after an ENDDO (or a jump out of an inner
+			// loop) LF belongs to an outer loop, whose LC must not count here.
+			b.cmp(la.get().r32(), asmjit::imm(_block.pc + _block.words - 1));
+			b.jnz(done);
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jle(finish);
 			b.dec(lc.get().r32());

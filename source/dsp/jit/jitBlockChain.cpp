@@ -1,4 +1,5 @@
 #include "dsp/jit/jitBlockChain.h"
+#include "dsp/jit/jitProfiler.h"
 
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jit.h"
@@ -258,6 +259,8 @@ namespace dsp56k
 		m_jit.compileStats().codeBytes += block->codeBytes;
 		m_jit.releaseCompileContext(ctx);
 		occupy(block);
+		if (auto* profiler = m_jit.getProfiler())
+			profiler->addBlock(*block);
 		return block;
 	}
 

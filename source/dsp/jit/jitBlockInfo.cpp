@@ -9,9 +9,24 @@ namespace dsp56k
 {
 	namespace
 	{
-		bool isDoOrDor(Instruction _i)
+		// The DO and DOR forms that start a loop in translated code. DO FOREVER, DOR FOREVER and
+		// DOR aa have no code: a loop end registered for them would make a later block end a loop
+		// that never started (and decrement an outer loop's LC).
+		bool startsLoop(Instruction _i)
 		{
-			return _i >= Do_ea && _i <= Dor_Forever;
+			switch (_i)
+			{
+			case Do_ea:
+			case Do_aa:
+			case Do_xxx:
+			case Do_S:
+			case Dor_ea:
+			case Dor_xxx:
+			case Dor_S:
+				return true;
+			default:
+				return false;
+			}
 		}
 
 		bool isDor(Instruction _i)
@@ -141,10 +156,12 @@ namespace dsp56k
 			scanWords += length;
 			++scanCount;
 
-			if (isDoOrDor(primary))
+			if (startsLoop(primary))
 			{
+				// LA + 1 as the emitter computes LA: DOR's displacement is a signed 24-bit value.
+				const TWord la = isDor(primary) ? static_cast<TWord>(static_cast<int32_t>(a) + signextend24(next)) : next;
 				loopStart = static_cast<int32_t>(a);
-				loopEnd = static_cast<int32_t>(isDor(primary) ? (a + next + 1) & WordMask : next + 1);
+				loopEnd = static_cast<int32_t>((la & WordMask) + 1);
 			}
 
 			if (!rep)

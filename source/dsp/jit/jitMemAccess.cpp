@@ -205,6 +205,30 @@ namespace dsp56k
 		return x86::dword_ptr(_base.get(), ra, 2);
 	}
 
+	void JitMemAccess::reserveOperandReg(EMemArea _area, JitDspTempSlot& _base, JitDspTempSlot& _pBase)
+	{
+		const auto& memory = m_builder.dsp().memory();
+		auto& cache = m_builder.cache();
+		if (_area == MemArea_P)
+		{
+			if (!_pBase.isAcquired() && !cache.isReachable(memory.p()))
+				_base.acquire();
+			return;
+		}
+		if (memory.hasMemoryBuffer())
+		{
+			if (!cache.isReachable(memory.getMemAreaPtr(_area)))
+				_base.acquire();
+			return;
+		}
+		if (!_pBase.isAcquired())
+		{
+			_pBase.acquire();
+			loadHostAddress(_pBase.get(), memory.p());
+		}
+		_base.acquire();
+	}
+
 	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy)
 	{
 		const TWord size = m_builder.dsp().memory().areaSize(_area);
@@ -264,10 +288,11 @@ namespace dsp56k
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
-		const auto ra = readAddress(_area, _address, copy, skip);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
 		JitDspTempSlot base(m_builder);
+		reserveOperandReg(_area, base, _pBase);
+		const auto ra = readAddress(_area, _address, copy, skip);
 		b.mov(_dst.get().r32(), operandReg(_area, ra, base, _pBase));
 		b.bind(skip);
 	}
@@ -319,20 +344,17 @@ namespace dsp56k
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
-		const auto ra = readAddress(MemArea_X, _address, copy, skip);
 		if (!_dstX.hasRegister())
 			_dstX.temp(Origin::Temp24);
 		if (!_dstY.hasRegister())
 			_dstY.temp(Origin::Temp24);
 		JitDspTempSlot pBase(m_builder);
-		{
-			JitDspTempSlot base(m_builder);
-			b.mov(_dstX.get().r32(), operandReg(MemArea_X, ra, base, pBase));
-		}
-		{
-			JitDspTempSlot base(m_builder);
-			b.mov(_dstY.get().r32(), operandReg(MemArea_Y, ra, base, pBase));
-		}
+		JitDspTempSlot baseX(m_builder), baseY(m_builder);
+		reserveOperandReg(MemArea_X, baseX, pBase);
+		reserveOperandReg(MemArea_Y, baseY, pBase);
+		const auto ra = readAddress(MemArea_X, _address, copy, skip);
+		b.mov(_dstX.get().r32(), operandReg(MemArea_X, ra, baseX, pBase));
+		b.mov(_dstY.get().r32(), operandReg(MemArea_Y, ra, baseY, pBase));
 		b.bind(skip);
 	}
 
@@ -415,12 +437,13 @@ namespace dsp56k
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		const auto ra = _address.get().r64();
+		JitDspTempSlot base(m_builder);
+		reserveOperandReg(_area, base, _pBase);
+		if (!_value.isConstant())
+			_value.get();
 		b.cmp(ra.r32(), asmjit::imm(size));
 		b.jge(skip);
-		{
-			JitDspTempSlot base(m_builder);
-			storeWord(operandReg(_area, ra, base, _pBase), _value);
-		}
+		storeWord(operandReg(_area, ra, base, _pBase), _value);
 		b.bind(skip);
 	}
 
@@ -470,17 +493,14 @@ namespace dsp56k
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		const auto ra = _address.get().r64();
+		JitDspTempSlot pBase(m_builder);
+		JitDspTempSlot baseX(m_builder), baseY(m_builder);
+		reserveOperandReg(MemArea_X, baseX, pBase);
+		reserveOperandReg(MemArea_Y, baseY, pBase);
 		b.cmp(ra.r32(), asmjit::imm(size));
 		b.jge(skip);
-		JitDspTempSlot pBase(m_builder);
-		{
-			JitDspTempSlot base(m_builder);
-			storeWord(operandReg(MemArea_X, ra, base, pBase), _valueX);
-		}
-		{
-			JitDspTempSlot base(m_builder);
-			storeWord(operandReg(MemArea_Y, ra, base, pBase), _valueY);
-		}
+		storeWord(operandReg(MemArea_X, ra, baseX, pBase), _valueX);
+		storeWord(operandReg(MemArea_Y, ra, baseY, pBase), _valueY);
 		b.bind(skip);
 	}
 

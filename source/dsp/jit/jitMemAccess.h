@@ -98,6 +98,9 @@ namespace dsp56k
 		// The operand of the word at the address in _ra (a 64-bit register with the address in its
 		// low 32 bits, the upper half zero).
 		asmjit::x86::Mem operandReg(EMemArea _area, const asmjit::x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
+		// Takes now the temporary slots operandReg will take, so that code emitted after a
+		// conditional jump changes no register assignment the other path would not see.
+		void reserveOperandReg(EMemArea _area, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
 		// _address reduced to the area for a read: in place when it is a temporary, else in a copy.
 		asmjit::x86::Gp readAddress(EMemArea _area, DspValue& _address, DspValue& _copy);
 		// The same, with the jump to _skip for an area whose size is not a power of two.

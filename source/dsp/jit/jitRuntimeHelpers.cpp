@@ -23,4 +23,37 @@ namespace dsp56k
 		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
 		_dsp->getPeriph(_index)->write(_address, _value);
 	}
+
+	void JitRuntimeHelpers::debug(DSP* _dsp, uint32_t _op)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+		DSP::op_Debug(*_dsp, _op);
+	}
+
+	void JitRuntimeHelpers::reset(DSP* _dsp, uint32_t)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+		_dsp->resetPeripherals();
+	}
+
+	void JitRuntimeHelpers::pflushun(DSP*, uint32_t)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+	}
+
+	void JitRuntimeHelpers::pfree(DSP* _dsp, uint32_t)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+		_dsp->getInstructionCache().unlockAll();
+	}
+
+	uint32_t JitRuntimeHelpers::plock(DSP* _dsp, uint32_t _address)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+		auto& cache = _dsp->getInstructionCache();
+		const uint32_t sector = cache.lookup(_address);
+		if (sector != InstructionCache::NoSector)
+			cache.getLockFlags()[sector] = 1;
+		return sector;
+	}
 } // namespace dsp56k

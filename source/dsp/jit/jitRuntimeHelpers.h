@@ -21,6 +21,18 @@ namespace dsp56k
 		// The X (0) or Y (1) peripherals' read, with the reading instruction's id.
 		static TWord DSP56K_JIT_ABI readPeriph(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _instructionId);
 		static void DSP56K_JIT_ABI writePeriph(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _value);
+
+		// Program control carried out by the emulator. The argument is the opcode where nothing
+		// else is said; the functions that do not need it ignore it.
+		static void DSP56K_JIT_ABI debug(DSP* _dsp, uint32_t _op);
+		// The hardware reset of the peripherals: X, then Y unless they are one object.
+		static void DSP56K_JIT_ABI reset(DSP* _dsp, uint32_t _op);
+		static void DSP56K_JIT_ABI pflushun(DSP* _dsp, uint32_t _op);
+		// Clears the eight sector locks of the instruction cache.
+		static void DSP56K_JIT_ABI pfree(DSP* _dsp, uint32_t _op);
+		// Locks the cache sector holding _address (refilled on a miss); returns the sector, 8 when
+		// every sector is locked already and nothing changed.
+		static uint32_t DSP56K_JIT_ABI plock(DSP* _dsp, uint32_t _address);
 	};
 } // namespace dsp56k
 

@@ -13,6 +13,7 @@
 //
 // Compiling (DSP) thread only. Failures of the building blocks throw JitCompileError.
 
+#include "dsp/core/memArea.h"
 #include "dsp/core/opcodes.h"
 #include "dsp/jit/jitBlockBuilder.h"
 #include "dsp/jit/jitDspValue.h"
@@ -22,11 +23,17 @@
 #include <asmjit/x86.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace dsp56k
 {
 	class JitDspRegs;
+
+	// Code generators handed to the conditional constructs: a condition takes the label to jump to
+	// when it does not hold (and falls through when it holds); a part emits code.
+	using JitConditionGenerator = std::function<void(const asmjit::Label&)>;
+	using JitCodeGenerator = std::function<void()>;
 
 	class JitOpEmitter
 	{
@@ -84,6 +91,43 @@ namespace dsp56k
 		void readsWholeSr();
 		void writesWholeSr();
 
+		// A pending V about to be replaced or dropped still reaches the sticky L: L |= V of the
+		// pending value. Every path that drops a pending V without computing it calls this.
+		void settlePendingV();
+
+		// --- Arithmetic (jitOpsAlu.cpp), shared with the multiplies.
+		// The JJJ source in the accumulator layout: 0 and 1 the other accumulator (_other), 2/3
+		// X/Y, 4/5 X0/Y0, 6/7 X1/Y1. getAluSource binds the other accumulator's slot for reading.
+		void readAluSource(const Gp& _dst, TWord _jjj, uint32_t _other);
+		DspValue getAluSource(TWord _jjj, uint32_t _other);
+		// Absolute value of a 64-bit register in place (uses rax); the most negative stays.
+		void aluAbs(const Gp& _r);
+		// Rounds the accumulator value in _r at the scaling's bit, leaves V, Z, N, U, E pending
+		// and cuts _r to 56 bits.
+		void aluRound(const Gp& _r, bool _signExtendFirst);
+
+		// --- Conditions and conditional code (jitOpsCondition.cpp).
+		// Emits the test of DSP condition _cc (the CCCC field, 0-15) and returns the host
+		// condition (always E, NE, PE or PO) that holds exactly when it does. Computes only the CCR
+		// bits the condition reads. Between this code and the instruction that consumes the flags
+		// only moves and stores may be emitted.
+		asmjit::x86::CondCode checkCondition(TWord _cc);
+		// The CCR bits condition _cc reads and brings up to date (for L also V, which L follows).
+		static uint32_t conditionCcrBits(TWord _cc);
+		// _then runs when _condition falls through, _else (with _withElse) when it jumps. At every
+		// join, with _flush the pending CCR bits are computed and with _release every unlocked
+		// cache slot is written back and released, so that all paths leave one state.
+		void emitIfElse(const JitConditionGenerator& _condition, const JitCodeGenerator& _then, const JitCodeGenerator& _else,
+						bool _withElse, bool _release, bool _flush);
+		// Without an else part; release on.
+		void emitIfElse(const JitConditionGenerator& _condition, const JitCodeGenerator& _then, bool _flush);
+		// _then runs only when DSP condition _cc holds; SR stays locked in its host register
+		// throughout. _alternative is accepted and never emitted (the construct has no else part).
+		void emitConditionalBlock(TWord _cc, const JitCodeGenerator& _then, const JitCodeGenerator& _alternative, bool _flush);
+		// Every unlocked cache slot written back when dirty and released (stores only: the host
+		// flags survive).
+		void releaseUnlockedSlots();
+
 		// --- Operands (jitOpsOperands.cpp).
 		// The register of a six-bit code (five-bit fields use codes 0-31). Unassigned codes emit
 		// nothing: a read leaves _value as it was, a write is dropped.
@@ -116,6 +160,44 @@ namespace dsp56k
 		// A 24-bit word into A2:A1 (sign-extended) with A0 cleared; a 56-bit value unchanged.
 		void writeAccumulator(uint32_t _ab, DspValue& _value);
 
+		// A or B as the 48-bit source of an L: move: scaled by S1/S0 and limited to
+		// 0x7fffff:ffffff / 0x800000:000000, setting L when limited; bits 48-63 of _dst zero.
+		void scaleAndLimit48(const Gp& _dst, const Gp& _src);
+
+		// --- Memory operands of the data moves (jitOpsMove.cpp).
+		// One word of X, Y or P at _address. A constant address decides at translation time:
+		// X/Y from $FFFF80 on is a peripheral access (reads carry _id), anything else memory with
+		// the range rule of constant addresses (no word there: reads 0, writes nothing). A register
+		// address is a memory access, or with the option dynamicPeripheralAccess tested at run
+		// time against $FFFF80.
+		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		void writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value);
+		// The operand of an MMMRRR field: immediate data (the extension word; a store writes
+		// nothing), an absolute address (the extension word) or a register ea with its update.
+		void readEaOperand(DspValue& _dst, TWord _mmm, TWord _rrr, EMemArea _area, Instruction _id);
+		void writeEaOperand(TWord _mmm, TWord _rrr, EMemArea _area, DspValue& _value);
+		template <Instruction I> void readEaOperand(DspValue& _dst, TWord _op, EMemArea _area)
+		{
+			readEaOperand(_dst, field<I, Field_MMM>(_op), field<I, Field_RRR>(_op), _area, I);
+		}
+		template <Instruction I> void writeEaOperand(TWord _op, EMemArea _area, DspValue& _value)
+		{
+			writeEaOperand(field<I, Field_MMM>(_op), field<I, Field_RRR>(_op), _area, _value);
+		}
+		// Register _code receives what _source emits into the value it is handed: R, N, LA and LC
+		// directly in their cache slots (bound for reading too when _destinationRead), every other
+		// register through a temporary of _kind and setRegByField.
+		void moveToRegister(TWord _code, DspValue::TempKind _kind, const std::function<void(DspValue&)>& _source, bool _destinationRead);
+		// Whether the instruction reads the register of _code as well (registers-read mask).
+		bool readsRegisterOfCode(TWord _code) const;
+		// The two words of an L: register (LLL code 0 A10 ... 7 BA): the X word and the Y word.
+		void readLRegister(TWord _code, DspValue& _x, DspValue& _y);
+		void writeLRegister(TWord _code, DspValue& _x, DspValue& _y);
+		// One half of an X:Y move: mode 0 (Rn), 1 (Rn)+Nn, 2 (Rn)-, 3 (Rn)+, with the update.
+		void xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n);
+		// Rn + _offset by Rn's modifier arithmetic; Rn is not changed (an offset of 0: Rn's slot).
+		void addressPlusOffset(DspValue& _result, TWord _n, int32_t _offset);
+
 		// --- Address-register updates (jitOpsAgu.cpp). Rn by _offset (a register the update may
 		// change) or by 1, in the mode the chain fixes for Mn.
 		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
@@ -133,14 +215,74 @@ namespace dsp56k
 		void readSSL(DspValue& _dst);
 		void writeSSH(DspValue& _value);
 		void writeSSL(DspValue& _value);
+		// PC = an address known while translating.
 		void jumpTo(TWord _address);
+		// SP up, then the new top entry = _ssh << 24 | _ssl (24-bit values or immediates).
+		void pushSS(DspValue& _ssh, DspValue& _ssl);
+		// Pushes the return address (pc + words so far; in a fast interrupt the PC register) and
+		// SR with every pending CCR bit computed.
+		void pushPCSR();
+		// pushPCSR, PC = _target; in a fast interrupt also the switch to a long interrupt.
+		void jumpToSubroutine(DspValue& _target);
+		void jumpToSubroutine(TWord _target);
+		// PC = SSH of the top entry (popped).
+		void popPC();
+		// SR = SSL of the top entry (pending CCR bits dropped), then popPC.
+		void popPCSR();
+		// The DSP's processing mode; 1 also installs the post-interrupt hook, 3 the empty one.
+		void setProcessingState(uint32_t _mode);
 
-		// --- Program memory (jitOpsMoveControl.cpp): the store of _value at the opcode's MMMRRR
-		// address, reported to the JIT when the word changes.
+		// --- Branches (jitOpsBranch.cpp).
+		// PC = pc + _displacement (an immediate, or a register the add may change); with
+		// _subroutine through jumpToSubroutine.
+		void jumpOrBranch(DspValue& _displacement, bool _subroutine);
+		// PC = _target (an absolute address) when condition _cc holds, by one cmov; PC keeps the
+		// fall-through address otherwise.
+		void conditionalJumpOrBranch(TWord _cc, DspValue& _target);
+		// jumpToSubroutine to _target (with _relative a displacement from pc) when _cc holds.
+		void conditionalSubroutine(TWord _cc, DspValue& _target, bool _relative);
+		// An owned copy of Rn sign-extended from 24 to 32 bits.
+		void displacementFromRn(DspValue& _dst, TWord _rrr);
+
+		// --- Bit-test branches (jitOpsBitBranch.cpp): the body of all forty, and the ESAI wait's
+		// fast-forward in front of BRCLR/BRSET #13,X:$FFFFB3,*.
+		template <Instruction I, bool WhenSet, bool Relative, bool Subroutine> void bitTestBranch(TWord _op);
+		template <Instruction I> void skipEsaiWait(TWord _op);
+
+		// --- Bit manipulation (jitOpsBitManip.cpp): the body of each form; Op is the operation
+		// (change, clear, set, test).
+		template <Instruction I, uint32_t Op> void bitOp(TWord _op);
+
+		// --- Program memory and control registers (jitOpsMoveControl.cpp). The store of _value
+		// at the opcode's MMMRRR address, reported to the JIT when the word changes.
 		template <Instruction I> void writeProgramWord(TWord _op, DspValue& _value);
+		// The control register of a five-bit MOVEC code (M0-M7, EP, VBA, SC, SZ, SR, OMR, SP,
+		// SSH, SSL, LA, LC); other codes read nothing and write nothing.
+		void readControlRegister(DspValue& _dst, TWord _code);
+		void writeControlRegister(TWord _code, DspValue& _value);
 
-		// --- Hardware loops (jitOpsLoop.cpp): the end of a DO loop whose count ran out.
+		// --- Hardware loops (jitOpsLoop.cpp).
+		// The end of a DO loop whose count ran out (the block builder's loop end).
 		void loopTermination(const Gp& _scratch);
+		// Pops the loop state: LF from the saved SR, LA and LC from the outer entry. _t: a GP temporary.
+		void loopEnd(const Gp& _t);
+		// The pushes and register changes that start a loop whose last address is _lastAddress.
+		void doLoopEnter(DspValue& _count, TWord _lastAddress);
+		// The loop, or PC = _lastAddress + 1 when the count is 0 (decided at run time for a register).
+		void doLoopSetup(DspValue& _count, TWord _lastAddress);
+		// The instruction after the REP, _count times (once for 0); LC keeps its value.
+		void repeatInstruction(DspValue& _count);
+		// REP #_count followed by the DIV word _op: every step inside one host loop.
+		struct DivRegs
+		{
+			Gp d; // the accumulator
+			Gp s; // the aligned divisor
+			Gp q; // scratch
+			Gp c; // the carry into the next step (0 or 1)
+		};
+		void divRepeated(TWord _op, TWord _count);
+		void divStep(const DivRegs& _r, bool _final);
+		void divOverflow(const DivRegs& _r);
 
 		// --- State of the instruction being emitted.
 		JitBlockBuilder& builder() const { return m_builder; }
@@ -205,6 +347,24 @@ namespace dsp56k
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;
+	};
+
+	// A label bound where the scope ends, also when it is left by an exception.
+	class JitLabelScope
+	{
+	public:
+		explicit JitLabelScope(JitOpEmitter& _emitter);
+		~JitLabelScope();
+
+		JitLabelScope(const JitLabelScope&) = delete;
+		JitLabelScope& operator=(const JitLabelScope&) = delete;
+
+		const asmjit::Label& get() const { return m_label; }
+		operator const asmjit::Label&() const { return m_label; }
+
+	private:
+		JitOpEmitter& m_emitter;
+		asmjit::Label m_label;
 	};
 
 	// The bits of _mask cleared together in SR: the single-bit writes inside only OR.

@@ -21,6 +21,8 @@ namespace dsp56k
 
 	JitCcrClearScope::JitCcrClearScope(JitOpEmitter& _emitter, uint32_t _mask) : m_emitter(_emitter)
 	{
+		if (_mask & JitOpEmitter::CcrV)
+			_emitter.settlePendingV();
 		if (_mask)
 			_emitter.emitter().and_(_emitter.regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		_emitter.dirtyCcr() &= ~_mask;
@@ -37,6 +39,8 @@ namespace dsp56k
 		markCcrWritten(_mask);
 		// Pending bits this result does not replace are computed from the previous result now.
 		updateDirtyCcr(*m_dirtyCcr & ~_mask);
+		if (_mask & CcrV)
+			settlePendingV();
 		if (!m_conditionalAlu)
 		{
 			m_builder.stack().setUsed(x86::xmm0);
@@ -55,10 +59,30 @@ namespace dsp56k
 		computeCcr(t.get(), p);
 	}
 
+	void JitOpEmitter::settlePendingV()
+	{
+		if (!(*m_dirtyCcr & CcrV))
+			return;
+		auto& b = emitter();
+		markCcrWritten(CcrL);
+		JitGpTemp t(m_builder);
+		b.movq(t.get(), x86::xmm0);
+		// The value overflowed when bits 55-63 are not all equal: 0 or -1 after the sar.
+		b.sar(t.get(), asmjit::imm(55));
+		b.inc(t.get());
+		b.cmp(t.get(), asmjit::imm(1));
+		b.seta(t.get().r8());
+		b.shl(t.get().r8(), asmjit::imm(SRB_L));
+		b.or_(regs().getSR(JitAccess::ReadWrite).r8(), t.get().r8());
+		*m_dirtyCcr &= ~CcrV;
+	}
+
 	void JitOpEmitter::computeCcr(const Gp& _value, uint32_t _mask)
 	{
 		auto& b = emitter();
 		const auto value = _value.r64();
+		// Computed here, so the scope has no pending V to settle.
+		*m_dirtyCcr &= ~_mask;
 		JitCcrClearScope scope(*this, _mask);
 
 		if (_mask & CcrV)
@@ -88,6 +112,8 @@ namespace dsp56k
 
 	void JitOpEmitter::setSrBits(uint32_t _mask)
 	{
+		if (_mask & CcrV)
+			settlePendingV();
 		markCcrWritten(_mask);
 		emitter().or_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(_mask));
 		*m_dirtyCcr &= ~_mask;
@@ -95,6 +121,8 @@ namespace dsp56k
 
 	void JitOpEmitter::clearSrBits(uint32_t _mask)
 	{
+		if (_mask & CcrV)
+			settlePendingV();
 		markCcrWritten(_mask);
 		emitter().and_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		*m_dirtyCcr &= ~_mask;
@@ -110,6 +138,8 @@ namespace dsp56k
 	void JitOpEmitter::ccrBitFromReg(const Gp& _r, uint32_t _bit, bool _positioned)
 	{
 		const uint32_t m = 1u << _bit;
+		if (m == CcrV)
+			settlePendingV();
 		markCcrWritten(m);
 		if (m_clearFirst && _bit != SRB_L && _bit != SRB_S)
 			clearSrBits(m);

@@ -1,19 +1,534 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
-#include "dsp/core/logging.h"
+#include "dsp/core/dsp.h"
+#include "dsp/jit/jitDspRegs.h"
+#include "dsp/jit/jitEmitHelpers.h"
+#include "dsp/jit/jitRuntimeData.h"
 
-#include <atomic>
+#include <sstream>
 
-// Hardware loops and repeats: DO and DOR in every form with their loop end, ENDDO, BRKcc and REP.
+// Hardware loops and repeats: DO and DOR in every form with their loop end, ENDDO and REP.
+//
+// DO loops are not unrolled: the body is compiled as ordinary blocks; the block that ends at the
+// loop's last address tests LF and LC and goes round again (natively, when it is the whole body).
+// REP is expanded while translating: the next instruction's code is emitted up to four times in a
+// row, or once inside an x86 loop whose entry and back-edge see one register-cache state.
+//
+// A repeat count of 0 runs the instruction once, on both forms, as the interpreter does (and the
+// fused division too): a count taken as 2^24 or 2^32 would hang the DSP thread for minutes.
 
 namespace dsp56k
 {
-	void JitOpEmitter::loopTermination(const Gp&)
+	namespace x86 = asmjit::x86;
+	using Origin = DspValue::Origin;
+
+	namespace
 	{
-		// The DO and DOR emitters, and with them the termination that pops the loop, are not built
-		// yet: until then a block ending at a loop end only stops counting.
-		static std::atomic<bool> reported{false};
-		if (!reported.exchange(true))
-			LOG("No code generator yet for the end of a DO loop");
+		constexpr uint32_t SrLf = 0x8000;
+
+		template <Instruction I> TWord immediateCount(TWord _op)
+		{
+			return JitOpEmitter::field<I, Field_hhhh, Field_iiiiiiii>(_op);
+		}
+
+		// One copy of the repeated instruction: LC counts down first, so that the instruction sees
+		// the remaining count as on the interpreter (count - 1 first, 0 last).
+		struct RepeatCopies
+		{
+			JitOpEmitter& rep;
+			JitOpEmitter inner;
+			TWord pc;
+			TWord op;
+			TWord next;
+			const x86::Gp lc;
+			uint32_t dirtyAtJoin = 0;
+			bool joinSet = false;
+
+			void copy(uint32_t _phase, bool _decrement = true)
+			{
+				if (_decrement)
+					rep.emitter().dec(lc.r32());
+				inner.setRepetitionPhase(_phase);
+				inner.emitOpcode(pc, op, next);
+			}
+
+			// Every pass must leave the cache as the pass before found it: at the loop's entry, its
+			// back-edge and the exits, every slot but the locked ones is written back and released,
+			// and the pending CCR bits are the same set.
+			void reconcile(bool _join = true)
+			{
+				rep.releaseUnlockedSlots();
+				if (!_join)
+					return;
+				const uint32_t dirty = rep.dirtyCcr();
+				if (!joinSet)
+				{
+					dirtyAtJoin = dirty;
+					joinSet = true;
+				}
+				else if (dirty != dirtyAtJoin)
+				{
+					throw JitCompileError("the repeated instruction leaves a different set of pending condition codes per pass");
+				}
+			}
+		};
+
+		// What a REP cannot repeat in translated code: control flow, loops, mode changes and
+		// program-memory writes end a block, which cannot happen in the middle of a repeat.
+		void checkRepeatable(const JitOpEmitter& _e, TWord _w, TWord _at)
+		{
+			const auto& opcodes = _e.opcodes();
+			Instruction first, second;
+			opcodes.getInstructionTypes(_w, first, second);
+			uint64_t written = 0, read = 0;
+			opcodes.getRegisters(_w, written, read);
+			const uint32_t flags = Opcodes::getFlags(first, second);
+			constexpr uint32_t notRepeatable =
+				OpcodeInfo::Branch | OpcodeInfo::Loop | OpcodeInfo::Return | OpcodeInfo::RepImmediate | OpcodeInfo::RepOperand;
+			const bool modes = (written & (JitBlockInfo::MaskMR | JitBlockInfo::MaskEMR | JitBlockInfo::MaskM)) != 0;
+			if ((flags & notRepeatable) || modes || (_w != 0 && opcodes.writesProgramMemory(_w)) ||
+				(written & (JitBlockInfo::MaskLA | JitBlockInfo::MaskLC)))
+			{
+				std::stringstream ss;
+				ss << "REP of the instruction at P:$" << std::hex << _at << " is left to the interpreter";
+				throw JitCompileError(ss.str());
+			}
+		}
+	} // namespace
+
+	// --- REP
+
+	void JitOpEmitter::op_Rep_xxx(TWord _op)
+	{
+		const TWord n = immediateCount<Rep_xxx>(_op);
+		const TWord* p = m_builder.dsp().memory().p();
+		const TWord pSize = m_builder.dsp().getPSize();
+		if (m_pc + 1 >= pSize)
+			throw JitCompileError("REP without an instruction to repeat");
+		const TWord w = p[m_pc + 1];
+
+		if (w == 0)
+		{
+			// NOP: only the count.
+			m_block.instructionCount += std::max<TWord>(n, 1);
+			m_words = 2;
+			return;
+		}
+		if (isNonParallelOpcode(w))
+		{
+			const auto* oi = m_opcodes.findNonParallelOpcodeInfo(w);
+			if (oi && oi->instruction == Div)
+			{
+				divRepeated(w, n);
+				m_words = 2;
+				return;
+			}
+		}
+		DspValue k(m_builder, n, Origin::Immediate24);
+		repeatInstruction(k);
+	}
+
+	void JitOpEmitter::op_Rep_S(TWord _op)
+	{
+		DspValue k(m_builder);
+		getRegByField(k, field<Rep_S, Field_dddddd>(_op));
+		repeatInstruction(k);
+	}
+
+	void JitOpEmitter::repeatInstruction(DspValue& _count)
+	{
+		auto& b = emitter();
+		const TWord* p = m_builder.dsp().memory().p();
+		const TWord pSize = m_builder.dsp().getPSize();
+		const TWord at = m_pc + m_words;
+		if (at >= pSize)
+			throw JitCompileError("REP without an instruction to repeat");
+		const TWord w = p[at];
+		checkRepeatable(*this, w, at);
+
+		// LC is kept in the XMM temporary, unless the repeated instruction needs that itself (IFcc
+		// saves SR there): then in a temporary cache slot.
+		Instruction first, second;
+		m_opcodes.getInstructionTypes(w, first, second);
+		const bool xmmTaken = first == Ifcc || second == Ifcc;
+		JitTempReg saved(m_builder, m_builder.xmmPool(), !xmmTaken);
+		DspValue savedGp(m_builder, DspValue::TempKind::CacheSlot);
+		JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::ReadWrite);
+		if (xmmTaken)
+		{
+			savedGp.temp(Origin::Temp24);
+			b.mov(savedGp.get().r32(), lc.get().r32());
+		}
+		else
+		{
+			b.movd(saved.xmm(), lc.get().r32());
+		}
+
+		RepeatCopies copies{*this, JitOpEmitter(m_builder, m_block), at, w, at + 1 < pSize ? p[at + 1] : 0, lc.get()};
+
+		if (_count.isConstant())
+		{
+			const TWord n = static_cast<TWord>(_count.getImmediate()) & WordMask;
+			_count.release();
+			m_block.instructionCount += std::max<TWord>(n, 1);
+			if (n == 0)
+			{
+				// Runs once, LC reading $FFFFFF as on the interpreter (count - 1 in 24 bits).
+				b.mov(lc.get().r32(), asmjit::imm(WordMask));
+				copies.copy(3, false);
+			}
+			else if (n <= 4)
+			{
+				b.mov(lc.get().r32(), asmjit::imm(n));
+				for (TWord i = 0; i < n; ++i)
+					copies.copy(i == n - 1 ? 3 : (i == 0 ? 1 : 2));
+			}
+			else
+			{
+				b.mov(lc.get().r32(), asmjit::imm(n));
+				copies.reconcile(false);
+				copies.copy(1);
+				copies.reconcile(false);
+				copies.copy(2);
+				copies.reconcile();
+				const auto loop = b.newLabel();
+				b.bind(loop);
+				copies.copy(2);
+				copies.reconcile();
+				b.cmp(lc.get().r32(), asmjit::imm(1));
+				b.jnz(loop);
+				copies.copy(3);
+			}
+		}
+		else
+		{
+			b.mov(lc.get().r32(), _count.get().r32());
+			_count.release();
+			{
+				// The count of 0 runs once as well.
+				JitGpTemp c(m_builder);
+				b.mov(c.get().r32(), lc.get().r32());
+				b.cmp(c.get().r32(), asmjit::imm(1));
+				b.adc(c.get().r32(), asmjit::imm(0));
+				b.mov(lc.get().r32(), c.get().r32());
+				m_builder.addInstructionCount(c.get());
+			}
+			const auto last = b.newLabel();
+			const auto end = b.newLabel();
+			const auto loop = b.newLabel();
+			copies.reconcile(false);
+			copies.copy(1);
+			copies.reconcile();
+			b.cmp(lc.get().r32(), asmjit::imm(1));
+			b.jz(last);
+			b.test(lc.get().r32(), lc.get().r32());
+			b.jz(end);
+			copies.copy(2);
+			copies.reconcile();
+			b.cmp(lc.get().r32(), asmjit::imm(1));
+			b.jz(last);
+			b.bind(loop);
+			copies.copy(2);
+			copies.reconcile();
+			b.cmp(lc.get().r32(), asmjit::imm(1));
+			b.jnz(loop);
+			b.bind(last);
+			copies.copy(3);
+			copies.reconcile();
+			b.bind(end);
+		}
+
+		auto& inner = copies.inner;
+		inner.setRepetitionPhase(0);
+		inner.repetitionValues().clear();
+		if (xmmTaken)
+			b.mov(lc.get().r32(), savedGp.get().r32());
+		else
+			b.movd(lc.get().r32(), saved.xmm());
+
+		m_words += inner.m_words;
+		m_ccrRead |= inner.m_ccrRead;
+		// Every form runs the instruction at least once.
+		m_ccrWritten |= inner.m_ccrWritten;
+		m_specialWrites |= inner.m_specialWrites;
+	}
+
+	// --- The fused REP DIV: all steps in one host loop, the carry kept in a register.
+
+	void JitOpEmitter::divStep(const DivRegs& _r, bool _final)
+	{
+		auto& b = emitter();
+		b.mov(_r.q, _r.s);
+		b.xor_(_r.q, _r.d);
+		b.mov(x86::rcx, _r.s);
+		b.neg(x86::rcx);
+		b.bt(_r.q, asmjit::imm(55));
+		b.cmovc(x86::rcx, _r.s);
+		b.add(_r.d, _r.d);
+		b.add(_r.d, _r.c);
+		b.add(_r.d, x86::rcx);
+		b.bt(_r.d, asmjit::imm(55));
+		if (_final)
+			ccrBitFromFlags(SRB_C, static_cast<uint32_t>(x86::CondCode::kAE));
+		else
+			b.setnc(_r.c.r8());
+	}
+
+	void JitOpEmitter::divOverflow(const DivRegs& _r)
+	{
+		auto& b = emitter();
+		JitGpTemp t(m_builder);
+		emitRor(b, t.get(), _r.d, 54);
+		b.and_(t.get().r32(), asmjit::imm(3));
+		ccrBitFromFlags(SRB_V, static_cast<uint32_t>(x86::CondCode::kPO));
+		ccrUpdateL();
+	}
+
+	void JitOpEmitter::divRepeated(TWord _op, TWord _count)
+	{
+		auto& b = emitter();
+		// A count of 0 runs one step.
+		const TWord count = std::max<TWord>(_count & WordMask, 1);
+		m_block.instructionCount += count;
+		markCcrRead(CcrC | CcrL);
+		updateDirtyCcr(CcrC);
+		markCcrWritten(CcrC | CcrV);
+
+		const TWord jj = field<Div, Field_JJ>(_op);
+		JitAccumulatorRef d(m_builder, field<Div, Field_d>(_op), JitAccess::ReadWrite);
+
+		DspValue s(m_builder, DspValue::TempKind::CacheSlot);
+		if (jj & 2)
+			getXY1(s, jj & 1, false);
+		else
+			getXY0(s, jj & 1, false);
+		if (!s.isTemp())
+			s.toTemp();
+		b.shl(s.get().r64(), asmjit::imm(40));
+		b.sar(s.get().r64(), asmjit::imm(16));
+
+		JitGpTemp q(m_builder);
+		JitGpTemp c(m_builder);
+		JitRcxGuard rcx(m_builder);
+		getSrBitRaw(c.get(), SRB_C);
+		b.and_(c.get(), asmjit::imm(1));
+
+		const DivRegs r{d.get(), s.get().r64(), q.get(), c.get()};
+		if (count > 1)
+		{
+			// L is sticky: a step before the last that changes the sign sets it as well. The
+			// overflow of each step (bits 55 and 54 differing before its shift) is collected here.
+			DspValue overflow(m_builder, DspValue::TempKind::CacheSlot);
+			overflow.temp(Origin::Temp24);
+			const auto ov = overflow.get().r32();
+			b.xor_(ov, ov);
+			{
+				JitGpTemp k(m_builder);
+				b.mov(k.get().r32(), asmjit::imm(count - 1));
+				const auto loop = b.newLabel();
+				b.bind(loop);
+				{
+					JitScratchLock t(m_builder);
+					emitRor(b, x86::rax, r.d, 54);
+					b.and_(x86::eax, asmjit::imm(3));
+					b.setnp(x86::al);
+					b.or_(ov.r8(), x86::al);
+				}
+				divStep(r, false);
+				b.dec(k.get().r32());
+				b.jnz(loop);
+			}
+			b.shl(ov, asmjit::imm(SRB_L));
+			const JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
+			b.or_(sr.get().r32(), ov);
+		}
+		divOverflow(r);
+		divStep(r, true);
+		regs().mask56(r.d);
+	}
+
+	// --- DO loops
+
+	void JitOpEmitter::loopEnd(const Gp& _t)
+	{
+		auto& b = emitter();
+		{
+			// LF comes back from the SR saved at the loop's start; no other SR bit does.
+			JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
+			regs().getSS(_t);
+			b.and_(_t.r32(), asmjit::imm(SrLf));
+			b.and_(sr.get().r32(), asmjit::imm(~SrLf));
+			b.or_(sr.get().r32(), _t.r32());
+		}
+		decSP();
+		{
+			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Write);
+			JitDspRegLock la(m_builder, JitSlot_LA, JitAccess::Write);
+			regs().getSS(_t);
+			b.mov(lc.get().r32(), _t.r32());
+			b.and_(lc.get().r32(), asmjit::imm(WordMask));
+			emitRor(b, la.get(), _t, 24);
+			b.and_(la.get().r32(), asmjit::imm(WordMask));
+		}
+		decSP();
+		addSpecialWrites(JitSpecialWrite_LC | JitSpecialWrite_LA);
+	}
+
+	void JitOpEmitter::loopTermination(const Gp& _scratch)
+	{
+		loopEnd(_scratch);
+	}
+
+	void JitOpEmitter::op_Enddo(TWord)
+	{
+		JitGpTemp t(m_builder);
+		loopEnd(t.get());
+	}
+
+	void JitOpEmitter::doLoopEnter(DspValue& _count, TWord _lastAddress)
+	{
+		auto& b = emitter();
+		auto& cache = m_builder.cache();
+
+		// The outer loop's LA:LC, then the body's first address with SR from before LF is set.
+		incSP();
+		{
+			JitDspRegLock la(m_builder, JitSlot_LA, JitAccess::Read);
+			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Read);
+			regs().setSS(
+				[&](const Gp& _t)
+				{
+					b.mov(_t.r32(), la.get().r32());
+					b.shl(_t, asmjit::imm(24));
+					b.or_(_t, lc.get());
+				},
+				false);
+		}
+		cache.write(JitSlot_LA, DspValue(m_builder, _lastAddress, Origin::Immediate24));
+		if (_count.isConstant())
+		{
+			cache.write(JitSlot_LC, DspValue(m_builder, _count.getImmediate() & WordMask, Origin::Immediate24));
+		}
+		else
+		{
+			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Write);
+			b.mov(lc.get().r32(), _count.get().r32());
+		}
+
+		readsWholeSr();
+		incSP();
+		{
+			JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
+			const TWord start = m_pc + 2;
+			regs().setSS(
+				[&](const Gp& _t)
+				{
+					b.mov(_t.r32(), asmjit::imm(start));
+					b.shl(_t, asmjit::imm(24));
+					b.or_(_t, sr.get());
+				},
+				false);
+			b.or_(sr.get().r32(), asmjit::imm(SrLf));
+		}
+		addSpecialWrites(JitSpecialWrite_LC | JitSpecialWrite_LA);
+	}
+
+	void JitOpEmitter::doLoopSetup(DspValue& _count, TWord _lastAddress)
+	{
+		// A count of 0 skips the loop: PC = LA + 1, nothing pushed.
+		if (_count.isConstant())
+		{
+			if ((_count.getImmediate() & WordMask) == 0)
+				jumpTo((_lastAddress + 1) & WordMask);
+			else
+				doLoopEnter(_count, _lastAddress);
+			return;
+		}
+		if (!_count.isTemp())
+			_count.toTemp();
+		emitIfElse(
+			[&](const asmjit::Label& _skip)
+			{
+				emitter().test(_count.get().r32(), _count.get().r32());
+				emitter().jz(_skip);
+			},
+			[&]() { doLoopEnter(_count, _lastAddress); }, [&]() { jumpTo((_lastAddress + 1) & WordMask); }, true, true, true);
+	}
+
+	namespace
+	{
+		// DO takes LA from its extension word, DOR relative to itself (24-bit displacement).
+		TWord doLastAddress(JitOpEmitter& _e, bool _relative)
+		{
+			const TWord ext = _e.consumeOpWordB();
+			if (!_relative)
+				return ext & WordMask;
+			return static_cast<TWord>(static_cast<int32_t>(_e.pc()) + signextend24(ext)) & WordMask;
+		}
+
+		template <Instruction I> void countFromEa(JitOpEmitter& _e, DspValue& _count, TWord _op)
+		{
+			const TWord mmm = JitOpEmitter::field<I, Field_MMM>(_op);
+			// Absolute addressing would need a second extension word the instruction does not have.
+			if (mmm == 6)
+				throw JitCompileError("DO or DOR with an absolute effective address is left to the interpreter");
+			DspValue ea(_e.builder());
+			_e.calcEffectiveAddress(ea, mmm, JitOpEmitter::field<I, Field_RRR>(_op));
+			const auto area = JitOpEmitter::field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
+			_e.mem().readDspMemEa(_count, area, ea);
+		}
+
+		template <Instruction I> void countFromAa(JitOpEmitter& _e, DspValue& _count, TWord _op)
+		{
+			const auto area = JitOpEmitter::field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
+			_e.mem().readDspMemAbs(_count, area, JitOpEmitter::field<I, Field_aaaaaa>(_op));
+		}
+	} // namespace
+
+	void JitOpEmitter::op_Do_ea(TWord _op)
+	{
+		DspValue c(m_builder);
+		countFromEa<Do_ea>(*this, c, _op);
+		doLoopSetup(c, doLastAddress(*this, false));
+	}
+
+	void JitOpEmitter::op_Do_aa(TWord _op)
+	{
+		DspValue c(m_builder);
+		countFromAa<Do_aa>(*this, c, _op);
+		doLoopSetup(c, doLastAddress(*this, false));
+	}
+
+	void JitOpEmitter::op_Do_xxx(TWord _op)
+	{
+		DspValue c(m_builder, immediateCount<Do_xxx>(_op), Origin::Immediate24);
+		doLoopSetup(c, doLastAddress(*this, false));
+	}
+
+	void JitOpEmitter::op_Do_S(TWord _op)
+	{
+		DspValue c(m_builder);
+		getRegByField(c, field<Do_S, Field_DDDDDD>(_op));
+		doLoopSetup(c, doLastAddress(*this, false));
+	}
+
+	void JitOpEmitter::op_Dor_ea(TWord _op)
+	{
+		DspValue c(m_builder);
+		countFromEa<Dor_ea>(*this, c, _op);
+		doLoopSetup(c, doLastAddress(*this, true));
+	}
+
+	void JitOpEmitter::op_Dor_xxx(TWord _op)
+	{
+		DspValue c(m_builder, immediateCount<Dor_xxx>(_op), Origin::Immediate24);
+		doLoopSetup(c, doLastAddress(*this, true));
+	}
+
+	void JitOpEmitter::op_Dor_S(TWord _op)
+	{
+		DspValue c(m_builder);
+		getRegByField(c, field<Dor_S, Field_DDDDDD>(_op));
+		doLoopSetup(c, doLastAddress(*this, true));
 	}
 } // namespace dsp56k

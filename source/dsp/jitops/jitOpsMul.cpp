@@ -1,9 +1,260 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
-// Multiply and multiply-accumulate: MPY, MPYR, MAC, MACR in their S1,S2 and S,#n forms, the su/uu forms, MPYI and DMAC.
-// The emitters of this family are listed in jitOpsCoverage.h; those still Pending there have none
-// yet (README.md beside the translator's sources says how to add one).
+#include "dsp/core/registers.h"
+#include "dsp/jit/jitDspRegs.h"
+#include "dsp/jit/jitEmitHelpers.h"
+
+// Multiply and accumulate: MPY, MAC, MPYR, MACR (S1,S2 and S,#n), the su/uu forms, MPYI and DMAC.
+// Operands are 24-bit integers in 64-bit registers; the product of two fractions is the integer
+// product doubled, which lands in the accumulator layout (bits 0-47, sign above). 24 x 24 bits
+// doubled stay within 49 bits, so a 64-bit imul needs no widening. V, Z, N, U and E stay pending
+// with the uncut result (V only where the form defines it).
 
 namespace dsp56k
 {
+	namespace x86 = asmjit::x86;
+
+	namespace
+	{
+		constexpr uint32_t LazyZNUE = JitOpEmitter::CcrZ | JitOpEmitter::CcrN | JitOpEmitter::CcrU | JitOpEmitter::CcrE;
+
+		enum Operand : uint8_t
+		{
+			X0,
+			X1,
+			Y0,
+			Y1
+		};
+
+		// QQQ / QQQQ: the operand pairs of the multiplies.
+		constexpr Operand g_pairs[16][2] = {{X0, X0}, {Y0, Y0}, {X1, X0}, {Y1, Y0}, {X0, Y1}, {Y0, X0}, {X1, Y0}, {Y1, X1},
+											{X1, X1}, {Y1, Y1}, {X0, X1}, {Y0, Y1}, {Y1, X0}, {X0, Y0}, {Y0, X1}, {X1, Y1}};
+
+		// One operand as a 24-bit integer in a writable 64-bit temporary, sign- or zero-extended.
+		DspValue readOperand(JitOpEmitter& _e, Operand _o, bool _signed)
+		{
+			DspValue v(_e.builder());
+			const uint32_t xy = (_o == Y0 || _o == Y1) ? 1 : 0;
+			if (_o == X0 || _o == Y0)
+				_e.getXY0(v, xy, _signed);
+			else
+				_e.getXY1(v, xy, _signed);
+			return v;
+		}
+
+		struct MulForm
+		{
+			TWord d = 0;
+			bool negate = false;
+			bool accumulate = false;
+			bool uu = false; // V left as it was
+			bool round = false;
+		};
+
+		// D = ±first·second·2 (+ D), then rounded or left with its pending bits and cut to 56.
+		void finishProduct(JitOpEmitter& _e, const MulForm& _f, const x86::Gp& _d)
+		{
+			if (_f.round)
+			{
+				_e.aluRound(_d, !_f.accumulate);
+				return;
+			}
+			_e.ccrDirty(_d, _f.uu ? LazyZNUE : LazyZNUE | JitOpEmitter::CcrV);
+			_e.regs().mask56(_d);
+		}
+
+		void multiply(JitOpEmitter& _e, const MulForm& _f, DspValue& _first, DspValue& _second)
+		{
+			auto& b = _e.emitter();
+			const auto p = _first.get().r64();
+			b.imul(p, _second.get().r64());
+			_second.release();
+			JitAccumulatorRef d(_e.builder(), _f.d, _f.accumulate ? JitAccess::ReadWrite : JitAccess::Write);
+			if (!_f.accumulate)
+			{
+				if (_f.negate)
+				{
+					b.add(p, p);
+					b.neg(p);
+					b.mov(d.get(), p);
+				}
+				else
+				{
+					b.lea(d.get(), x86::ptr(p, p));
+				}
+			}
+			else
+			{
+				_e.signExtend56(d.get(), d.get());
+				b.add(p, p);
+				if (_f.negate)
+					b.sub(d.get(), p);
+				else
+					b.add(d.get(), p);
+			}
+			_first.release();
+			finishProduct(_e, _f, d.get());
+		}
+
+		// The second operand a constant m known while translating.
+		void multiplyImmediate(JitOpEmitter& _e, const MulForm& _f, DspValue& _first, int64_t _m)
+		{
+			auto& b = _e.emitter();
+			const auto p = _first.get().r64();
+			const int64_t t = _f.negate ? -2 * _m : 2 * _m;
+			if (t > 0 && (t & (t - 1)) == 0)
+				b.shl(p, asmjit::imm(__builtin_ctzll(static_cast<uint64_t>(t))));
+			else
+				b.imul(p, p, asmjit::imm(t));
+			JitAccumulatorRef d(_e.builder(), _f.d, _f.accumulate ? JitAccess::ReadWrite : JitAccess::Write);
+			if (_f.accumulate)
+			{
+				_e.signExtend56(d.get(), d.get());
+				b.add(d.get(), p);
+			}
+			else
+			{
+				b.mov(d.get(), p);
+			}
+			_first.release();
+			finishProduct(_e, _f, d.get());
+		}
+
+		// MPY, MAC, MPYR, MACR with a QQQ pair, both signed.
+		template <Instruction I> void mulS1S2(JitOpEmitter& _e, TWord _op, bool _accumulate, bool _round)
+		{
+			const auto& pair = g_pairs[JitOpEmitter::field<I, Field_QQQ>(_op)];
+			auto first = readOperand(_e, pair[0], true);
+			auto second = readOperand(_e, pair[1], true);
+			MulForm f;
+			f.d = JitOpEmitter::field<I, Field_d>(_op);
+			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
+			f.accumulate = _accumulate;
+			f.round = _round;
+			multiply(_e, f, first, second);
+		}
+
+		// QQ of the S,#n forms: 0 Y1, 1 X0, 2 Y0, 3 X1.
+		constexpr Operand g_qqSn[4] = {Y1, X0, Y0, X1};
+
+		// MPY, MAC, MPYR, MACR S,#n: S times 2^-n, the constant 0x800000 >> n taken positive.
+		template <Instruction I> void mulSn(JitOpEmitter& _e, TWord _op, bool _accumulate, bool _round)
+		{
+			auto first = readOperand(_e, g_qqSn[JitOpEmitter::field<I, Field_QQ>(_op)], true);
+			MulForm f;
+			f.d = JitOpEmitter::field<I, Field_d>(_op);
+			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
+			f.accumulate = _accumulate;
+			f.round = _round;
+			multiplyImmediate(_e, f, first, static_cast<int64_t>(0x800000u >> JitOpEmitter::field<I, Field_sssss>(_op)));
+		}
+
+		// MPY su/uu, MAC su/uu: S1 signed unless uu, S2 unsigned.
+		template <Instruction I> void mulSu(JitOpEmitter& _e, TWord _op, bool _accumulate)
+		{
+			const bool uu = JitOpEmitter::field<I, Field_s>(_op) != 0;
+			const auto& pair = g_pairs[JitOpEmitter::field<I, Field_QQQQ>(_op)];
+			auto first = readOperand(_e, pair[0], !uu);
+			auto second = readOperand(_e, pair[1], false);
+			MulForm f;
+			f.d = JitOpEmitter::field<I, Field_d>(_op);
+			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
+			f.accumulate = _accumulate;
+			f.uu = uu;
+			multiply(_e, f, first, second);
+		}
+	} // namespace
+
+	void JitOpEmitter::op_Mpy_S1S2(TWord _op)
+	{
+		mulS1S2<Mpy_S1S2>(*this, _op, false, false);
+	}
+
+	void JitOpEmitter::op_Mac_S1S2(TWord _op)
+	{
+		mulS1S2<Mac_S1S2>(*this, _op, true, false);
+	}
+
+	void JitOpEmitter::op_Mpyr_S1S2(TWord _op)
+	{
+		mulS1S2<Mpyr_S1S2>(*this, _op, false, true);
+	}
+
+	void JitOpEmitter::op_Macr_S1S2(TWord _op)
+	{
+		mulS1S2<Macr_S1S2>(*this, _op, true, true);
+	}
+
+	void JitOpEmitter::op_Mpy_Sn(TWord _op)
+	{
+		mulSn<Mpy_Sn>(*this, _op, false, false);
+	}
+
+	void JitOpEmitter::op_Mac_Sn(TWord _op)
+	{
+		mulSn<Mac_Sn>(*this, _op, true, false);
+	}
+
+	void JitOpEmitter::op_Mpyr_Sn(TWord _op)
+	{
+		mulSn<Mpyr_Sn>(*this, _op, false, true);
+	}
+
+	void JitOpEmitter::op_Macr_Sn(TWord _op)
+	{
+		mulSn<Macr_Sn>(*this, _op, true, true);
+	}
+
+	void JitOpEmitter::op_Mpysu(TWord _op)
+	{
+		mulSu<Mpysu>(*this, _op, false);
+	}
+
+	void JitOpEmitter::op_Macsu(TWord _op)
+	{
+		mulSu<Macsu>(*this, _op, true);
+	}
+
+	void JitOpEmitter::op_Mpyi(TWord _op)
+	{
+		// qq: 0 X0, 1 Y0, 2 X1, 3 Y1.
+		static constexpr Operand qq[4] = {X0, Y0, X1, Y1};
+		auto first = readOperand(*this, qq[field<Mpyi, Field_qq>(_op)], true);
+		MulForm f;
+		f.d = field<Mpyi, Field_d>(_op);
+		f.negate = field<Mpyi, Field_k>(_op) != 0;
+		multiplyImmediate(*this, f, first, signextend24(consumeOpWordB()));
+	}
+
+	void JitOpEmitter::op_Dmac(TWord _op)
+	{
+		auto& b = emitter();
+		// Sign mode: bit 6 set both unsigned, else bit 8 set S2 unsigned.
+		const bool bothUnsigned = field<Dmac, Field_S>(_op) != 0;
+		const bool s2Unsigned = bothUnsigned || field<Dmac, Field_s>(_op) != 0;
+		const auto& pair = g_pairs[field<Dmac, Field_QQQQ>(_op)];
+		auto p = readOperand(*this, pair[0], !bothUnsigned);
+		{
+			auto q = readOperand(*this, pair[1], !s2Unsigned);
+			b.imul(p.get().r64(), q.get().r64());
+		}
+		b.sal(p.get().r64(), asmjit::imm(1));
+		if (field<Dmac, Field_k>(_op))
+			b.neg(p.get().r64());
+		JitAccumulatorRef d(m_builder, field<Dmac, Field_d>(_op), JitAccess::ReadWrite);
+		signExtend56(d.get(), d.get());
+		b.sar(d.get(), asmjit::imm(24));
+		b.add(d.get(), p.get().r64());
+		p.release();
+		{
+			// V at once: the sum does not fit 56 bits. L follows.
+			JitScratchLock rax(m_builder);
+			signExtend56(x86::rax, d.get());
+			b.cmp(x86::rax, d.get());
+		}
+		ccrBitFromFlags(SRB_V, static_cast<uint32_t>(x86::CondCode::kNE));
+		ccrUpdateL();
+		regs().mask56(d.get());
+		ccrDirty(d.get(), LazyZNUE);
+	}
 } // namespace dsp56k

@@ -505,6 +505,44 @@ namespace dsp56k
 		scaleAndLimit24(_dst.get().r64(), a.get());
 	}
 
+	namespace
+	{
+		// _d (sign-extended from bit 55) shifted left by SR's S1 and right by its S0, read at run
+		// time when the chain does not fix them.
+		void scaleBySrAtRunTime(JitOpEmitter& _e, JitBlockBuilder& _builder, const x86::Gp& _d)
+		{
+			auto& b = _e.emitter();
+			JitRcxGuard rcx(_builder);
+			b.test(_e.regs().getSR(JitAccess::Read).r32(), asmjit::imm(SR_S1));
+			b.setnz(x86::cl);
+			b.shl(_d, x86::cl);
+			{
+				JitScratchLock rax(_builder);
+				emitBitField(b, x86::rax, 0, _e.regs().getSR(JitAccess::Read), SRB_S0);
+				b.mov(x86::cl, x86::al);
+			}
+			b.sar(_d, x86::cl);
+		}
+
+		// _d limited to [_lo, _hi]; the flags then say whether it was (NE: limited).
+		void limitTo(JitOpEmitter& _e, JitBlockBuilder& _builder, const x86::Gp& _d, int64_t _lo, int64_t _hi)
+		{
+			auto& b = _e.emitter();
+			JitGpTemp unlimited(_builder);
+			b.mov(unlimited.get(), _d);
+			{
+				JitScratchLock rax(_builder);
+				b.mov(x86::rax, asmjit::imm(_lo));
+				b.cmp(_d, x86::rax);
+				b.cmovl(_d, x86::rax);
+				b.mov(x86::rax, asmjit::imm(_hi));
+				b.cmp(_d, x86::rax);
+				b.cmovg(_d, x86::rax);
+			}
+			b.cmp(unlimited.get(), _d);
+		}
+	} // namespace
+
 	void JitOpEmitter::scaleAndLimit24(const Gp& _dst, const Gp& _src)
 	{
 		auto& b = emitter();
@@ -520,36 +558,39 @@ namespace dsp56k
 		}
 		else
 		{
-			JitRcxGuard rcx(m_builder);
-			b.test(regs().getSR(JitAccess::Read).r32(), asmjit::imm(SR_S1));
-			b.setnz(x86::cl);
-			b.shl(d, x86::cl);
-			{
-				JitScratchLock rax(m_builder);
-				emitBitField(b, x86::rax, 0, regs().getSR(JitAccess::Read), SRB_S0);
-				b.mov(x86::cl, x86::al);
-			}
-			b.sar(d, x86::cl);
+			scaleBySrAtRunTime(*this, m_builder, d);
 			b.sar(d, asmjit::imm(24));
 		}
 
-		{
-			JitGpTemp unlimited(m_builder);
-			b.mov(unlimited.get(), d);
-			{
-				JitScratchLock rax(m_builder);
-				b.mov(x86::rax, asmjit::imm(-0x800000));
-				b.cmp(d, x86::rax);
-				b.cmovl(d, x86::rax);
-				b.mov(x86::eax, asmjit::imm(0x7fffff));
-				b.cmp(d, x86::rax);
-				b.cmovg(d, x86::rax);
-			}
-			b.cmp(unlimited.get(), d);
-		}
+		limitTo(*this, m_builder, d, -0x800000, 0x7fffff);
 		// L is sticky: only ever set here.
 		ccrBitFromFlags(SRB_L, static_cast<uint32_t>(x86::CondCode::kNE));
 		b.and_(d.r32(), asmjit::imm(0xffffff));
+	}
+
+	void JitOpEmitter::scaleAndLimit48(const Gp& _dst, const Gp& _src)
+	{
+		auto& b = emitter();
+		const auto d = _dst.r64();
+		signExtend56(d, _src);
+
+		uint32_t sr = 0;
+		if (m_builder.getFixedSrModes(sr))
+		{
+			if (sr & SR_S1)
+				b.add(d, d);
+			else if (sr & SR_S0)
+				b.sar(d, asmjit::imm(1));
+		}
+		else
+		{
+			scaleBySrAtRunTime(*this, m_builder, d);
+		}
+
+		limitTo(*this, m_builder, d, -0x800000000000ll, 0x7fffffffffffll);
+		ccrBitFromFlags(SRB_L, static_cast<uint32_t>(x86::CondCode::kNE));
+		b.shl(d, asmjit::imm(16));
+		b.shr(d, asmjit::imm(16));
 	}
 
 	void JitOpEmitter::writeAccumulator(uint32_t _ab, DspValue& _value)

@@ -227,7 +227,7 @@ namespace dsp56k::test
 	{
 		const TWord moveR0 = encode(Move_xx, {{Field_ddddd, 16}, {Field_iiiiiiii, 5}});
 		const TWord maci = encode(Maci);						// empty by design
-		const TWord addxxxx = encode(Add_xxxx, {{Field_d, 1}}); // not built yet
+		const TWord addxxxx = encode(Add_xxxx, {{Field_d, 1}}); // built: the same rule with code
 		for (const TWord op : {maci, addxxxx})
 		{
 			JitDsp d;

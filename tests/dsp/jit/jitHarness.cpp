@@ -4,6 +4,7 @@
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jitops/jitOps.h"
+#include "../logCapture.h"
 #include "jitCallChecker.h"
 
 #include <algorithm>
@@ -79,6 +80,10 @@ namespace dsp56k::test
 			_word = (_word & ~(fi.mask << fi.shift)) | ((_value & fi.mask) << fi.shift);
 		}
 
+		// Where the handler of a long interrupt goes: behind every stream and its subroutines,
+		// before the P window.
+		constexpr TWord HandlerAddress = 0x1e80;
+
 		bool isAluRow(Instruction _i)
 		{
 			return g_opcodes[_i].pattern[0] == '?';
@@ -144,6 +149,10 @@ namespace dsp56k::test
 	{
 		if (hasStorage(_address))
 			return m_storage[_address - 0xffff90];
+		// The DSP's register dump (the interpreter's report of STOP and WAIT as not implemented)
+		// reads with NOP's id, which no instruction's own read carries: a look without effect.
+		if (_instructionId == Nop)
+			return 0;
 		const uint32_t i = (_address - 0xffff80) & 127;
 		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ m_readCounts[i]++ ^ m_salt)) & 0xffffff;
 		m_log.push_back({'r', _address, v, _instructionId});
@@ -173,8 +182,8 @@ namespace dsp56k::test
 
 	bool Stream::contains(Instruction _id) const
 	{
-		return std::any_of(instructions.begin(), instructions.end(),
-						   [&](const StreamInstruction& _i) { return _i.first == _id || _i.second == _id; });
+		const auto is = [&](const StreamInstruction& _i) { return _i.first == _id || _i.second == _id; };
+		return std::any_of(instructions.begin(), instructions.end(), is) || std::any_of(extra.begin(), extra.end(), is);
 	}
 
 	// --- The rig
@@ -219,9 +228,27 @@ namespace dsp56k::test
 				m_aluIds.push_back(id);
 			if (isMoveRow(id))
 				m_moveIds.push_back(id);
+			const auto& rows = harnessRegistry();
+			const bool excluded = std::any_of(rows.begin(), rows.end(),
+											  [&](const HarnessRow& _row)
+											  { return std::find(_row.excluded.begin(), _row.excluded.end(), id) != _row.excluded.end(); });
+			if (excluded)
+				continue;
 			if (wanted(id))
 				m_drawable.push_back(id);
+
+			const uint32_t flags = g_opcodes[id].flags;
+			constexpr uint32_t control = OpcodeInfo::Branch | OpcodeInfo::Loop | OpcodeInfo::Return | OpcodeInfo::RepImmediate |
+										 OpcodeInfo::RepOperand | OpcodeInfo::DoLoop;
+			if (!(flags & control) && !isMoveRow(id))
+				m_plainIds.push_back(id);
+			if (state == JitOpState::Built && (flags & OpcodeInfo::Branch) && (flags & OpcodeInfo::PushesStack))
+				m_callIds.push_back(id);
+			if (state == JitOpState::Built && (flags & OpcodeInfo::Return))
+				m_returnIds.push_back(id);
 		}
+		// Parallel moves come as plain code through their ALU partners and on their own.
+		m_plainIds.insert(m_plainIds.end(), m_moveIds.begin(), m_moveIds.end());
 	}
 
 	JitHarness::~JitHarness()
@@ -294,6 +321,8 @@ namespace dsp56k::test
 				d->reg = r;
 				d->setSR(r.sr);
 				d->processingMode = DSP::ProcessingNormal;
+				// A stream that ended right after an RTI leaves the post-interrupt hook behind.
+				d->setExecHook(&DSP::execPeripheralsIfDue);
 			}
 			break;
 		}
@@ -339,6 +368,12 @@ namespace dsp56k::test
 				if (ch != '0' && ch != '1' && ch != '?' && (_rng() & 1))
 					w |= 1u << (23 - c);
 			}
+			// Absolute addresses often: a branch through a register is not drawn at all.
+			if (Opcodes::hasField(_id, Field_MMM) && Opcodes::hasField(_id, Field_RRR) && _rng() % 4 == 0)
+			{
+				setField(_id, w, Field_MMM, 6);
+				setField(_id, w, Field_RRR, 0);
+			}
 			if (!Opcodes::isValid(row, w))
 				continue;
 			if (isAluRow(_id) || isMoveRow(_id))
@@ -378,68 +413,438 @@ namespace dsp56k::test
 		return false;
 	}
 
+	uint64_t JitHarness::overwrittenAddressRegisters(const StreamInstruction& _in) const
+	{
+		uint64_t written = 0, read = 0;
+		m_rig->dspI.getOpcodes().getRegisters(_in.op, written, read);
+		uint64_t r = written & (0xffull << DspR0);
+		// The update of an instruction's own effective address keeps Rn near where it was.
+		for (const auto id : {_in.first, _in.second})
+		{
+			if (id != InvalidInstruction && (Opcodes::hasField(id, Field_MMM) || Opcodes::hasField(id, Field_MM)) &&
+				Opcodes::hasField(id, Field_RRR))
+				r &= ~(1ull << (DspR0 + Opcodes::getFieldValue(id, Field_RRR, _in.op)));
+		}
+		return r;
+	}
+
+	uint64_t JitHarness::memoryAddressRegisters(const StreamInstruction& _in)
+	{
+		uint64_t r = 0;
+		for (const auto id : {_in.first, _in.second})
+		{
+			if (id != InvalidInstruction && Opcodes::hasField(id, Field_MMM) && Opcodes::hasField(id, Field_RRR) &&
+				Opcodes::getFieldValue(id, Field_MMM, _in.op) != 6)
+				r |= 1ull << (DspR0 + Opcodes::getFieldValue(id, Field_RRR, _in.op));
+		}
+		return r;
+	}
+
+	Stream JitHarness::generateAccepted(std::mt19937_64& _rng)
+	{
+		const auto& rows = harnessRegistry();
+		Stream s = generate(_rng);
+		for (int tries = 0; tries < 64; ++tries)
+		{
+			if (std::none_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidStream && _row.avoidStream(s); }))
+				break;
+			s = generate(_rng);
+		}
+		return s;
+	}
+
+	bool JitHarness::drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in)
+	{
+		_in = StreamInstruction{_address, 0, 0, 1, _id, InvalidInstruction};
+		bool ok = false;
+		if (isAluRow(_id))
+		{
+			const auto move = m_moveIds[_rng() % m_moveIds.size()];
+			_in.second = move;
+			ok = encodeParallel(_rng, _id, move, _in.op);
+		}
+		else if (isMoveRow(_id))
+		{
+			const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
+			const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
+			_in.first = withAlu ? alu : _id;
+			_in.second = withAlu ? _id : InvalidInstruction;
+			ok = encodeParallel(_rng, alu, _id, _in.op);
+		}
+		else
+		{
+			ok = encode(_rng, _id, _in.op);
+		}
+		if (!ok)
+			return false;
+
+		_in.words = std::max(1u, Opcodes::getInstructionLength(_in.first, _in.second, _in.op));
+		if (_in.op == 0)
+			_in.words = 1;
+		if (_in.words == 2)
+		{
+			// Absolute addresses point into the windows (P data into the P window).
+			const auto& w = g_windows[_rng() % std::size(g_windows)];
+			_in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
+			if (_in.first == Movem_ea || _in.second == Movem_ea)
+				_in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+			// A displacement keeps Rn + xxxx inside Rn's window.
+			if (_in.first == Move_XRnxxxx || _in.first == Move_YRnxxxx)
+				_in.ext = static_cast<TWord>(static_cast<int32_t>(_rng() % 0x100) - 0x80) & WordMask;
+		}
+
+		// Only targets known while translating: a register-held one could send the stream
+		// anywhere.
+		if ((Opcodes::getFlags(_in.first, _in.second) & OpcodeInfo::Branch) &&
+			Opcodes::getBranchTarget(_in.first, _in.op, _in.ext, _address) == 0xff000000)
+			return false;
+
+		// Memory through an address register the code before gave a new value would leave the
+		// windows (an access above them is a peripheral for the interpreter, wrapped memory for the
+		// translator).
+		if (memoryAddressRegisters(_in) & m_overwritten)
+			return false;
+
+		const auto& rows = harnessRegistry();
+		return !std::any_of(rows.begin(), rows.end(),
+							[&](const HarnessRow& _row)
+							{ return _row.avoidWord && _row.avoidWord(_in.first, _in.second, _in.op, _in.ext, m_rig->dspI.reg); });
+	}
+
+	TWord JitHarness::drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords,
+								std::vector<StreamInstruction>& _out, bool _vector)
+	{
+		for (uint32_t i = 0; i < _count && !m_plainIds.empty(); ++i)
+		{
+			for (int tries = 0; tries < 16; ++tries)
+			{
+				StreamInstruction in;
+				if (!drawInstruction(_rng, m_plainIds[_rng() % m_plainIds.size()], _address, in) || in.words > _maxWords)
+					continue;
+				// The stack stays as the call left it, or the return would go anywhere.
+				uint64_t written = 0, read = 0;
+				m_rig->dspI.getOpcodes().getRegisters(in.op, written, read);
+				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP) | (1ull << DspSC);
+				if ((written | read) & stack)
+					continue;
+				// Both words of a fast interrupt run; a word after which the block scan ends a
+				// block (a mode, loop-register or program-memory write) would leave the second
+				// word unrun on the translator (an open fault of the vector blocks). Loop bodies
+				// (_vector) keep the same words out: the loop template owns those registers.
+				constexpr uint64_t endsBlock = (1ull << DspMR) | (1ull << DspSRupper) | (1ull << DspEOM) | (1ull << DspCOM) |
+											   (1ull << DspLA) | (1ull << DspLC) | (0xffull << DspM0);
+				if ((_vector || _address < 0x100) && ((written & endsBlock) || m_rig->dspI.getOpcodes().writesProgramMemory(in.op)))
+					continue;
+				m_overwritten |= overwrittenAddressRegisters(in);
+				_out.push_back(in);
+				_address += in.words;
+				break;
+			}
+		}
+		return _address;
+	}
+
+	TWord JitHarness::drawSubroutine(std::mt19937_64& _rng, TWord _address, Instruction _return, std::vector<StreamInstruction>& _out)
+	{
+		_address = drawPlain(_rng, static_cast<uint32_t>(_rng() % 4), _address, 2, _out);
+		_out.push_back(StreamInstruction{_address, g_opcodes[_return].mask1, 0, 1, _return, InvalidInstruction});
+		++m_drawn[_return];
+		return _address + 1;
+	}
+
+	bool JitHarness::aim(StreamInstruction& _in, TWord _target)
+	{
+		const auto id = _in.first;
+		const TWord disp = (_target - _in.address) & WordMask;
+		if (Opcodes::hasField(id, Field_aaaaaaaaaaaa))
+		{
+			if (_target > 0xfff)
+				return false;
+			setField(id, _in.op, Field_aaaaaaaaaaaa, _target);
+			return true;
+		}
+		if (Opcodes::hasField(id, Field_aaaa) && Opcodes::hasField(id, Field_aaaaa))
+		{
+			const auto d = static_cast<int32_t>(_target - _in.address);
+			if (d < -256 || d > 255)
+				return false;
+			// The nine-bit displacement: aaaa above aaaaa.
+			setField(id, _in.op, Field_aaaa, disp >> Opcodes::getFieldInfo(id, Field_aaaaa).width);
+			setField(id, _in.op, Field_aaaaa, disp);
+			return true;
+		}
+		if (_in.words != 2)
+			return false;
+		// The extension word is a displacement exactly when 0 there aims at the instruction itself.
+		const bool relative = Opcodes::getBranchTarget(id, _in.op, 0, _in.address) == _in.address;
+		_in.ext = relative ? disp : _target;
+		return true;
+	}
+
+	namespace
+	{
+		StreamInstruction word(TWord _address, Instruction _id, TWord _op, TWord _ext = 0)
+		{
+			const uint32_t words = std::max(1u, Opcodes::getInstructionLength(_id, InvalidInstruction, _op));
+			return {_address, _op, _ext, words, _id, InvalidInstruction};
+		}
+	} // namespace
+
+	TWord JitHarness::generateLoop(std::mt19937_64& _rng, Stream& _s)
+	{
+		const auto countCode = [](uint32_t _k) -> TWord { return 12 + (_k & 1); }; // A1, B1
+		TWord address = _s.start;
+		_s.maxSteps = 4096;
+		const auto push = [&](const StreamInstruction& _in)
+		{
+			_s.instructions.push_back(_in);
+			address += _in.words;
+		};
+		const auto drawn = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
+		// Straight-line code that leaves the loop machinery alone: the plain draw of a vector's
+		// words keeps the stack, the loop registers, M and the SR modes unwritten and P unwritten.
+		const auto body = [&](uint32_t _n)
+		{
+			for (uint32_t i = 0; i < _n; ++i)
+			{
+				const size_t before = _s.instructions.size();
+				address = drawPlain(_rng, 1, address, 2, _s.instructions, true);
+				if (_s.instructions.size() == before)
+					push(word(address, Nop, 0));
+				else
+				{
+					const auto& in = _s.instructions.back();
+					++m_drawn[in.first];
+					if (in.second != InvalidInstruction)
+						++m_drawn[in.second];
+				}
+			}
+		};
+		// MOVE #_value,A1 or B1 (_k odd): a count register that addresses nothing.
+		const auto setR = [&](uint32_t _k, TWord _value)
+		{
+			TWord op = g_opcodes[Move_xx].mask1;
+			setField(Move_xx, op, Field_ddddd, countCode(_k));
+			setField(Move_xx, op, Field_iiiiiiii, _value);
+			push(word(address, Move_xx, op));
+		};
+		const auto poke = [&](EMemArea _area, TWord _a, TWord _value)
+		{
+			for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
+				d->memory().set(_area, _a, _value);
+		};
+
+		// A DO or DOR of count _count whose body _body emits; LA is the body's last word.
+		const auto doLoop = [&](Instruction _form, TWord _count, const std::function<void()>& _body)
+		{
+			uint32_t k = static_cast<uint32_t>(_rng() % 8);
+			const bool y = _rng() & 1;
+			// An address register the stream has not moved points into the windows.
+			if (_form == Do_ea || _form == Dor_ea)
+			{
+				for (int tries = 0; tries < 8 && (m_overwritten & (1ull << (DspR0 + k))); ++tries)
+					k = static_cast<uint32_t>(_rng() % 8);
+				if (m_overwritten & (1ull << (DspR0 + k)))
+					_form = Do_xxx;
+			}
+			if (_form == Do_S || _form == Dor_S)
+				setR(k, _count);
+			TWord op = g_opcodes[_form].mask1;
+			switch (_form)
+			{
+			case Do_xxx:
+			case Dor_xxx:
+				setField(_form, op, Field_iiiiiiii, _count);
+				setField(_form, op, Field_hhhh, _count >> 8);
+				break;
+			case Do_S:
+			case Dor_S:
+				setField(_form, op, Field_DDDDDD, countCode(k));
+				break;
+			case Do_aa:
+			{
+				const TWord aa = static_cast<TWord>(_rng() % 64);
+				setField(_form, op, Field_aaaaaa, aa);
+				setField(_form, op, Field_S, y);
+				poke(y ? MemArea_Y : MemArea_X, aa, _count);
+				break;
+			}
+			default: // the ea forms: (Rk) or a post-update of Rk
+			{
+				const TWord mmm = static_cast<TWord>(_rng() % 5);
+				setField(_form, op, Field_MMM, mmm);
+				setField(_form, op, Field_RRR, k);
+				setField(_form, op, Field_S, y);
+				poke(y ? MemArea_Y : MemArea_X, m_rig->dspI.reg.r[k], _count);
+				if (mmm != 4)
+					m_overwritten |= 1ull << (DspR0 + k);
+				break;
+			}
+			}
+			const size_t at = _s.instructions.size();
+			const TWord doAddress = address;
+			push(word(address, _form, op));
+			++m_drawn[_form];
+			_body();
+			const TWord la = address - 1;
+			const bool relative = _form == Dor_xxx || _form == Dor_S || _form == Dor_ea;
+			_s.instructions[at].ext = relative ? (la - doAddress) & WordMask : la;
+		};
+
+		std::vector<Instruction> forms;
+		for (const auto f : {Do_xxx, Dor_xxx, Do_S, Dor_S, Do_aa, Do_ea, Dor_ea})
+		{
+			if (drawn(f))
+				forms.push_back(f);
+		}
+		const auto anyForm = [&]() { return forms[_rng() % forms.size()]; };
+		const auto immediateForm = [&]() { return (_rng() & 1) ? Do_xxx : Dor_xxx; };
+
+		switch (_rng() % 5)
+		{
+		case 0:
+		case 1: // one loop, LC 0..5, a straight-line body
+			doLoop(anyForm(), static_cast<TWord>(_rng() % 6), [&]() { body(1 + static_cast<uint32_t>(_rng() % 5)); });
+			break;
+		case 2: // a loop inside a loop; the outer body goes on after the inner loop's end
+			doLoop(immediateForm(), 1 + static_cast<TWord>(_rng() % 3),
+				   [&]()
+				   {
+					   body(static_cast<uint32_t>(_rng() % 2));
+					   // The count from the word or from a register set just before.
+					   const Instruction inner[] = {Do_xxx, Dor_xxx, Do_S, Dor_S};
+					   doLoop(inner[_rng() % 4], static_cast<TWord>(_rng() % 4), [&]() { body(1 + static_cast<uint32_t>(_rng() % 3)); });
+					   body(1 + static_cast<uint32_t>(_rng() % 2));
+				   });
+			break;
+		case 3: // REP #n or REP Rk with n 0..6: counts 1-4 unrolled, longer ones an x86 loop
+		{
+			const TWord n = static_cast<TWord>(_rng() % 7);
+			if (drawn(Rep_S) && (_rng() & 1))
+			{
+				const uint32_t k = static_cast<uint32_t>(_rng() % 8);
+				setR(k, n);
+				TWord op = g_opcodes[Rep_S].mask1;
+				setField(Rep_S, op, Field_dddddd, countCode(k));
+				push(word(address, Rep_S, op));
+				++m_drawn[Rep_S];
+			}
+			else
+			{
+				TWord op = g_opcodes[Rep_xxx].mask1;
+				setField(Rep_xxx, op, Field_iiiiiiii, n);
+				push(word(address, Rep_xxx, op));
+				++m_drawn[Rep_xxx];
+			}
+			// A one-word instruction: the instruction set repeats no other.
+			const size_t before = _s.instructions.size();
+			address = drawPlain(_rng, 1, address, 1, _s.instructions, true);
+			if (_s.instructions.size() == before)
+				push(word(address, Nop, 0));
+			break;
+		}
+		default: // REP #n followed by DIV: the fused division, n 0..24
+		{
+			TWord op = g_opcodes[Rep_xxx].mask1;
+			setField(Rep_xxx, op, Field_iiiiiiii, static_cast<TWord>(_rng() % 25));
+			push(word(address, Rep_xxx, op));
+			++m_drawn[Rep_xxx];
+			TWord div = g_opcodes[Div].mask1;
+			setField(Div, div, Field_d, _rng() & 1);
+			setField(Div, div, Field_JJ, static_cast<TWord>(_rng() % 4));
+			push(word(address, Div, div));
+			break;
+		}
+		}
+
+		// A few instructions after the loop.
+		body(static_cast<uint32_t>(_rng() % 3));
+		return address;
+	}
+
 	Stream JitHarness::generate(std::mt19937_64& _rng)
 	{
 		Stream s;
+		m_overwritten = 0;
 		const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
 		s.start = (_rng() % 5 == 0) ? 0x40 + static_cast<TWord>(_rng() % 0x60) : 0x100 + static_cast<TWord>(_rng() % 0x1c00);
-		const auto& rows = harnessRegistry();
+		// Short absolute targets reach $FFF: the stream and what it calls must lie below.
+		const bool shortAbsoluteReaches = s.start + 0x200 < 0x1000;
+
+		// An interrupt before the stream (drawn first: it runs first): its vector's two words run
+		// as a fast interrupt, or call a handler ending in RTI (a long interrupt) at a place of its
+		// own. Vectors below $10 are never masked.
+		if (_rng() % 4 == 0)
+		{
+			s.interruptVector = 2 * (2 + static_cast<TWord>(_rng() % 6));
+			s.interrupted = true;
+			const TWord v = s.interruptVector;
+			bool isLong = false;
+			const bool rti = std::find(m_returnIds.begin(), m_returnIds.end(), Rti) != m_returnIds.end();
+			// Unconditional calls only: a vector block ends at its branch, so the translator does not
+			// run the vector's second word after a conditional call that is not taken (noted for
+			// the frame; the interpreter runs it).
+			for (int tries = 0; rti && !m_callIds.empty() && (_rng() & 1) && tries < 16 && !isLong; ++tries)
+			{
+				StreamInstruction in;
+				const auto id = m_callIds[_rng() % m_callIds.size()];
+				if (Opcodes::hasField(id, Field_CCCC) || Opcodes::hasField(id, Field_bbbbb) || !drawInstruction(_rng, id, v, in) ||
+					!aim(in, HandlerAddress))
+					continue;
+				s.extra.push_back(in);
+				if (in.words == 1)
+					drawPlain(_rng, 1, v + 1, 1, s.extra, true);
+				++m_drawn[in.first];
+				drawSubroutine(_rng, HandlerAddress, Rti, s.extra);
+				isLong = true;
+			}
+			if (!isLong)
+				drawPlain(_rng, 2, v, 1, s.extra, true);
+		}
+
+		// Calls in the stream with the subroutine each calls, drawn at the call (it runs there) at
+		// offsets from 0 and placed behind the end later.
+		std::vector<std::pair<size_t, std::vector<StreamInstruction>>> calls;
+		const auto drawReturn = [&] { return m_returnIds.empty() ? Rts : m_returnIds[_rng() % m_returnIds.size()]; };
+
+		// Hardware loops come from their templates; ENDDO alone stays in the plain draw.
+		const bool loops = std::find(m_drawable.begin(), m_drawable.end(), Do_xxx) != m_drawable.end();
+		const bool onlyLoops = m_config.families.size() == 1 && m_config.families[0] == JitOpFamily::Loop;
+		if (loops && !s.interrupted && (onlyLoops || _rng() % 4 == 0))
+		{
+			s.end = generateLoop(_rng, s);
+			return s;
+		}
 
 		TWord address = s.start;
 		for (uint32_t i = 0; i < count && !m_drawable.empty(); ++i)
 		{
 			for (int tries = 0; tries < 64; ++tries)
 			{
-				const auto id = m_drawable[_rng() % m_drawable.size()];
-				StreamInstruction in{address, 0, 0, 1, id, InvalidInstruction};
-				bool ok = false;
-				if (isAluRow(id))
-				{
-					const auto move = m_moveIds[_rng() % m_moveIds.size()];
-					in.second = move;
-					ok = encodeParallel(_rng, id, move, in.op);
-				}
-				else if (isMoveRow(id))
-				{
-					const bool withAlu = !m_aluIds.empty() && (_rng() & 1);
-					const auto alu = withAlu ? m_aluIds[_rng() % m_aluIds.size()] : InvalidInstruction;
-					in.first = withAlu ? alu : id;
-					in.second = withAlu ? id : InvalidInstruction;
-					ok = encodeParallel(_rng, alu, id, in.op);
-				}
-				else
-				{
-					ok = encode(_rng, id, in.op);
-				}
-				if (!ok)
+				auto id = m_drawable[_rng() % m_drawable.size()];
+				if (jitOpFamily(id) == JitOpFamily::Loop && id != Enddo)
 					continue;
-
-				in.words = std::max(1u, Opcodes::getInstructionLength(in.first, in.second, in.op));
-				if (in.op == 0)
-					in.words = 1;
-				if (in.words == 2)
+				auto ret = drawReturn();
+				// A return is drawn as the end of a subroutine that the stream calls.
+				if (g_opcodes[id].flags & OpcodeInfo::Return)
 				{
-					// Absolute addresses point into the windows (P data into the P window).
-					const auto& w = g_windows[_rng() % std::size(g_windows)];
-					in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
-					if (in.first == Movem_ea || in.second == Movem_ea)
-						in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
+					if (m_callIds.empty())
+						continue;
+					ret = id;
+					id = m_callIds[_rng() % m_callIds.size()];
 				}
-
+				StreamInstruction in;
+				if (!drawInstruction(_rng, id, address, in))
+					continue;
 				const uint32_t flags = Opcodes::getFlags(in.first, in.second);
-				if (flags & OpcodeInfo::Branch)
-				{
-					// Only targets known while translating: a register-held one could send the
-					// stream anywhere. Short absolute jumps need a target below $1000.
-					if (Opcodes::getBranchTarget(in.first, in.op, in.ext, address) == 0xff000000)
-						continue;
-					if (in.first == Jmp_xxx && s.start + 64 >= 0x1000)
-						continue;
-				}
-				if (std::any_of(rows.begin(), rows.end(),
-								[&](const HarnessRow& _row)
-								{ return _row.avoidWord && _row.avoidWord(in.first, in.second, in.op, in.ext, m_rig->dspI.reg); }))
+				if ((flags & OpcodeInfo::Branch) && Opcodes::hasField(in.first, Field_aaaaaaaaaaaa) && !shortAbsoluteReaches)
 					continue;
+				m_overwritten |= overwrittenAddressRegisters(in);
+				if ((flags & OpcodeInfo::Branch) && (flags & OpcodeInfo::PushesStack))
+				{
+					calls.emplace_back(s.instructions.size(), std::vector<StreamInstruction>());
+					drawSubroutine(_rng, 0, ret, calls.back().second);
+				}
 
 				s.instructions.push_back(in);
 				address += in.words;
@@ -455,30 +860,24 @@ namespace dsp56k::test
 		for (size_t i = 0; i < s.instructions.size(); ++i)
 		{
 			auto& in = s.instructions[i];
-			if (!(Opcodes::getFlags(in.first, in.second) & OpcodeInfo::Branch))
+			const uint32_t flags = Opcodes::getFlags(in.first, in.second);
+			if (!(flags & OpcodeInfo::Branch) || (flags & OpcodeInfo::PushesStack))
 				continue;
 			const size_t pick = i + 1 + static_cast<size_t>(_rng() % (s.instructions.size() - i));
-			const TWord target = pick < s.instructions.size() ? s.instructions[pick].address : s.end;
-			const TWord disp = (target - in.address) & WordMask;
-			switch (in.first)
+			aim(in, pick < s.instructions.size() ? s.instructions[pick].address : s.end);
+		}
+
+		// Each call gets its subroutine behind the end; the word at the end stays free.
+		TWord base = s.end + 1;
+		for (auto& [index, body] : calls)
+		{
+			aim(s.instructions[index], base);
+			for (auto& in : body)
 			{
-			case Jmp_xxx:
-				setField(Jmp_xxx, in.op, Field_aaaaaaaaaaaa, target);
-				break;
-			case Jmp_ea:
-				in.ext = target;
-				break;
-			case Bra_xxxx:
-				in.ext = disp;
-				break;
-			case Bra_xxx:
-				// The nine-bit displacement: aaaa above aaaaa.
-				setField(Bra_xxx, in.op, Field_aaaa, disp >> Opcodes::getFieldInfo(Bra_xxx, Field_aaaaa).width);
-				setField(Bra_xxx, in.op, Field_aaaaa, disp);
-				break;
-			default:
-				break;
+				in.address += base;
+				s.extra.push_back(in);
 			}
+			base = body.back().address + body.back().words;
 		}
 		return s;
 	}
@@ -487,11 +886,33 @@ namespace dsp56k::test
 	{
 		for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
 		{
-			for (const auto& in : _stream.instructions)
+			// The previous stream's code goes: a seed runs the same on its own as after others.
+			for (const TWord a : m_placed)
+				d->memWriteP(a, 0);
+			// The vector words a stream's interrupt runs are its own.
+			if (_stream.interrupted)
 			{
-				d->memWriteP(in.address, in.op);
+				d->memWriteP(_stream.interruptVector, 0);
+				d->memWriteP(_stream.interruptVector + 1, 0);
+			}
+			for (const auto* list : {&_stream.instructions, &_stream.extra})
+			{
+				for (const auto& in : *list)
+				{
+					d->memWriteP(in.address, in.op);
+					if (in.words == 2)
+						d->memWriteP(in.address + 1, in.ext);
+				}
+			}
+		}
+		m_placed.clear();
+		for (const auto* list : {&_stream.instructions, &_stream.extra})
+		{
+			for (const auto& in : *list)
+			{
+				m_placed.push_back(in.address);
 				if (in.words == 2)
-					d->memWriteP(in.address + 1, in.ext);
+					m_placed.push_back(in.address + 1);
 			}
 		}
 	}
@@ -499,7 +920,7 @@ namespace dsp56k::test
 	bool JitHarness::run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace)
 	{
 		_dsp.reg.pc = _stream.start;
-		for (uint32_t steps = 0; steps < 4 * 16 + 8; ++steps)
+		for (uint32_t steps = 0; steps < _stream.maxSteps; ++steps)
 		{
 			if (_dsp.reg.pc == _stream.end)
 				return true;
@@ -508,6 +929,11 @@ namespace dsp56k::test
 				_dsp.updateDirtyCCR();
 				_trace->push_back(_dsp.reg);
 			}
+			// Taken by this step's hook: nothing stays pending into the next stream.
+			// Before the first step, the one point both engines reach between blocks: the translator
+			// runs linked blocks within one step, the interpreter one instruction per step.
+			if (steps == 0 && _stream.interrupted)
+				_dsp.injectInterrupt(_stream.interruptVector);
 			_dsp.exec();
 		}
 		if (_dsp.reg.pc == _stream.end)
@@ -544,7 +970,7 @@ namespace dsp56k::test
 		std::mt19937_64 rng(_seed);
 		auto& rig = *m_rig;
 		randomizeState(rng);
-		Stream stream = generate(rng);
+		Stream stream = generateAccepted(rng);
 		place(stream);
 		for (auto* p : {&rig.pxJ, &rig.pyJ})
 			p->restart(_seed);
@@ -572,7 +998,7 @@ namespace dsp56k::test
 		randomizeState(rng);
 		const Stream stream = [&]
 		{
-			Stream s = generate(rng);
+			Stream s = generateAccepted(rng);
 			s.seed = _seed;
 			return s;
 		}();
@@ -600,9 +1026,16 @@ namespace dsp56k::test
 		std::vector<std::string> diffs;
 		std::string error;
 		{
+			// A block the translator refuses runs on the interpreter and would agree unseen.
+			CapturedLog log;
 			JitCallChecker::Installed checker;
 			if (!run(rig.dspJ, stream, error))
 				diffs.push_back("translator: " + error);
+			for (const auto& line : log.take())
+			{
+				if (line.find("code generation failed") != std::string::npos)
+					diffs.push_back("translator: " + line);
+			}
 		}
 		std::vector<DspRegs> trace;
 		if (!run(rig.dspI, stream, error, &trace))
@@ -623,7 +1056,8 @@ namespace dsp56k::test
 		for (const auto& f : regFields())
 		{
 			uint64_t j = f.get(jitState.regs), i = f.get(interpState.regs);
-			if (std::string(f.name) == "sr")
+			// The masked SR bits also in the SR copies on the system stack (SSL, bits 0-23).
+			if (std::string(f.name) == "sr" || std::string(f.name).rfind("ss", 0) == 0)
 			{
 				j &= ~static_cast<uint64_t>(srMask);
 				i &= ~static_cast<uint64_t>(srMask);
@@ -651,10 +1085,23 @@ namespace dsp56k::test
 		};
 		compareWindows('X', jitState.xWindows, interpState.xWindows);
 		compareWindows('Y', jitState.yWindows, interpState.yWindows);
-		if (jitState.periphX != interpState.periphX)
-			diffs.push_back("the X peripherals saw different accesses");
-		if (jitState.periphY != interpState.periphY)
-			diffs.push_back("the Y peripherals saw different accesses");
+		const auto comparePeripherals = [&](char _name, const auto& _j, const auto& _i)
+		{
+			if (_j == _i)
+				return;
+			const auto text = [](const std::vector<ScriptedPeripherals::Access>& _log)
+			{
+				std::string t;
+				for (const auto& a : _log)
+					t += std::string(" ") + a.kind + ":$" + hex(a.address, 6) + "=" + hex(a.value, 6) +
+						 (a.kind == 'r' ? "/" + std::to_string(a.instructionId) : "");
+				return t.empty() ? std::string(" none") : t;
+			};
+			diffs.push_back(std::string("the ") + _name + " peripherals saw different accesses: interpreter" + text(_i) + "  translator" +
+							text(_j));
+		};
+		comparePeripherals('X', jitState.periphX, interpState.periphX);
+		comparePeripherals('Y', jitState.periphY, interpState.periphY);
 
 		if (diffs.empty())
 			return true;
@@ -664,23 +1111,35 @@ namespace dsp56k::test
 		return false;
 	}
 
-	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot&,
+	std::string JitHarness::report(const Stream& _stream, const Snapshot& _initial, const Snapshot&, const Snapshot& _interp,
 								   const std::vector<std::string>& _diffs)
 	{
 		std::stringstream ss;
 		ss << "seed " << _stream.seed << " (rerun: ORVEK_JIT_HARNESS_SEED=" << _stream.seed << "), "
 		   << (m_rig->memJ.hasMemoryBuffer() ? "shared memory mapping" : "fallback memory block") << (m_config.bmi2 ? "" : ", BMI2 off")
 		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
-		   << "\nstream P:$" << hex(_stream.start, 4) << "-$" << hex(_stream.end, 4) << ":\n";
+		   << (m_config.options.dynamicPeripheralAccess ? ", dynamic peripheral access" : "") << "\nstream P:$" << hex(_stream.start, 4)
+		   << "-$" << hex(_stream.end, 4) << ":\n";
 		auto& disasm = m_rig->dspI.getDisassembler();
-		for (const auto& in : _stream.instructions)
+		const auto list = [&](const std::vector<StreamInstruction>& _list)
 		{
-			std::string text;
-			disasm.disassemble(text, in.op, in.ext, in.address);
-			ss << "  " << hex(in.address, 4) << "  " << hex(in.op, 6) << (in.words == 2 ? " " + hex(in.ext, 6) : std::string(7, ' '))
-			   << "  " << text << "   [" << g_opcodes[in.first].syntax
-			   << (in.second != InvalidInstruction ? std::string(" | ") + g_opcodes[in.second].syntax : "") << "]\n";
+			for (const auto& in : _list)
+			{
+				std::string text;
+				disasm.disassemble(text, in.op, in.ext, in.address);
+				ss << "  " << hex(in.address, 4) << "  " << hex(in.op, 6) << (in.words == 2 ? " " + hex(in.ext, 6) : std::string(7, ' '))
+				   << "  " << text << "   [" << g_opcodes[in.first].syntax
+				   << (in.second != InvalidInstruction ? std::string(" | ") + g_opcodes[in.second].syntax : "") << "]\n";
+			}
+		};
+		list(_stream.instructions);
+		if (!_stream.extra.empty())
+		{
+			ss << "outside the stream (subroutines, interrupt vector and handler):\n";
+			list(_stream.extra);
 		}
+		if (_stream.interrupted)
+			ss << "interrupt at vector $" << hex(_stream.interruptVector, 2) << " before the first step\n";
 		ss << "differences:\n";
 		for (const auto& d : _diffs)
 			ss << "  " << d << "\n";
@@ -689,6 +1148,14 @@ namespace dsp56k::test
 		   << hex(r.sr, 6) << "\n";
 		for (int i = 0; i < 8; ++i)
 			ss << "  r" << i << " " << hex(r.r[i], 6) << " n" << i << " " << hex(r.n[i], 6) << " m" << i << " " << hex(r.m[i], 6) << "\n";
+		// Loops run an address many times: the interpreter's path tells which passes it made.
+		ss << "interpreter steps (pc sr lc sp):";
+		for (size_t i = 0; i < _interp.trace.size(); ++i)
+		{
+			const auto& t = _interp.trace[i];
+			ss << (i % 6 ? "  " : "\n  ") << hex(t.pc, 4) << " " << hex(t.sr, 6) << " " << hex(t.lc, 6) << " " << hex(t.sp, 2);
+		}
+		ss << "\n";
 		return ss.str();
 	}
 

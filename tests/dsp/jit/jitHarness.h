@@ -88,7 +88,16 @@ namespace dsp56k::test
 		uint64_t seed = 0;
 		TWord start = 0;
 		TWord end = 0;
+		// The stream itself, from start to end.
 		std::vector<StreamInstruction> instructions;
+		// Code it reaches outside start..end: subroutines behind the end (each called once, ending
+		// in RTS or RTI), an interrupt vector's two words and the handler of a long interrupt.
+		std::vector<StreamInstruction> extra;
+		// An interrupt at interruptVector injected before the stream's first step.
+		bool interrupted = false;
+		TWord interruptVector = 0;
+		// Steps either side may take to reach the end (loops take many).
+		uint32_t maxSteps = 16 * 16;
 
 		bool contains(Instruction _id) const;
 	};
@@ -115,8 +124,16 @@ namespace dsp56k::test
 		std::function<bool(const DspRegs& _regs)> avoidState;
 		// SR bits and register fields the comparer ignores for a stream for which this holds.
 		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
+		// The generator draws the stream again when this holds (a masked bit that a later
+		// instruction of the stream would carry elsewhere).
+		std::function<bool(const Stream& _stream)> avoidStream = {};
+		// Ids the generator never draws (the directed tests cover them).
+		std::vector<Instruction> excluded = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
+	// Built ids the registry keeps out of every stream (the interpreter has nothing to compare
+	// them with); directed tests cover them.
+	bool harnessNeverDraws(Instruction _id);
 
 	struct HarnessConfig
 	{
@@ -147,8 +164,30 @@ namespace dsp56k::test
 
 		void randomizeState(std::mt19937_64& _rng);
 		Stream generate(std::mt19937_64& _rng);
+		// The DO-loop templates: a loop of LC 0..5 over a straight-line body, nested loops, REP of
+		// one instruction, REP DIV. Fills _s from its start; returns the address after the stream.
+		TWord generateLoop(std::mt19937_64& _rng, Stream& _s);
+		// A stream no registry row avoids.
+		Stream generateAccepted(std::mt19937_64& _rng);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
+		// One instruction of id _id at _address (a parallel partner drawn as needed); false when
+		// no encoding was found or a registry row avoids it.
+		bool drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in);
+		// Straight-line code (no control flow) of up to _count instructions from _address into
+		// _out, each at most _maxWords long; returns the address behind it.
+		// _vector: the words of an interrupt vector.
+		TWord drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords, std::vector<StreamInstruction>& _out,
+						bool _vector = false);
+		// A subroutine at _address: straight-line code and the return _return; returns the address
+		// behind it.
+		TWord drawSubroutine(std::mt19937_64& _rng, TWord _address, Instruction _return, std::vector<StreamInstruction>& _out);
+		// Address registers _in gives a new value (the update of its own effective address
+		// aside), and those it addresses memory through.
+		uint64_t overwrittenAddressRegisters(const StreamInstruction& _in) const;
+		static uint64_t memoryAddressRegisters(const StreamInstruction& _in);
+		// A call (or jump) of id _in.first aimed at _target; false when the form cannot reach it.
+		static bool aim(StreamInstruction& _in, TWord _target);
 		void place(const Stream& _stream);
 		bool run(DSP& _dsp, const Stream& _stream, std::string& _error, std::vector<DspRegs>* _trace = nullptr);
 		Snapshot snapshot(DSP& _dsp, const ScriptedPeripherals& _px, const ScriptedPeripherals& _py);
@@ -160,9 +199,16 @@ namespace dsp56k::test
 		HarnessConfig m_config;
 		std::unique_ptr<Rig> m_rig;
 		std::vector<Instruction> m_drawable;
-		std::vector<Instruction> m_aluIds;	// drawable ALU halves of parallel words
-		std::vector<Instruction> m_moveIds; // drawable move halves
+		std::vector<Instruction> m_aluIds;	  // drawable ALU halves of parallel words
+		std::vector<Instruction> m_moveIds;	  // drawable move halves
+		std::vector<Instruction> m_plainIds;  // built ids without control flow: subroutine and handler bodies
+		std::vector<Instruction> m_callIds;	  // built subroutine calls with targets known while translating
+		std::vector<Instruction> m_returnIds; // built returns
 		std::vector<uint32_t> m_drawn;
+		// Address registers the code drawn so far may have given a new value (register masks).
+		uint64_t m_overwritten = 0;
+		// P addresses the last stream placed.
+		std::vector<TWord> m_placed;
 	};
 
 	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run;

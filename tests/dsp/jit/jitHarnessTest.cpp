@@ -53,6 +53,7 @@ namespace dsp56k::test
 			{"linking off", [](HarnessConfig& _c) { _c.options.linkBlocks = false; }},
 			{"writes via helper", [](HarnessConfig& _c) { _c.options.memWritesViaHelper = true; }},
 			{"BMI2 off", [](HarnessConfig& _c) { _c.bmi2 = false; }},
+			{"dynamic peripheral access", [](HarnessConfig& _c) { _c.options.dynamicPeripheralAccess = true; }},
 			{"nop between instructions, one instruction per block",
 			 [](HarnessConfig& _c)
 			 {
@@ -78,10 +79,10 @@ namespace dsp56k::test
 	TEST(JitHarness, everyBuiltIdIsDrawn)
 	{
 		JitHarness harness(configFromEnvironment());
-		runStreams(harness, 1, 300);
+		runStreams(harness, 1, 1000);
 		for (const auto id : harness.drawable())
 		{
-			if (jitOpState(id) == JitOpState::Built)
+			if (jitOpState(id) == JitOpState::Built && !harnessNeverDraws(id))
 			{
 				EXPECT_GT(harness.drawn()[id], 0u) << g_opcodes[id].syntax;
 			}

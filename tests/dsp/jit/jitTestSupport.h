@@ -61,4 +61,47 @@ namespace dsp56k::test
 		JitCallChecker::checkedCall(fn, nullptr, 0);
 		rt.release(fn);
 	}
+
+	// The same block compiled once and run as often as a test needs (each run through the
+	// calling-convention checker).
+	class BuiltBlock
+	{
+	public:
+		BuiltBlock(DSP& _dsp, JitRuntimeData& _runtimeData, const JitOptions& _options, JitBlockChain* _chain,
+				   const std::function<void(JitBlockBuilder&)>& _body)
+		{
+			asmjit::CodeHolder code;
+			code.init(m_rt.environment());
+			asmjit::x86::Builder b(&code);
+			{
+				JitBlockBuilder builder(b, _dsp, &_runtimeData, &_options, jitOpsInstructionSet());
+				builder.reset();
+				builder.mem().setChain(_chain);
+				builder.cache().memOperand(&_dsp.reg.ictr, 4);
+				auto* entry = b.cursor();
+				_body(builder);
+				builder.endBlock(entry);
+				b.ret();
+			}
+			EXPECT_EQ(asmjit::kErrorOk, b.finalize());
+			EXPECT_EQ(asmjit::kErrorOk, m_rt.add(&m_fn, &code));
+		}
+		~BuiltBlock()
+		{
+			if (m_fn)
+				m_rt.release(m_fn);
+		}
+		BuiltBlock(const BuiltBlock&) = delete;
+		BuiltBlock& operator=(const BuiltBlock&) = delete;
+
+		void run() const
+		{
+			ASSERT_NE(nullptr, m_fn);
+			JitCallChecker::checkedCall(m_fn, nullptr, 0);
+		}
+
+	private:
+		asmjit::JitRuntime m_rt;
+		void* m_fn = nullptr;
+	};
 } // namespace dsp56k::test
