@@ -323,6 +323,41 @@ namespace dsp56k::test
 		}
 	}
 
+	// A constant address decides while translating: X:$FFFF7F is memory (none there: 0), X:$FFFF80
+	// a peripheral read carrying the instruction's id, for the ea and the L: forms alike.
+	TEST(JitMove, constantAddressesFromFFFF80AreThePeripherals)
+	{
+		JitCallChecker::Installed checker;
+		Memory memory(nullptr, false);
+		ScriptedPeripherals px(1), py(2);
+		DSP dsp(memory, &px, &py, &createJit);
+		auto& jit = static_cast<Jit&>(dsp.getJit());
+		px.restart(3);
+		py.restart(3);
+		const TWord lea = encode(Move_Lea, {{Field_L, 0}, {Field_LL, 3}, {Field_W, 1}, {Field_MMM, 6}, {Field_RRR, 0}});
+		dsp.reg.x = 0x123456123456;
+		const TWord words[] = {moveXea(CodeX0, true, 6, 0), 0xffff7f, moveXea(CodeX1, true, 6, 0), 0xffff80, lea, 0xffff81, jmp(End)};
+		TWord a = 0x100;
+		for (const TWord w : words)
+			memory.p()[a++] = w;
+		jit.getVolatileP().insert(End);
+		auto& r = dsp.reg;
+		r.pc = 0x100;
+		for (int i = 0; i < 16 && r.pc != End; ++i)
+			dsp.exec();
+		ASSERT_EQ(End, r.pc);
+
+		ASSERT_EQ(2u, px.log().size());
+		EXPECT_EQ(0xffff80u, px.log()[0].address);
+		EXPECT_EQ(static_cast<uint32_t>(Move_Xea), px.log()[0].instructionId);
+		EXPECT_EQ(0xffff81u, px.log()[1].address);
+		EXPECT_EQ(static_cast<uint32_t>(Move_Lea), px.log()[1].instructionId);
+		ASSERT_EQ(1u, py.log().size());
+		EXPECT_EQ(0xffff81u, py.log()[0].address);
+		EXPECT_EQ(static_cast<uint64_t>(px.log()[0].value) << 24, r.x) << "X1 from $FFFF80, X0 from $FFFF7F (no word: 0)";
+		EXPECT_EQ((static_cast<uint64_t>(px.log()[1].value) << 24) | py.log()[0].value, r.y);
+	}
+
 	// With dynamicPeripheralAccess a register address from $FFFF80 on reaches the peripherals
 	// (reads carrying the instruction's id); without it, and below $FFFF80, memory.
 	TEST(JitMove, registerAddressesReachThePeripheralsOnlyWithTheOption)
