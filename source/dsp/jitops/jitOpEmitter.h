@@ -65,6 +65,8 @@ namespace dsp56k
 		{
 			return Opcodes::getFieldValue<I, Hi, Lo>(_op);
 		}
+		// Whether the row of I has field F, at build time.
+		template <Instruction I, Field F> static constexpr bool hasField() { return opcodeRows::fieldOf(I, F).width != 0; }
 
 		// --- Lazy condition codes and SR bits (jitOpsCcr.cpp).
 		// V, Z, N, U and E may stay pending with the ALU result in xmm0; C, L and S never do.

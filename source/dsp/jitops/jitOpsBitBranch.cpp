@@ -22,11 +22,6 @@ namespace dsp56k
 
 	namespace
 	{
-		template <Instruction I, Field F> constexpr bool hasField()
-		{
-			return opcodeRows::fieldOf(I, F).width != 0;
-		}
-
 		enum class Form
 		{
 			Ea,
@@ -38,13 +33,13 @@ namespace dsp56k
 
 		template <Instruction I> constexpr Form formOf()
 		{
-			if constexpr (hasField<I, Field_MMM>())
+			if constexpr (JitOpEmitter::hasField<I, Field_MMM>())
 				return Form::Ea;
-			else if constexpr (hasField<I, Field_aaaaaa>())
+			else if constexpr (JitOpEmitter::hasField<I, Field_aaaaaa>())
 				return Form::Aa;
-			else if constexpr (hasField<I, Field_pppppp>())
+			else if constexpr (JitOpEmitter::hasField<I, Field_pppppp>())
 				return Form::Pp;
-			else if constexpr (hasField<I, Field_qqqqqq>())
+			else if constexpr (JitOpEmitter::hasField<I, Field_qqqqqq>())
 				return Form::Qq;
 			else
 				return Form::Reg;

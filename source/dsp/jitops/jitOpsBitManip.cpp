@@ -17,11 +17,6 @@ namespace dsp56k
 
 	namespace
 	{
-		template <Instruction I, Field F> constexpr bool hasField()
-		{
-			return opcodeRows::fieldOf(I, F).width != 0;
-		}
-
 		enum class BitOp
 		{
 			Change,
@@ -72,7 +67,7 @@ namespace dsp56k
 			}
 		};
 
-		if constexpr (hasField<I, Field_DDDDDD>())
+		if constexpr (JitOpEmitter::hasField<I, Field_DDDDDD>())
 		{
 			// A code that names no register reads 0.
 			DspValue v(m_builder, 0, Origin::Immediate24);
@@ -93,7 +88,7 @@ namespace dsp56k
 		{
 			const EMemArea area = field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
 			DspValue address(m_builder);
-			if constexpr (hasField<I, Field_MMM>())
+			if constexpr (JitOpEmitter::hasField<I, Field_MMM>())
 			{
 				const TWord mmm = field<I, Field_MMM>(_op);
 				if (op == BitOp::Test && ((mmm << 3) | field<I, Field_RRR>(_op)) == ImmediateMode)
@@ -108,9 +103,9 @@ namespace dsp56k
 				else
 					calcEffectiveAddress(address, mmm, field<I, Field_RRR>(_op));
 			}
-			else if constexpr (hasField<I, Field_aaaaaa>())
+			else if constexpr (JitOpEmitter::hasField<I, Field_aaaaaa>())
 				address.setImmediate(field<I, Field_aaaaaa>(_op), Origin::Immediate24);
-			else if constexpr (hasField<I, Field_pppppp>())
+			else if constexpr (JitOpEmitter::hasField<I, Field_pppppp>())
 				address.setImmediate(0xffffc0 + field<I, Field_pppppp>(_op), Origin::Immediate24);
 			else
 				address.setImmediate(0xffff80 + field<I, Field_qqqqqq>(_op), Origin::Immediate24);

@@ -42,7 +42,8 @@ namespace dsp56k
 
 	void JitOpEmitter::op_Debugcc(TWord _op)
 	{
-		emitConditionalBlock(field<Debugcc, Field_CCCC>(_op), [&]() { op_Debug(_op); }, {}, false);
+		emitConditionalBlock(
+			field<Debugcc, Field_CCCC>(_op), [&]() { op_Debug(_op); }, {}, false);
 	}
 
 	namespace
@@ -96,7 +97,8 @@ namespace dsp56k
 	{
 		const uint32_t written = m_ccrWritten;
 		const Instruction self = m_instruction;
-		emitConditionalBlock(field<Ifcc_U, Field_CCCC>(_op), [&]() { emitConditionalAlu(*this, _op); }, {}, true);
+		emitConditionalBlock(
+			field<Ifcc_U, Field_CCCC>(_op), [&]() { emitConditionalAlu(*this, _op); }, {}, true);
 		m_instruction = self;
 		m_ccrWritten = written;
 	}

@@ -72,6 +72,26 @@ namespace dsp56k::test
 		}
 	}
 
+	// An absolute address with no memory word behind it (between X's end and the peripherals)
+	// reads 0 and takes no write: the word it would wrap to stays.
+	TEST(JitBit, anAbsoluteAddressOutsideMemoryReadsZeroAndTakesNoWrite)
+	{
+		for (const auto id : {Bset_ea, Bchg_ea})
+		{
+			SCOPED_TRACE(g_opcodes[id].syntax);
+			Rig r;
+			r.put(0x400, {encode(id, {{Field_MMM, 6}, {Field_RRR, 0}, {Field_S, Space_X}, {Field_bbbbb, 0}}), 0x900010});
+			r.dsp.memWrite(MemArea_X, 0x100010, 0x000001);
+			r.dsp.memWrite(MemArea_X, 0x000010, 0x000001);
+			r.dsp.setSR(0x300 | SR_C);
+			r.run(0x400);
+			EXPECT_EQ(0u, r.dsp.reg.sr & SR_C);
+			EXPECT_EQ(1u, r.dsp.memRead(MemArea_X, 0x100010));
+			EXPECT_EQ(1u, r.dsp.memRead(MemArea_X, 0x000010));
+			EXPECT_TRUE(r.px.log().empty());
+		}
+	}
+
 	// Peripheral registers are read with the instruction's id (BCHG reports BCLR's) and written
 	// back at the same address.
 	TEST(JitBit, peripheralReadsCarryTheInstructionId)

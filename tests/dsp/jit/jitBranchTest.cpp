@@ -49,10 +49,11 @@ namespace dsp56k::test
 		}
 	} // namespace
 
-	// Bcc and BScc under each condition and each CCR value, against the interpreter's evaluation:
-	// the taken branch reaches its target (BScc with the return address and SR pushed), the other
-	// falls through with the stack untouched.
-	TEST(JitBranch, conditionTruthTableThroughBccAndBscc)
+	// Bcc, BScc and IFcc under each condition and each CCR value, against the interpreter's
+	// evaluation: the taken branch reaches its target (BScc with the return address and SR pushed),
+	// the other falls through with the stack untouched; IFcc's ALU operation (TFR X0,A) happens
+	// only when the condition holds.
+	TEST(JitBranch, conditionTruthTableThroughBccBsccAndIfcc)
 	{
 		Dsp d;
 		auto& r = d.dsp->reg;
@@ -60,8 +61,10 @@ namespace dsp56k::test
 		{
 			d.put(0x400, {shortBranch(Bcc_xxx, cc, 0x10)});
 			d.put(0x500, {shortBranch(Bscc_xxx, cc, 0x20)});
-			d.jit().notifyProgramMemWrite(0x400);
-			d.jit().notifyProgramMemWrite(0x500);
+			// TFR X0,A under IFcc, then a jump to itself that ends the block.
+			d.put(0x600, {encode(Ifcc, {{Field_CCCC, cc}}) | 0x41, jmp(0x601)});
+			for (const TWord a : {0x400u, 0x500u, 0x600u, 0x601u})
+				d.jit().notifyProgramMemWrite(a);
 			for (TWord ccr = 0; ccr < 256; ++ccr)
 			{
 				const TWord sr = 0x300 | ccr;
@@ -83,6 +86,14 @@ namespace dsp56k::test
 					ASSERT_EQ(0x501u, ssh(r));
 					ASSERT_EQ(sr, ssl(r));
 				}
+				ASSERT_EQ(sr, r.sr);
+
+				r.a = 0;
+				r.x = 0x123456;
+				r.pc = 0x600;
+				d.dsp->exec();
+				ASSERT_EQ(0x601u, r.pc);
+				ASSERT_EQ(holds ? 0x00123456000000ull : 0ull, r.a) << "IFcc cc " << cc << " ccr $" << std::hex << ccr;
 				ASSERT_EQ(sr, r.sr);
 			}
 		}

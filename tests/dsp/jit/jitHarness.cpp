@@ -154,7 +154,10 @@ namespace dsp56k::test
 		if (_instructionId == Nop)
 			return 0;
 		const uint32_t i = (_address - 0xffff80) & 127;
-		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ m_readCounts[i]++ ^ m_salt)) & 0xffffff;
+		// A read with NOP's id is the interpreter's register dump (STOP, WAIT), not the program's:
+		// it leaves the script where it is, so the program's later reads answer alike on both sides.
+		const uint32_t count = _instructionId == Nop ? m_readCounts[i] : m_readCounts[i]++;
+		const TWord v = static_cast<TWord>(mix(m_seed ^ (static_cast<uint64_t>(_address) << 20) ^ count ^ m_salt)) & 0xffffff;
 		m_log.push_back({'r', _address, v, _instructionId});
 		return v;
 	}
@@ -413,17 +416,43 @@ namespace dsp56k::test
 		return false;
 	}
 
+	namespace
+	{
+		// The ea field of _id in _op (MMM, or MM of the update-only move), -1 without one.
+		int32_t eaMode(Instruction _id, TWord _op)
+		{
+			if (_id == InvalidInstruction || !Opcodes::hasField(_id, Field_RRR))
+				return -1;
+			if (Opcodes::hasField(_id, Field_MMM))
+				return static_cast<int32_t>(Opcodes::getFieldValue(_id, Field_MMM, _op));
+			if (Opcodes::hasField(_id, Field_MM))
+				return static_cast<int32_t>(Opcodes::getFieldValue(_id, Field_MM, _op));
+			return -1;
+		}
+		// (Rn)-Nn, (Rn)+Nn and (Rn+Nn) use Nn.
+		bool usesN(int32_t _mode)
+		{
+			return _mode == 0 || _mode == 1 || _mode == 5;
+		}
+		constexpr uint64_t AddressRegisterBits = (0xffull << DspR0) | (0xffull << DspN0);
+	} // namespace
+
 	uint64_t JitHarness::overwrittenAddressRegisters(const StreamInstruction& _in) const
 	{
 		uint64_t written = 0, read = 0;
 		m_rig->dspI.getOpcodes().getRegisters(_in.op, written, read);
-		uint64_t r = written & (0xffull << DspR0);
-		// The update of an instruction's own effective address keeps Rn near where it was.
+		uint64_t r = written & AddressRegisterBits;
 		for (const auto id : {_in.first, _in.second})
 		{
-			if (id != InvalidInstruction && (Opcodes::hasField(id, Field_MMM) || Opcodes::hasField(id, Field_MM)) &&
-				Opcodes::hasField(id, Field_RRR))
-				r &= ~(1ull << (DspR0 + Opcodes::getFieldValue(id, Field_RRR, _in.op)));
+			const int32_t mode = eaMode(id, _in.op);
+			if (mode < 0)
+				continue;
+			const TWord n = Opcodes::getFieldValue(id, Field_RRR, _in.op);
+			// The update of an instruction's own effective address keeps Rn near where it was,
+			// unless it adds an Nn given a new value.
+			const bool farN = usesN(mode) && (m_overwritten & (1ull << (DspN0 + n)));
+			if (!farN)
+				r &= ~(1ull << (DspR0 + n));
 		}
 		return r;
 	}
@@ -433,9 +462,15 @@ namespace dsp56k::test
 		uint64_t r = 0;
 		for (const auto id : {_in.first, _in.second})
 		{
-			if (id != InvalidInstruction && Opcodes::hasField(id, Field_MMM) && Opcodes::hasField(id, Field_RRR) &&
-				Opcodes::getFieldValue(id, Field_MMM, _in.op) != 6)
-				r |= 1ull << (DspR0 + Opcodes::getFieldValue(id, Field_RRR, _in.op));
+			if (id == InvalidInstruction || !Opcodes::hasField(id, Field_MMM) || !Opcodes::hasField(id, Field_RRR))
+				continue;
+			const auto mode = static_cast<int32_t>(Opcodes::getFieldValue(id, Field_MMM, _in.op));
+			if (mode == 6)
+				continue;
+			const TWord n = Opcodes::getFieldValue(id, Field_RRR, _in.op);
+			r |= 1ull << (DspR0 + n);
+			if (usesN(mode))
+				r |= 1ull << (DspN0 + n);
 		}
 		return r;
 	}

@@ -36,34 +36,9 @@ namespace dsp56k::test
 		}
 	};
 
-	// One block around _body on _dsp's register block and memory; _chain (may be null) fixes the
-	// modes the code is compiled for.
-	inline void runBuilderBlock(DSP& _dsp, JitRuntimeData& _runtimeData, const JitOptions& _options, JitBlockChain* _chain,
-								const std::function<void(JitBlockBuilder&)>& _body)
-	{
-		asmjit::JitRuntime rt;
-		asmjit::CodeHolder code;
-		code.init(rt.environment());
-		asmjit::x86::Builder b(&code);
-		{
-			JitBlockBuilder builder(b, _dsp, &_runtimeData, &_options, jitOpsInstructionSet());
-			builder.reset();
-			builder.mem().setChain(_chain);
-			builder.cache().memOperand(&_dsp.reg.ictr, 4);
-			auto* entry = b.cursor();
-			_body(builder);
-			builder.endBlock(entry);
-			b.ret();
-		}
-		ASSERT_EQ(asmjit::kErrorOk, b.finalize());
-		void* fn = nullptr;
-		ASSERT_EQ(asmjit::kErrorOk, rt.add(&fn, &code));
-		JitCallChecker::checkedCall(fn, nullptr, 0);
-		rt.release(fn);
-	}
-
-	// The same block compiled once and run as often as a test needs (each run through the
-	// calling-convention checker).
+	// One block around _body on _dsp's register block and memory, compiled once and run as often as
+	// a test needs (each run through the calling-convention checker); _chain (may be null) fixes
+	// the modes the code is compiled for.
 	class BuiltBlock
 	{
 	public:
@@ -104,4 +79,10 @@ namespace dsp56k::test
 		asmjit::JitRuntime m_rt;
 		void* m_fn = nullptr;
 	};
+	// The block of BuiltBlock run once.
+	inline void runBuilderBlock(DSP& _dsp, JitRuntimeData& _runtimeData, const JitOptions& _options, JitBlockChain* _chain,
+								const std::function<void(JitBlockBuilder&)>& _body)
+	{
+		BuiltBlock(_dsp, _runtimeData, _options, _chain, _body).run();
+	}
 } // namespace dsp56k::test
