@@ -366,12 +366,14 @@ namespace dsp56k::test
 				{},
 				{},
 				{},
+				{},
 				{Bchg_ea},
 			},
 			{
 				"BCHG on a peripheral register",
 				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
 				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
+				{},
 				{},
 				{},
 				{},
