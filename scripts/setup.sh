@@ -15,6 +15,7 @@ PACKAGES=(
   libfreetype-dev libasound2-dev zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libgl-dev
   libresample1-dev
   a56 binutils-m68k-linux-gnu locales
+  clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth
   fonts-dseg fonts-dejavu-core python3-fonttools
   python3

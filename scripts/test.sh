@@ -6,9 +6,13 @@
 #   ORVEK_SANITIZE=none scripts/test.sh      the Release build in build/test only
 #   ORVEK_SANITIZE=address scripts/test.sh   the ASan+UBSan build in build/test-address only
 #   ORVEK_SANITIZE=thread scripts/test.sh    the TSan build in build/test-thread only
+#   ORVEK_SANITIZE=fuzz scripts/test.sh      the fuzz targets only (also part of the full run,
+#                                            after the three builds; ORVEK_FUZZ=0 leaves them out)
 # The sanitizer builds leave out the JUCE plug-in layers (their tests run in the Release build)
 # and the benchmarks,
 # and the TSan run leaves out the single-threaded 68k core tests (label m68k).
+# The fuzz targets (tests/fuzz) build with clang in build/fuzz (scripts/fuzz.sh); each replays its
+# seeds and runs a fixed number of mutations (label "fuzz" and its subsystem's label).
 # Extra arguments go to every ctest run (for example -L dsp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,16 +53,34 @@ run() {
   echo "test: ${san:-release} build and tests took $(($(date +%s) - start)) s"
 }
 
+fuzz() {
+  echo "test: fuzz targets in $root/build/fuzz"
+  local start
+  start=$(date +%s)
+  ORVEK_JOBS="$jobs" "$root/scripts/fuzz.sh" --build
+  # Skin building from fuzzed descriptions will need an X server.
+  local runner=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+    runner=(xvfb-run -a)
+  fi
+  (cd "$root/build/fuzz" && "${runner[@]}" ctest -j"$jobs" --output-on-failure "$@")
+  echo "test: fuzz targets took $(($(date +%s) - start)) s"
+}
+
 case "${ORVEK_SANITIZE:-all}" in
   all)
     run "" "$@"
     run address "$@"
     run thread "$@"
+    if [ "${ORVEK_FUZZ:-1}" != 0 ]; then
+      fuzz "$@"
+    fi
     ;;
   none | release) run "" "$@" ;;
   address | thread) run "$ORVEK_SANITIZE" "$@" ;;
+  fuzz) fuzz "$@" ;;
   *)
-    echo "test: ORVEK_SANITIZE must be unset, none, address or thread, not '$ORVEK_SANITIZE'" >&2
+    echo "test: ORVEK_SANITIZE must be unset, none, address, thread or fuzz, not '$ORVEK_SANITIZE'" >&2
     exit 2
     ;;
 esac

@@ -121,7 +121,10 @@ namespace kxLib
 
 		// The byte before F7 becomes the 7-bit sum of bytes 4 up to size - 3.
 		static void updateChecksum(uint8_t* _dump, size_t _size);
+		// Present: the frame of a stored message (F0 first) and the type's own mark.
 		static bool isValid(DumpType _type, const uint8_t* _dump);
+		// Singles, multis, drums and the global dump end in a checksum; Dump7 does not.
+		static constexpr bool hasChecksum(DumpType _type) { return _type != DumpType::Dump7; }
 
 		// Global parameter p is byte 5 + p of the global dump.
 		uint8_t getGlobalParameter(uint32_t _index) const { return globalDump[dumpOf(DumpType::Global).firstParamIndex + _index]; }
@@ -134,7 +137,8 @@ namespace kxLib
 
 	private:
 		uint8_t* getDump(DumpType _type, const std::vector<uint8_t>& _message);
-		// Byte position in the stored dump that a parameter message addresses; false for none.
+		// Byte position in the stored dump that a parameter message addresses, never the closing
+		// F7; false for none.
 		bool getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address);
 
 		bool requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);

@@ -3,6 +3,7 @@
 #include "pluginParams/roundToInt.h"
 
 #include "dsp/core/logging.h"
+#include "synth/jsonNesting.h"
 
 #include <cstdlib>
 
@@ -157,6 +158,10 @@ namespace pluginLib
 	{
 		_jsonString = removeComments(std::move(_jsonString));
 
+		if (const auto depth = synthLib::jsonNestingDepth(_jsonString.data(), _jsonString.size()); depth > synthLib::maxJsonNesting)
+			return "Failed to parse JSON: nested " + std::to_string(depth) + " levels deep, more than " +
+				   std::to_string(synthLib::maxJsonNesting);
+
 		juce::var json;
 		const auto result = juce::JSON::parse(juce::String(_jsonString), json);
 		if (result.failed())
@@ -302,14 +307,22 @@ namespace pluginLib
 
 		d.toText = toText;
 
-		auto page = reader.readPropertyInt("page");
+		const auto page = reader.readPropertyInt("page");
 		auto index = reader.readPropertyInt("index");
+		if (index < 0)
+		{
+			_errors << name << ": index must not be negative but is " << index << '\n';
+			return;
+		}
+		// The page is kept in 8 bits: added in unsigned arithmetic, a page near the end of the
+		// int range wraps as its stored 8 bits would instead of overflowing.
+		uint32_t storedPage = static_cast<uint32_t>(page);
 		if (index >= 128)
 		{
-			page += index / 128;
+			storedPage += static_cast<uint32_t>(index / 128);
 			index %= 128;
 		}
-		d.page = static_cast<uint8_t>(page);
+		d.page = static_cast<uint8_t>(storedPage);
 		d.index = static_cast<uint8_t>(index);
 
 		d.min = minValue;

@@ -1,6 +1,7 @@
 #include "skinUi/editor.h"
 
 #include "skinUi/fontData.h"
+#include "skinUi/imageData.h"
 #include "skinUi/tabgroup.h"
 
 #include "dsp/core/logging.h"
@@ -21,11 +22,11 @@ namespace genericUI
 		// MaxTexturePixels is not decoded at all.
 		bool hasSaneImageSize(const char* _data, const uint32_t _size)
 		{
-			static constexpr uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 			const auto* d = reinterpret_cast<const uint8_t*>(_data);
-			if (_size < 24 || !std::equal(std::begin(signature), std::end(signature), d))
+			if (_size < 24 || !isPngData(_data, _size))
 				return true;
-			const auto be32 = [d](size_t _o) { return uint64_t(d[_o]) << 24 | uint64_t(d[_o + 1]) << 16 | uint64_t(d[_o + 2]) << 8 | d[_o + 3]; };
+			const auto be32 = [d](size_t _o)
+			{ return uint64_t(d[_o]) << 24 | uint64_t(d[_o + 1]) << 16 | uint64_t(d[_o + 2]) << 8 | d[_o + 3]; };
 			return be32(16) * be32(20) <= Editor::MaxTexturePixels;
 		}
 	} // namespace
@@ -41,10 +42,7 @@ namespace genericUI
 		if (!data)
 			throw std::runtime_error("Failed to load json");
 
-		juce::var json;
-		const auto text = juce::String::fromUTF8(data, static_cast<int>(size));
-		if (text.trim().isNotEmpty() && juce::JSON::parse(text, json).failed())
-			throw std::runtime_error("Failed to load json");
+		const auto json = readSkinJson(data, size);
 
 		m_jsonFilename = _jsonFilename;
 
@@ -66,7 +64,7 @@ namespace genericUI
 				m_textures[name] = nullptr;
 				continue;
 			}
-			m_textures[name] = juce::Drawable::createFromImageData(bytes, fileSize);
+			m_textures[name] = createTextureDrawable(bytes, fileSize);
 		}
 
 		std::set<std::string> fonts;

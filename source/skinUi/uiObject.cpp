@@ -5,6 +5,9 @@
 #include "skinUi/uiObjectStyle.h"
 #include "skinUi/valueText.h"
 
+#include "dsp/core/logging.h"
+#include "synth/jsonNesting.h"
+
 #include <stdexcept>
 
 namespace genericUI
@@ -19,6 +22,26 @@ namespace genericUI
 			return _value.toString().toStdString();
 		}
 	} // namespace
+
+	juce::var readSkinJson(const char* _data, const uint32_t _size)
+	{
+		// JUCE's text functions trust their UTF-8: a malformed sequence can make them step past
+		// the end of the text, so nothing else reaches them.
+		if (!juce::CharPointer_UTF8::isValidString(_data, static_cast<int>(_size)))
+			throw std::runtime_error("Failed to load json");
+
+		if (const auto depth = synthLib::jsonNestingDepth(_data, _size); depth > synthLib::maxJsonNesting)
+		{
+			LOG("Skin json nests " << depth << " levels deep, more than " << synthLib::maxJsonNesting);
+			throw std::runtime_error("Failed to load json");
+		}
+
+		juce::var json;
+		const auto text = juce::String::fromUTF8(_data, static_cast<int>(_size));
+		if (text.trim().isNotEmpty() && juce::JSON::parse(text, json).failed())
+			throw std::runtime_error("Failed to load json");
+		return json;
+	}
 
 	UiObject::UiObject(const juce::var& _json)
 	{

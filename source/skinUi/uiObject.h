@@ -24,6 +24,10 @@ namespace genericUI
 	class Editor;
 	class UiObjectStyle;
 
+	// The JSON of a skin description file: _size bytes of UTF-8 text; blank text is a null value.
+	// Text that is not UTF-8 or not JSON raises "Failed to load json".
+	juce::var readSkinJson(const char* _data, uint32_t _size);
+
 	class UiObject
 	{
 	public:

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,7 +41,7 @@ namespace kxTest
 	}
 
 	// _dspProgram: the a56 output of the DSP program the firmware boots.
-	inline std::vector<uint8_t> twoChipImage(const std::string& _dspProgram = BOARD_DSP_PROGRAM)
+	inline std::vector<uint8_t> twoChipImage(const char* _dspProgram = BOARD_DSP_PROGRAM)
 	{
 		static_assert(kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase == orvekTest::firmwareEntryOffset);
 		std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);

@@ -98,6 +98,7 @@ namespace pluginLib::test
 			DescriptionCase{R"({"name": "A", "default": 200})",
 							"A: default value must be within parameter range 0 to 127 but default value is specified as 200\n", 1},
 			DescriptionCase{R"({"name": "A", "toText": "nope"})", "A: Value list nope not found\n", 1},
+			DescriptionCase{R"({"name": "A", "index": -3})", "A: index must not be negative but is -3\n", 1},
 			DescriptionCase{R"({"name": "A", "toText": "onOff"})",
 							"A: value list onOff contains only 3 entries but parameter range is 0-127\n", 2},
 			DescriptionCase{R"({"name": "A", "min": 3.7})", "Property min of parameter desc A is not of type int \n", 2},
@@ -141,10 +142,20 @@ namespace pluginLib::test
 		EXPECT_FALSE(d.getIndexByName(i, "Bad"));
 	}
 
+	TEST(ParameterDescriptions, FoldedIndicesWrapThePageInItsEightBits)
+	{
+		LogCapture log;
+		// 2147483647 + 2 would overflow an int; the stored page is its low 8 bits, 0x01.
+		const ParameterDescriptions d(makeJson(R"([{"name": "A", "page": 2147483647, "index": 300}])"));
+		ASSERT_EQ(d.getDescriptions().size(), 1u);
+		EXPECT_EQ(d.getDescriptions()[0].page, 1);
+		EXPECT_EQ(d.getDescriptions()[0].index, 44);
+	}
+
 	struct FatalCase
 	{
-		const char* json;
-		const char* message;
+		std::string json;
+		std::string message;
 	};
 
 	class FatalErrors : public testing::TestWithParam<FatalCase>
@@ -163,6 +174,8 @@ namespace pluginLib::test
 
 	INSTANTIATE_TEST_SUITE_P(ParameterDescriptions, FatalErrors,
 							 testing::Values(FatalCase{"{", "Failed to parse JSON: "},
+											 // once beyond the stack of JUCE's recursive parser
+											 FatalCase{std::string(1000000, '['), "Failed to parse JSON: nested 1000000 levels deep"},
 											 FatalCase{R"({"valuelists": {"l": ["x"]}})", "Parameter descriptions are empty"},
 											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}]})", "value lists are not defined"},
 											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": []}})",

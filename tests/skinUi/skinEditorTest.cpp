@@ -121,6 +121,11 @@ TEST_F(SkinEditor, BuildErrorsCarryTheirMessages)
 	};
 	const std::vector<Case> cases = {
 		{"{\"root\":{\"width\":", "Failed to load json"},
+		// Not UTF-8: a six-byte lead with a five-byte one after it once made the text reader run
+		// past the end of its buffer.
+		{"\xfc\x6d\x41\x22\xfd", "Failed to load json"},
+		// A million levels of nesting once exhausted the stack of JUCE's recursive JSON parser.
+		{std::string(1000000, '['), "Failed to load json"},
 		{"", "Size 0x0 for object named  is invalid, each side must be > 0"},
 		{"  \n", "Size 0x0 for object named  is invalid, each side must be > 0"},
 		{"[{\"root\":{}}]", "Size 0x0 for object named  is invalid, each side must be > 0"},
@@ -179,6 +184,31 @@ TEST_F(SkinEditor, UndecodableTextureIsNoError)
 	juce::Graphics g(img);
 	k.paintEntireComponent(g, false);
 	EXPECT_EQ(img.getPixelAt(2, 2).getAlpha(), 0);
+}
+
+TEST_F(SkinEditor, DamagedPngTexturesAreNotShown)
+{
+	// Cut short, or with a wrong checksum over its image data: either used to take the host down.
+	const auto png =
+		skinTest::makePng(8, 8, [](int x, int y) { return juce::Colour::fromRGBA(uint8_t(x * 30), uint8_t(y * 30), 200, 128); });
+	iface.addFile("short.png", png.substr(0, png.size() / 2));
+	auto badCrc = png;
+	badCrc[badCrc.size() - 13] ^= 1; // the last byte of the checksum before the closing chunk
+	iface.addFile("crc.png", badCrc);
+	iface.addFile("good.png", png);
+	build(R"({"root":{"width":"10","height":"10"},"children":[{"name":"a","image":{"width":"5","height":"5","texture":"short"}},
+		{"name":"b","image":{"width":"5","height":"5","texture":"crc"}},{"name":"c","image":{"width":"5","height":"5","texture":"good"}}]})");
+	EXPECT_EQ(editor->getImageDrawable("short"), nullptr);
+	EXPECT_EQ(editor->getImageDrawable("crc"), nullptr);
+
+	// A sound one gives the pixels JUCE's own reader gives it.
+	auto* good = dynamic_cast<juce::DrawableImage*>(editor->getImageDrawable("good"));
+	ASSERT_NE(good, nullptr);
+	const auto expected = juce::ImageFileFormat::loadFrom(png.data(), png.size());
+	ASSERT_TRUE(expected.isValid());
+	for (int y = 0; y < 8; ++y)
+		for (int x = 0; x < 8; ++x)
+			EXPECT_EQ(good->getImage().getPixelAt(x, y).getARGB(), expected.getPixelAt(x, y).getARGB()) << x << "," << y;
 }
 
 TEST_F(SkinEditor, ExportWritesDescriptionTexturesAndFonts)
@@ -252,15 +282,16 @@ TEST_F(SkinEditor, ExportRefusesNamesThatLeaveTheFolder)
 
 TEST_F(SkinEditor, ScaleSizesAndImagesAreBounded)
 {
-	const std::pair<const char*, float> scales[] = {{"1000", genericUI::Editor::MaxScale}, {"0.5", 0.5f}, {"0", 1.0f}, {"-3", 1.0f},
-													 {"0.0001", genericUI::Editor::MinScale}};
+	const std::pair<const char*, float> scales[] = {
+		{"1000", genericUI::Editor::MaxScale}, {"0.5", 0.5f}, {"0", 1.0f}, {"-3", 1.0f}, {"0.0001", genericUI::Editor::MinScale}};
 	for (const auto& [text, expected] : scales)
 	{
 		build(std::string(R"({"root":{"width":"10","height":"10","scale":")") + text + R"("}})");
 		EXPECT_FLOAT_EQ(editor->getScale(), expected) << text;
 	}
 
-	build(R"({"root":{"width":"99999999","height":"20"},"children":[{"name":"c","component":{"x":"99999999","width":"5","height":"99999999"}}]})");
+	build(
+		R"({"root":{"width":"99999999","height":"20"},"children":[{"name":"c","component":{"x":"99999999","width":"5","height":"99999999"}}]})");
 	EXPECT_EQ(editor->getWidth(), genericUI::Editor::MaxComponentSide);
 	const auto* c = editor->findComponent("c");
 	EXPECT_EQ(c->getHeight(), genericUI::Editor::MaxComponentSide);

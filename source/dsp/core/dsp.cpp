@@ -37,6 +37,7 @@ namespace dsp56k
 
 	void DSP::resetHW()
 	{
+		m_terminating.store(false, std::memory_order_release);
 		resetPeripherals();
 
 		for (uint32_t i = 0; i < 8; ++i)
@@ -159,6 +160,7 @@ namespace dsp56k
 
 	void DSP::terminate()
 	{
+		m_terminating.store(true, std::memory_order_release);
 		m_periph[0]->terminate();
 		m_periph[1]->terminate();
 	}

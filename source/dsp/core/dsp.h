@@ -128,9 +128,12 @@ namespace dsp56k
 		// DSP instructions until the next peripheral tick (wrapping).
 		uint32_t getInstructionsUntilNextTick() const { return nextPeripheralTick - reg.ictr; }
 
-		// Releases threads blocked in the peripherals (X, then Y, even when they are one object).
-		// Called by the owner while stopping the DSP thread.
+		// Releases threads blocked in the peripherals (X, then Y, even when they are one object),
+		// and makes hardware loops and repeats return at their next step or repetition, so that a
+		// step inside a loop that never ends still comes to an end. Called by the owner while
+		// stopping the DSP thread, from any thread. resetHW lets loops run again.
 		void terminate();
+		bool isTerminating() const { return m_terminating.load(std::memory_order_acquire); }
 		// Peripheral reset: X, then Y unless it is the same object.
 		void resetPeripherals();
 
@@ -336,7 +339,14 @@ namespace dsp56k
 		// loop's level; a count of 0 runs 65536 times with SR.SC set, else skips the body.
 		// doEnd pops the innermost loop (LF from before it, the outer LA and LC). repExec runs
 		// the instruction at PC _count times (once for 0) through its decode-cache entry, LC
-		// counting down and restored afterwards. All three return true.
+		// counting down and restored afterwards; a REP repeated by a REP runs its instruction once.
+		// All three return true.
+		// Every call ends: a loop whose body jumps outside P memory returns (the DSP's own steps
+		// go on from there), terminate() ends loops and repeats, and a DO nested deeper than
+		// maxLoopNesting (far more than the 16-entry stack holds; only a program entering its
+		// loops again from inside their bodies gets there) is skipped as DO #0 skips its body,
+		// and logged, so no program can exhaust the host thread's stack.
+		static constexpr uint32_t maxLoopNesting = 64;
 		bool doLoop(TWord _count, TWord _lastAddress);
 		bool doEnd();
 		bool repExec(TWord _count);
@@ -419,6 +429,11 @@ namespace dsp56k
 		LogRateLimiter m_refusedLog; // under m_interruptMutex
 		TWord m_lastBadPC = 0xffffffff;
 		uint32_t m_lastBadVector = 0xffffffff;
+		uint32_t m_loopNesting = 0;
+		uint32_t m_repNesting = 0;
+		LogRateLimiter m_repLog{std::chrono::seconds(1), instructionLogBurst};
+		std::atomic<bool> m_terminating{false};
+		uint64_t m_loopsSkipped = 0;
 
 		Opcodes m_opcodes;
 		std::vector<OpCacheEntry> m_opCache;

@@ -12,8 +12,11 @@ namespace dsp56k
 
 	void Memory::logReadOutOfRange(const TWord _addr, const int _line) const
 	{
+		uint64_t more = 0;
+		if (!m_outOfRangeLog.allow(more))
+			return;
 		std::stringstream ss;
-		ss << "dsp56k::Memory::get@" << _line << ": DSP 56300 ERROR: Memory Read: " << HEXN(_addr, 6);
+		ss << "dsp56k::Memory::get@" << _line << ": DSP 56300 ERROR: Memory Read: " << HEXN(_addr, 6) << LOG_REPEATS(more);
 		logToConsole(ss.str());
 	}
 

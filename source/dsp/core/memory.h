@@ -12,6 +12,7 @@
 // Used on the DSP thread (instructions, generated code, DMA) and by the owner before and after
 // it runs; no locks. Nothing blocks; get logs out-of-range reads.
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/logging.h"
 #include "dsp/core/memoryBuffer.h"
 #include "dsp/core/memoryValidator.h"
@@ -67,7 +68,8 @@ namespace dsp56k
 		}
 
 		// Kept out of line so the in-range read above stays small enough to inline everywhere.
-		// It reports as get itself, with get's line.
+		// It reports as get itself, with get's line, rate-limited: a REP of a read may repeat it
+		// millions of times.
 		[[gnu::cold, gnu::noinline]] void logReadOutOfRange(TWord _addr, int _line) const;
 
 		// Stores _value & 0xffffff when in range, else nothing (silently). _area becomes P for a
@@ -155,6 +157,7 @@ namespace dsp56k
 		}
 
 		const IMemoryValidator& m_memoryValidator;
+		mutable LogRateLimiter m_outOfRangeLog{std::chrono::seconds(1), instructionLogBurst};
 		uint32_t m_size[MemArea_COUNT];
 		std::vector<TWord> m_buffer;
 		TWord* m_mem[MemArea_COUNT];

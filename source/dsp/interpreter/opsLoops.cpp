@@ -37,10 +37,32 @@ namespace dsp56k
 		{
 			return _dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB());
 		}
+
+		// Counts the loops or repeats in progress while it lives.
+		struct ScopedCount
+		{
+			uint32_t& count;
+			explicit ScopedCount(uint32_t& _count) : count(_count) { ++count; }
+			~ScopedCount() { --count; }
+			ScopedCount(const ScopedCount&) = delete;
+			ScopedCount& operator=(const ScopedCount&) = delete;
+		};
 	} // namespace
 
 	bool DSP::doLoop(TWord _count, TWord _lastAddress)
 	{
+		if (m_loopNesting >= maxLoopNesting)
+		{
+			// Logged at the 1st, 2nd, 4th, 8th ... skip: a program stuck doing this must not
+			// flood the log.
+			++m_loopsSkipped;
+			if ((m_loopsSkipped & (m_loopsSkipped - 1)) == 0)
+				LOG("DO at P:$" << HEX(pcCurrentInstruction) << " nested deeper than " << maxLoopNesting << " loops, skipped ("
+								<< m_loopsSkipped << " so far)");
+			reg.pc = _lastAddress + 1;
+			return true;
+		}
+
 		if (_count == 0)
 		{
 			if (!(reg.sr & SR_SC))
@@ -50,6 +72,8 @@ namespace dsp56k
 			}
 			_count = ForeverCount;
 		}
+
+		const ScopedCount nesting(m_loopNesting);
 
 		incSP();
 		reg.ss[reg.sp & 15] = (static_cast<uint64_t>(reg.la & WordMask) << 24) | (reg.lc & WordMask);
@@ -63,7 +87,18 @@ namespace dsp56k
 
 		while (true)
 		{
+			// The DSP is being stopped: the loop's state stays as it is, nobody steps it again.
+			if (isTerminating())
+				return true;
+
 			exec();
+
+			// The body left program memory, where there is nothing to step: the loop can only
+			// come back through an interrupt, which the steps of the DSP's own caller serve as
+			// well. Returning keeps this step from stepping a frozen DSP for ever (in a long
+			// interrupt, or behind a masked one, nothing ever moves again).
+			if (reg.pc >= m_pSize)
+				return true;
 
 			if (reg.pc == reg.la + 1)
 			{
@@ -98,6 +133,15 @@ namespace dsp56k
 
 	bool DSP::repExec(TWord _count)
 	{
+		// A REP repeated by a REP would multiply their counts, up to 2^48 instructions in one
+		// step; the DSP56300 does not allow it. The inner one runs its instruction once.
+		if (m_repNesting)
+		{
+			LOG_LIMITED(m_repLog, "REP at P:$" << HEX(reg.pc - 1) << " is repeated by a REP, its instruction runs once");
+			_count = 1;
+		}
+		const ScopedCount nesting(m_repNesting);
+
 		const TWord savedLC = reg.lc;
 		reg.lc = _count;
 		++reg.ictr;
@@ -105,7 +149,7 @@ namespace dsp56k
 		pcCurrentInstruction = reg.pc;
 		if (reg.pc >= m_pSize)
 		{
-			LOG("REP at P:$" << HEX(reg.pc - 1) << " has no instruction to repeat");
+			LOG_LIMITED(m_repLog, "REP at P:$" << HEX(reg.pc - 1) << " has no instruction to repeat");
 			reg.lc = savedLC;
 			return true;
 		}
@@ -123,7 +167,8 @@ namespace dsp56k
 		if (pcCurrentInstruction == address)
 			++reg.ictr;
 
-		while (remaining > 0)
+		// A DSP being stopped ends the repetitions early, as it ends hardware loops.
+		while (remaining > 0 && !isTerminating())
 		{
 			--remaining;
 			reg.lc = static_cast<TWord>(remaining);

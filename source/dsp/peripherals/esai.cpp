@@ -15,32 +15,32 @@ namespace dsp56k
 
 	void Esai::writeControlRegister(const TWord _value)
 	{
-		LOG("Write ESAI CR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write ESAI CR " << HEXN(_value, 6));
 		m_cr = _value;
 	}
 
 	void Esai::writeReceiveControlRegister(const TWord _value)
 	{
-		LOG("Write ESAI RCR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write ESAI RCR " << HEXN(_value, 6));
 		m_rcr = _value;
 	}
 
 	void Esai::writeReceiveClockControlRegister(const TWord _value)
 	{
-		LOG("Write ESAI RCCR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write ESAI RCCR " << HEXN(_value, 6));
 		m_rccr = _value;
 	}
 
 	void Esai::writeTransmitControlRegister(const TWord _value)
 	{
 		m_sr &= ~M_TUE;
-		LOG("Write ESAI TCR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write ESAI TCR " << HEXN(_value, 6));
 		m_tcr = _value;
 	}
 
 	void Esai::writeTransmitClockControlRegister(const TWord _value)
 	{
-		LOG("Write ESAI TCCR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write ESAI TCCR " << HEXN(_value, 6));
 		m_tccr = _value;
 	}
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/memArea.h"
 #include "dsp/core/types.h"
 #include "dsp/peripherals/audio.h"
-#include "dsp/core/logRateLimiter.h"
 
 #include <cstdint>
 
@@ -133,6 +133,8 @@ namespace dsp56k
 		TWord m_tsmb = 0xffff;
 
 		LogRateLimiter m_underrunLog;
+		// Control register writes, which a program can make with every instruction.
+		LogRateLimiter m_registerLog{std::chrono::seconds(1), instructionLogBurst};
 		LogRateLimiter m_writtenTwiceLog;
 	};
 } // namespace dsp56k

@@ -63,7 +63,7 @@ namespace dsp56k
 
 	void HDI08::writePortControlRegister(const TWord _value)
 	{
-		LOG("Write HDI08 HPCR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write HDI08 HPCR " << HEXN(_value, 6));
 		m_hpcr = _value;
 	}
 
@@ -131,19 +131,19 @@ namespace dsp56k
 
 	void HDI08::writeHDR(const TWord _value)
 	{
-		LOG("Write HDR: " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write HDR: " << HEXN(_value, 6));
 		m_hdr = _value;
 	}
 
 	TWord HDI08::readHDDR() const
 	{
-		LOG("Read HDDR: " << HEXN(m_hddr, 6));
+		LOG_LIMITED(m_registerLog, "Read HDDR: " << HEXN(m_hddr, 6));
 		return m_hddr;
 	}
 
 	void HDI08::writeHDDR(const TWord _value)
 	{
-		LOG("Write HDDR: " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write HDDR: " << HEXN(_value, 6));
 		m_hddr = _value;
 	}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/core/types.h"
 #include "dsp/core/logRateLimiter.h"
+#include "dsp/core/types.h"
 #include "dsp/peripherals/ringBuffer.h"
 
 #include <atomic>
@@ -142,6 +142,8 @@ namespace dsp56k
 		std::atomic<int32_t> m_pendingHostFlags{-1};
 
 		LogRateLimiter m_emptyReadLog;
+		// Register accesses, which a program can make with every instruction.
+		mutable LogRateLimiter m_registerLog{std::chrono::seconds(1), instructionLogBurst};
 		LogRateLimiter m_replacedLog;
 	};
 } // namespace dsp56k

@@ -179,7 +179,7 @@ namespace dsp56k
 			// as the sign that it wants no timers.
 			if (_value == 0)
 			{
-				LOG("Periph write @ SHI HCSR = " << HEXN(_value, 6) << ", timers disabled");
+				LOG_LIMITED(m_shiLog, "Periph write @ SHI HCSR = " << HEXN(_value, 6) << ", timers disabled");
 				m_timersDisabled = true;
 			}
 			return;

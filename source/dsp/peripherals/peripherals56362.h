@@ -12,6 +12,7 @@
 //
 // Holds the audio and host rings inline (about 400 KiB): build it on the heap, never on the stack.
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/peripherals.h"
 #include "dsp/peripherals/dma.h"
 #include "dsp/peripherals/esai.h"
@@ -69,6 +70,8 @@ namespace dsp56k
 		Timers m_timers;
 		bool m_timersDisabled = false;
 		LogRateLimiter m_outsideLog;
+		// The serial host interface's clearing, which a program can repeat with every instruction.
+		LogRateLimiter m_shiLog{std::chrono::seconds(1), instructionLogBurst};
 		// Per register: a program polling one logs it once a second, not once per access.
 		std::array<LogRateLimiter, 128> m_unmodelledReadLog;
 		std::array<LogRateLimiter, 128> m_unmodelledWriteLog;

@@ -81,13 +81,13 @@ namespace dsp56k
 
 	void Timers::writeTPLR(TWord _value)
 	{
-		LOG("Write Timer TPLR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write Timer TPLR " << HEXN(_value, 6));
 		m_tplr = _value;
 	}
 
 	void Timers::writeTPCR(TWord _value)
 	{
-		LOG("Write Timer TPCR " << HEXN(_value, 6));
+		LOG_LIMITED(m_registerLog, "Write Timer TPCR " << HEXN(_value, 6));
 		m_tpcr = _value;
 	}
 

@@ -8,6 +8,7 @@
 // Lives inside the X peripheral map, which decodes X:$FFFF82-$FFFF8F, logs the writes it must
 // and calls exec every 32 instructions. DSP thread only; nothing blocks.
 
+#include "dsp/core/logRateLimiter.h"
 #include "dsp/core/types.h"
 
 #include <array>
@@ -68,6 +69,8 @@ namespace dsp56k
 		TWord m_tplr = 0;
 		TWord m_tpcr = 0;
 		uint32_t m_lastIctr = 0;
+		// Prescaler writes, which a program can make with every instruction.
+		LogRateLimiter m_registerLog{std::chrono::seconds(1), instructionLogBurst};
 		std::array<std::array<TWord, RegCount>, TimerCount> m_timers{};
 	};
 } // namespace dsp56k

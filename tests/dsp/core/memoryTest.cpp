@@ -165,6 +165,13 @@ namespace dsp56k
 			EXPECT_EQ(log.lines[0].substr(log.lines[0].find(": ") + 2), std::string("DSP 56300 ERROR: Memory Read: ") + c.digits);
 		}
 
+		// A program may read outside memory with every instruction (a REP of one read): after a
+		// burst, the report keeps to its limiter's pace.
+		log.lines.clear();
+		for (uint32_t i = 0; i < 4 * instructionLogBurst; ++i)
+			mem.get(MemArea_P, 0x2000);
+		EXPECT_LT(log.lines.size(), 2 * instructionLogBurst);
+
 		// Writes out of range change nothing and say nothing.
 		log.lines.clear();
 		EMemArea y = MemArea_Y;

@@ -221,6 +221,17 @@ namespace dsp56k::test
 			expectLoopStateRestored();
 		}
 
+		TEST_F(Loops, ARepRepeatedByARepRunsItsInstructionOnce)
+		{
+			// rep #3 / rep #5 / lua (r0)+,r0: the counts would multiply; the inner REP runs the
+			// LUA once, and the outer REP's two further passes run the NOPs after it once each.
+			CapturedLog log;
+			execAt(0x40, {0x0603a0, 0x0605a0, 0x045810});
+			EXPECT_EQ(dsp.reg.r[0], 1u);
+			EXPECT_EQ(dsp.reg.pc, 0x45u);
+			EXPECT_EQ(log.count("is repeated by a REP, its instruction runs once"), 3u);
+		}
+
 		TEST_F(Loops, LcCountsDownDuringARep)
 		{
 			// rep #3 / movec lc,x:(r0)+ would show it with moves; a Tcc-free probe is a
@@ -259,6 +270,26 @@ namespace dsp56k::test
 				// Sixteen entries: the seventeenth call overwrote the first call's return.
 				EXPECT_EQ(dsp.reg.pc, depth <= 16 ? sym["done"] : sym["afterCall"]);
 			}
+		}
+
+		// do #1,$43 / jmp $40: every pass of the body enters the same DO again, one call deeper.
+		TEST_F(Loops, ADoReenteredFromItsBodyNestsNoDeeperThanTheLimit)
+		{
+			CapturedLog log;
+			execAt(0x40, {0x060180, 0x000043, 0x0af080, 0x000040});
+			// The innermost DO was skipped; each loop then ran its single pass and unwound.
+			EXPECT_EQ(dsp.reg.pc, 0x44u);
+			EXPECT_EQ(dsp.reg.sc, 0);
+			EXPECT_EQ(log.count("nested deeper than 64 loops, skipped (1 so far)"), 1u);
+		}
+
+		TEST_F(Loops, ABodyThatLeavesProgramMemoryEndsTheLoopsStep)
+		{
+			// do #2,$43 / jmp $3000: there is no code at $3000 to bring the loop back.
+			execAt(0x40, {0x060280, 0x000043, 0x0af080, 0x003000});
+			EXPECT_EQ(dsp.reg.pc, 0x3000u);
+			EXPECT_EQ(dsp.reg.sc, 2); // the loop's entries stay, as the jump left them
+			EXPECT_NE(dsp.reg.sr & SR_LF, 0u);
 		}
 
 		TEST_F(Loops, BitReversedAddressSequence)

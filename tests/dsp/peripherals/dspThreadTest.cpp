@@ -216,6 +216,40 @@ namespace dsp56k::test
 			thread.join();
 		}
 
+		// Y space without registers that counts its ticks, which the DSP gives it inside loops too.
+		struct TickCounter final : IPeripherals
+		{
+			TWord read(TWord, uint32_t) override { return 0; }
+			TWord* getRegisterPointer(TWord) override { return nullptr; }
+			void write(TWord, TWord) override {}
+			void exec() override { ++ticks; }
+			void reset() override {}
+			void setSymbols(Disassembler&) override {}
+			void terminate() override {}
+			std::atomic<uint64_t> ticks{0};
+		};
+
+		TEST(DSPThread, JoinEndsAStepInsideALoopThatNeverEnds)
+		{
+			Watchdog watchdog(60s, "the endless loop test");
+			Memory memory{nullptr, false};
+			auto map = std::make_unique<Peripherals56362>();
+			TickCounter periphY;
+			DSP dsp(memory, map.get(), &periphY, &InterpreterJit::create);
+			// do #2,$43 / jmp $42: the body never reaches its last address, so the step of the DO
+			// never ends by itself.
+			const TWord program[] = {0x060280, 0x000043, 0x0af080, 0x000042};
+			for (TWord i = 0; i < 4; ++i)
+				dsp.memWriteP(0x40 + i, program[i]);
+			dsp.reg.pc = 0x40;
+
+			DSPThread thread(dsp);
+			// The DO is the first step: from the second tick on the thread is inside it.
+			ASSERT_TRUE(waitFor([&] { return periphY.ticks > 10; }, 20s));
+			thread.join();
+			EXPECT_FALSE(thread.isRunning());
+		}
+
 		struct NullDebugger final : DebuggerInterface
 		{
 			void onAttach() override {}
