@@ -16,7 +16,9 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control]
+//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]
+//
+// One engine alone (for a profiler) prints its figures without the ratio and the comparison.
 //
 // Configure the tree with -DORVEK_ASSERTS=OFF for figures: the checks cost the translator more
 // than the interpreter.
@@ -203,6 +205,7 @@ int main(int _argc, char** _argv)
 {
 	double seconds = 3;
 	std::string only;
+	std::string engine;
 	for (int i = 1; i < _argc; ++i)
 	{
 		const std::string a = _argv[i];
@@ -210,9 +213,11 @@ int main(int _argc, char** _argv)
 			seconds = std::atof(a.c_str() + 10);
 		else if (a.rfind("--kernel=", 0) == 0)
 			only = a.substr(9);
+		else if (a == "--engine=jit" || a == "--engine=interpreter")
+			engine = a.substr(9);
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control]\n", _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]\n", _argv[0]);
 			return 2;
 		}
 	}
@@ -232,6 +237,13 @@ int main(int _argc, char** _argv)
 		}
 		std::printf("kernel %s (%zu words)\n", k.name, program.size());
 
+		if (engine == "jit" && jitProgramUsage(program).runsOnTheTranslator())
+		{
+			const Figures jit = run(program, &createJit, seconds);
+			if (jit.ok)
+				printFigures("jit", jit);
+			continue;
+		}
 		const Figures interp = run(program, &InterpreterJit::create, seconds);
 		if (!interp.ok)
 		{
@@ -240,6 +252,8 @@ int main(int _argc, char** _argv)
 			continue;
 		}
 		printFigures("interpreter", interp);
+		if (engine == "interpreter")
+			continue;
 
 		const auto usage = jitProgramUsage(program);
 		if (!usage.runsOnTheTranslator())
