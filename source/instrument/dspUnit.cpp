@@ -14,9 +14,9 @@ namespace kxLib
 {
 	namespace
 	{
-		// The board's engine. The interpreter-backed engine runs until the translator translates
-		// every instruction the DSP programs use; switching is this one line.
-		constexpr bool g_translatorIsTheBoardsEngine = false;
+		// The board's engine: the translator. The interpreter-backed engine stays the reference
+		// (tests ask for it by factory or ORVEK_DSP_ENGINE=interpreter); going back is this line.
+		constexpr bool g_translatorIsTheBoardsEngine = true;
 
 		// Host-port loader, as assembled for P:$FF0000:
 		//   wcnt   jclr  #0,x:$ffffc3,wcnt     ; HRDF
