@@ -97,6 +97,10 @@ namespace kxLib
 		if (_message.size() < 5 || _message.front() != 0xF0 || _message.back() != 0xF7 || _message[1] != manufacturer ||
 			_message[2] != model)
 			return false;
+		// A status byte inside is no system-exclusive data: stored, it would go out in every later
+		// answer and saved state as a message that no MIDI receiver reads whole.
+		if (std::any_of(_message.begin() + 1, _message.end() - 1, [](const uint8_t _b) { return _b >= 0x80; }))
+			return false;
 
 		sender = _source;
 
@@ -342,16 +346,25 @@ namespace kxLib
 			_out.insert(_out.end(), _dump, _dump + size);
 			updateChecksum(&_out[start], size);
 		};
+		// A part single goes out as it came, so it is kept only where its own bank and program
+		// bring it back on restore: part numbers mean the multi parts or the instrument parts by
+		// the global dump's mode, and the edit buffer the instrument part the global dump selects
+		// now. Another would land on a part that is not its own.
+		auto appendParts = [&](const auto& _singles)
+		{
+			for (const auto& single : _singles)
+			{
+				if (single[0] == 0xF0 && const_cast<State*>(this)->getSingleDump(single[5], single[6]) == single.data())
+					append(DumpType::Single, single.data());
+			}
+		};
 
 		append(DumpType::Global, globalDump.data());
 		append(DumpType::Drum, drumEditBuffer.data());
 		append(DumpType::Multi, multiEditBuffer.data());
-		for (const auto& s : multiPartSingles)
-			append(DumpType::Single, s.data());
-		for (const auto& s : drumPartSingles)
-			append(DumpType::Single, s.data());
-		for (const auto& s : instrumentSingles)
-			append(DumpType::Single, s.data());
+		appendParts(multiPartSingles);
+		appendParts(drumPartSingles);
+		appendParts(instrumentSingles);
 
 		return !_out.empty();
 	}

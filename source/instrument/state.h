@@ -113,8 +113,9 @@ namespace kxLib
 		// The same with the initial-patch file given ("" for none).
 		bool initialize(const std::string& _initialPatchFile, const WaitLimits& _limits = {});
 
-		// Appends the global dump, the edit buffers and the part singles that are present, each
-		// with its checksum recomputed; true when _out is not empty afterwards.
+		// Appends the global dump, the edit buffers and the part singles that are present and that
+		// their own bank and program bring back to their slot on restore, each with its checksum
+		// recomputed; true when _out is not empty afterwards.
 		bool getState(std::vector<uint8_t>& _out) const;
 		// Applies every F0 ... F7 of the bytes as if the host had sent it; false when there is none.
 		bool setState(const std::vector<uint8_t>& _state);
