@@ -3,7 +3,7 @@
 # Google Benchmark): it runs its own threads and prints its own figures.
 add_executable(benchInstrument instrumentBench.cpp)
 orvek_warnings(benchInstrument)
-target_link_libraries(benchInstrument PRIVATE kxLib)
+target_link_libraries(benchInstrument PRIVATE kxLib dsp56kJitOps)
 add_dependencies(benchInstrument benchPrograms)
 target_compile_definitions(benchInstrument PRIVATE FIRMWARE_MIX_PROGRAM="${benchFirmwareMix}"
   INSTRUMENT_DSP_PROGRAM="${benchInstrumentDspOut}")

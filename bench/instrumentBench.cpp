@@ -13,11 +13,15 @@
 //
 //   benchInstrument [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]
 //
-// --engine chooses the DSP's execution engine by the factory the DSP is built with; "interpreter"
-// is the interpreter-backed engine. The translator joins the list in engines() once it exists.
+// --engine chooses the DSP's execution engine by the factory the DSP is built with: "interpreter"
+// the interpreter-backed engine, "jit" the translator (run only when every instruction id of the
+// DSP program and the board's bootstrap is translated; else the ids still Pending are listed).
 
 #include "firmwareImage.h"
 #include "dsp/interpreter/interpreterJit.h"
+#include "dsp/jitops/jitOps.h"
+#include "dsp/jitops/jitOpsUsage.h"
+#include "instrument/dspUnit.h"
 #include "instrument/instrument.h"
 
 #include <algorithm>
@@ -49,6 +53,7 @@ namespace
 	{
 		static const std::vector<Engine> list = {
 			{"interpreter", &dsp56k::InterpreterJit::create},
+			{"jit", &dsp56k::createJit},
 		};
 		return list;
 	}
@@ -254,6 +259,21 @@ int main(int _argc, char** _argv)
 	{
 		std::fprintf(stderr, "%s\n", image.error().c_str());
 		return 1;
+	}
+
+	if (engine->factory == &dsp56k::createJit)
+	{
+		std::vector<std::pair<dsp56k::TWord, dsp56k::TWord>> bootstrap;
+		for (const auto w : kxLib::DspUnit::getBootstrapProgram())
+			bootstrap.emplace_back(kxLib::DspUnit::bootstrapAddress + static_cast<dsp56k::TWord>(bootstrap.size()), w);
+		const auto usage =
+			dsp56k::merge(dsp56k::jitProgramUsage(bootstrap), dsp56k::jitProgramUsage(kxTest::readA56(INSTRUMENT_DSP_PROGRAM)));
+		if (!usage.runsOnTheTranslator())
+		{
+			std::printf("engine jit not measured: %zu of the %zu ids of the DSP program and the bootstrap are still Pending: %s\n",
+						usage.pending.size(), usage.used.size(), usage.pendingNames().c_str());
+			return 1;
+		}
 	}
 
 	int failures = 0;

@@ -2,13 +2,22 @@
 
 #include "dsp/core/logging.h"
 #include "dsp/interpreter/interpreterJit.h"
+#include "dsp/jit/jit.h"
+#include "dsp/jitops/jitOps.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace kxLib
 {
 	namespace
 	{
+		// The board's engine: the translator. The interpreter-backed engine stays the reference
+		// (tests ask for it by factory or ORVEK_DSP_ENGINE=interpreter); going back is this line.
+		constexpr bool g_translatorIsTheBoardsEngine = true;
+
 		// Host-port loader, as assembled for P:$FF0000:
 		//   wcnt   jclr  #0,x:$ffffc3,wcnt     ; HRDF
 		//          movep x:$ffffc6,a1          ; word count
@@ -34,20 +43,48 @@ namespace kxLib
 		return g_bootstrap;
 	}
 
+	dsp56k::JitFactory DspUnit::defaultEngine()
+	{
+		if (const char* name = std::getenv("ORVEK_DSP_ENGINE"); name && *name)
+		{
+			if (!std::strcmp(name, "jit"))
+				return &dsp56k::createJit;
+			if (!std::strcmp(name, "interpreter"))
+				return &dsp56k::InterpreterJit::create;
+			static std::atomic<bool> reported{false};
+			if (!reported.exchange(true))
+				LOG("ORVEK_DSP_ENGINE=" << name << " names no engine (jit, interpreter): the board's own runs");
+		}
+		return g_translatorIsTheBoardsEngine ? &dsp56k::createJit : &dsp56k::InterpreterJit::create;
+	}
+
+	void DspUnit::chooseJitOptions(dsp56k::JitOptions& _options)
+	{
+		_options.bitReverseAddressing = true;
+		_options.linkBlocks = true;
+		_options.dynamicPeripheralAccess = true;
+		_options.maxInstructionsPerBlock = 0;
+	}
+
+	dsp56k::Jit* DspUnit::getTranslator() const
+	{
+		return dynamic_cast<dsp56k::Jit*>(&dsp.getJit());
+	}
+
 	DspUnit::DspUnit(const dsp56k::JitFactory _engine)
-		: memory(memoryBlock.data()), dsp(memory, &peripheralsX, &peripheralsY, _engine ? _engine : &dsp56k::InterpreterJit::create)
+		: memory(memoryBlock.data()), dsp(memory, &peripheralsX, &peripheralsY, _engine ? _engine : defaultEngine())
 	{
 		auto& clock = peripheralsX.getEsaiClock();
 		clock.setExternalClockFrequency(externalClockHz);
 		clock.setSamplerate(sampleRateHz);
 
-		// Flags 0, 3 and 5 on, no block limit.
-		DspJitOptions options = jitOptions;
-		options.flags[0] = true;
-		options.flags[3] = true;
-		options.flags[5] = true;
-		options.maxInstructionsPerBlock = 0;
-		jitOptions = options;
+		// Read, change and write back whole, as the translator keeps its options.
+		auto* translator = getTranslator();
+		if (translator)
+			jitOptions = translator->getOptions();
+		chooseJitOptions(jitOptions);
+		if (translator)
+			translator->setOptions(jitOptions);
 
 		const uint32_t pSize = memory.areaSize(dsp56k::MemArea_P);
 		for (uint32_t a = 0; a < pSize; ++a)

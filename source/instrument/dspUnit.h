@@ -15,24 +15,20 @@
 #include "dsp/core/jitInterface.h"
 #include "dsp/core/memory.h"
 #include "dsp/core/peripherals.h"
+#include "dsp/jit/jitOptions.h"
 #include "dsp/peripherals/peripherals56362.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+namespace dsp56k
+{
+	class Jit;
+}
+
 namespace kxLib
 {
-	// The options of the DSP's code translator as the board chooses them. The DSP runs on the
-	// interpreter-backed engine, which takes no options: the record is kept here so that the
-	// translator gets the board's choice once it exists.
-	struct DspJitOptions
-	{
-		bool flags[6] = {false, true, true, true, false, false};
-		uint32_t maxInstructionsPerBlock = 0; // 0: no limit
-		uint16_t reserved = 0;
-	};
-
 	class DspUnit
 	{
 		// First, so that the storage exists before the memory that may fall back on it.
@@ -50,7 +46,8 @@ namespace kxLib
 		// program words, stores them in P memory and jumps to the load address.
 		static const std::array<dsp56k::TWord, 14>& getBootstrapProgram();
 
-		// _engine builds the DSP's execution engine; nullptr chooses the board's own.
+		// _engine builds the DSP's execution engine; nullptr chooses the board's own
+		// (defaultEngine). On the translator the DSP gets the board's options (chooseJitOptions).
 		explicit DspUnit(dsp56k::JitFactory _engine = nullptr);
 		DspUnit(const DspUnit&) = delete;
 		DspUnit& operator=(const DspUnit&) = delete;
@@ -61,7 +58,20 @@ namespace kxLib
 		void dumpP(const std::string& _name);
 		void dumpXY(const std::string& _name) const;
 
-		const DspJitOptions& getJitOptions() const { return jitOptions; }
+		// The board's engine: the translator or the interpreter-backed engine, as the one switch in
+		// dspUnit.cpp says, unless the environment variable ORVEK_DSP_ENGINE names one ("jit",
+		// "interpreter"), so that a whole test run can choose. Any thread.
+		static dsp56k::JitFactory defaultEngine();
+
+		// The board's choice of translator options, made on the translator's own (_options):
+		// reverse-carry addressing, linked blocks and run-time peripheral checks on, no limit on
+		// the instructions of a block.
+		static void chooseJitOptions(dsp56k::JitOptions& _options);
+
+		// The options the board chose; the translator runs with them when the DSP is on it.
+		const dsp56k::JitOptions& getJitOptions() const { return jitOptions; }
+		// The DSP's translator, or null when it runs on the interpreter-backed engine.
+		dsp56k::Jit* getTranslator() const;
 
 		dsp56k::PeripheralsNop peripheralsY;
 		dsp56k::Peripherals56362 peripheralsX;
@@ -69,6 +79,6 @@ namespace kxLib
 		dsp56k::DSP dsp;
 
 	private:
-		DspJitOptions jitOptions;
+		dsp56k::JitOptions jitOptions;
 	};
 } // namespace kxLib

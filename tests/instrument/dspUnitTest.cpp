@@ -1,12 +1,19 @@
 // The DSP as the board sets it up: memory filled with DEBUG, the bootstrap copied and relocated
 // to P:$1500, the audio clock and reserve, and the bootstrap loading a program over the host port.
 
+#include "dsp/interpreter/interpreterJit.h"
+#include "dsp/jit/jit.h"
+#include "dsp/jitops/jitOps.h"
 #include "instrument/dspUnit.h"
 #include "testHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 
 using dsp56k::TWord;
 using kxLib::DspUnit;
@@ -47,15 +54,64 @@ TEST(DspUnit, ProgramMemoryBootstrapAndMode)
 
 TEST(DspUnit, AudioClockAndTranslatorOptions)
 {
-	auto unit = std::make_unique<DspUnit>();
-	auto& clock = unit->peripheralsX.getEsaiClock();
-	EXPECT_EQ(clock.getExternalClockFrequency(), DspUnit::externalClockHz);
-	EXPECT_EQ(clock.getSamplerate(), DspUnit::sampleRateHz);
+	// The board's choice is made on the translator's defaults and lands in the translator; the
+	// interpreter-backed engine only keeps it.
+	for (const auto engine : {&dsp56k::createJit, &dsp56k::InterpreterJit::create})
+	{
+		auto unit = std::make_unique<DspUnit>(engine);
+		auto& clock = unit->peripheralsX.getEsaiClock();
+		EXPECT_EQ(clock.getExternalClockFrequency(), DspUnit::externalClockHz);
+		EXPECT_EQ(clock.getSamplerate(), DspUnit::sampleRateHz);
 
-	const auto& o = unit->getJitOptions();
-	EXPECT_TRUE(o.flags[0] && o.flags[1] && o.flags[2] && o.flags[3] && o.flags[5]);
-	EXPECT_FALSE(o.flags[4]);
-	EXPECT_EQ(o.maxInstructionsPerBlock, 0u);
+		const auto& o = unit->getJitOptions();
+		EXPECT_TRUE(o.bitReverseAddressing && o.multipleWrapAddressing && o.cacheSingleOpBlocks && o.linkBlocks &&
+					o.dynamicPeripheralAccess);
+		EXPECT_FALSE(o.nopBetweenInstructions);
+		EXPECT_EQ(o.maxInstructionsPerBlock, 0u);
+		EXPECT_FALSE(o.memWritesViaHelper || o.asmjitValidation);
+
+		const auto* jit = unit->getTranslator();
+		ASSERT_EQ(jit != nullptr, engine == &dsp56k::createJit);
+		if (jit)
+		{
+			const auto& j = jit->getOptions();
+			EXPECT_EQ(std::make_tuple(j.bitReverseAddressing, j.multipleWrapAddressing, j.cacheSingleOpBlocks, j.linkBlocks,
+									  j.nopBetweenInstructions, j.dynamicPeripheralAccess, j.maxInstructionsPerBlock),
+					  std::make_tuple(o.bitReverseAddressing, o.multipleWrapAddressing, o.cacheSingleOpBlocks, o.linkBlocks,
+									  o.nopBetweenInstructions, o.dynamicPeripheralAccess, o.maxInstructionsPerBlock));
+		}
+	}
+}
+
+TEST(DspUnit, TheEnvironmentChoosesTheBoardsEngine)
+{
+	const char* was = std::getenv("ORVEK_DSP_ENGINE");
+	const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+	auto runsOnTranslator = [](const char* _value)
+	{
+		if (_value)
+			setenv("ORVEK_DSP_ENGINE", _value, 1);
+		else
+			unsetenv("ORVEK_DSP_ENGINE");
+		return DspUnit::defaultEngine() == &dsp56k::createJit;
+	};
+
+	const bool own = runsOnTranslator(nullptr);
+	EXPECT_TRUE(runsOnTranslator("jit"));
+	EXPECT_TRUE(std::make_unique<DspUnit>()->getTranslator() != nullptr);
+	EXPECT_FALSE(runsOnTranslator("interpreter"));
+	EXPECT_TRUE(std::make_unique<DspUnit>()->getTranslator() == nullptr);
+	// A name of no engine is reported and changes nothing; so does an empty one.
+	EXPECT_EQ(runsOnTranslator("translator"), own);
+	EXPECT_EQ(runsOnTranslator(""), own);
+	// A factory given to the unit wins over the environment.
+	runsOnTranslator("jit");
+	EXPECT_TRUE(std::make_unique<DspUnit>(&dsp56k::InterpreterJit::create)->getTranslator() == nullptr);
+
+	if (saved)
+		setenv("ORVEK_DSP_ENGINE", saved->c_str(), 1);
+	else
+		unsetenv("ORVEK_DSP_ENGINE");
 }
 
 TEST(DspUnit, BootstrapLoadsAndStartsAProgramFromTheHostPort)

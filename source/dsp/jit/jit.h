@@ -32,6 +32,15 @@ namespace dsp56k
 	class JitProfiler;
 	struct JitCompileContext;
 
+	// What compiling has cost since the JIT was built (or its statistics were cleared): blocks
+	// compiled, their code bytes and the wall time spent compiling. For the speed benchmark.
+	struct JitCompileStats
+	{
+		uint64_t blocks = 0;
+		uint64_t codeBytes = 0;
+		uint64_t nanoseconds = 0;
+	};
+
 	class Jit final : public IJit
 	{
 	public:
@@ -86,6 +95,8 @@ namespace dsp56k
 
 		// How deep compiles of linked children are nested right now.
 		uint32_t& compileDepth() { return m_compileDepth; }
+		JitCompileStats& compileStats() { return m_compileStats; }
+		const JitCompileStats& getCompileStats() const { return m_compileStats; }
 
 		// --- Entry functions (Win64, like translated code). The program table's and the vector
 		// table's (_Vector) differ only in which table they read.
@@ -114,6 +125,7 @@ namespace dsp56k
 		JitRuntimeData m_runtimeData;
 		const JitInstructionSet& m_instructions;
 		uint32_t m_compileDepth = 0;
+		JitCompileStats m_compileStats;
 		asmjit::Logger* m_codeLogger = nullptr;
 		std::unique_ptr<JitProfiler> m_profiler;
 	};

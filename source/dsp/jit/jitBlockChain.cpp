@@ -5,6 +5,7 @@
 #include "dsp/jit/jit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace dsp56k
@@ -18,12 +19,29 @@ namespace dsp56k
 			return (static_cast<uint64_t>(_first) << 32) | (_twoWords ? _second : OneWordKey);
 		}
 
-		// Counts nested compiles for as long as one runs.
+		uint64_t nowNanoseconds()
+		{
+			return static_cast<uint64_t>(
+				std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+		}
+
+		// Counts nested compiles for as long as one runs. The outermost one's wall time, which
+		// contains its children's, goes into the JIT's statistics.
 		struct CompileDepth
 		{
-			explicit CompileDepth(uint32_t& _depth) : depth(_depth) { ++depth; }
-			~CompileDepth() { --depth; }
+			CompileDepth(uint32_t& _depth, JitCompileStats& _stats)
+				: depth(_depth), stats(_stats), start(_depth == 0 ? nowNanoseconds() : 0)
+			{
+				++depth;
+			}
+			~CompileDepth()
+			{
+				if (--depth == 0)
+					stats.nanoseconds += nowNanoseconds() - start;
+			}
 			uint32_t& depth;
+			JitCompileStats& stats;
+			const uint64_t start;
 		};
 	} // namespace
 
@@ -179,7 +197,7 @@ namespace dsp56k
 	JitBlockInfo* JitBlockChain::emit(TWord _pc, bool _servesInterrupt)
 	{
 		auto& t = table(_servesInterrupt);
-		CompileDepth depth(m_jit.compileDepth());
+		CompileDepth depth(m_jit.compileDepth(), m_jit.compileStats());
 
 		auto* ctx = m_jit.acquireCompileContext();
 		ctx->prepare(m_jit.getRuntime().environment(), m_errorHandler.get(), m_jit.getOptions().asmjitValidation);
@@ -237,6 +255,8 @@ namespace dsp56k
 			r.endOffset = ctx->code.labelOffset(r.endLabel);
 		}
 		m_totalCodeSize += block->codeBytes;
+		++m_jit.compileStats().blocks;
+		m_jit.compileStats().codeBytes += block->codeBytes;
 		m_jit.releaseCompileContext(ctx);
 		occupy(block);
 		if (auto* profiler = m_jit.getProfiler())
