@@ -36,6 +36,8 @@ namespace kxLib
 
 	Board::~Board()
 	{
+		// Nothing runs the microcontroller any more: a DSP that waits for it must go on.
+		abandonUcWaits();
 		{
 			std::lock_guard lock(dspHaltMutex);
 			dspHalted = false;
@@ -98,14 +100,63 @@ namespace kxLib
 		processingAudio = false;
 	}
 
+	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
+	{
+		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
+		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+	}
+
+	bool Board::isUcCaughtUp() const
+	{
+		if (!ucStarted.load() || ucWaitsAbandoned.load() || ucWaitsForDsp.load())
+			return true;
+		const uint32_t lag = esaiFrameIndex.load() - ucFrameIndex.load();
+		return lag <= maxUcLagAtBlockFrames;
+	}
+
+	void Board::waitForUc(const uint32_t _frames)
+	{
+		if (isUcCaughtUp())
+			return;
+
+		audioWaitsForUc = true;
+		bool caughtUp;
+		{
+			std::unique_lock lock(ucProgressMutex);
+			caughtUp = ucProgressCv.wait_for(lock, blockWaitLimit(_frames), [this] { return isUcCaughtUp(); });
+		}
+		audioWaitsForUc = false;
+
+		if (caughtUp)
+			return;
+		++ucWaitTimeouts;
+		uint64_t more = 0;
+		if (ucWaitTimeoutLog.allow(more))
+		{
+			LOG("The microcontroller lags " << (esaiFrameIndex.load() - ucFrameIndex.load())
+											<< " frames behind the DSP and did not catch up in time, " << ucWaitTimeouts
+											<< " blocks so far; MIDI may reach the firmware late" << LOG_REPEATS(more));
+		}
+	}
+
+	void Board::notifyUcProgress()
+	{
+		// Sequentially consistent, as are the stores before it and the audio side's flag and
+		// checks: either the audio side sees the progress or this sees it waiting.
+		if (!audioWaitsForUc.load() && !dspWaitsForUc.load())
+			return;
+		// Under the mutex: a waiter between its check and its sleep would miss the notification.
+		std::lock_guard lock(ucProgressMutex);
+		ucProgressCv.notify_all();
+	}
+
 	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
 	{
 		auto& outRing = dspUnit.peripheralsX.getEsai().getAudioOutputs();
 		if (outRing.size() >= _frames)
 			return true;
 
-		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
-		const auto limit = std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+		const auto limit = blockWaitLimit(_samples);
 
 		requestedOutputFrames = _frames;
 		bool ready;
@@ -141,7 +192,12 @@ namespace kxLib
 		{
 			resumeDsp();
 			std::unique_lock lock(dspAdvancedMutex);
-			dspAdvancedCv.wait(lock, [&] { return esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex; });
+			dspAdvancedCv.wait(lock,
+							   [&]
+							   {
+								   return ucWaitsAbandoned.load(std::memory_order_acquire) ||
+										  esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex;
+							   });
 			f = esaiFrameIndex.load(std::memory_order_acquire);
 		}
 
@@ -159,10 +215,14 @@ namespace kxLib
 			resumeDsp();
 
 		lastEsaiFrameIndex = f;
+		ucFrameIndex.store(f);
+		notifyUcProgress();
 	}
 
 	void Board::processUcStep()
 	{
+		if (!ucStarted.load(std::memory_order_relaxed))
+			ucStarted.store(true);
 		const bool dspRunsAudio = esaiFrameIndex.load(std::memory_order_acquire) != 0;
 		if (remainingUcCycles <= 0 && dspRunsAudio)
 			syncUcToDsp();
@@ -195,7 +255,13 @@ namespace kxLib
 	{
 		const uint32_t frames = esaiFrameIndex.fetch_add(1, std::memory_order_acq_rel) + 1;
 		if (frames % dspAdvancedNotifyFrames == 0)
+		{
+			// Under the mutex: a notification lost between the microcontroller's check and its
+			// sleep would be made good by the next one only if more frames came, and none come
+			// while the DSP below or the audio side (waitForUc) waits for that microcontroller.
+			std::lock_guard lock(dspAdvancedMutex);
 			dspAdvancedCv.notify_one();
+		}
 
 		const uint64_t requested = requestedOutputFrames.load(std::memory_order_acquire);
 		if (requested && dspUnit.peripheralsX.getEsai().getAudioOutputs().size() >= requested)
@@ -204,6 +270,18 @@ namespace kxLib
 			// notification lost there would leave the audio side asleep while the DSP is held.
 			std::lock_guard lock(outputAvailableMutex);
 			outputAvailableCv.notify_one();
+		}
+
+		// The microcontroller's refills hold the DSP only while its thread runs: one that gets no
+		// processor for a while must not let the DSP run on without it.
+		if (!isUcCaughtUp())
+		{
+			dspWaitsForUc = true;
+			{
+				std::unique_lock lock(ucProgressMutex);
+				ucProgressCv.wait(lock, [this] { return isUcCaughtUp(); });
+			}
+			dspWaitsForUc = false;
 		}
 
 		std::unique_lock lock(dspHaltMutex);
@@ -233,9 +311,27 @@ namespace kxLib
 	{
 		const bool wasHalted = dspHalted.load(std::memory_order_acquire);
 		resumeDsp();
+		// The audio side must not wait for a microcontroller that waits for the DSP, which runs
+		// only as the audio side feeds it.
+		ucWaitsForDsp.store(true);
+		notifyUcProgress();
 
-		while (_condition())
+		// A DSP program may keep what it is waited for masked for good; that is the firmware's
+		// business, but it says why the instrument has gone quiet.
+		const auto start = std::chrono::steady_clock::now();
+		bool reported = false;
+
+		while (!ucWaitsAbandoned.load(std::memory_order_acquire) && _condition())
 		{
+			if (!reported && std::chrono::steady_clock::now() - start > longUcWait)
+			{
+				reported = true;
+				uint64_t more = 0;
+				if (longUcWaitLog.allow(more))
+					LOG("The DSP has not taken what the microcontroller gave it for "
+						<< std::chrono::duration_cast<std::chrono::seconds>(longUcWait).count()
+						<< " s: its program does not serve the host port or keeps the interrupt masked" << LOG_REPEATS(more));
+			}
 			if (processingAudio.load(std::memory_order_acquire))
 			{
 				std::this_thread::yield();
@@ -247,12 +343,25 @@ namespace kxLib
 			std::unique_lock lock(dspAdvancedMutex);
 			dspAdvancedCv.wait_for(lock, std::chrono::milliseconds(1));
 		}
+		ucWaitsForDsp.store(false, std::memory_order_release);
 
 		if (wasHalted && !dspHalted.load(std::memory_order_acquire))
 		{
 			std::lock_guard lock(dspHaltMutex);
 			dspHalted = true;
 		}
+	}
+
+	void Board::abandonUcWaits()
+	{
+		ucWaitsAbandoned = true;
+		// Under the mutex: a waiter between its check and its sleep would miss the notification.
+		{
+			std::lock_guard lock(dspAdvancedMutex);
+		}
+		dspAdvancedCv.notify_all();
+		notifyUcProgress();
+		resumeDsp();
 	}
 
 	void Board::setBootMode(const BootMode _mode)

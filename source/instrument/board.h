@@ -5,7 +5,11 @@
 // enters and leaves. Time has one source, the host's audio: the DSP produces ESAI output frames
 // only as fast as processAudio feeds it input frames, every output frame earns the
 // microcontroller Fsys / 88200 cycles, and the DSP is held at its next output frame while the
-// microcontroller is more than 32 frames behind.
+// microcontroller is more than 32 frames behind. That hold is set by the microcontroller's own
+// refills, which a thread without processor time does not make: the DSP also waits at an output
+// frame while the microcontroller's latest refill lies more than maxUcLagAtBlockFrames behind
+// (not before the microcontroller's first step, while it waits for the DSP, or once its waits
+// were abandoned).
 //
 // Threads:
 // - audio side (the instrument's audio block, and its constructing thread during boot):
@@ -59,6 +63,8 @@ namespace kxLib
 		// The DSP is held while the microcontroller lags by more new frames than this.
 		static constexpr uint32_t maxUcLagFrames = 32;
 		static constexpr uint32_t dspAdvancedNotifyFrames = 16;
+		// A microcontroller wait for the DSP longer than this is logged.
+		static constexpr std::chrono::seconds longUcWait{10};
 		// The two global parameter changes the board sends the firmware once it has booted.
 		static const std::vector<uint8_t>& getGlobalOverrides();
 
@@ -86,12 +92,23 @@ namespace kxLib
 		// at most), and the next block waits again. Audio side.
 		void processAudio(uint32_t _frames, uint32_t _latency);
 
-		// The longest wait of one block for the DSP: the larger of this and 20 times the
-		// block's own duration. Audio side, between blocks.
+		// The longest wait of one block for the DSP, and for the microcontroller below: the
+		// larger of this and 20 times the block's own duration. Audio side, between blocks.
 		static constexpr std::chrono::milliseconds defaultAudioWaitLimit{2000};
 		void setAudioWaitLimit(std::chrono::milliseconds _limit) { audioWaitLimit = _limit; }
 		// Blocks that timed out waiting for the DSP. Audio side.
 		uint64_t getAudioTimeouts() const { return audioTimeouts; }
+
+		// Before a block's MIDI goes in: waits until the microcontroller has run to within
+		// maxUcLagAtBlockFrames ESAI frames of the DSP, so that the firmware sees a block's MIDI
+		// when the DSP reaches that block, whatever the operating system made of the
+		// microcontroller thread meanwhile. Does not wait before the microcontroller's first
+		// step, while it waits for the DSP itself, or once its waits were abandoned; waits at
+		// most the audio wait limit, then goes on, counted and logged (once a second at most).
+		// Audio side, one call per block.
+		void waitForUc(uint32_t _frames);
+		static constexpr uint32_t maxUcLagAtBlockFrames = 2 * maxUcLagFrames;
+		uint64_t getUcWaitTimeouts() const { return ucWaitTimeouts; }
 		// One synchronised microcontroller step; may block until the DSP has advanced. Returns
 		// true. Microcontroller thread.
 		bool processUc();
@@ -119,12 +136,20 @@ namespace kxLib
 		void ensureBufferSize(uint32_t _frames);
 		// Releases a DSP held for the microcontroller. Any thread.
 		void resumeDsp();
+		// Ends every wait of the microcontroller thread for the DSP, now and from then on, so
+		// that the thread can be stopped whatever the DSP does: a DSP that never takes an
+		// interrupt (masked at the head of its queue) or never produces a frame would hold it
+		// for ever. Once called, the chips no longer run in step. Any thread; for shutting down.
+		void abandonUcWaits();
 
 	private:
 		// Chip timing (board.cpp).
 		void prepareDsp();
 		// Waits until the output ring holds _frames frames or the block's wait limit has passed.
 		bool waitForOutput(uint64_t _frames, uint32_t _samples);
+		std::chrono::microseconds blockWaitLimit(uint32_t _samples) const;
+		bool isUcCaughtUp() const;
+		void notifyUcProgress();
 		void onAudioTimeout(uint32_t _samples, bool _inputDropped);
 		void syncUcToDsp();
 		void processUcStep();
@@ -179,6 +204,20 @@ namespace kxLib
 
 		std::atomic<bool> processingAudio{false};
 		std::atomic<bool> bootCompleted{false};
+		std::atomic<bool> ucWaitsAbandoned{false};
+		dsp56k::LogRateLimiter longUcWaitLog; // microcontroller thread
+
+		// Where the microcontroller stands, for the audio side's wait (waitForUc): the frame index
+		// of its latest refill, whether it has taken a step yet, whether it waits for the DSP.
+		std::atomic<uint32_t> ucFrameIndex{0};
+		std::atomic<bool> ucStarted{false};
+		std::atomic<bool> ucWaitsForDsp{false};
+		std::mutex ucProgressMutex;
+		std::condition_variable ucProgressCv;
+		std::atomic<bool> audioWaitsForUc{false};
+		std::atomic<bool> dspWaitsForUc{false};
+		uint64_t ucWaitTimeouts = 0;
+		dsp56k::LogRateLimiter ucWaitTimeoutLog; // audio side
 
 		std::chrono::milliseconds audioWaitLimit = defaultAudioWaitLimit;
 		uint64_t audioTimeouts = 0;

@@ -54,6 +54,12 @@ namespace kxLib
 	void Board::onUcHostWrite(const uint32_t _word)
 	{
 		hostWriteSeen = true;
+		// A DSP program that takes no more words lets the ring fill: the write waits for room
+		// as a wait for the DSP, which stopping can end, not inside the ring, which it cannot.
+		if (dspHostPort->rxFull())
+			waitDspWhile([this] { return dspHostPort->rxFull(); });
+		if (dspHostPort->rxFull())
+			return; // only while stopping
 		dspHostPort->writeRX(_word & 0xffffff);
 	}
 

@@ -66,6 +66,9 @@ namespace kxLib
 
 		board->processAudio(1, 0);
 		stopRequest = true;
+		// The thread may be waiting for a DSP that never takes what it waits for: a host removing
+		// the plug-in must not wait with it.
+		board->abandonUcWaits();
 		const auto& outputs = board->getDspUnit().peripheralsX.getEsai().getAudioOutputs();
 		while (stopRequest.load())
 		{
@@ -139,6 +142,8 @@ namespace kxLib
 
 	void Instrument::processInternal(const uint32_t _frames, const uint32_t _latency)
 	{
+		// The firmware takes the block's MIDI no earlier than it has run up to the block.
+		board->waitForUc(_frames);
 		board->sendMidi(midiInBytes);
 		midiInBytes.clear();
 		board->processAudio(_frames, _latency);

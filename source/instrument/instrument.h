@@ -41,7 +41,8 @@ namespace kxLib
 		// DSP's execution engine (nullptr: the board's own).
 		Instrument(uint32_t _bootMode, const std::string& _romFile, dsp56k::JitFactory _dspEngine = nullptr);
 		// Stops the microcontroller thread, feeding one-sample blocks until it has acknowledged;
-		// blocks until then.
+		// blocks until then. Its waits for the DSP end at once, so a DSP that never takes what
+		// the firmware gives it cannot hold the destruction.
 		~Instrument() override;
 
 		Instrument(const Instrument&) = delete;

@@ -230,9 +230,17 @@ namespace kxLib
 	{
 		const uint8_t* dump = getDump(_type, _message);
 		if (dump && isValid(_type, dump))
-			_responses.emplace_back(dump, dump + dumpOf(_type).dumpSize);
+		{
+			// Parameter changes have changed the stored bytes since the dump arrived: the answer
+			// carries the sum of what it holds, as the firmware's own answer would.
+			auto& answer = _responses.emplace_back(dump, dump + dumpOf(_type).dumpSize);
+			if (hasChecksum(_type))
+				updateChecksum(answer.data(), answer.size());
+		}
 		else
+		{
 			sendToDevice(_message);
+		}
 		return true;
 	}
 
@@ -293,6 +301,11 @@ namespace kxLib
 		uint32_t address;
 		const uint32_t valueIndex = dumpOf(_type).valueIndex;
 		if (!getParameterAddress(_type, _message, dump, address) || valueIndex + 1 >= _message.size())
+			return false;
+		// The closing F7 and the checksum are no parameters: a change there would leave a stored
+		// message without its end, which every later answer and saved state would carry.
+		const uint32_t dataEnd = dumpOf(_type).dumpSize - (hasChecksum(_type) ? 2 : 1);
+		if (address >= dataEnd)
 			return false;
 		dump[address] = _message[valueIndex];
 		sendToDevice(_message);
@@ -422,6 +435,7 @@ namespace kxLib
 			std::vector<uint8_t> single(singles[0].begin(), singles[0].end());
 			single[5] = bankEditBuffer;
 			single[6] = 0;
+			updateChecksum(single.data(), single.size());
 			sendToDevice(single);
 		}
 		return true;

@@ -123,6 +123,8 @@ namespace kxLib
 		static void updateChecksum(uint8_t* _dump, size_t _size);
 		// Present: the frame of a stored message (F0 first) and the type's own mark.
 		static bool isValid(DumpType _type, const uint8_t* _dump);
+		// Singles, multis, drums and the global dump end in a checksum; Dump7 does not.
+		static constexpr bool hasChecksum(DumpType _type) { return _type != DumpType::Dump7; }
 
 		// Global parameter p is byte 5 + p of the global dump.
 		uint8_t getGlobalParameter(uint32_t _index) const { return globalDump[dumpOf(DumpType::Global).firstParamIndex + _index]; }

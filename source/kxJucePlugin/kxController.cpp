@@ -272,9 +272,31 @@ void Controller::sendSingle(const std::vector<uint8_t>& _dump)
 		dump[singleBankOffset] = bankEditBuffer;
 		dump[singleProgramOffset] = 0;
 	}
+	followChecksum(dump, _dump);
 
 	pluginLib::Controller::sendSysEx(dump);
 	parseSysexMessage(dump);
+}
+
+void Controller::followChecksum(std::vector<uint8_t>& _dump, const std::vector<uint8_t>& _original) const
+{
+	const auto* packet = getMidiPacket(midiPacketName(SingleDump));
+	if (!packet || _dump.size() != packet->size() || _original.size() != _dump.size())
+		return;
+	const auto at = packet->getByteIndexForType(pluginLib::MidiDataType::Checksum);
+	std::vector<const pluginLib::MidiDataDefinition*> definitions;
+	if (at == pluginLib::MidiPacket::InvalidIndex || !packet->getDefinitionsForByteIndex(definitions, at))
+		return;
+	for (const auto* d : definitions)
+	{
+		if (d->type != pluginLib::MidiDataType::Checksum)
+			continue;
+		// The sum moves by what the changed bytes moved it: an intact patch stays intact, a
+		// damaged one stays recognisably damaged.
+		const int moved = d->calcChecksum(_dump) - d->calcChecksum(_original);
+		_dump[at] = static_cast<uint8_t>((_dump[at] + moved) & 0x7f);
+		return;
+	}
 }
 
 bool Controller::sendGlobalParameterChange(const uint8_t _index, const uint8_t _value)

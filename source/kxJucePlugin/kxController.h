@@ -112,6 +112,8 @@ private:
 					 const std::vector<uint8_t>& _msg);
 	void parseSingleParameterChange(const pluginLib::MidiPacket::Data& _data);
 	void parseGlobalParameterChange(const pluginLib::MidiPacket::Data& _data);
+	// _dump is _original with some bytes changed: its "singledump" checksum follows them.
+	void followChecksum(std::vector<uint8_t>& _dump, const std::vector<uint8_t>& _original) const;
 
 	const uint8_t m_deviceId;
 	SinglePatch m_singleEditBuffer;

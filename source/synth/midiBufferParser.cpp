@@ -1,5 +1,7 @@
 #include "synth/midiBufferParser.h"
 
+#include "dsp/core/logging.h"
+
 namespace synthLib
 {
 	int32_t MidiBufferParser::lengthFromStatusByte(const uint8_t _status)
@@ -42,13 +44,14 @@ namespace synthLib
 			{
 				if (x == 0xf7)
 				{
-					m_sysex.push_back(x);
+					if (!m_droppingSysex)
+						m_sysex.push_back(x);
 					flushSysex();
 					continue;
 				}
 				if (x < 0x80)
 				{
-					m_sysex.push_back(x);
+					appendSysex(x);
 					continue;
 				}
 				if (x >= 0xf1)
@@ -96,6 +99,26 @@ namespace synthLib
 		}
 	}
 
+	void MidiBufferParser::appendSysex(const uint8_t _byte)
+	{
+		if (m_droppingSysex)
+			return;
+		if (m_sysex.size() < MaxSysexBytes)
+		{
+			m_sysex.push_back(_byte);
+			return;
+		}
+		// A sender that never ends its message must not grow the buffer for ever.
+		++m_droppedSysex;
+		uint64_t more = 0;
+		if (m_droppedSysexLog.allow(more))
+			LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped, " << m_droppedSysex << " so far"
+														<< LOG_REPEATS(more));
+		m_sysex.clear();
+		m_sysex.shrink_to_fit();
+		m_droppingSysex = true;
+	}
+
 	void MidiBufferParser::getEvents(std::vector<SMidiEvent>& _events)
 	{
 		_events.insert(_events.end(), m_events.begin(), m_events.end());
@@ -105,6 +128,7 @@ namespace synthLib
 	void MidiBufferParser::flushSysex()
 	{
 		m_inSysex = false;
+		m_droppingSysex = false;
 
 		if (m_sysex.empty())
 			return;

@@ -3,8 +3,10 @@
 // Turns the raw MIDI byte stream of an emulated serial port into events. No running status.
 // Belongs to one device and is used only from that device's calls; not thread-safe.
 
+#include "dsp/core/logRateLimiter.h"
 #include "synth/midiTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,13 +27,22 @@ namespace synthLib
 		// Closes an open system-exclusive message; it always emerges ending in 0xF7.
 		void flushSysex();
 
+		// A message that grows past this many bytes without its end is dropped whole, with the
+		// rest of its bytes up to its end; counted and logged (once a second at most).
+		static constexpr size_t MaxSysexBytes = size_t{1} << 20;
+		uint64_t getDroppedSysexCount() const { return m_droppedSysex; }
+
 	private:
 		void writeShort(uint8_t _byte);
+		void appendSysex(uint8_t _byte);
 
 		std::vector<SMidiEvent> m_events;
 		std::vector<uint8_t> m_sysex;
 		SMidiEvent m_pending;
 		int32_t m_count = 0;
 		bool m_inSysex = false;
+		bool m_droppingSysex = false; // the rest of a message that grew too long
+		uint64_t m_droppedSysex = 0;
+		dsp56k::LogRateLimiter m_droppedSysexLog;
 	};
 } // namespace synthLib

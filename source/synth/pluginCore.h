@@ -10,6 +10,7 @@
 // Units: host samples unless a name says otherwise.
 
 #include "dsp/core/logRateLimiter.h"
+#include "synth/midiBufferParser.h"
 #include "synth/midiTypes.h"
 #include "synth/resamplerInOut.h"
 
@@ -29,7 +30,7 @@ namespace synthLib
 	public:
 		static constexpr size_t MidiQueueSize = 1024;
 		// The longest system-exclusive message reassembled from pieces; a longer one is dropped.
-		static constexpr size_t MaxSysexBytes = 1 << 20;
+		static constexpr size_t MaxSysexBytes = MidiBufferParser::MaxSysexBytes;
 
 		// The device is not owned and must outlive the plug-in core; it may be null.
 		explicit PluginCore(Device* _device);

@@ -40,6 +40,14 @@ namespace
 					// Leaves only with the DSP running: the audio side must be able to finish.
 					while (!stop.load() || board->isDspHalted())
 					{
+						// A paused thread, as the operating system may leave it, with the DSP
+						// running (a held DSP would hold the audio side for another reason).
+						ucPaused = pauseUc.load() && !board->isDspHalted();
+						if (ucPaused.load())
+						{
+							std::this_thread::sleep_for(1ms);
+							continue;
+						}
 						for (int i = 0; i < 32 * 8; ++i)
 							board->processUc();
 					}
@@ -72,11 +80,26 @@ namespace
 			return ready();
 		}
 
-		void TearDown() override { stopUc(); }
+		// Until the microcontroller thread has stopped taking steps; it may need frames to
+		// finish its batch.
+		void pauseUcThread()
+		{
+			pauseUc = true;
+			while (!ucPaused.load())
+				board->processAudio(8, 0);
+		}
+
+		void TearDown() override
+		{
+			pauseUc = false;
+			stopUc();
+		}
 
 		std::thread ucThread;
 		std::atomic<bool> stop{false};
 		std::atomic<bool> ucDone{false};
+		std::atomic<bool> pauseUc{false};
+		std::atomic<bool> ucPaused{false};
 	};
 } // namespace
 
@@ -270,6 +293,62 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 	for (int i = 0; i < 50 && !resumed; ++i)
 		resumed = block(0x789) == std::vector<uint32_t>(64, 0x789);
 	EXPECT_TRUE(resumed) << "the board produces again once the DSP does";
+}
+
+// The microcontroller thread may get no processor for a while. Its refills hold the DSP only while
+// it runs, so the DSP waits for it at its own frames, and a block's MIDI goes in only once the
+// firmware has run up to the block; each wait of the audio side ends at its limit.
+TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
+{
+	kxTest::Watchdog watchdog(60s);
+	startUc();
+	ASSERT_TRUE(waitForBoot(20000ms));
+	board->setAudioWaitLimit(20s);
+	auto block = [&]
+	{
+		board->waitForUc(64);
+		board->processAudio(64, 0);
+	};
+	for (int i = 0; i < 8; ++i)
+		block();
+
+	// The block needs more new frames than the DSP may run ahead of the paused thread.
+	pauseUcThread();
+	const uint32_t atPause = board->getEsaiFrameIndex();
+	std::atomic<bool> done{false};
+	std::thread audio(
+		[&]
+		{
+			board->processAudio(64, 0);
+			done = true;
+		});
+	std::this_thread::sleep_for(300ms);
+	EXPECT_LE(board->getEsaiFrameIndex() - atPause, Board::maxUcLagAtBlockFrames + 1) << "the DSP ran on without the microcontroller";
+	EXPECT_FALSE(done.load());
+	pauseUc = false;
+	audio.join();
+	EXPECT_EQ(board->getAudioTimeouts(), 0u);
+	EXPECT_EQ(board->getUcWaitTimeouts(), 0u);
+
+	// A thread that stays away: the block comes out silent at its limit, and the next block's
+	// MIDI waits its limit too, then goes in.
+	pauseUcThread();
+	board->setAudioWaitLimit(100ms);
+	orvekTest::LogCapture log;
+	board->processAudio(64, 0);
+	EXPECT_EQ(board->getAudioTimeouts(), 1u);
+	const auto start = std::chrono::steady_clock::now();
+	board->waitForUc(64);
+	EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+	EXPECT_EQ(board->getUcWaitTimeouts(), 1u);
+	EXPECT_TRUE(log.contains("did not catch up in time"));
+
+	board->setAudioWaitLimit(20s);
+	pauseUc = false;
+	for (int i = 0; i < 8; ++i)
+		block();
+	EXPECT_EQ(board->getUcWaitTimeouts(), 1u);
+	EXPECT_EQ(board->getAudioTimeouts(), 1u);
 }
 
 // The test thread acts as the microcontroller thread here: it writes the host-port registers

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -150,6 +152,50 @@ TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
 	// The destructor's handshake ends the microcontroller thread and the DSP thread.
 	instrument.reset();
 }
+
+// The firmware gives the DSP what its program, its interrupt mask raised for good, never takes:
+// a host command (F4), or more host words than the port holds (F5). The microcontroller thread
+// waits for it. Removing the instrument (a host closing the plug-in) must still finish.
+class StuckInstrument : public testing::TestWithParam<uint8_t>
+{
+};
+
+TEST_P(StuckInstrument, StopsWhileTheDspNeverTakesWhatTheFirmwareGivesIt)
+{
+	const uint8_t trigger = GetParam();
+	kxTest::Watchdog watchdog(60s);
+	kxTest::TempFile imageFile("maskedInstrument.bin", kxTest::twoChipImage(MASKED_HOST_PROGRAM));
+	auto instrument = std::make_unique<Instrument>(0, imageFile.path());
+	ASSERT_TRUE(instrument->isValid());
+	auto until = [&](const std::function<bool(const std::vector<uint8_t>&)>& _done, std::chrono::milliseconds _limit)
+	{
+		std::vector<uint8_t> all, chunk;
+		const auto end = std::chrono::steady_clock::now() + _limit;
+		while (!_done(all) && std::chrono::steady_clock::now() < end)
+		{
+			instrument->processNoAudio(8, 0);
+			instrument->readMidiOut(chunk);
+			all.insert(all.end(), chunk.begin(), chunk.end());
+		}
+		return all;
+	};
+	auto contains = [](uint8_t _byte) { return [_byte](const std::vector<uint8_t>& _b) { return std::count(_b.begin(), _b.end(), _byte) != 0; }; };
+
+	until([&](const std::vector<uint8_t>&) { return instrument->isBootCompleted(); }, 30s);
+	ASSERT_TRUE(instrument->isBootCompleted());
+	// The firmware echoes the trigger, then is held; nothing is echoed after it.
+	instrument->sendMidi({trigger});
+	ASSERT_TRUE(contains(trigger)(until(contains(trigger), 10s)));
+	instrument->sendMidi({0x55});
+	EXPECT_FALSE(contains(0x55)(until(contains(0x55), 300ms))) << "the firmware was not held";
+
+	const auto start = std::chrono::steady_clock::now();
+	instrument.reset();
+	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(HostPort, StuckInstrument, testing::Values(uint8_t{0xF4}, uint8_t{0xF5}),
+						 [](const auto& _info) { return _info.param == 0xF4 ? std::string("Command") : std::string("Words"); });
 
 TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
 {

@@ -105,14 +105,29 @@ TEST_F(StateFixture, RequestsAreAnsweredOnceTheFirmwareDumpPassed)
 	EXPECT_EQ(instrument.sent.size(), 1u);
 }
 
-TEST_F(StateFixture, AnswersKeepTheStoredChecksum)
+// The firmware's answer would carry the sum of its current bytes; so does the store's, after
+// parameter changes have changed the stored dump.
+TEST_F(StateFixture, AnswersCarryTheChecksumOfWhatTheyHold)
 {
 	Bytes global = makeDump(DumpType::Global);
-	global[205] = 0x01; // stale
+	global[5 + State::globalInstrumentSelect] = 0;
+	global[5 + State::globalMultiMode] = 0;
+	State::updateChecksum(global.data(), global.size());
+	Bytes single = makeDump(DumpType::Single, 0x30, 0);
 	EXPECT_TRUE(host(global));
+	EXPECT_TRUE(host(single));
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, 0x2A, 0x01, 0xF7}));
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x01, 0x00, 0x7E, 0xF7}));
+	global[5 + 0x2A] = 0x01;
+	single[7 + 128] = 0x7E;
+	State::updateChecksum(global.data(), global.size());
+	State::updateChecksum(single.data(), single.size());
+
 	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x04, 0xF7}));
-	ASSERT_EQ(responses.size(), 1u);
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x00, 0xF7}));
+	ASSERT_EQ(responses.size(), 2u);
 	EXPECT_EQ(responses[0], global);
+	EXPECT_EQ(responses[1], single);
 }
 
 TEST_F(StateFixture, DumpAddressing)
@@ -151,6 +166,8 @@ TEST_F(StateFixture, SingleParameterChangeOutsideMultiMode)
 
 	// Page 3, index 10: address 401 lies beyond the 392 bytes; index 0 (address 391) is the F7.
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x03, 0x0A, 55, 0xF7}));
+	// Addresses 390 and 391 are the checksum and the closing F7, no parameters.
+	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x02, 0x7F, 55, 0xF7}));
 	EXPECT_FALSE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x03, 0x00, 55, 0xF7}));
 	EXPECT_EQ(state->getSingleDump(0x30, 2)[391], 0);
 	// Part 4 has no instrument single; a message without its value byte addresses nothing.
@@ -364,6 +381,9 @@ TEST_F(StateFixture, InitializeCollectsTheGlobalDumpAndSendsItBack)
 	EXPECT_EQ(editBuffer[5], 0x20);
 	EXPECT_EQ(editBuffer[6], 0x00);
 	EXPECT_EQ(editBuffer[8], 0x05);
+	Bytes summed = editBuffer;
+	State::updateChecksum(summed.data(), summed.size());
+	EXPECT_EQ(editBuffer[390], summed[390]) << "the sum follows the new bank byte";
 	EXPECT_EQ(state->getSingleDump(0, 0)[5], 0x00);
 }
 

@@ -40,13 +40,14 @@ namespace kxTest
 		return dump;
 	}
 
-	inline std::vector<uint8_t> twoChipImage()
+	// _dspProgram: the a56 output of the DSP program the firmware boots.
+	inline std::vector<uint8_t> twoChipImage(const char* _dspProgram = BOARD_DSP_PROGRAM)
 	{
 		static_assert(kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase == orvekTest::firmwareEntryOffset);
 		std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);
 		const auto program = readBinary(BOARD_PROGRAM);
-		const auto dsp = readA56(BOARD_DSP_PROGRAM);
-		EXPECT_FALSE(dsp.empty()) << "cannot read " << BOARD_DSP_PROGRAM;
+		const auto dsp = readA56(_dspProgram);
+		EXPECT_FALSE(dsp.empty()) << "cannot read " << _dspProgram;
 		EXPECT_TRUE(orvekTest::placeTwoChipFirmware(image, program, dsp)) << "cannot place " << BOARD_PROGRAM;
 
 		// The global dump the firmware answers a request with: parameter 0 = 0x31 marks it valid.

@@ -114,6 +114,15 @@ namespace
 
 		size_t byteOf(const char* _name) { return controller.getMidiPacket("singledump")->getByteIndexForParameterName(_name); }
 
+		// A single's 7-bit sum of bytes 4 to 389, as the instrument checks it.
+		static uint8_t singleChecksum(const Bytes& _dump)
+		{
+			uint8_t sum = 0;
+			for (size_t i = 4; i < 390; ++i)
+				sum = static_cast<uint8_t>(sum + _dump[i]);
+			return sum & 0x7f;
+		}
+
 		void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
 	};
 } // namespace
@@ -233,28 +242,44 @@ TEST_F(KxController, NameEndsAtTheFirstMissingCharacter)
 
 TEST_F(KxController, SendSinglePlaysAPatchIntoTheEditBufferOrTheCurrentPart)
 {
+	pluginLib::test::LogCapture log;
 	sent();
+	// A patch stored at bank 0, program 42, intact: moved to the edit buffer it stays intact.
 	auto patch = singleDump(0x00, 42);
 	patch[byteOf("F1Cutoff")] = 0x33;
+	patch[390] = singleChecksum(patch);
 
 	controller.sendSingle(patch);
+	EXPECT_FALSE(log.contains("checksum error"));
 	auto played = sent();
 	ASSERT_EQ(played.size(), 1u);
 	EXPECT_EQ(played[0][5], 0x20);
 	EXPECT_EQ(played[0][6], 0x00);
+	EXPECT_EQ(played[0][390], singleChecksum(played[0]));
 	EXPECT_EQ(param("F1Cutoff").getUnnormalizedValue(), 0x33);
 
 	controller.parseSysexMessage(globalDump(1));
 	sent();
 	controller.setCurrentPart(3);
 	patch[byteOf("F1Cutoff")] = 0x22;
+	patch[390] = singleChecksum(patch);
+	log.clear();
 	controller.sendSingle(patch);
+	EXPECT_FALSE(log.contains("checksum error"));
 	played = sent();
 	ASSERT_EQ(played.size(), 1u);
 	EXPECT_EQ(played[0][5], 0x30);
 	EXPECT_EQ(played[0][6], 0x03);
+	EXPECT_EQ(played[0][390], singleChecksum(played[0]));
 	EXPECT_EQ(controller.getMultiPart(3).dump, played[0]);
 	EXPECT_EQ(param("F1Cutoff").getUnnormalizedValue(), 0x33);
+
+	// A damaged patch is not made to look intact.
+	patch[390] = static_cast<uint8_t>((singleChecksum(patch) + 5) & 0x7f);
+	controller.sendSingle(patch);
+	played = sent();
+	ASSERT_EQ(played.size(), 1u);
+	EXPECT_EQ(played[0][390], (singleChecksum(played[0]) + 5) & 0x7f);
 }
 
 TEST_F(KxController, FrontPanelMessagesGoToThePanelOnly)

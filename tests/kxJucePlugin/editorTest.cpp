@@ -3,6 +3,7 @@
 // fallback, scaling, the front panel's message handling and two editors open at once.
 
 #include "kxJucePlugin/editor.h"
+#include "kxJucePlugin/embeddedResources.h"
 #include "kxJucePlugin/frontPanel.h"
 #include "kxJucePlugin/patchBrowser.h"
 #include "kxJucePlugin/pluginEditorState.h"
@@ -19,6 +20,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -85,16 +89,41 @@ namespace
 			return _done();
 		}
 
-		template <typename T> T* find(const std::string& _name) const
-		{
-			return dynamic_cast<T*>(editor().findComponent(_name, false));
-		}
+		template <typename T> T* find(const std::string& _name) const { return dynamic_cast<T*>(editor().findComponent(_name, false)); }
 	};
 
 	juce::String lcdLine(const EditorHost& _h, const char* _name)
 	{
 		auto* l = _h.find<juce::Label>(_name);
 		return l ? l->getText() : juce::String();
+	}
+
+	pluginLib::Parameter& partParameter(const EditorHost& _h, const char* _name)
+	{
+		auto& c = _h.p->getController();
+		auto* p = c.getParameter(static_cast<uint32_t>(c.getParameterIndexByName(_name)), 0);
+		if (!p)
+			throw std::runtime_error(std::string("test: no parameter ") + _name);
+		return *p;
+	}
+
+	// Runs until the firmware's edit buffer has reached the controller: its second effect is not
+	// the default Bypass.
+	bool waitForTheEditBuffer(EditorHost& _h)
+	{
+		return _h.runUntil([&] { return partParameter(_h, "FX2Type").getUnnormalizedValue() != 0; });
+	}
+
+	// The names of the skin's nodes that have _component, in file order.
+	void collectNames(const juce::var& _node, const char* _component, std::vector<std::string>& _names)
+	{
+		if (_node.hasProperty(_component))
+			_names.push_back(_node["name"].toString().toStdString());
+		if (const auto* children = _node["children"].getArray())
+		{
+			for (const auto& c : *children)
+				collectNames(c, _component, _names);
+		}
 	}
 } // namespace
 
@@ -226,6 +255,61 @@ TEST(InstrumentEditor, EditorSkinHasItsParametersAndPatchBrowser)
 	EXPECT_EQ(h.window->getHeight(), 740);
 }
 
+// What a control shows must say what the value means: a combo box lists named values (one of
+// numbers only belongs on a knob), and the effect page shows the controls of the chosen effect.
+TEST(InstrumentEditor, EditorSkinControlsShowWhatTheValuesMean)
+{
+	const ConfigHome home;
+	EditorHost h;
+	h.open();
+	h.state().loadSkin(PluginEditorState::getBuiltInSkins()[1]);
+	ASSERT_TRUE(waitForTheEditBuffer(h));
+
+	uint32_t size = 0;
+	const char* skin = kxJucePlugin::findEmbeddedResource("kxDefault.json", size);
+	ASSERT_NE(skin, nullptr);
+	std::vector<std::string> combos;
+	collectNames(juce::JSON::parse(juce::String::fromUTF8(skin, static_cast<int>(size))), "combobox", combos);
+	ASSERT_FALSE(combos.empty());
+	for (const auto& name : combos)
+	{
+		auto* box = h.find<juce::ComboBox>(name);
+		ASSERT_NE(box, nullptr) << name;
+		bool named = false;
+		for (int i = 0; i < box->getNumItems(); ++i)
+			named = named || !box->getItemText(i).containsOnly("+-0123456789");
+		EXPECT_TRUE(named) << name << " offers " << box->getNumItems() << " items, none of them named";
+	}
+
+	h.find<juce::Button>("btPageFx")->triggerClick();
+	auto shown = [&](const char* _name)
+	{
+		for (auto* c = h.editor().findComponent(_name); c && c != &h.editor(); c = c->getParentComponent())
+		{
+			if (!c->isVisible())
+				return false;
+		}
+		return true;
+	};
+	// The first control of each effect, by effect type.
+	const std::vector<const char*> slot1 = {
+		nullptr, "Fx1ChorusSpeed", "Fx1FlangerSpeed", "Fx1PhaserSpeed", "Fx1OverdriveDrive", "FiveFX1ChorusSpeed", "Fx1VocoderBands"};
+	const std::vector<const char*> slot2 = {
+		nullptr,		   "Fx2ChorusSpeed",   "Fx2FlangerSpeed", "Fx2PhaserSpeed",	 "Fx2OverdriveDrive",	"FiveFX2ChorusSpeed",
+		"Fx2VocoderBands", "Fx2DelayFeedback", "Fx2ReverbSize",	  "Fx251DelayDelay", "Fx251ClockDelayDelay"};
+	for (const auto& [type, controls] : {std::pair{"FX1Type", slot1}, std::pair{"FX2Type", slot2}})
+	{
+		for (size_t value = 0; value < controls.size(); ++value)
+		{
+			partParameter(h, type).getValueObject().setValue(static_cast<int>(value));
+			juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+			EXPECT_TRUE(shown(type) && shown(type == std::string("FX1Type") ? "FX1Mix" : "FX2Mix")) << type << " " << value;
+			for (size_t k = 1; k < controls.size(); ++k)
+				EXPECT_EQ(shown(controls[k]), k == value) << type << " = " << value << ": " << controls[k];
+		}
+	}
+}
+
 TEST(InstrumentEditor, WindowScalesAndRemembersTheScale)
 {
 	const ConfigHome home;
@@ -272,7 +356,8 @@ TEST(InstrumentEditor, SkinsFromDiskAndTheFallbackAfterABrokenOne)
 	std::filesystem::create_directories(skins / "broken");
 	{
 		juce::File((skins / "broken" / "broken.json").string())
-			.replaceWithText(R"({"root":{"width":"100","height":"100"},"children":[{"name":"btPresetPrev","button":{"width":"10","height":"10"}}]})");
+			.replaceWithText(
+				R"({"root":{"width":"100","height":"100"},"children":[{"name":"btPresetPrev","button":{"width":"10","height":"10"}}]})");
 	}
 	const jucePluginEditorLib::PluginEditorState::Skin broken{"broken.json (skins/broken)", "broken.json", "skins/broken"};
 	h.state().loadSkin(broken);
@@ -370,8 +455,8 @@ TEST(InstrumentEditor, PatchBrowserListsSingleDumpsAndPlaysThem)
 	global.front() = 0xF0;
 	global.back() = 0xF7;
 	const auto init = singleDump("Init Sound      ", "Lead", 0x11);
-	browser->onFileSelected(writeSyx(dir, "a.syx", {init, global, singleDump("bass            ", "Bass", 0x22),
-													 singleDump("Alpha           ", "Pad ", 0x33)}));
+	browser->onFileSelected(
+		writeSyx(dir, "a.syx", {init, global, singleDump("bass            ", "Bass", 0x22), singleDump("Alpha           ", "Pad ", 0x33)}));
 	EXPECT_EQ(shownNames(*browser), (std::vector<std::string>{"Init Sound      ", "bass            ", "Alpha           "}));
 	EXPECT_EQ(browser->getColumnText(*browser->getShownPatches()[0], 3), "Lead");
 	EXPECT_EQ(browser->getColumnText(*browser->getShownPatches()[2], 1), "2");
@@ -415,6 +500,8 @@ TEST(InstrumentEditor, EditorSkinPagesSnapshots)
 	h.open();
 	h.state().loadSkin(PluginEditorState::getBuiltInSkins()[1]);
 	h.runUntil([&] { return lcdLine(h, "lcdLineA").contains("OrvekFX test"); });
+	// The pages then show the instrument's patch rather than the defaults (no effect at all).
+	EXPECT_TRUE(waitForTheEditBuffer(h));
 	const auto out = juce::File::getCurrentWorkingDirectory().getChildFile("screenshots");
 	out.createDirectory();
 	for (const auto* page : {"btPageOsc", "btPageFilters", "btPageLfo", "btPageFx", "btPagePatchBrowser"})

@@ -1,7 +1,9 @@
 // The plug-in's editor in a real VST 3 host (JUCE's own), on the test firmware beside the bundle:
 // each built-in skin opens, shows the emulated LCD and is saved as a screenshot from the X
 // server's pixels (the plug-in draws into its own embedded window, so a component snapshot of
-// the host's side would be blank); two instances keep their editors open at once.
+// the host's side would be blank); two instances keep their editors open at once. Each test
+// process has an X server of its own: the editors of tests running at the same time on the
+// shared display can neither cover nor appear in a screenshot.
 
 #include "xServer.h"
 
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -104,17 +108,33 @@ namespace
 		}
 	}
 
-	// The X server's pixels of a screen area.
-	juce::Image grab(juce::Rectangle<int> _area)
+	kxTest::PrivateXServer* g_xServer = nullptr;
+
+	// The X server's pixels of the host's window, the plug-in's embedded window inside it.
+	juce::Image grab(juce::Component& _window)
 	{
-		const auto pixels = kxTest::grabScreen(_area.getX(), _area.getY(), _area.getWidth(), _area.getHeight());
-		if (pixels.size() != static_cast<size_t>(_area.getWidth() * _area.getHeight()))
+		auto* peer = _window.getPeer();
+		if (!peer)
 			return {};
-		juce::Image img(juce::Image::RGB, _area.getWidth(), _area.getHeight(), false);
-		for (int y = 0; y < _area.getHeight(); ++y)
-			for (int x = 0; x < _area.getWidth(); ++x)
-				img.setPixelAt(x, y, juce::Colour(0xff000000 | pixels[static_cast<size_t>(y * _area.getWidth() + x)]));
+		int w = 0, h = 0;
+		const auto pixels = kxTest::grabWindow(reinterpret_cast<unsigned long>(peer->getNativeHandle()), w, h);
+		if (pixels.empty())
+			return {};
+		juce::Image img(juce::Image::RGB, w, h, false);
+		for (int y = 0; y < h; ++y)
+			for (int x = 0; x < w; ++x)
+				img.setPixelAt(x, y, juce::Colour(0xff000000 | pixels[static_cast<size_t>(y * w + x)]));
 		return img;
+	}
+
+	// The share of pixels of exactly this colour.
+	double shareOf(const juce::Image& _img, uint32_t _rgb)
+	{
+		int64_t same = 0;
+		for (int y = 0; y < _img.getHeight(); ++y)
+			for (int x = 0; x < _img.getWidth(); ++x)
+				same += (_img.getPixelAt(x, y).getARGB() & 0xffffff) == _rgb;
+		return static_cast<double>(same) / std::max(1, _img.getWidth() * _img.getHeight());
 	}
 
 	void save(const juce::Image& _img, const juce::String& _name)
@@ -154,10 +174,17 @@ TEST_P(HostedEditor, OpensEachBuiltInSkinAndSavesAScreenshot)
 		EXPECT_GT(w.editor->getWidth(), 1000);
 		EXPECT_GT(w.editor->getHeight(), 400);
 		run({p.get()}, 3000);
-		const auto shot = grab(w.frame.getBounds());
+		// What another test running at the same time shows on the shared display, over the
+		// place of this window: it must not reach the screenshot.
+		constexpr uint32_t foreign = 0xff00ff;
+		const kxTest::ForeignWindow other(g_xServer->getInheritedDisplay(), 0, 0, 2000, 1200, foreign);
+		const auto shot = grab(w.frame);
 		ASSERT_TRUE(shot.isValid());
+		EXPECT_EQ(shot.getWidth(), w.frame.getWidth());
+		EXPECT_EQ(shot.getHeight(), w.frame.getHeight());
 		save(shot, name);
 		EXPECT_GT(colourCount(shot), 40) << "the window looks blank";
+		EXPECT_LT(shareOf(shot, foreign), 0.01) << "another window is in the screenshot";
 	}
 	p->releaseResources();
 }
@@ -203,6 +230,20 @@ int main(int argc, char** argv)
 {
 	kxTest::ignoreXErrors();
 	testing::InitGoogleTest(&argc, argv);
-	juce::ScopedJuceInitialiser_GUI juce;
-	return RUN_ALL_TESTS();
+	if (GTEST_FLAG_GET(list_tests))
+		return RUN_ALL_TESTS();
+	// Large enough for the editors at 100 %, in true colour for the screenshots.
+	kxTest::PrivateXServer xServer(2560, 1600);
+	if (!xServer.isRunning())
+	{
+		std::fprintf(stderr, "no X server of the test's own: %s\n", xServer.getError().c_str());
+		return 1;
+	}
+	g_xServer = &xServer;
+	int result;
+	{
+		juce::ScopedJuceInitialiser_GUI juce;
+		result = RUN_ALL_TESTS();
+	}
+	return result;
 }

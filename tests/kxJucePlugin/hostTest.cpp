@@ -146,11 +146,12 @@ namespace
 		return {};
 	}
 
-	uint8_t checksum(const std::vector<uint8_t>& _single)
+	// The 7-bit sum of a dump's bytes from 4 up to its checksum, the byte before its F7.
+	uint8_t checksum(const std::vector<uint8_t>& _dump)
 	{
 		uint8_t sum = 0;
-		for (size_t i = 4; i < 390; ++i)
-			sum = static_cast<uint8_t>(sum + _single[i]);
+		for (size_t i = 4; i + 2 < _dump.size(); ++i)
+			sum = static_cast<uint8_t>(sum + _dump[i]);
 		return sum & 0x7F;
 	}
 
@@ -230,7 +231,11 @@ TEST(PluginHost, AnswersARequestOnItsMidiOutputOnceAndKeepsItsPanelToItself)
 		// The emulator's own front-panel messages (the display's text) stay inside.
 		ASSERT_TRUE(d.size() < 5 || d[4] < 'P' || d[4] > 'S') << d.size();
 		if (d.size() == 207 && d[4] == 0x14)
+		{
 			++globals;
+			// The store's answer: the parameters it forced at start-up changed the sum.
+			EXPECT_EQ(d[205], checksum(d));
+		}
 	}
 	EXPECT_EQ(globals, 1);
 
@@ -288,6 +293,7 @@ TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
 	const auto edited = requestSingle(*a, 0x20, 0);
 	ASSERT_EQ(edited.size(), 392u);
 	ASSERT_EQ(edited[66], 17);
+	EXPECT_EQ(edited[390], checksum(edited)) << "the store's answer after a parameter change";
 
 	juce::MemoryBlock chunk;
 	a->plugin->getStateInformation(chunk);

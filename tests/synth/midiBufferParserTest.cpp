@@ -1,5 +1,7 @@
 #include "synth/midiBufferParser.h"
 
+#include "../support/logCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -104,5 +106,31 @@ namespace synthLib
 		parser.getEvents(again);
 		ASSERT_EQ(again.size(), 1u);
 		EXPECT_EQ(toText(again[0]), "B0 07 64");
+	}
+
+	// A sender that opens a message and never ends it: the buffer stops at the limit, the
+	// message goes whole, its further bytes with it; real-time bytes and what follows its end
+	// come through.
+	TEST(MidiBufferParser, AMessageWithoutEndIsDroppedAtTheLimit)
+	{
+		orvekTest::LogCapture log;
+		MidiBufferParser parser;
+		const std::vector<uint8_t> body(MidiBufferParser::MaxSysexBytes, 0x11);
+		for (const auto& end : {std::vector<uint8_t>{0xF7, 0xF0, 0x01, 0xF7}, std::vector<uint8_t>{0x90, 0x3C, 0x7F}})
+		{
+			parser.write({0xF0});
+			parser.write(body);
+			parser.write({0xF8});
+			parser.write(body);
+			parser.write(end);
+		}
+		std::vector<SMidiEvent> events;
+		parser.getEvents(events);
+		std::vector<std::string> texts;
+		for (const auto& e : events)
+			texts.push_back(toText(e));
+		EXPECT_EQ(texts, (std::vector<std::string>{"F8", "F0 01 F7", "F8", "90 3C 7F"}));
+		EXPECT_EQ(parser.getDroppedSysexCount(), 2u);
+		EXPECT_EQ(log.count("bytes dropped"), 1u) << "once a second at most";
 	}
 } // namespace synthLib

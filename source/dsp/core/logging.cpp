@@ -1,10 +1,13 @@
 #include "dsp/core/logging.h"
 
+#include "dsp/core/logRateLimiter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -13,8 +16,11 @@
 
 #include <cerrno>
 
+#include <csignal>
+
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -31,10 +37,45 @@ namespace dsp56k
 		// Lines, or their ends, that stderr could not take without waiting.
 		std::atomic<uint64_t> g_droppedLines{0};
 
-		// Writes what stderr takes without waiting; true when everything went. A reader that
-		// stopped reading (a full pipe) or a stopped terminal must not stall the caller, which
-		// may be the DSP thread.
-		bool writeWithoutWaiting(const char* _data, size_t _size)
+		// A write to a pipe whose reader has gone raises SIGPIPE, whose default action ends the
+		// host. While alive, SIGPIPE is blocked for this thread; a SIGPIPE that the write raised
+		// is taken out again before the old mask returns, one that was pending before is left.
+		class SigpipeBlock
+		{
+		public:
+			SigpipeBlock()
+			{
+				sigemptyset(&m_pipe);
+				sigaddset(&m_pipe, SIGPIPE);
+				pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+				sigset_t pending;
+				sigemptyset(&pending);
+				m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+			}
+			~SigpipeBlock()
+			{
+				if (m_raised && !m_wasPending)
+				{
+					const timespec none{0, 0};
+					while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR)
+					{
+					}
+				}
+				pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+			}
+			SigpipeBlock(const SigpipeBlock&) = delete;
+			SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+			void noteEpipe() { m_raised = true; }
+
+		private:
+			sigset_t m_pipe;
+			sigset_t m_old;
+			bool m_wasPending = false;
+			bool m_raised = false;
+		};
+
+		bool writeAll(const char* _data, const size_t _size, SigpipeBlock& _sigpipe)
 		{
 			size_t done = 0;
 			while (done < _size)
@@ -57,11 +98,25 @@ namespace dsp56k
 				}
 				if (n < 0 && errno == EINTR)
 					continue;
+				if (n < 0 && errno == EPIPE)
+					_sigpipe.noteEpipe();
 				if (n <= 0)
 					return false;
 				done += static_cast<size_t>(n);
 			}
 			return true;
+		}
+
+		// Writes what stderr takes without waiting; true when everything went. A reader that
+		// stopped reading (a full pipe) or a stopped terminal must not stall the caller, which
+		// may be the DSP thread; a reader that has gone must not end the process.
+		bool writeWithoutWaiting(const char* _data, size_t _size)
+		{
+			const int savedErrno = errno;
+			SigpipeBlock sigpipe;
+			const bool written = writeAll(_data, _size, sigpipe);
+			errno = savedErrno;
+			return written;
 		}
 
 		std::string makeLogFilename()
@@ -102,19 +157,36 @@ namespace dsp56k
 
 			void add(const std::string& _line)
 			{
-				std::lock_guard lock(m_mutex);
-				if (m_failed)
-					return;
-				if (!m_thread.joinable())
+				uint64_t dropped = 0;
+				uint64_t more = 0;
+				bool report = false;
 				{
-					const std::string folder = getDiagnosticsFolder();
-					if (folder.empty())
+					std::lock_guard lock(m_mutex);
+					if (m_failed)
 						return;
-					m_path = folder + "/" + logFilename();
-					m_thread = std::thread([this] { run(); });
+					if (!m_thread.joinable())
+					{
+						const std::string folder = getDiagnosticsFolder();
+						if (folder.empty())
+							return;
+						m_path = folder + "/" + logFilename();
+						m_thread = std::thread([this] { run(); });
+					}
+					// A writer that cannot keep up (or waits on its file) must not let the queue
+					// take all memory.
+					if (m_pending.size() >= LogFilePendingLimit)
+					{
+						m_pending.pop_front();
+						dropped = m_dropped.fetch_add(1, std::memory_order_relaxed) + 1;
+						report = m_droppedLog.allow(more);
+					}
+					m_pending.push_back(_line);
 				}
-				m_pending.push_back(_line);
+				if (report)
+					LOG("Log file writer behind: the oldest queued line dropped, " << dropped << " so far" << LOG_REPEATS(more));
 			}
+
+			uint64_t dropped() const { return m_dropped.load(std::memory_order_relaxed); }
 
 		private:
 			void run()
@@ -128,7 +200,7 @@ namespace dsp56k
 					return;
 				}
 
-				std::vector<std::string> lines;
+				std::deque<std::string> lines;
 				for (;;)
 				{
 					bool stop;
@@ -156,7 +228,9 @@ namespace dsp56k
 			bool m_failed = false;
 			std::mutex m_mutex;
 			std::condition_variable m_cv;
-			std::vector<std::string> m_pending;
+			std::deque<std::string> m_pending;
+			std::atomic<uint64_t> m_dropped{0};
+			LogRateLimiter m_droppedLog; // under m_mutex
 			std::thread m_thread;
 			bool m_stop = false;
 		};
@@ -195,6 +269,11 @@ namespace dsp56k
 	void logToFile(const std::string& _line)
 	{
 		fileSink().add(_line);
+	}
+
+	uint64_t getDroppedLogFileLines()
+	{
+		return fileSink().dropped();
 	}
 
 	std::string getLogFilename()

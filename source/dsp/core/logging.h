@@ -10,6 +10,8 @@
 // terminal) is dropped and counted, and the count is reported with the next line that passes.
 // The file sink queues lines for a background writer; producers pay one copy and one short lock.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iomanip>
 #include <sstream>
@@ -24,6 +26,11 @@ namespace dsp56k
 	// while diagnostics are on (getDiagnosticsFolder): otherwise, or when the file cannot be
 	// opened, the line is dropped.
 	void logToFile(const std::string& _line);
+	// While the writer is behind, at most this many lines wait: the oldest then make room, are
+	// counted, and a console line says so (once a second at most).
+	constexpr size_t LogFilePendingLimit = size_t{1} << 18;
+	// Lines dropped that way since the module was loaded. Any thread.
+	uint64_t getDroppedLogFileLines();
 
 	// The name of the log file: local time "%Y-%m-%d-%H-%M-%S" plus ".log", fixed once per module.
 	// The file lies in the diagnostics folder.

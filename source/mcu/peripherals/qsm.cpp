@@ -3,6 +3,9 @@
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/mc68k.h"
 
+#include <atomic>
+#include <deque>
+
 namespace mc68k
 {
 	namespace
@@ -13,6 +16,22 @@ namespace mc68k
 		constexpr uint16_t SPIFIE = 0x8000, WREN = 0x4000, WRTO = 0x2000;
 		// SPCR3 as the high byte of the word at SPCR3
 		constexpr uint16_t HALT_IN_WORD = 0x0100;
+
+		// Appends _value; a full queue first drops its oldest entry, counted and logged (once a
+		// second at most). Under the queue's lock.
+		void pushDroppingOldest(std::deque<uint16_t>& _queue, const size_t _limit, const uint16_t _value, std::atomic<uint64_t>& _dropped,
+								dsp56k::LogRateLimiter& _log, const char* _direction)
+		{
+			if (_queue.size() >= _limit)
+			{
+				_queue.pop_front();
+				const uint64_t dropped = _dropped.fetch_add(1, std::memory_order_relaxed) + 1;
+				uint64_t more = 0;
+				if (_log.allow(more))
+					LOG("Serial " << _direction << " queue full: the oldest byte dropped, " << dropped << " so far" << LOG_REPEATS(more));
+			}
+			_queue.push_back(_value);
+		}
 	} // namespace
 
 	Qsm::Qsm(Mc68k& _owner) : m_owner(_owner)
@@ -187,15 +206,7 @@ namespace mc68k
 	void Qsm::writeSciRxData(uint16_t _value)
 	{
 		std::lock_guard lock(m_sciRxMutex);
-		if (m_sciRxQueue.size() >= sciRxQueueLimit)
-		{
-			m_sciRxQueue.pop_front();
-			const uint64_t dropped = m_sciRxDropped.fetch_add(1, std::memory_order_relaxed) + 1;
-			uint64_t more = 0;
-			if (m_sciRxDroppedLog.allow(more))
-				LOG("Serial receive queue full: the oldest byte dropped, " << dropped << " so far" << LOG_REPEATS(more));
-		}
-		m_sciRxQueue.push_back(_value);
+		pushDroppingOldest(m_sciRxQueue, sciRxQueueLimit, _value, m_sciRxDropped, m_sciRxDroppedLog, "receive");
 		m_sciRxQueueEmpty.store(false, std::memory_order_release);
 	}
 
@@ -225,7 +236,7 @@ namespace mc68k
 			return;
 		{
 			std::lock_guard lock(m_sciTxMutex);
-			m_sciTxQueue.push_back(_value);
+			pushDroppingOldest(m_sciTxQueue, sciTxQueueLimit, _value, m_sciTxDropped, m_sciTxDroppedLog, "transmit");
 		}
 		m_sciTxState = 2;
 	}

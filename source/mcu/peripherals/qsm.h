@@ -79,8 +79,11 @@ namespace mc68k
 		static constexpr size_t sciRxQueueLimit = size_t{1} << 20;
 		uint64_t getSciRxDropped() const { return m_sciRxDropped.load(std::memory_order_relaxed); }
 		// Board side, any thread: everything transmitted since the previous call, oldest first;
-		// what _out held before is discarded.
+		// what _out held before is discarded. While nobody collects, at most sciTxQueueLimit
+		// entries wait: the oldest then make room, counted and logged (once a second at most).
 		void readSciTxData(std::deque<uint16_t>& _out);
+		static constexpr size_t sciTxQueueLimit = size_t{1} << 20;
+		uint64_t getSciTxDropped() const { return m_sciTxDropped.load(std::memory_order_relaxed); }
 
 		Port& getPortQS() { return m_portQS; }
 		const Port& getPortQS() const { return m_portQS; }
@@ -111,6 +114,8 @@ namespace mc68k
 		int32_t m_qspiDelay = 0;
 		std::mutex m_sciTxMutex;
 		std::deque<uint16_t> m_sciTxQueue;
+		std::atomic<uint64_t> m_sciTxDropped{0};
+		dsp56k::LogRateLimiter m_sciTxDroppedLog; // under m_sciTxMutex
 		std::mutex m_sciRxMutex;
 		std::deque<uint16_t> m_sciRxQueue;
 		std::atomic<uint64_t> m_sciRxDropped{0};

@@ -7,9 +7,11 @@
 #include <pthread.h>
 #include <sched.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +132,60 @@ namespace dsp56k
 
 		EXPECT_TRUE(returned) << "logging waited for a full stderr";
 		EXPECT_EQ(seen, "through\n3 log lines dropped: the console would have blocked\n");
+	}
+
+	namespace
+	{
+		bool sigpipePending()
+		{
+			sigset_t pending;
+			sigemptyset(&pending);
+			return sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+		}
+
+		bool sigpipeBlocked()
+		{
+			sigset_t mask;
+			pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+			return sigismember(&mask, SIGPIPE);
+		}
+
+		// Runs in a fresh process with SIGPIPE's default action, which ends the process: stderr
+		// is a pipe whose reader has gone. Exit codes: 0 fine, 4 the mask changed, 5 the SIGPIPE
+		// that was pending before the lines is gone, 6 a SIGPIPE of the sink's own was left.
+		void logIntoAWidowedPipe(const bool _pendingBefore)
+		{
+			std::signal(SIGPIPE, SIG_DFL);
+			int fds[2];
+			if (::pipe(fds) != 0 || ::dup2(fds[1], STDERR_FILENO) < 0)
+				std::exit(3);
+			::close(fds[0]);
+			if (_pendingBefore)
+			{
+				sigset_t pipe;
+				sigemptyset(&pipe);
+				sigaddset(&pipe, SIGPIPE);
+				pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+				std::raise(SIGPIPE);
+			}
+			for (int i = 0; i < 3; ++i)
+				logToConsole("nobody reads this");
+			if (sigpipeBlocked() != _pendingBefore)
+				std::exit(4);
+			if (_pendingBefore && !sigpipePending())
+				std::exit(5);
+			if (!_pendingBefore && sigpipePending())
+				std::exit(6);
+			std::exit(0);
+		}
+	} // namespace
+
+	// A host whose stderr reader has gone (a closed pipe) must not be ended by a log line.
+	TEST(Logging, AStderrWithoutReaderDoesNotEndTheProcess)
+	{
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		for (const bool pendingBefore : {false, true})
+			EXPECT_EXIT(logIntoAWidowedPipe(pendingBefore), testing::ExitedWithCode(0), "") << "pending before: " << pendingBefore;
 	}
 
 	TEST(Logging, FileNameIsLocalTimeAndFixed)
@@ -273,6 +329,54 @@ namespace dsp56k
 		for (int i = 0; i < 50; ++i)
 			EXPECT_EQ(lines[i], "line " + std::to_string(i));
 		fs::remove_all(dir);
+	}
+
+	namespace
+	{
+		// Runs in a fresh process: the log file is a FIFO that nobody reads yet, so the writer
+		// waits on it while the lines pile up. Exit codes: 0 fine, 3 set-up, 4 the drop count,
+		// 5 the console note, 6 what the writer wrote first.
+		void logWhileTheWriterWaits()
+		{
+			std::mutex mutex;
+			size_t notes = 0;
+			setLogListener(
+				[&](const std::string& _line)
+				{
+					std::lock_guard lock(mutex);
+					notes += _line.find("Log file writer behind") != std::string::npos;
+				});
+			const auto folder = getDiagnosticsFolder();
+			const auto path = folder + "/" + getLogFilename();
+			if (folder.empty() || ::mkfifo(path.c_str(), 0600) != 0)
+				std::_Exit(3);
+
+			const size_t extra = 10;
+			for (size_t i = 0; i < LogFilePendingLimit + extra; ++i)
+				logToFile("line " + std::to_string(i));
+			if (getDroppedLogFileLines() != extra)
+				std::_Exit(4);
+			{
+				std::lock_guard lock(mutex);
+				if (notes != 1)
+					std::_Exit(5);
+			}
+
+			// Now the writer gets its file: the first line it writes is the oldest one kept.
+			const int fd = ::open(path.c_str(), O_RDONLY);
+			std::string first;
+			char c;
+			while (fd >= 0 && ::read(fd, &c, 1) == 1 && c != '\n')
+				first.push_back(c);
+			std::_Exit(first == "line " + std::to_string(extra) ? 0 : 6);
+		}
+	} // namespace
+
+	TEST(Logging, AWriterThatFallsBehindDropsTheOldestLines)
+	{
+		orvekTest::ScopedDiagnostics diagnostics("logBehind");
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		EXPECT_EXIT(logWhileTheWriterWaits(), testing::ExitedWithCode(0), "");
 	}
 
 	// Off by default: no log file anywhere, least of all in the host's working directory.

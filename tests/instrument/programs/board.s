@@ -3,7 +3,8 @@
 | 24-bit word) to the DSP's bootstrap, waits for the DSP program's first host word and transmits
 | its three bytes on the serial interface, makes every port F pin an output (boot complete),
 | and then echoes every received serial byte. Once it has received the end of a global dump
-| request (04 F7) it also transmits the global dump the test placed in the flash.
+| request (04 F7) it also transmits the global dump the test placed in the flash; after a
+| received F4 it sends the DSP the host command of vector $72, after F5 ten thousand host words.
 
 	.equ PORTQS, 0xFFFFFC15
 	.equ DDRQS, 0xFFFFFC17
@@ -11,6 +12,7 @@
 	.equ SCSR, 0xFFFFFC0C
 	.equ SCDR, 0xFFFFFC0E
 	.equ DDRF, 0xFFFFFA1D
+	.equ HOST_CVR, 0xFFFFD001
 	.equ HOST_ISR, 0xFFFFD002
 	.equ HOST_TXH, 0xFFFFD005
 	.equ HOST_TXM, 0xFFFFD006
@@ -68,6 +70,19 @@ echo:
 	beq.s echo
 	move.w (SCDR).l, d0
 	move.w d0, (SCDR).l
+	cmp.b #0xF4, d0
+	bne.s notCommand
+	move.b #0xB9, (HOST_CVR).l	| HC, vector $72
+notCommand:
+	cmp.b #0xF5, d0
+	bne.s notWords
+	move.w #9999, d7
+words:
+	move.b #0x00, (HOST_TXH).l
+	move.b #0x00, (HOST_TXM).l
+	move.b d7, (HOST_TXL).l
+	dbra d7, words
+notWords:
 	cmp.b #0xF7, d0
 	bne.s notEnd
 	cmp.b #0x04, d2

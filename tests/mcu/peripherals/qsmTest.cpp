@@ -110,7 +110,9 @@ TEST_F(QsmFixture, EverySerialDataReadTakesItsOwnEntry)
 
 // A firmware that never reads must not let the queue grow without bound: past the limit the
 // oldest bytes go, counted and logged, and the newest wait in order.
-TEST_F(QsmFixture, AFullReceiveQueueDropsItsOldestBytes)
+// A firmware that does not read, or a board that does not collect: each queue keeps its newest
+// bytes within its limit, counts the rest and says so once.
+TEST_F(QsmFixture, FullSerialQueuesDropTheirOldestBytes)
 {
 	LogCapture log;
 	const size_t extra = 5;
@@ -119,6 +121,16 @@ TEST_F(QsmFixture, AFullReceiveQueueDropsItsOldestBytes)
 	EXPECT_EQ(qsm.getSciRxDropped(), extra);
 	EXPECT_EQ(log.count("Serial receive queue full"), 1u);
 	EXPECT_EQ(mc.read16(Qsm::SCDR), extra & 0xFF) << "the oldest kept byte comes first";
+
+	mc.write16(Qsm::SCCR1, Qsm::TE);
+	for (size_t i = 0; i < Qsm::sciTxQueueLimit + extra; ++i)
+		mc.write16(Qsm::SCDR, static_cast<uint16_t>(i & 0xFF));
+	EXPECT_EQ(qsm.getSciTxDropped(), extra);
+	EXPECT_EQ(log.count("Serial transmit queue full"), 1u);
+	const auto out = transmitted();
+	ASSERT_EQ(out.size(), Qsm::sciTxQueueLimit);
+	EXPECT_EQ(out.front(), extra & 0xFF) << "the oldest kept byte comes first";
+	EXPECT_EQ(out.back(), (Qsm::sciTxQueueLimit + extra - 1) & 0xFF);
 }
 
 TEST_F(QsmFixture, ReceptionWaitsForTheReceiverToBeEnabled)
