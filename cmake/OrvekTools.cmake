@@ -78,3 +78,22 @@ function(orvek_a56_program outvar)
     set(${P_TEXT} "${text}" PARENT_SCOPE)
   endif()
 endfunction()
+
+# orvek_kx_test_firmware(<outvar>)
+# The plug-in's test firmware image, built in the calling folder from the 68k and DSP programs in
+# tests/kxJucePlugin/programs; <outvar> receives its path. For the plug-in tests and the soak.
+function(orvek_kx_test_firmware outvar)
+  if(NOT TARGET makeTestImage)
+    add_executable(makeTestImage "${CMAKE_SOURCE_DIR}/tests/support/makeTestImage.cpp")
+  endif()
+  set(programs "${CMAKE_SOURCE_DIR}/tests/kxJucePlugin/programs")
+  orvek_m68k_program(firmware SOURCE "${programs}/toneFirmware.s" ORIGIN 0x80130 FLAGS -m68020)
+  orvek_a56_program(dsp SOURCE "${programs}/toneDsp.asm")
+  set(image "${CMAKE_CURRENT_BINARY_DIR}/kxTestFirmware.bin")
+  add_custom_command(OUTPUT "${image}"
+    COMMAND makeTestImage "${firmware}" "${dsp}" "${image}"
+    DEPENDS makeTestImage "${firmware}" "${dsp}"
+    COMMENT "Building the plug-in's test firmware image"
+    VERBATIM)
+  set(${outvar} "${image}" PARENT_SCOPE)
+endfunction()

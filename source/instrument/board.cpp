@@ -1,6 +1,7 @@
 #include "instrument/board.h"
 
 #include "dsp/core/logging.h"
+#include "synth/device.h"
 
 #include <algorithm>
 #include <chrono>
@@ -69,41 +70,96 @@ namespace kxLib
 		if (esaiFrameIndex.load(std::memory_order_acquire) == 0)
 			return;
 
+		// A piece's input goes into the ring before its output is taken: in one piece, a long
+		// block (or one behind a long latency) would find no room for its input. A piece that
+		// times out silences the rest of the block, which would only wait as long again.
+		for (uint32_t done = 0; done < _frames; done += maxPieceFrames)
+		{
+			if (!processAudioPiece(done, std::min(maxPieceFrames, _frames - done), _latency))
+			{
+				for (auto& out : audioOutputs)
+					std::fill(out.begin() + done, out.begin() + _frames, 0);
+				return;
+			}
+		}
+	}
+
+	bool Board::processAudioPiece(const uint32_t _offset, const uint32_t _frames, const uint32_t _latency)
+	{
+		// Whatever the latency, a DSP that keeps up makes room for a piece's input: what is in
+		// flight (the latency's frames and the reserve) and the piece's frames, with as many again
+		// for latency being inserted, fit into the two rings, and the DSP moves them across.
+		static_assert(2ull * synthLib::Device::MaxExtraLatencySamples + DspUnit::reserveInputFrames + 4ull * maxPieceFrames <=
+						  2ull * dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity,
+					  "a piece must fit into the rings between the audio side and the DSP");
+
 		processingAudio = true;
 
 		auto& esai = dspUnit.peripheralsX.getEsai();
 
-		// Two frames per sample, and as many again at most for latency being inserted. A DSP
-		// that has stopped taking input leaves no room: the block's input is dropped rather than
-		// waited for.
-		const bool inputFits = esai.getAudioInputs().size() + 4ull * _frames <= dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity;
-		if (inputFits)
+		// A DSP that has stopped taking input leaves no room: the piece's input is dropped and
+		// the piece times out rather than waiting for ever on the ring.
+		if (!waitForInputRoom(inputFramesOf(_frames, esai.getInsertedLatency(), _latency), _frames))
 		{
-			const dsp56k::TWord* inputs[8] = {audioInputs[0].data(), audioInputs[1].data()};
-			esai.processAudioInput(inputs, _frames, _latency);
+			onAudioTimeout(_frames, true);
+			processingAudio = false;
+			return false;
 		}
+		const dsp56k::TWord* inputs[8] = {audioInputs[0].data() + _offset, audioInputs[1].data() + _offset};
+		esai.processAudioInput(inputs, _frames, _latency);
 
 		// Every output frame is there before the pops, which then never wait.
 		if (!waitForOutput(2ull * _frames, _frames))
 		{
-			onAudioTimeout(_frames, !inputFits);
-			for (auto& out : audioOutputs)
-				std::fill(out.begin(), out.begin() + _frames, 0);
+			onAudioTimeout(_frames, false);
 			processingAudio = false;
-			return;
+			return false;
 		}
 
-		dsp56k::TWord* outputs[12] = {audioOutputs[0].data(), audioOutputs[1].data(), audioOutputs[2].data(),
-									  audioOutputs[3].data(), audioOutputs[4].data(), audioOutputs[5].data()};
+		dsp56k::TWord* outputs[12] = {audioOutputs[0].data() + _offset, audioOutputs[1].data() + _offset, audioOutputs[2].data() + _offset,
+									  audioOutputs[3].data() + _offset, audioOutputs[4].data() + _offset, audioOutputs[5].data() + _offset};
 		esai.processAudioOutput(outputs, _frames);
 
 		processingAudio = false;
+		return true;
 	}
 
 	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
 	{
 		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
 		return std::max<std::chrono::microseconds>(audioWaitLimit, 20 * blockDuration);
+	}
+
+	uint64_t Board::inputFramesOf(const uint32_t _samples, const uint64_t _insertedLatency, const uint32_t _latency)
+	{
+		// Two frames per sample; a sample of latency being inserted brings two more, one being
+		// taken out takes its sample's two.
+		if (_insertedLatency < _latency)
+			return 2ull * _samples + 2ull * std::min<uint64_t>(_samples, _latency - _insertedLatency);
+		return 2ull * (_samples - std::min<uint64_t>(_samples, _insertedLatency - _latency));
+	}
+
+	bool Board::waitForInputRoom(const uint64_t _frames, const uint32_t _samples)
+	{
+		auto& esai = dspUnit.peripheralsX.getEsai();
+		auto& inRing = esai.getAudioInputs();
+		constexpr uint64_t capacity = dsp56k::RingBuffer<dsp56k::InputFrame>::Capacity;
+		auto fits = [&] { return inRing.size() + _frames <= capacity; };
+		if (fits())
+			return true;
+
+		// The DSP takes an input frame for each output frame it gives, so the output ring's
+		// growth wakes this wait; the slices cover frames that are taken without one.
+		const auto deadline = std::chrono::steady_clock::now() + blockWaitLimit(_samples);
+		requestedOutputFrames = esai.getAudioOutputs().size() + (inRing.size() + _frames - capacity);
+		bool ready;
+		{
+			std::unique_lock lock(outputAvailableMutex);
+			while (!(ready = fits()) && std::chrono::steady_clock::now() < deadline)
+				outputAvailableCv.wait_for(lock, std::chrono::milliseconds(1));
+		}
+		requestedOutputFrames = 0;
+		return ready;
 	}
 
 	bool Board::isUcCaughtUp() const

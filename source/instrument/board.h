@@ -65,6 +65,8 @@ namespace kxLib
 		static constexpr uint32_t dspAdvancedNotifyFrames = 16;
 		// A microcontroller wait for the DSP longer than this is logged.
 		static constexpr std::chrono::seconds longUcWait{10};
+		// Samples that processAudio hands the DSP before it takes their output.
+		static constexpr uint32_t maxPieceFrames = 1024;
 		// The two global parameter changes the board sends the firmware once it has booted.
 		static const std::vector<uint8_t>& getGlobalOverrides();
 
@@ -85,11 +87,12 @@ namespace kxLib
 		std::vector<std::vector<uint32_t>>& getAudioInputs() { return audioInputs; }
 		std::vector<std::vector<uint32_t>>& getAudioOutputs() { return audioOutputs; }
 
-		// One block of _frames samples with _latency extra samples of delay. Returns at once while
-		// the DSP has produced no output frame yet (the outputs keep their contents); otherwise
-		// blocks until the DSP has produced the block's output, but never longer than the audio
-		// wait limit: then the block is silent, the time-out is counted and logged (once a second
-		// at most), and the next block waits again. Audio side.
+		// One block of _frames samples (any number, run in pieces of maxPieceFrames) with _latency
+		// extra samples of delay (at most synthLib::Device::MaxExtraLatencySamples). Returns at
+		// once while the DSP has produced no output frame yet (the outputs keep their contents);
+		// otherwise blocks until the DSP has produced the block's output, but never longer than
+		// the audio wait limit per piece: then the rest of the block is silent, the time-out is
+		// counted and logged (once a second at most), and the next block waits again. Audio side.
 		void processAudio(uint32_t _frames, uint32_t _latency);
 
 		// The longest wait of one block for the DSP, and for the microcontroller below: the
@@ -150,12 +153,19 @@ namespace kxLib
 		std::chrono::microseconds blockWaitLimit(uint32_t _samples) const;
 		bool isUcCaughtUp() const;
 		void notifyUcProgress();
+		// Waits until the input ring has room for _frames more or the block's wait limit has passed.
+		bool waitForInputRoom(uint64_t _frames, uint32_t _samples);
+		// Input frames that _samples samples bring into the ring while the latency moves from
+		// _insertedLatency towards _latency.
+		static uint64_t inputFramesOf(uint32_t _samples, uint64_t _insertedLatency, uint32_t _latency);
 		void onAudioTimeout(uint32_t _samples, bool _inputDropped);
 		void syncUcToDsp();
 		void processUcStep();
 		void haltDsp();
 		// Lets the DSP run while _condition holds. Microcontroller thread.
 		void waitDspWhile(const std::function<bool()>& _condition);
+		// False when the piece timed out waiting for the DSP.
+		bool processAudioPiece(uint32_t _offset, uint32_t _frames, uint32_t _latency);
 		void onEsaiCallback();
 
 		// Host port and MIDI between the chips (boardHostPort.cpp), microcontroller thread.

@@ -97,6 +97,10 @@ namespace kxLib
 		if (_message.size() < 5 || _message.front() != 0xF0 || _message.back() != 0xF7 || _message[1] != manufacturer ||
 			_message[2] != model)
 			return false;
+		// A status byte inside is no system-exclusive data: stored, it would go out in every later
+		// answer and saved state as a message that no MIDI receiver reads whole.
+		if (std::any_of(_message.begin() + 1, _message.end() - 1, [](const uint8_t _b) { return _b >= 0x80; }))
+			return false;
 
 		sender = _source;
 

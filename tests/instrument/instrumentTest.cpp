@@ -1,7 +1,9 @@
 // The instrument facade: audio conversions, the MIDI byte buffers, and a whole instrument booted
 // by the small two-chip firmware, run, and stopped through the destructor's handshake.
 
+#include "instrument/dspUnit.h"
 #include "instrument/instrument.h"
+#include "synth/device.h"
 #include "twoChipImage.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +198,42 @@ TEST_P(StuckInstrument, StopsWhileTheDspNeverTakesWhatTheFirmwareGivesIt)
 
 INSTANTIATE_TEST_SUITE_P(HostPort, StuckInstrument, testing::Values(uint8_t{0xF4}, uint8_t{0xF5}),
 						 [](const auto& _info) { return _info.param == 0xF4 ? std::string("Command") : std::string("Words"); });
+
+// A block far longer than the rings between the audio side and the DSP hold, behind the longest
+// latency a device asks for: every sample comes through once, in order, delayed by the latency and
+// the reserve (the watchdog ends the run should the block wait for ever).
+TEST_F(BootedInstrument, LongBlocksBehindTheLongestLatencyComeThroughWhole)
+{
+	constexpr uint32_t n = 20000;
+	constexpr uint32_t latency = synthLib::Device::MaxExtraLatencySamples;
+	constexpr uint32_t delay = latency + kxLib::DspUnit::reserveInputFrames / 2;
+	std::vector<float> in[2], out[6];
+	for (auto& c : in)
+		c.assign(n, 0.0f);
+	for (auto& c : out)
+		c.assign(n, 0.0f);
+	const float* ins[2] = {in[0].data(), in[1].data()};
+	float* outs[6] = {out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data(), out[5].data()};
+
+	// Silence until the DSP program runs its audio interface: from then on the delay is fixed.
+	in[0][0] = 0.25f;
+	for (int b = 0; b < 2000 && std::find(out[0].begin(), out[0].begin() + 64, 0.25f) == out[0].begin() + 64; ++b)
+		instrument->process(ins, outs, 64, 0);
+	in[0][0] = 0.0f;
+	instrument->process(ins, outs, 64, 0);
+
+	// Sample k of the ramp is k / 2^17: exact in 24 bits.
+	auto ramp = [](const uint32_t _k) { return static_cast<float>(_k) / 131072.0f; };
+	for (uint32_t b = 0; b < 3; ++b)
+	{
+		for (uint32_t j = 0; j < n; ++j)
+			in[0][j] = ramp(b * n + j);
+		instrument->process(ins, outs, n, latency);
+	}
+	// The last block lies wholly behind the latency's build-up.
+	for (uint32_t j = 0; j < n; ++j)
+		ASSERT_EQ(out[0][j], ramp(2 * n + j - delay)) << j;
+}
 
 TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
 {

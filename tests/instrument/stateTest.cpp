@@ -219,6 +219,78 @@ TEST_F(StateFixture, ParameterRequestIsAnsweredFromTheStore)
 	EXPECT_EQ(responses[0], (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x31, 0x01, 0x02, 0x42, 0xF7}));
 }
 
+// What parameter messages address can never turn the saved state into something the device
+// refuses to restore: a slot no dump was stored in stays out of the state (and of the answers),
+// and the F7 of a stored dump is no parameter, neither to change nor to ask for.
+TEST_F(StateFixture, ParameterMessagesKeepTheStoredDumpsWhole)
+{
+	// The version parameter (index 0, value 1) into a part that never received a dump.
+	EXPECT_TRUE(host({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x03, 0x00, 0x00, 0x01, 0xF7}));
+	Bytes out;
+	EXPECT_FALSE(state->getState(out));
+	host({0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x03, 0xF7});
+	EXPECT_TRUE(responses.empty());
+
+	const Bytes single = makeDump(DumpType::Single, 0x30, 1);
+	const Bytes global = makeDump(DumpType::Global, 0, 0, 0x00); // not in multi mode
+	ASSERT_TRUE(host(single));
+	ASSERT_TRUE(host(global));
+	instrument.sent.clear();
+
+	struct Case
+	{
+		Bytes message;
+		bool taken;
+	};
+	const Case cases[] = {
+		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x02, 0x7E, 0x05, 0xF7}, true},  // the single's last parameter, byte 389
+		{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x01, 0x03, 0x00, 0x05, 0xF7}, false}, // its F7
+		{{0xF0, 0x3E, 0x10, 0x00, 0x30, 0x01, 0x03, 0x00, 0xF7}, false},	   // a request of its F7
+		{{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x47, 0x05, 0xF7}, true},		   // the global's last parameter, byte 204
+		{{0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x49, 0x05, 0xF7}, false},	   // its F7
+	};
+	for (const auto& c : cases)
+	{
+		responses.clear();
+		EXPECT_EQ(host(c.message), c.taken) << "byte 6 " << int{c.message[6]} << ", byte 7 " << int{c.message[7]};
+		EXPECT_TRUE(responses.empty());
+	}
+	EXPECT_EQ(state->getSingleDump(0x30, 1)[391], 0xF7);
+	EXPECT_EQ(state->getGlobalDump()[206], 0xF7);
+
+	out.clear();
+	ASSERT_TRUE(state->getState(out));
+	std::vector<Bytes> messages;
+	synthLib::MidiToSysex::splitMultipleSysex(messages, out);
+	ASSERT_EQ(messages.size(), 2u);
+	EXPECT_EQ(messages[0].size(), global.size());
+	EXPECT_EQ(messages[1].size(), single.size());
+}
+
+// A message with a status byte among its data is not the store's: neither a dump nor a
+// parameter value of it is kept, so no answer or saved state can carry one.
+TEST_F(StateFixture, MessagesWithStatusBytesInsideAreNotStored)
+{
+	const Bytes global = makeDump(DumpType::Global, 0, 0, 0x00);
+	ASSERT_TRUE(host(global));
+
+	Bytes dump = makeDump(DumpType::Single, 0x30, 1);
+	dump[100] = 0x90;
+	Bytes globalChange = global;
+	globalChange[20] = 0xB0;
+	const Bytes cases[] = {
+		dump, globalChange, {0xF0, 0x3E, 0x10, 0x00, 0x24, 0x01, 0x10, 0x85, 0xF7}, // a global parameter set to 0x85
+	};
+	for (const auto& m : cases)
+		EXPECT_FALSE(host(m)) << "command " << int{m[4]};
+
+	EXPECT_NE(state->getSingleDump(0x30, 1)[0], 0xF0) << "the single is not stored";
+	EXPECT_TRUE(std::equal(global.begin(), global.end(), state->getGlobalDump()));
+	Bytes out;
+	ASSERT_TRUE(state->getState(out));
+	EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](uint8_t _b) { return _b >= 0x80 && _b != 0xF0 && _b != 0xF7; }));
+}
+
 TEST_F(StateFixture, MultiModeRoutesPartsToTheMultiPartSingles)
 {
 	const uint8_t* instrumentPart = state->getSingleDump(0x30, 3);

@@ -1,10 +1,10 @@
-// Builds the firmware image of the plug-in tests from the assembled programs:
+// Builds the firmware image of the plug-in tests and the soak from the assembled programs:
 //   makeTestImage <68k binary> <a56 output> <image out>
 // The 68k program goes to its entry point 0x80130 (flash offset 0x130), the DSP program's host-port
 // words to flash offset 0x10000 (their count, then one long each: word count, load address 0,
 // the words from P:$0), a global dump to 0x18000 and the single the firmware starts with to 0x18400.
 
-#include "../support/firmwareImage.h"
+#include "firmwareImage.h"
 
 #include <cstdint>
 #include <cstdio>
