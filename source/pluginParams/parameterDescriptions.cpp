@@ -6,6 +6,7 @@
 #include "synth/jsonNesting.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace pluginLib
 {
@@ -157,6 +158,13 @@ namespace pluginLib
 	std::string ParameterDescriptions::loadJson(std::string _jsonString)
 	{
 		_jsonString = removeComments(std::move(_jsonString));
+
+		// JUCE's text functions trust their UTF-8: a malformed sequence (a lead byte at the end)
+		// makes them step past the end of the text. The text ends at its first NUL, where JUCE's
+		// check stops too.
+		_jsonString.resize(strnlen(_jsonString.c_str(), _jsonString.size()));
+		if (!juce::CharPointer_UTF8::isValidString(_jsonString.c_str(), static_cast<int>(_jsonString.size())))
+			return "Failed to parse JSON: the text is not UTF-8";
 
 		if (const auto depth = synthLib::jsonNestingDepth(_jsonString.data(), _jsonString.size()); depth > synthLib::maxJsonNesting)
 			return "Failed to parse JSON: nested " + std::to_string(depth) + " levels deep, more than " +

@@ -172,19 +172,21 @@ namespace pluginLib::test
 		EXPECT_TRUE(d->getMidiPackets().empty());
 	}
 
-	INSTANTIATE_TEST_SUITE_P(ParameterDescriptions, FatalErrors,
-							 testing::Values(FatalCase{"{", "Failed to parse JSON: "},
-											 // once beyond the stack of JUCE's recursive parser
-											 FatalCase{std::string(1000000, '['), "Failed to parse JSON: nested 1000000 levels deep"},
-											 FatalCase{R"({"valuelists": {"l": ["x"]}})", "Parameter descriptions are empty"},
-											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}]})", "value lists are not defined"},
-											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": []}})",
-													   "value list l is not a valid array of strings"},
-											 FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": 3}})",
-													   "value list l is not a valid array of strings"},
-											 // a "//" inside a string cuts the rest of the line
-											 FatalCase{R"({"parameterdescriptions": [], "valuelists": {"l": ["http://x"]}})",
-													   "Failed to parse JSON: "}));
+	INSTANTIATE_TEST_SUITE_P(
+		ParameterDescriptions, FatalErrors,
+		testing::Values(FatalCase{"{", "Failed to parse JSON: "},
+						// JUCE's reader stepped over the end of a lead byte's missing sequence
+						FatalCase{"{\"parameterdescriptions\": [], \"v\": \"\xfa", "Failed to parse JSON: the text is not UTF-8"},
+						// once beyond the stack of JUCE's recursive parser
+						FatalCase{std::string(1000000, '['), "Failed to parse JSON: nested 1000000 levels deep"},
+						FatalCase{R"({"valuelists": {"l": ["x"]}})", "Parameter descriptions are empty"},
+						FatalCase{R"({"parameterdescriptions": [{"name": "A"}]})", "value lists are not defined"},
+						FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": []}})",
+								  "value list l is not a valid array of strings"},
+						FatalCase{R"({"parameterdescriptions": [{"name": "A"}], "valuelists": {"l": 3}})",
+								  "value list l is not a valid array of strings"},
+						// a "//" inside a string cuts the rest of the line
+						FatalCase{R"({"parameterdescriptions": [], "valuelists": {"l": ["http://x"]}})", "Failed to parse JSON: "}));
 
 	TEST(ParameterDescriptions, EmptyDescriptionArrayIsNoProblem)
 	{

@@ -295,8 +295,14 @@ namespace dsp56k
 	{
 		auto& t = table(_block->servesInterrupt);
 		const auto compile = _block->servesInterrupt ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
-		for (TWord a = _block->pc; a < t.entries.size() && t.entries[a].block == _block; ++a)
+		// A later block may have taken some of its entries (one compiled over a two-word instruction
+		// whose second word starts this block): every entry it still holds in its range goes, or one
+		// left behind would point to a released record.
+		const TWord end = std::min<TWord>(_block->pc + std::max(1u, _block->info.scanWords), static_cast<TWord>(t.entries.size()));
+		for (TWord a = _block->pc; a < t.entries.size() && (a < end || t.entries[a].block == _block); ++a)
 		{
+			if (t.entries[a].block != _block)
+				continue;
 			t.entries[a].block = nullptr;
 			t.functions[a] = compile;
 		}

@@ -14,7 +14,8 @@ namespace dsp56k::test
 			{
 				d.load(ORVEK_A56_JIT_CHAINS);
 				// Where a test's code ends: nothing links past it.
-				for (const char* done : {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone"})
+				for (const char* done :
+					 {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone", "overlapDone"})
 					d.jit().getVolatileP().insert(d.at(done));
 			}
 
@@ -142,6 +143,28 @@ namespace dsp56k::test
 		EXPECT_EQ(1u, r.r[0]);
 		EXPECT_EQ(JitBlockInfo::EndReasonExistingBlock, block("run")->info.endReason);
 		EXPECT_EQ(static_cast<int32_t>(d.at("run") + 2), block("run")->firstChild);
+	}
+
+	// A block compiled over a two-word instruction takes the first entry of a block that starts at
+	// its second word. Destroying that block must still clear every entry it holds: one left behind
+	// pointed to a released record, which the chain then destroyed and released a second time.
+	TEST_F(JitChainTest, aBlockOverlappedByAnEarlierInstructionIsDestroyedWhole)
+	{
+		JitOptions o;
+		o.linkBlocks = false;
+		d.jit().setOptions(o);
+		stepAt("overlap", 1);
+		auto* inner = block("overlap", 1);
+		ASSERT_NE(nullptr, inner);
+		stepAt("overlap");
+		ASSERT_NE(nullptr, block("overlap"));
+		ASSERT_EQ(block("overlap"), block("overlap", 1));
+		ASSERT_EQ(inner, block("overlap", 2));
+
+		const TWord written = d.at("overlap") + 3;
+		d.dsp->memWriteP(written, d.memory->p()[written] ^ 1);
+		for (TWord offset = 2; offset < 5; ++offset)
+			EXPECT_EQ(nullptr, block("overlap", offset)) << offset;
 	}
 
 	// A destroyed one-instruction block comes back without a compile when its word does; with the

@@ -56,3 +56,11 @@ patchedDone	nop
 ; A jump to the block that writes program memory.
 	org	p:$600
 jumper	jmp	writer
+
+; A two-word instruction whose second word, a NOP, is also where a block of its own starts.
+	org	p:$700
+overlap	move	#>$000000,x0
+	move	#1,r0
+	move	#2,r1
+	jmp	overlapDone
+overlapDone	nop
