@@ -1,5 +1,7 @@
 #include "dsp/interpreter/bitOperand.h"
 
+#include <algorithm>
+
 // Hardware loops: DO and DOR run their loop as a nested call (doLoop steps the DSP until the
 // loop ends), REP repeats the next instruction through its decode-cache entry. A DO occupies
 // two stack entries: the outer loop's LA:LC, then the body's first address with the SR of
@@ -157,8 +159,9 @@ namespace dsp56k
 		opWordB = reg.pc + 1 < m_pSize ? m_memory.p()[reg.pc + 1] : 0;
 		++reg.pc;
 
-		// Signed, so a count of 0 runs the instruction once instead of wrapping to 2^24 - 1.
-		int32_t remaining = static_cast<int32_t>(_count) - 1;
+		// A count of 0 runs the instruction once, as a count of 1 does (LC reads 0 during it),
+		// instead of wrapping to 2^24 - 1; the translator runs it the same way.
+		int32_t remaining = std::max(static_cast<int32_t>(_count) - 1, 0);
 		reg.lc = static_cast<TWord>(remaining) & WordMask;
 		opWordCount = 1;
 

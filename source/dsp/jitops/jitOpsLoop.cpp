@@ -176,8 +176,9 @@ namespace dsp56k
 			m_block.instructionCount += std::max<TWord>(n, 1);
 			if (n == 0)
 			{
-				// Runs once, LC reading $FFFFFF as on the interpreter (count - 1 in 24 bits).
-				b.mov(lc.get().r32(), asmjit::imm(WordMask));
+				// Runs once, as a count of 1 does: LC reads 0 (as in the register form and on the
+				// interpreter).
+				b.mov(lc.get().r32(), asmjit::imm(0));
 				copies.copy(3, false);
 			}
 			else if (n <= 4)

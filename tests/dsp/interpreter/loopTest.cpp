@@ -248,6 +248,13 @@ namespace dsp56k::test
 			dsp.exec();
 			EXPECT_EQ(seen, (std::vector<TWord>{2, 1, 0}));
 			EXPECT_EQ(dsp.reg.pc, 0x42u);
+
+			// A count of 0 runs once, like a count of 1: LC reads 0, not 2^24 - 1.
+			seen.clear();
+			dsp.memWriteP(0x40, 0x0600a0); // rep #0
+			dsp.reg.pc = 0x40;
+			dsp.exec();
+			EXPECT_EQ(seen, (std::vector<TWord>{0}));
 		}
 
 		TEST_F(Loops, DeepCallsFillTheStackAndTheSeventeenthWraps)
