@@ -51,10 +51,11 @@ namespace dsp56k
 
 			JitDspRegCache& cache() { return rep.builder().cache(); }
 
-			// A copy in phase 2 is reconciled afterwards: what it loaded or spilled and left dirty
-			// is written back. With _join the copy ends on a path that meets the loop's entry: the
-			// cache is put back to where the entry had it, and the pending CCR bits must be the
-			// entry's as well.
+			// A copy that ends where a pass of the loop ends (_join: the back-edge, or a path that
+			// meets the loop's entry) is reconciled: what it loaded or spilled and left dirty is
+			// written back, and the cache is put back to where the entry had it; the pending CCR
+			// bits must be the entry's as well. The copies before the entry are not: what they
+			// leave cached is what every pass then keeps in its registers.
 			void copy(uint32_t _phase, bool _join = false, bool _decrement = true)
 			{
 				const auto before = cache().placement();
@@ -62,8 +63,8 @@ namespace dsp56k
 					rep.emitter().dec(lc.r32());
 				inner.setRepetitionPhase(_phase);
 				inner.emitOpcode(pc, op, next);
-				if (_phase == 2 || _join)
-					cache().reconcileRepeat(before, _join ? &entry : nullptr);
+				if (_join)
+					cache().reconcileRepeat(before, &entry);
 				if (_join)
 					checkCcrAtJoin();
 			}
