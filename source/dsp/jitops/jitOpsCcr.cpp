@@ -70,6 +70,13 @@ namespace dsp56k
 		// The value overflowed when bits 55-63 are not all equal: 0 or -1 after the sar.
 		b.sar(t.get(), asmjit::imm(55));
 		b.inc(t.get());
+		if (m_stickyOverflow)
+		{
+			b.or_(m_stickyOverflow->word, t.get());
+			m_stickyOverflow->used = true;
+			*m_dirtyCcr &= ~CcrV;
+			return;
+		}
 		b.cmp(t.get(), asmjit::imm(1));
 		b.seta(t.get().r8());
 		b.shl(t.get().r8(), asmjit::imm(SRB_L));

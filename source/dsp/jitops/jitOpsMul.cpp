@@ -86,11 +86,15 @@ namespace dsp56k
 			else
 			{
 				_e.signExtend56(d.get(), d.get());
-				b.add(p, p);
 				if (_f.negate)
+				{
+					b.add(p, p);
 					b.sub(d.get(), p);
+				}
 				else
-					b.add(d.get(), p);
+				{
+					b.lea(d.get(), x86::ptr(d.get(), p, 1));
+				}
 			}
 			_first.release();
 			finishProduct(_e, _f, d.get());
