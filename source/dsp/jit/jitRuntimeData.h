@@ -1,8 +1,8 @@
 #pragma once
 
 // What generated code reports back to the JIT: the P word written by the last MOVE(M) or MOVEP
-// into program memory; and scratch words of generated code that need no cache register. Generated code stores into it directly; the entry
-// wrapper of the writing block reads it after the block and drops the code that covered the word. DSP thread only.
+// into program memory. Generated code stores into it directly; the entry wrapper of the writing
+// block reads it after the block and drops the code that covered the word. DSP thread only.
 
 #include <cstdint>
 
@@ -12,8 +12,6 @@ namespace dsp56k
 	{
 		int32_t pendingProgramWrite = -1; // P address, -1 = none
 		uint32_t pendingProgramWriteValue = 0;
-		// Scratch of a REP loop: the or of its passes' overflow witnesses (JitStickyOverflow).
-		uint64_t repeatOverflowWitness = 0;
 	};
 
 	// The instruction's writes that a block builder collects over its block (any of them keeps the

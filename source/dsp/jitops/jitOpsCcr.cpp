@@ -84,6 +84,21 @@ namespace dsp56k
 		*m_dirtyCcr &= ~CcrV;
 	}
 
+	bool JitOpEmitter::collectOverflow(const Gp& _value)
+	{
+		if (!m_stickyOverflow)
+			return false;
+		auto& b = emitter();
+		markCcrWritten(CcrL);
+		JitGpTemp t(m_builder);
+		b.mov(t.get(), _value.r64());
+		b.sar(t.get(), asmjit::imm(55));
+		b.inc(t.get());
+		b.or_(m_stickyOverflow->word, t.get());
+		m_stickyOverflow->used = true;
+		return true;
+	}
+
 	void JitOpEmitter::computeCcr(const Gp& _value, uint32_t _mask)
 	{
 		auto& b = emitter();

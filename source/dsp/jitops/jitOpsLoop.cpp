@@ -48,6 +48,7 @@ namespace dsp56k
 			// The cache where the loop's passes begin (the entry, the back-edge and the joins of the
 			// register form all see it).
 			JitDspRegCache::Placement entry{};
+			uint32_t lastPhase = 0; // of the copy emitted last
 			bool entrySet = false;
 
 			JitDspRegCache& cache() { return rep.builder().cache(); }
@@ -62,6 +63,9 @@ namespace dsp56k
 				const auto before = cache().placement();
 				if (_decrement)
 					rep.emitter().dec(lc.r32());
+				// Every copy of phase 2 follows one of phase 1 or 2 and precedes one of phase 2 or 3.
+				inner.setAccumulatorHandedOn(_phase == 2 && lastPhase == 2);
+				lastPhase = _phase;
 				inner.setRepetitionPhase(_phase);
 				inner.emitOpcode(pc, op, next);
 				if (_join)
@@ -196,7 +200,7 @@ namespace dsp56k
 		uint64_t written = 0, read = 0;
 		m_opcodes.getRegisters(w, written, read);
 		std::optional<JitStickyOverflow> sticky;
-		auto* witness = &m_builder.runtimeData().repeatOverflowWitness;
+		auto* witness = &m_builder.dspRegs().jitScratch;
 		if (loops && !(read & JitBlockInfo::MaskCCR) && m_builder.cache().isReachable(witness))
 		{
 			sticky.emplace();
@@ -289,6 +293,7 @@ namespace dsp56k
 		}
 		auto& inner = copies.inner;
 		inner.setRepetitionPhase(0);
+		inner.setAccumulatorHandedOn(false);
 		inner.repetitionValues().clear();
 		if (xmmTaken)
 			b.mov(lc.get().r32(), savedGp.get().r32());

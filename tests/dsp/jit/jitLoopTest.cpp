@@ -145,8 +145,9 @@ namespace dsp56k::test
 	}
 
 	// A REP loop of MAC leaves L set when any pass overflowed, not only the last, and clear when
-	// none did: the loop forms collect the passes' overflows and set L once after the loop, which
-	// must give the flags of the same MACs in a row. (The interpreter gives a multiply no V without
+	// none did: the loop forms collect the passes' overflows and set L once after the loop, and
+	// hand the accumulator from copy to copy uncut; both must give A and the flags of the same
+	// MACs in a row. (The interpreter gives a multiply no V without
 	// the saturation mode, so only A is compared with it.)
 	TEST(JitLoop, repeatedMacSetsLWhenAnyPassOverflowed)
 	{
@@ -154,8 +155,14 @@ namespace dsp56k::test
 		constexpr uint64_t Max56 = 0x7fffffffffffffull;
 		constexpr uint64_t Product = 0x200000000000ull; // X0 = 0.5: each pass adds 0.25
 		constexpr TWord CodeX1 = 5;
-		// A before the loop: no pass overflows; the 4th of 8 does; only the last does.
-		for (const uint64_t a : {uint64_t{0}, Max56 - 3 * Product - 0x1000, Max56 - 7 * Product - 0x1000})
+		struct Case
+		{
+			uint64_t a; // before the loop
+			bool overflows;
+		};
+		// No pass overflows (from 0, from a negative A); the 4th of 8 does; only the last does.
+		for (const auto& [a, overflows] : {Case{0, false}, Case{0xc0000000000000ull, false}, Case{Max56 - 3 * Product - 0x1000, true},
+										   Case{Max56 - 7 * Product - 0x1000, true}})
 		{
 			for (const bool registerCount : {false, true})
 			{
@@ -181,7 +188,7 @@ namespace dsp56k::test
 				EXPECT_EQ(interp.r().a, rep.r().a) << what;
 				EXPECT_EQ(steps.r().a, rep.r().a) << what;
 				EXPECT_EQ(steps.r().sr & 0xff, rep.r().sr & 0xff) << what;
-				EXPECT_EQ(a != 0, (rep.r().sr & SR_L) != 0) << what;
+				EXPECT_EQ(overflows, (rep.r().sr & SR_L) != 0) << what;
 			}
 		}
 	}
