@@ -1,7 +1,7 @@
 // Draws every texture of the two built-in skins into a folder.
 //   kxSkinArt <out folder> <regular.ttf> <bold.ttf> <device skin.json> <editor skin.json>
-// Exit code 1 with a message on stderr when an input is missing or a background texture has no
-// image node in its skin.
+// Exit code 1 with a message on stderr when an input is missing, a background texture has no
+// image node in its skin, or a caption does not fit where the skin puts it.
 
 #include "skinArt.h"
 
@@ -108,8 +108,11 @@ namespace
 			if (!node)
 				return fail(juce::String("no image node shows the texture ") + b.texture);
 			const auto theme = b.skin == device.get() ? skinArt::deviceTheme() : skinArt::editorTheme();
-			if (!write(out, b.texture, skinArt::makeBackground(*node, theme, fonts, b.base)))
+			juce::StringArray cut;
+			if (!write(out, b.texture, skinArt::makeBackground(*node, theme, fonts, b.base, cut)))
 				return false;
+			if (!cut.isEmpty())
+				return fail(juce::String("captions cut on the texture ") + b.texture + ": " + cut.joinIntoString(", "));
 		}
 
 		const auto teal = skinArt::editorTheme().accent;
