@@ -120,6 +120,7 @@ namespace dsp56k
 
 	JitBlockChain::~JitBlockChain()
 	{
+		destroyDisplaced();
 		for (auto* t : {&m_program, &m_vector})
 		{
 			for (TWord a = 0; a < t->entries.size(); ++a)
@@ -190,6 +191,11 @@ namespace dsp56k
 			t.functions[_pc] = _servesInterrupt ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>;
 		}
 
+		// Destroying a displaced block destroys its parents too, which may be blocks still being
+		// emitted further up; the outermost compile does it.
+		if (m_emitting.empty())
+			destroyDisplaced();
+
 		if (_run)
 			IJit::callEntry(t.functions[_pc], &m_jit, _pc);
 	}
@@ -213,9 +219,11 @@ namespace dsp56k
 		const auto fail = [&](const std::string& _why)
 		{
 			LOG("FATAL: code generation failed for PC " << HEXN(_pc, 6) << (_why.empty() ? "" : ": ") << _why);
-			// Linking may have installed the block early, without code.
-			if (t.entries[_pc].block == block)
+			// Linking may have installed the block early, without code (and a child compiled over
+			// a two-word instruction may have taken its first entry since).
+			if (t.entries[_pc].block == block || std::find(m_displaced.begin(), m_displaced.end(), block) != m_displaced.end())
 				vacate(block);
+			forgetDisplaced(block);
 			m_emitting.erase(key);
 			m_jit.releaseBlockInfo(block);
 			m_jit.releaseCompileContext(ctx);
@@ -272,6 +280,9 @@ namespace dsp56k
 		const TWord end = std::min<TWord>(pc + std::max(1u, _block->info.scanWords), static_cast<TWord>(t.entries.size()));
 		for (TWord a = pc; a < end; ++a)
 		{
+			if (auto* other = t.entries[a].block;
+				other && other != _block && other->pc == a && std::find(m_displaced.begin(), m_displaced.end(), other) == m_displaced.end())
+				m_displaced.push_back(other);
 			t.entries[a].block = _block;
 			t.functions[a] = vector ? &Jit::entryRecompileInside<true> : &Jit::entryRecompileInside<false>;
 		}
@@ -315,6 +326,7 @@ namespace dsp56k
 		// Parents are found by address only: a stale one could lead back here.
 		if (!m_destroying.insert(_block).second)
 			return;
+		forgetDisplaced(_block);
 
 		destroyParents(_block);
 		vacate(_block);
@@ -381,8 +393,28 @@ namespace dsp56k
 		}
 	}
 
+	void JitBlockChain::destroyDisplaced()
+	{
+		// One at a time: destroying one may destroy (and release) others still listed.
+		while (!m_displaced.empty())
+		{
+			auto* b = m_displaced.back();
+			m_displaced.pop_back();
+			// Linking installs a block twice: a block being emitted may have taken its entry back.
+			if (table(b->servesInterrupt).entries[b->pc].block != b)
+				destroy(b);
+		}
+	}
+
+	void JitBlockChain::forgetDisplaced(const JitBlockInfo* _block)
+	{
+		if (!m_displaced.empty())
+			m_displaced.erase(std::remove(m_displaced.begin(), m_displaced.end(), _block), m_displaced.end());
+	}
+
 	void JitBlockChain::release(JitBlockInfo* _block)
 	{
+		forgetDisplaced(_block);
 		m_totalCodeSize -= _block->codeBytes;
 		if (_block->code)
 			m_jit.getRuntime().release(_block->code);

@@ -125,6 +125,8 @@ namespace dsp56k
 		bool takeFromOpcodeCache(TWord _pc, bool _servesInterrupt);
 		void releaseOpcodeCache(JitCacheEntry& _entry);
 		bool isBeingEmitted(const JitBlockInfo* _block, uint32_t _depth) const;
+		void destroyDisplaced();
+		void forgetDisplaced(const JitBlockInfo* _block);
 
 		Jit& m_jit;
 		const uint32_t m_modeKey;
@@ -132,6 +134,10 @@ namespace dsp56k
 		Table m_vector;
 		std::map<std::pair<TWord, bool>, JitBlockInfo*> m_emitting;
 		std::set<const JitBlockInfo*> m_destroying;
+		// Blocks whose first entry a later block took (one compiled over a two-word instruction
+		// whose second word starts them): nothing finds them by address any more, so they are
+		// destroyed, with the blocks that call them, once no compile is in progress.
+		std::vector<JitBlockInfo*> m_displaced;
 		std::unique_ptr<AsmJitLogger> m_logger;
 		std::unique_ptr<AsmJitErrorHandler> m_errorHandler;
 		uint64_t m_totalCodeSize = 0;

@@ -146,25 +146,29 @@ namespace dsp56k::test
 	}
 
 	// A block compiled over a two-word instruction takes the first entry of a block that starts at
-	// its second word. Destroying that block must still clear every entry it holds: one left behind
-	// pointed to a released record, which the chain then destroyed and released a second time.
-	TEST_F(JitChainTest, aBlockOverlappedByAnEarlierInstructionIsDestroyedWhole)
+	// its second word. Nothing finds that block by address any more, so it is destroyed whole: an
+	// entry left behind pointed to a released record, and a block never destroyed was lost with its
+	// record, once per compile over it.
+	TEST_F(JitChainTest, aBlockThatLosesItsFirstEntryIsDestroyedWhole)
 	{
 		JitOptions o;
 		o.linkBlocks = false;
 		d.jit().setOptions(o);
 		stepAt("overlap", 1);
-		auto* inner = block("overlap", 1);
-		ASSERT_NE(nullptr, inner);
+		ASSERT_NE(nullptr, block("overlap", 1));
 		stepAt("overlap");
 		ASSERT_NE(nullptr, block("overlap"));
-		ASSERT_EQ(block("overlap"), block("overlap", 1));
-		ASSERT_EQ(inner, block("overlap", 2));
-
-		const TWord written = d.at("overlap") + 3;
-		d.dsp->memWriteP(written, d.memory->p()[written] ^ 1);
+		EXPECT_EQ(block("overlap"), block("overlap", 1));
 		for (TWord offset = 2; offset < 5; ++offset)
 			EXPECT_EQ(nullptr, block("overlap", offset)) << offset;
+
+		const auto records = d.jit().getBlockInfoCount();
+		for (int i = 0; i < 100; ++i)
+		{
+			stepAt("overlap", 1);
+			stepAt("overlap");
+		}
+		EXPECT_LE(d.jit().getBlockInfoCount(), records + 2);
 	}
 
 	// A destroyed one-instruction block comes back without a compile when its word does; with the
