@@ -120,7 +120,12 @@ namespace dsp56k
 
 	JitBlockChain::~JitBlockChain()
 	{
-		destroyDisplaced();
+		while (!m_displaced.empty())
+		{
+			auto* b = m_displaced.back();
+			m_displaced.pop_back();
+			destroy(b);
+		}
 		for (auto* t : {&m_program, &m_vector})
 		{
 			for (TWord a = 0; a < t->entries.size(); ++a)
@@ -190,11 +195,6 @@ namespace dsp56k
 			// step does not compile (and fail) again.
 			t.functions[_pc] = _servesInterrupt ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>;
 		}
-
-		// Destroying a displaced block destroys its parents too, which may be blocks still being
-		// emitted further up; the outermost compile does it.
-		if (m_emitting.empty())
-			destroyDisplaced();
 
 		if (_run)
 			IJit::callEntry(t.functions[_pc], &m_jit, _pc);
@@ -274,6 +274,8 @@ namespace dsp56k
 
 	void JitBlockChain::occupy(JitBlockInfo* _block)
 	{
+		// Linking installs a block twice: in between, a child may have taken some of its entries.
+		forgetDisplaced(_block);
 		auto& t = table(_block->servesInterrupt);
 		const bool vector = _block->servesInterrupt;
 		const TWord pc = _block->pc;
@@ -281,7 +283,7 @@ namespace dsp56k
 		for (TWord a = pc; a < end; ++a)
 		{
 			if (auto* other = t.entries[a].block;
-				other && other != _block && other->pc == a && std::find(m_displaced.begin(), m_displaced.end(), other) == m_displaced.end())
+				other && other != _block && std::find(m_displaced.begin(), m_displaced.end(), other) == m_displaced.end())
 				m_displaced.push_back(other);
 			t.entries[a].block = _block;
 			t.functions[a] = vector ? &Jit::entryRecompileInside<true> : &Jit::entryRecompileInside<false>;
@@ -360,6 +362,8 @@ namespace dsp56k
 			else if (t.functions[_pc] == (vector ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>))
 				t.functions[_pc] = vector ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
 		}
+		if (!m_displaced.empty())
+			destroyDisplaced(_pc);
 	}
 
 	void JitBlockChain::destroyParents(JitBlockInfo* _block)
@@ -393,16 +397,22 @@ namespace dsp56k
 		}
 	}
 
-	void JitBlockChain::destroyDisplaced()
+	void JitBlockChain::destroyDisplaced(const TWord _pc)
 	{
-		// One at a time: destroying one may destroy (and release) others still listed.
-		while (!m_displaced.empty())
+		// Destroying one may destroy and release others of the list: each search starts over.
+		for (bool found = true; found;)
 		{
-			auto* b = m_displaced.back();
-			m_displaced.pop_back();
-			// Linking installs a block twice: a block being emitted may have taken its entry back.
-			if (table(b->servesInterrupt).entries[b->pc].block != b)
-				destroy(b);
+			found = false;
+			for (auto* b : m_displaced)
+			{
+				if (_pc >= b->pc && _pc < b->pc + std::max(1u, b->info.scanWords))
+				{
+					forgetDisplaced(b);
+					destroy(b);
+					found = true;
+					break;
+				}
+			}
 		}
 	}
 

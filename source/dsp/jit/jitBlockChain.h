@@ -125,7 +125,8 @@ namespace dsp56k
 		bool takeFromOpcodeCache(TWord _pc, bool _servesInterrupt);
 		void releaseOpcodeCache(JitCacheEntry& _entry);
 		bool isBeingEmitted(const JitBlockInfo* _block, uint32_t _depth) const;
-		void destroyDisplaced();
+		// Destroys the displaced blocks that cover _pc.
+		void destroyDisplaced(TWord _pc);
 		void forgetDisplaced(const JitBlockInfo* _block);
 
 		Jit& m_jit;
@@ -134,9 +135,11 @@ namespace dsp56k
 		Table m_vector;
 		std::map<std::pair<TWord, bool>, JitBlockInfo*> m_emitting;
 		std::set<const JitBlockInfo*> m_destroying;
-		// Blocks whose first entry a later block took (one compiled over a two-word instruction
-		// whose second word starts them): nothing finds them by address any more, so they are
-		// destroyed, with the blocks that call them, once no compile is in progress.
+		// Blocks another block took entries from (one compiled over a two-word instruction whose
+		// second word starts them, or a linked block installed again over a child that did so).
+		// Their code still matches P memory and their callers still call it, but the table no
+		// longer finds them at those words: they are found here instead, destroyed (with their
+		// callers) when a word they cover changes, and with the chain.
 		std::vector<JitBlockInfo*> m_displaced;
 		std::unique_ptr<AsmJitLogger> m_logger;
 		std::unique_ptr<AsmJitErrorHandler> m_errorHandler;
