@@ -1,5 +1,7 @@
 #include "jitDspFixture.h"
 
+#include "dsp/interpreter/interpreterJit.h"
+
 // Branches, subroutine calls, returns and the interrupt bookkeeping on the system stack, in the
 // cases the differential harness does not draw: register-held displacements, the sixteen
 // conditions over every CCR value, the stack's wrap-around and the processing modes.
@@ -126,6 +128,45 @@ namespace dsp56k::test
 			if (c.call)
 			{
 				EXPECT_EQ(0x401u, ssh(r));
+			}
+		}
+	}
+
+	// A relative target below address 0 wraps to the top of the 24-bit program space on both
+	// engines, as PC itself does; a 32-bit sum would leave PC outside 24 bits.
+	TEST(JitBranch, relativeTargetsWrapIn24Bits)
+	{
+		struct Case
+		{
+			Instruction id;
+			TWord op;
+			bool call;
+		};
+		const Case cases[] = {
+			{Bra_xxxx, encode(Bra_xxxx), false},
+			{Bcc_xxxx, encode(Bcc_xxxx, {{Field_CCCC, 0}}), false},
+			{Bcc_Rn, encode(Bcc_Rn, {{Field_RRR, 3}, {Field_CCCC, 0}}), false},
+			{Bsr_Rn, encode(Bsr_Rn, {{Field_RRR, 3}}), true},
+		};
+		for (const bool interpreter : {false, true})
+		{
+			for (const auto& c : cases)
+			{
+				SCOPED_TRACE(std::string(g_opcodes[c.id].syntax) + (interpreter ? ", interpreter" : ", translator"));
+				JitDsp d(false, interpreter ? &InterpreterJit::create : &createJit);
+				auto& r = d.dsp->reg;
+				// The extension word of the xxxx forms and R3 of the Rn forms hold -$20.
+				d.put(0x10, {c.op, 0xffffe0});
+				d.dsp->setSR(0x300); // C clear: CC holds
+				r.r[3] = 0xffffe0;
+				r.sp = 0;
+				r.pc = 0x10;
+				d.dsp->exec();
+				EXPECT_EQ(0xfffff0u, r.pc);
+				if (c.call)
+				{
+					EXPECT_EQ(0x11u, ssh(r));
+				}
 			}
 		}
 	}

@@ -521,7 +521,9 @@ namespace dsp56k::test
 			// Absolute addresses point into the windows (P data into the P window).
 			const auto& w = g_windows[_rng() % std::size(g_windows)];
 			_in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
-			if (_in.first == Movem_ea || _in.second == Movem_ea)
+			// Program memory as data, the MOVEP form included: a write into the stream's own code
+			// (its subroutine's return, say) would send both engines off into words nobody drew.
+			if (_in.first == Movem_ea || _in.second == Movem_ea || _in.first == Movep_Peapp)
 				_in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
 			// A displacement keeps Rn + xxxx inside Rn's window.
 			if (_in.first == Move_XRnxxxx || _in.first == Move_YRnxxxx)
