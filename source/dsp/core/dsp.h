@@ -245,10 +245,13 @@ namespace dsp56k
 		void writeSSH(TWord _value);
 		TWord readSSL() const;
 		void writeSSL(TWord _value);
+		// A subroutine jump taken while a fast interrupt's vector runs turns the interrupt long.
 		void jsr(TWord _target)
 		{
 			pushPCSR();
 			reg.pc = _target;
+			if (processingMode == ProcessingFastInterrupt)
+				enterLongInterrupt();
 		}
 		void incSP();
 		void decSP();

@@ -14,8 +14,9 @@
 // - it adds the number of DSP instructions it executed to ICTR;
 // - it handles no peripheral tick and no interrupt: the DSP runs its exec hook before each call;
 // - an entry of the vector table (execVector, called only to serve an interrupt, in processing
-//   mode 2) runs at most the two words of the vector and leaves PC at the interrupted program's
-//   address unless the words jump; code below $100 reached in any other way runs like any code;
+//   mode 2) runs the words of the vector's pair (_vector | 1 is the last) one after the other
+//   while PC holds the interrupted program's address and the mode stays 2, and leaves PC there
+//   unless the words jump; code below $100 reached in any other way runs like any code;
 // - a subroutine jump executed in processing mode 2 turns the interrupt long: after pushing PC
 //   and SR and jumping, SR's S0, S1, LF and SA are cleared, the processing mode becomes 3 and the
 //   exec hook DSP::execIdle;

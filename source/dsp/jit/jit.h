@@ -111,6 +111,11 @@ namespace dsp56k
 		static void DSP56K_JIT_ABI entryRunBlock(IJit* _jit, TWord _pc);
 		// An address whose block could not be compiled: the interpreter runs it.
 		template <bool Vector> static void DSP56K_JIT_ABI entryInterpret(IJit* _jit, TWord _pc);
+		// What the DSP calls to serve the interrupt at _pc: the vector table's entry there, then,
+		// while PC still holds the interrupted program's address and the interrupt is still fast,
+		// the entry of the next word of the vector's pair (a first word that ends its block, such
+		// as a conditional call not taken or an M write, leaves the second word to run).
+		static void DSP56K_JIT_ABI entryVector(IJit* _jit, TWord _pc);
 
 	private:
 		template <bool Vector> void runBlock(TWord _pc);
