@@ -16,7 +16,10 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]
+//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map] [--code]
+//
+// --code prints the x86 code of every translated block to stderr. --perf-map names every translated block for `perf record` (Linux perf
+// reads /tmp/perf-<pid>.map); it attaches the JIT profiling interface, which also writes each block's source into the temporary folder.
 //
 // One engine alone (for a profiler) prints its figures without the ratio and the comparison.
 //
@@ -26,6 +29,7 @@
 #include "dsp/core/dsp.h"
 #include "dsp/interpreter/interpreterJit.h"
 #include "dsp/jit/jit.h"
+#include "dsp/jit/jitProfilingApi.h"
 #include "dsp/jitops/jitOps.h"
 #include "dsp/jitops/jitOpsUsage.h"
 #include "dsp/peripherals/peripherals56362.h"
@@ -40,6 +44,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -83,6 +89,8 @@ namespace
 		uint64_t m_skipped = 0;
 	};
 
+	bool g_printCode = false;
+
 	double threadCpuSeconds()
 	{
 		timespec ts{};
@@ -124,6 +132,9 @@ namespace
 		map.getEsaiClock().setPredefinedCyclesPerSample(InstructionsPerSample);
 
 		auto* jit = dynamic_cast<Jit*>(&dsp.getJit());
+		asmjit::FileLogger codeLogger(stderr);
+		if (jit && g_printCode)
+			jit->setCodeLogger(&codeLogger);
 		if (jit)
 		{
 			auto options = jit->getOptions();
@@ -191,6 +202,22 @@ namespace
 		return f;
 	}
 
+	// Every translated block as one line of Linux perf's map of JIT code.
+	void attachPerfMap()
+	{
+		const std::string path = "/tmp/perf-" + std::to_string(getpid()) + ".map";
+		std::FILE* f = std::fopen(path.c_str(), "w");
+		if (!f)
+			return;
+		JitProfilingApi::attach(
+			[f](const JitMethodLoad& _m)
+			{
+				std::fprintf(f, "%llx %x dsp_%s\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(_m.loadAddress)), _m.size,
+							 _m.methodName.c_str());
+				std::fflush(f);
+			});
+	}
+
 	void printFigures(const char* _engine, const Figures& _f)
 	{
 		const double emulated = static_cast<double>(_f.emulated) / _f.seconds;
@@ -215,9 +242,14 @@ int main(int _argc, char** _argv)
 			only = a.substr(9);
 		else if (a == "--engine=jit" || a == "--engine=interpreter")
 			engine = a.substr(9);
+		else if (a == "--perf-map")
+			attachPerfMap();
+		else if (a == "--code")
+			g_printCode = true;
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]\n", _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map] [--code]\n",
+						 _argv[0]);
 			return 2;
 		}
 	}

@@ -65,6 +65,9 @@ namespace dsp56k
 		// which the caller checks), in processing mode 2.
 		void execVector(TWord _vector) { callEntry(m_vectorEntries[_vector], this, _vector); }
 		const Entry* getEntries() const { return m_entries; }
+		// Where the current chain's table is kept, for translated code that dispatches to the next
+		// block itself: the pointer changes with the chain.
+		const Entry* const* entriesField() const { return &m_entries; }
 		const Entry* getVectorEntries() const { return m_vectorEntries; }
 		uint32_t getModeKey() const { return m_modeKey; }
 
