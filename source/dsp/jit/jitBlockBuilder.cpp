@@ -161,32 +161,39 @@ namespace dsp56k
 		return r;
 	}
 
+	x86::Mem JitBlockBuilder::dspField(const void* _field, uint32_t _size)
+	{
+		// r8 holds the register block wherever this is used, also after the cache has let go.
+		if (!cache().isReachable(_field))
+			throw JitCompileError("a DSP field is out of reach of the register block");
+		const auto d = reinterpret_cast<intptr_t>(_field) - reinterpret_cast<intptr_t>(&m_dsp.reg);
+		return x86::ptr(x86::r8, static_cast<int32_t>(d), _size);
+	}
+
+	void JitBlockBuilder::emitIdleTest(const asmjit::Label& _busy)
+	{
+		// What DSP::exec does before it calls the entry, when it would do nothing else: the hook
+		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue). Uses rax.
+		auto& b = builder();
+		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
+		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
+		b.jne(_busy);
+		b.mov(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
+		b.sub(x86::eax, dspField(&m_dsp.reg.ictr, 4));
+		b.sub(x86::eax, asmjit::imm(1));
+		b.cmp(x86::eax, asmjit::imm(DSP::PeripheralTickInstructions - 2));
+		b.ja(_busy);
+	}
+
 	void JitBlockBuilder::emitDispatchWhileIdle()
 	{
 		// Registers are restored and the stack is as the caller left it: only volatile registers
-		// are free, and r8 still holds the register block.
+		// are free.
 		auto& b = builder();
-		const auto field = [&](const void* _field)
-		{
-			if (!cache().isReachable(_field))
-				throw JitCompileError("a DSP field is out of reach of the register block");
-			const auto d = reinterpret_cast<intptr_t>(_field) - reinterpret_cast<intptr_t>(&m_dsp.reg);
-			return x86::ptr(x86::r8, static_cast<int32_t>(d));
-		};
 		auto& jit = m_dsp.getJit();
 		const auto done = b.newLabel();
-
-		// What DSP::exec does before it calls the entry, when it would do nothing else: the hook
-		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue).
-		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
-		b.cmp(field(m_dsp.execHookField()).cloneResized(8), x86::rax);
-		b.jne(done);
-		b.mov(x86::eax, field(&m_dsp.nextPeripheralTick).cloneResized(4));
-		b.sub(x86::eax, field(&m_dsp.reg.ictr).cloneResized(4));
-		b.sub(x86::eax, asmjit::imm(1));
-		b.cmp(x86::eax, asmjit::imm(DSP::PeripheralTickInstructions - 2));
-		b.ja(done);
-		b.mov(x86::edx, field(&m_dsp.reg.pc).cloneResized(4));
+		emitIdleTest(done);
+		b.mov(x86::edx, dspField(&m_dsp.reg.pc, 4));
 		b.cmp(x86::edx, asmjit::imm(m_dsp.getPSize()));
 		b.jae(done);
 		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(jit.entriesField())));
@@ -370,10 +377,18 @@ namespace dsp56k
 			keep = fallChild->info.ccrWrittenBeforeRead;
 		emitCcrFlush(_block, keep, isLoopBlock);
 
+		// A block may go on to the next PC's entry itself where the DSP's step need not see it
+		// return: not an interrupt's vector, nor a block entered through a wrapper that works
+		// after it. A block that branches to itself (a polling loop) goes round natively.
+		const bool mayDispatch =
+			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		const bool selfLoop = mayDispatch && !isLoopBlock && !branchChild && !fallChild &&
+							  info.endReason == JitBlockInfo::EndReasonBranch && info.branchTarget == static_cast<int32_t>(_pc);
+
 		// 11
 		const auto releaseEnd = newProfilingLabel("release");
 		x86::Gp pcReg;
-		if ((branchChild && conditional) || isLoopBlock)
+		if ((branchChild && conditional) || isLoopBlock || selfLoop)
 			pcReg = pcForChildSelection();
 
 		// 12-15
@@ -384,6 +399,16 @@ namespace dsp56k
 					 {
 						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
 						 b.jz(loopBegin);
+					 }
+					 else if (selfLoop)
+					 {
+						 // Another pass where the step would start one at once.
+						 const auto leave = b.newLabel();
+						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
+						 b.jnz(leave);
+						 emitIdleTest(leave);
+						 b.jmp(loopBegin);
+						 b.bind(leave);
 					 }
 				 });
 
@@ -399,11 +424,7 @@ namespace dsp56k
 		// 17: the children are entered with a jump: the registers are restored and the stack is as
 		// the caller left it, so a child returns straight to this block's caller, as it would after
 		// a call followed by this block's return, without growing the stack along a path of links.
-		// Where no child runs, the block may go on to the next PC's entry itself; not where the
-		// DSP's step must see the block return: an interrupt's vector and the blocks entered
-		// through a wrapper that works after them.
-		const bool mayDispatch =
-			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		// Where no child runs, the block may go on to the next PC's entry itself.
 		const auto jumpTo = [&](const JitBlockInfo* _child) { b.jmp(asmjit::imm(reinterpret_cast<const void*>(_child->code))); };
 		if (branchChild && conditional)
 		{

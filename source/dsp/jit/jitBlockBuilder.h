@@ -86,6 +86,10 @@ namespace dsp56k
 		// After the epilogue, in place of a return to the DSP's step: the entry of the next PC,
 		// entered with a jump when the step would run nothing else before it.
 		void emitDispatchWhileIdle();
+		// Jumps to _busy unless the DSP's step would do nothing before its next entry call.
+		void emitIdleTest(const asmjit::Label& _busy);
+		// A field of the DSP relative to r8.
+		asmjit::x86::Mem dspField(const void* _field, uint32_t _size);
 
 		DSP& m_dsp;
 		JitRuntimeData* m_runtimeData;

@@ -296,6 +296,33 @@ namespace dsp56k::test
 		}
 	}
 
+	// A polling loop (a block that branches to itself) goes round inside its block while the step
+	// would start it again at once, and leaves when its bit changes.
+	TEST(JitEngine, dispatchWhileIdleKeepsAPollingLoopInItsBlock)
+	{
+		JitDsp d;
+		auto o = d.jit().getOptions();
+		o.dispatchWhileIdle = true;
+		d.jit().setOptions(o);
+		// JCLR #0,X:$10,$100: waits while bit 0 of X:$10 is clear.
+		d.put(0x100, {encode(Jclr_aa, {{Field_aaaaaa, 0x10}, {Field_S, 0}, {Field_bbbbb, 0}}), 0x100});
+		auto& r = d.dsp->reg;
+		r.pc = 0x100;
+		d.dsp->exec();
+		EXPECT_EQ(0x100u, r.pc);
+		EXPECT_EQ(DSP::PeripheralTickInstructions, r.ictr);
+
+		d.dsp->setExecHook(&DSP::execIdle);
+		d.dsp->nextPeripheralTick = r.ictr + 20;
+		d.dsp->exec();
+		EXPECT_EQ(DSP::PeripheralTickInstructions + 1, r.ictr);
+		d.dsp->setExecHook(&DSP::execPeripheralsIfDue);
+
+		d.memory->x()[0x10] = 1;
+		d.dsp->exec();
+		EXPECT_EQ(0x102u, r.pc);
+	}
+
 	TEST(JitEngine, dispatchWhileIdleLeavesCompilingToTheStep)
 	{
 		JitDsp d;
