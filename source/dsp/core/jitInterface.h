@@ -24,7 +24,8 @@
 // Entry functions and translated code follow the Win64 calling convention on every host
 // (DSP56K_JIT_ABI): generated code keeps DSP registers in rsi, rdi and xmm6-xmm15, which that
 // convention preserves across calls. Every C++ function that generated code calls carries the
-// same attribute.
+// same attribute, except the translator's peripheral helpers on a host whose own convention
+// differs (they are called in the host's, with the registers it does not preserve saved).
 
 #include "dsp/core/types.h"
 
