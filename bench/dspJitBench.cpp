@@ -16,12 +16,12 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map] [--code]
-//
-// --code prints the x86 code of every translated block to stderr. --perf-map names every translated block for `perf record` (Linux perf
-// reads /tmp/perf-<pid>.map); it attaches the JIT profiling interface, which also writes each block's source into the temporary folder.
+//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]
 //
 // One engine alone (for a profiler) prints its figures without the ratio and the comparison.
+// --perf-map names every translated block for `perf record` (Linux perf reads
+// /tmp/perf-<pid>.map); it attaches the JIT profiling interface, which also writes each block's
+// source into the temporary folder.
 //
 // Configure the tree with -DORVEK_ASSERTS=OFF for figures: the checks cost the translator more
 // than the interpreter.
@@ -89,7 +89,21 @@ namespace
 		uint64_t m_skipped = 0;
 	};
 
-	bool g_printCode = false;
+	// Every translated block as one line of Linux perf's map of JIT code.
+	void attachPerfMap()
+	{
+		const std::string path = "/tmp/perf-" + std::to_string(getpid()) + ".map";
+		std::FILE* f = std::fopen(path.c_str(), "w");
+		if (!f)
+			return;
+		JitProfilingApi::attach(
+			[f](const JitMethodLoad& _m)
+			{
+				std::fprintf(f, "%llx %x dsp_%s\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(_m.loadAddress)), _m.size,
+							 _m.methodName.c_str());
+				std::fflush(f);
+			});
+	}
 
 	double threadCpuSeconds()
 	{
@@ -132,9 +146,6 @@ namespace
 		map.getEsaiClock().setPredefinedCyclesPerSample(InstructionsPerSample);
 
 		auto* jit = dynamic_cast<Jit*>(&dsp.getJit());
-		asmjit::FileLogger codeLogger(stderr);
-		if (jit && g_printCode)
-			jit->setCodeLogger(&codeLogger);
 		if (jit)
 		{
 			auto options = jit->getOptions();
@@ -202,22 +213,6 @@ namespace
 		return f;
 	}
 
-	// Every translated block as one line of Linux perf's map of JIT code.
-	void attachPerfMap()
-	{
-		const std::string path = "/tmp/perf-" + std::to_string(getpid()) + ".map";
-		std::FILE* f = std::fopen(path.c_str(), "w");
-		if (!f)
-			return;
-		JitProfilingApi::attach(
-			[f](const JitMethodLoad& _m)
-			{
-				std::fprintf(f, "%llx %x dsp_%s\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(_m.loadAddress)), _m.size,
-							 _m.methodName.c_str());
-				std::fflush(f);
-			});
-	}
-
 	void printFigures(const char* _engine, const Figures& _f)
 	{
 		const double emulated = static_cast<double>(_f.emulated) / _f.seconds;
@@ -238,18 +233,15 @@ int main(int _argc, char** _argv)
 		const std::string a = _argv[i];
 		if (a.rfind("--seconds=", 0) == 0)
 			seconds = std::atof(a.c_str() + 10);
+		else if (a == "--perf-map")
+			attachPerfMap();
 		else if (a.rfind("--kernel=", 0) == 0)
 			only = a.substr(9);
 		else if (a == "--engine=jit" || a == "--engine=interpreter")
 			engine = a.substr(9);
-		else if (a == "--perf-map")
-			attachPerfMap();
-		else if (a == "--code")
-			g_printCode = true;
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map] [--code]\n",
-						 _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]\n", _argv[0]);
 			return 2;
 		}
 	}
