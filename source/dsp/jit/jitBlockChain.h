@@ -74,8 +74,9 @@ namespace dsp56k
 	class JitBlockChain
 	{
 	public:
-		// The longest run of directly called blocks a link may create, and how deep compiles of
-		// children may nest. Both bound the host stack.
+		// The longest run of linked blocks a link may create (children are entered by a jump, so
+		// this bounds how long one step runs, not the stack), and how deep compiles of children may
+		// nest (which bounds the host stack while compiling).
 		static constexpr uint32_t MaxCallDepth = 32;
 		static constexpr uint32_t MaxCompileDepth = 8;
 
