@@ -16,7 +16,9 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]
+//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--code]
+//
+// --code prints the x86 code of every block the translator compiles (to stdout, before the figures).
 //
 // One engine alone (for a profiler) prints its figures without the ratio and the comparison.
 // --perf-map names every translated block for `perf record` (Linux perf reads
@@ -132,8 +134,11 @@ namespace
 
 	// One engine on one kernel: a warm-up (every block compiled), then at least _seconds of
 	// measurement. The input is the same for every run.
+	bool g_printCode = false;
+
 	Figures run(const std::vector<std::pair<TWord, TWord>>& _program, const JitFactory _engine, const double _seconds)
 	{
+		asmjit::FileLogger codeLogger(stdout);
 		Figures f;
 		Memory memory;
 		Peripherals56362 map;
@@ -151,6 +156,8 @@ namespace
 			auto options = jit->getOptions();
 			kxLib::DspUnit::chooseJitOptions(options);
 			jit->setOptions(options);
+			if (g_printCode)
+				jit->setCodeLogger(&codeLogger);
 		}
 
 		auto& inputs = map.getEsai().getAudioInputs();
@@ -239,9 +246,11 @@ int main(int _argc, char** _argv)
 			only = a.substr(9);
 		else if (a == "--engine=jit" || a == "--engine=interpreter")
 			engine = a.substr(9);
+		else if (a == "--code")
+			g_printCode = true;
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]\n", _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--code]\n", _argv[0]);
 			return 2;
 		}
 	}
