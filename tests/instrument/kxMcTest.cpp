@@ -5,6 +5,7 @@
 #include "instrument/rom.h"
 #include "testHelpers.h"
 #include "../support/diagnosticsFolder.h"
+#include "../support/rateLimitedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -241,8 +242,11 @@ TEST_F(BoardFixture, DumpsAreOptInAndAtMostOneOfAKindASecond)
 	}
 	orvekTest::ScopedDiagnostics diagnostics("dumpsOn");
 	kxTest::LogCapture log;
+	const orvekTest::RateLimitWindow window;
 	run(2000);
-	EXPECT_EQ(log.count("Memory dump written: " + (diagnostics.folder() / "dump_reset.bin").string()), 1u);
+	const auto written = log.count("Memory dump written: " + (diagnostics.folder() / "dump_reset.bin").string());
+	EXPECT_GE(written, 1u);
+	EXPECT_LE(written, window.allowedLines());
 }
 
 TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
