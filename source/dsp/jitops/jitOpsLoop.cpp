@@ -5,6 +5,7 @@
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitRuntimeData.h"
 
+#include <optional>
 #include <sstream>
 
 // Hardware loops and repeats: DO and DOR in every form with their loop end, ENDDO and REP.
@@ -46,7 +47,8 @@ namespace dsp56k
 
 			// The cache where the loop's passes begin (the entry, the back-edge and the joins of the
 			// register form all see it).
-			JitDspRegCache::Placement entry;
+			JitDspRegCache::Placement entry{};
+			uint32_t lastPhase = 0; // of the copy emitted last
 			bool entrySet = false;
 
 			JitDspRegCache& cache() { return rep.builder().cache(); }
@@ -61,6 +63,9 @@ namespace dsp56k
 				const auto before = cache().placement();
 				if (_decrement)
 					rep.emitter().dec(lc.r32());
+				// Every copy of phase 2 follows one of phase 1 or 2 and precedes one of phase 2 or 3.
+				inner.setAccumulatorHandedOn(_phase == 2 && lastPhase == 2);
+				lastPhase = _phase;
 				inner.setRepetitionPhase(_phase);
 				inner.emitOpcode(pc, op, next);
 				if (_join)
@@ -189,6 +194,21 @@ namespace dsp56k
 
 		RepeatCopies copies{*this, JitOpEmitter(m_builder, m_block), at, w, at + 1 < pSize ? p[at + 1] : 0, lc.get()};
 
+		// The loop forms collect the passes' overflows for L in a witness word, unless the
+		// instruction reads the condition codes itself (it would have to see L on time).
+		const bool loops = !_count.isConstant() || (static_cast<TWord>(_count.getImmediate()) & WordMask) > 4;
+		uint64_t written = 0, read = 0;
+		m_opcodes.getRegisters(w, written, read);
+		std::optional<JitStickyOverflow> sticky;
+		auto* witness = &m_builder.dspRegs().jitScratch;
+		if (loops && !(read & JitBlockInfo::MaskCCR) && m_builder.cache().isReachable(witness))
+		{
+			sticky.emplace();
+			sticky->word = m_builder.cache().memOperand(witness, 8);
+			b.mov(sticky->word, asmjit::imm(0));
+			copies.inner.setStickyOverflow(&*sticky);
+		}
+
 		if (_count.isConstant())
 		{
 			const TWord n = static_cast<TWord>(_count.getImmediate()) & WordMask;
@@ -258,8 +278,22 @@ namespace dsp56k
 		}
 
 		m_builder.cache().setRepeatMode(false);
+		if (sticky)
+		{
+			copies.inner.setStickyOverflow(nullptr);
+			if (sticky->used)
+			{
+				JitGpTemp t(m_builder);
+				b.cmp(sticky->word, asmjit::imm(1));
+				b.seta(t.get().r8());
+				b.shl(t.get().r8(), asmjit::imm(SRB_L));
+				b.or_(regs().getSR(JitAccess::ReadWrite).r8(), t.get().r8());
+				markCcrWritten(CcrL);
+			}
+		}
 		auto& inner = copies.inner;
 		inner.setRepetitionPhase(0);
+		inner.setAccumulatorHandedOn(false);
 		inner.repetitionValues().clear();
 		if (xmmTaken)
 			b.mov(lc.get().r32(), savedGp.get().r32());
