@@ -14,8 +14,9 @@
 // - it adds the number of DSP instructions it executed to ICTR;
 // - it handles no peripheral tick and no interrupt: the DSP runs its exec hook before each call;
 // - an entry of the vector table (execVector, called only to serve an interrupt, in processing
-//   mode 2) runs at most the two words of the vector and leaves PC at the interrupted program's
-//   address unless the words jump; code below $100 reached in any other way runs like any code;
+//   mode 2) runs the words of the vector's pair (_vector | 1 is the last) one after the other
+//   while PC holds the interrupted program's address and the mode stays 2, and leaves PC there
+//   unless the words jump; code below $100 reached in any other way runs like any code;
 // - a subroutine jump executed in processing mode 2 turns the interrupt long: after pushing PC
 //   and SR and jumping, SR's S0, S1, LF and SA are cleared, the processing mode becomes 3 and the
 //   exec hook DSP::execIdle;
@@ -24,7 +25,8 @@
 // Entry functions and translated code follow the Win64 calling convention on every host
 // (DSP56K_JIT_ABI): generated code keeps DSP registers in rsi, rdi and xmm6-xmm15, which that
 // convention preserves across calls. Every C++ function that generated code calls carries the
-// same attribute.
+// same attribute, except the translator's peripheral helpers on a host whose own convention
+// differs (they are called in the host's, with the registers it does not preserve saved).
 
 #include "dsp/core/types.h"
 
@@ -65,6 +67,9 @@ namespace dsp56k
 		// which the caller checks), in processing mode 2.
 		void execVector(TWord _vector) { callEntry(m_vectorEntries[_vector], this, _vector); }
 		const Entry* getEntries() const { return m_entries; }
+		// Where the current chain's table is kept, for translated code that dispatches to the next
+		// block itself: the pointer changes with the chain.
+		const Entry* const* entriesField() const { return &m_entries; }
 		const Entry* getVectorEntries() const { return m_vectorEntries; }
 		uint32_t getModeKey() const { return m_modeKey; }
 

@@ -6,17 +6,6 @@
 
 namespace dsp56k
 {
-	namespace
-	{
-		bool isSubroutineJump(const Opcodes& _opcodes, TWord _op)
-		{
-			Instruction first, second;
-			_opcodes.getInstructionTypes(_op, first, second);
-			const auto flags = Opcodes::getFlags(first, second);
-			return (flags & OpcodeInfo::PushesStack) && !(flags & (OpcodeInfo::Loop | OpcodeInfo::DoLoop));
-		}
-	} // namespace
-
 	InterpreterJit::InterpreterJit(DSP& _dsp) : IJit(_dsp)
 	{
 		// The P size is known from the memory alone; the registers are not read here.
@@ -62,20 +51,17 @@ namespace dsp56k
 		const TWord interruptedPC = _dsp.reg.pc;
 		const auto pSize = _dsp.memory().areaSize(MemArea_P);
 
+		// The words up to the end of the vector's pair: both of an interrupt's vector, or the
+		// second alone when the translator hands over after the first.
+		const TWord end = (_vector | 1) + 1;
 		TWord addr = _vector;
-		while (addr < _vector + 2 && addr < pSize)
+		while (addr < end && addr < pSize)
 		{
 			TWord op;
 			_dsp.pcCurrentInstruction = addr;
 			_dsp.memReadOpcode(addr, op, _dsp.opWordB);
-			const auto sp = _dsp.reg.sp;
+			// A subroutine jump taken here turns the interrupt long (DSP::jsr), which ends it.
 			_dsp.execOp(op);
-
-			if (_dsp.reg.sp != sp && isSubroutineJump(_dsp.getOpcodes(), op))
-			{
-				_dsp.enterLongInterrupt();
-				return;
-			}
 			if (_dsp.reg.pc != interruptedPC || _dsp.processingMode != DSP::ProcessingFastInterrupt)
 				return;
 			addr += _dsp.opWordCount;

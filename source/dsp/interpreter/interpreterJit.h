@@ -30,9 +30,9 @@ namespace dsp56k
 
 		// One instruction at _pc (inside P memory), as the DSP step runs it.
 		static void interpretStep(DSP& _dsp, TWord _pc);
-		// The two words at an interrupt vector in processing mode 2. PC keeps the interrupted
-		// program's address while they run: only a jump moves it, and a subroutine jump turns the
-		// interrupt long.
+		// The words from _vector to the end of its pair (vectors are even: both words) in
+		// processing mode 2. PC keeps the interrupted program's address while they run: only a
+		// jump moves it, and a subroutine jump turns the interrupt long.
 		static void interpretVector(DSP& _dsp, TWord _vector);
 
 	private:

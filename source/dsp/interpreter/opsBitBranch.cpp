@@ -19,7 +19,7 @@ namespace dsp56k
 		template <Instruction Inst, Form F, bool TakenWhenSet, bool Subroutine, Target T> void bitBranch(DSP& _dsp, TWord _op)
 		{
 			const TWord ext = _dsp.fetchOpWordB();
-			const TWord target = T == Target::Relative ? _dsp.pcCurrentInstruction + signextend24(ext) : ext;
+			const TWord target = T == Target::Relative ? (_dsp.pcCurrentInstruction + signextend24(ext)) & WordMask : ext;
 
 			TWord value;
 			if (F == Form::Ea && bitOperand::isImmediate<Inst>(_op))

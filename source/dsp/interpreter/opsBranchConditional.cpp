@@ -1,7 +1,8 @@
 #include "dsp/core/dsp.h"
 
 // Relative branches and the conditional forms of jumps and subroutine calls. A relative target
-// is computed from pcCurrentInstruction (the branch's own address), never from PC; an effective
+// is computed from pcCurrentInstruction (the branch's own address), never from PC, and wraps in
+// the 24-bit program space as PC does; an effective
 // address is evaluated before the condition, so its register update happens either way.
 
 namespace dsp56k
@@ -22,17 +23,17 @@ namespace dsp56k
 
 		TWord relativeExtension(DSP& _dsp)
 		{
-			return _dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB());
+			return (_dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB())) & WordMask;
 		}
 
 		template <Instruction Inst> TWord relativeShort(DSP& _dsp, TWord _op)
 		{
-			return _dsp.pcCurrentInstruction + shortDisplacement<Inst>(_op);
+			return (_dsp.pcCurrentInstruction + shortDisplacement<Inst>(_op)) & WordMask;
 		}
 
 		template <Instruction Inst> TWord relativeRegister(DSP& _dsp, TWord _op)
 		{
-			return _dsp.pcCurrentInstruction + signextend24(_dsp.reg.r[Opcodes::getFieldValue(Inst, Field_RRR, _op)]);
+			return (_dsp.pcCurrentInstruction + signextend24(_dsp.reg.r[Opcodes::getFieldValue(Inst, Field_RRR, _op)])) & WordMask;
 		}
 
 		template <Instruction Inst> TWord effectiveAddress(DSP& _dsp, TWord _op)

@@ -7,6 +7,9 @@
 #include "dsp/jit/jitProfiler.h"
 #include "dsp/jit/jitProfilingApi.h"
 
+#include <algorithm>
+#include <array>
+
 namespace dsp56k
 {
 	Jit::Jit(DSP& _dsp, const JitInstructionSet& _instructions) : IJit(_dsp), m_instructions(_instructions)
@@ -49,7 +52,14 @@ namespace dsp56k
 		if (!chain)
 			chain = std::make_unique<JitBlockChain>(*this, key);
 		m_currentChain = chain.get();
-		setCurrentChain(chain->getEntryFunctions(false), chain->getEntryFunctions(true), key);
+		// Interrupts go through entryVector, which runs the current chain's vector entries.
+		static const std::array<Entry, VectorCount> vectorEntries = []
+		{
+			std::array<Entry, VectorCount> e;
+			e.fill(&Jit::entryVector);
+			return e;
+		}();
+		setCurrentChain(chain->getEntryFunctions(false), vectorEntries.data(), key);
 	}
 
 	void Jit::notifyProgramMemWrite(TWord _address)
@@ -141,7 +151,10 @@ namespace dsp56k
 	JitBlockInfo* Jit::acquireBlockInfo()
 	{
 		if (m_blockInfoPool.empty())
+		{
+			++m_blockInfoCount;
 			return new JitBlockInfo();
+		}
 		auto* b = m_blockInfoPool.back();
 		m_blockInfoPool.pop_back();
 		b->reset();
@@ -222,6 +235,38 @@ namespace dsp56k
 			InterpreterJit::interpretStep(dsp, _pc);
 		// Translated code reads SR as it stands: the interpreter's deferred flags are settled.
 		dsp.updateDirtyCCR();
+	}
+
+	void Jit::entryVector(IJit* _jit, TWord _pc)
+	{
+		auto* self = static_cast<Jit*>(_jit);
+		const auto& dsp = self->getDSP();
+		const TWord interruptedPc = dsp.reg.pc;
+		const TWord end = (_pc | 1) + 1;
+
+		// The words a vector block covers: known before it runs once it is compiled, else after
+		// (from the chain that ran it: a mode change may select another one meanwhile).
+		const auto wordsAt = [](const JitBlockChain* _chain, TWord _a) -> TWord
+		{
+			const auto* b = _chain->getBlock(_a, true);
+			return b && b->pc == _a ? std::max(1u, b->info.scanWords) : 0;
+		};
+
+		for (TWord a = _pc;;)
+		{
+			auto* chain = self->m_currentChain;
+			TWord words = wordsAt(chain, a);
+			callEntry(chain->getEntryFunctions(true)[a], self, a);
+			if (!words)
+				words = wordsAt(chain, a);
+			// No block there (the interpreter ran the rest of the pair, or the block wrote over
+			// itself and is gone): nothing is left to run.
+			a += words;
+			if (!words || a >= end || a >= chain->getEntries(true).size())
+				return;
+			if (dsp.reg.pc != interruptedPc || dsp.processingMode != DSP::ProcessingFastInterrupt)
+				return;
+		}
 	}
 
 	template void Jit::entryCompileAndRun<false>(IJit*, TWord);

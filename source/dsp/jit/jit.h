@@ -68,6 +68,8 @@ namespace dsp56k
 		void releaseCompileContext(JitCompileContext* _context);
 		JitBlockInfo* acquireBlockInfo();
 		void releaseBlockInfo(JitBlockInfo* _block);
+		// Block records allocated so far: those in the pool and those in use.
+		size_t getBlockInfoCount() const { return m_blockInfoCount; }
 
 		// Destroys every chain and its code, then selects the chain of the present key.
 		void resetChains();
@@ -109,6 +111,11 @@ namespace dsp56k
 		static void DSP56K_JIT_ABI entryRunBlock(IJit* _jit, TWord _pc);
 		// An address whose block could not be compiled: the interpreter runs it.
 		template <bool Vector> static void DSP56K_JIT_ABI entryInterpret(IJit* _jit, TWord _pc);
+		// What the DSP calls to serve the interrupt at _pc: the vector table's entry there, then,
+		// while PC still holds the interrupted program's address and the interrupt is still fast,
+		// the entry of the next word of the vector's pair (a first word that ends its block, such
+		// as a conditional call not taken or an M write, leaves the second word to run).
+		static void DSP56K_JIT_ABI entryVector(IJit* _jit, TWord _pc);
 
 	private:
 		template <bool Vector> void runBlock(TWord _pc);
@@ -121,6 +128,7 @@ namespace dsp56k
 		JitBlockInfo::LoopEnds m_loopEnds;
 		std::vector<JitCompileContext*> m_contextPool;
 		std::vector<JitBlockInfo*> m_blockInfoPool;
+		size_t m_blockInfoCount = 0;
 		JitOptions m_options;
 		JitRuntimeData m_runtimeData;
 		const JitInstructionSet& m_instructions;

@@ -76,9 +76,11 @@ namespace dsp56k
 		loopStart = -1;
 		loopEnd = -1;
 
-		// An interrupt vector holds two words.
+		// An interrupt vector holds two words: a block serving one ends with its pair, so that a
+		// block starting at the second word (after a first word that ended its own block) is
+		// that word alone.
 		const bool vector = _servesInterrupt;
-		const TWord limit = vector ? _pc + 2 : pSize;
+		const TWord limit = vector ? (_pc | 1) + 1 : pSize;
 		scanPc = _pc;
 
 		// Right behind a two-word DO or DOR: this block is the loop's body.

@@ -235,9 +235,11 @@ namespace dsp56k
 		void setProcessingState(uint32_t _mode);
 
 		// --- Branches (jitOpsBranch.cpp).
-		// PC = pc + _displacement (an immediate, or a register the add may change); with
-		// _subroutine through jumpToSubroutine.
+		// PC = pc + _displacement, wrapped to 24 bits (an immediate, or a register the add may
+		// change); with _subroutine through jumpToSubroutine.
 		void jumpOrBranch(DspValue& _displacement, bool _subroutine);
+		// _displacement (a register) += pc, wrapped to 24 bits; changes the host flags.
+		void addPcWrapped(DspValue& _displacement);
 		// PC = _target (an absolute address) when condition _cc holds, by one cmov; PC keeps the
 		// fall-through address otherwise.
 		void conditionalJumpOrBranch(TWord _cc, DspValue& _target);

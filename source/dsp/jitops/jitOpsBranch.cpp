@@ -9,8 +9,9 @@
 //
 // Bcc and Jcc select the next PC with one cmov: the builder has put the fall-through address into
 // PC's slot, so a failing condition leaves it there. BScc and JScc push on the taken path only,
-// inside a conditional block. Relative targets are 32-bit sums of the instruction's address and
-// the displacement, formed while translating wherever the displacement is known; an effective
+// inside a conditional block. Relative targets are sums of the instruction's address and the
+// displacement, wrapped to the 24-bit program space as PC is, formed while translating wherever
+// the displacement is known (the block scan links to the same wrapped address); an effective
 // address (with its register update) is computed before any condition is evaluated.
 
 namespace dsp56k
@@ -41,18 +42,24 @@ namespace dsp56k
 		b.sar(_dst.get().r32(), asmjit::imm(8));
 	}
 
+	void JitOpEmitter::addPcWrapped(DspValue& _displacement)
+	{
+		emitter().add(_displacement.get().r32(), asmjit::imm(m_pc));
+		emitter().and_(_displacement.get().r32(), asmjit::imm(WordMask));
+	}
+
 	void JitOpEmitter::jumpOrBranch(DspValue& _displacement, bool _subroutine)
 	{
 		if (_displacement.isConstant())
 		{
-			const TWord target = m_pc + static_cast<TWord>(_displacement.getImmediate());
+			const TWord target = (m_pc + static_cast<TWord>(_displacement.getImmediate())) & WordMask;
 			if (_subroutine)
 				jumpToSubroutine(target);
 			else
 				jumpTo(target);
 			return;
 		}
-		emitter().add(_displacement.get().r32(), asmjit::imm(m_pc));
+		addPcWrapped(_displacement);
 		if (_subroutine)
 			jumpToSubroutine(_displacement);
 		else
@@ -164,13 +171,14 @@ namespace dsp56k
 
 	void JitOpEmitter::op_Bcc_xxx(TWord _op)
 	{
-		auto t = immediate(m_builder, m_pc + static_cast<TWord>(shortDisplacement(field<Bcc_xxx, Field_aaaa, Field_aaaaa>(_op))));
+		auto t =
+			immediate(m_builder, (m_pc + static_cast<TWord>(shortDisplacement(field<Bcc_xxx, Field_aaaa, Field_aaaaa>(_op)))) & WordMask);
 		conditionalJumpOrBranch(field<Bcc_xxx, Field_CCCC>(_op), t);
 	}
 
 	void JitOpEmitter::op_Bcc_xxxx(TWord _op)
 	{
-		auto t = immediate(m_builder, m_pc + static_cast<TWord>(signextend24(consumeOpWordB())));
+		auto t = immediate(m_builder, (m_pc + static_cast<TWord>(signextend24(consumeOpWordB()))) & WordMask);
 		conditionalJumpOrBranch(field<Bcc_xxxx, Field_CCCC>(_op), t);
 	}
 
@@ -178,7 +186,7 @@ namespace dsp56k
 	{
 		DspValue t(m_builder);
 		displacementFromRn(t, field<Bcc_Rn, Field_RRR>(_op));
-		emitter().add(t.get().r32(), asmjit::imm(m_pc));
+		addPcWrapped(t);
 		conditionalJumpOrBranch(field<Bcc_Rn, Field_CCCC>(_op), t);
 	}
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -41,10 +42,20 @@ namespace
 
 	std::unique_ptr<genericUI::UiObject> loadSkin(const juce::File& _file)
 	{
-		const auto json = juce::JSON::parse(_file.loadFileAsString());
-		if (!json.isObject())
+		juce::MemoryBlock data;
+		if (!_file.loadFileAsData(data))
 			return nullptr;
-		return std::make_unique<genericUI::UiObject>(json);
+		try
+		{
+			const auto json = genericUI::readSkinJson(static_cast<const char*>(data.getData()), static_cast<uint32_t>(data.getSize()));
+			if (!json.isObject())
+				return nullptr;
+			return std::make_unique<genericUI::UiObject>(json);
+		}
+		catch (const std::runtime_error&)
+		{
+			return nullptr;
+		}
 	}
 
 	const genericUI::UiObject* findImage(const genericUI::UiObject& _node, const std::string& _texture)

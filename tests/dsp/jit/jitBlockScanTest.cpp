@@ -124,6 +124,18 @@ namespace dsp56k::test
 		}
 	}
 
+	// A vector block ends with its vector's pair: started at the pair's second word (where the
+	// vector resumes after a first word that ended its block) it holds that word alone.
+	TEST_F(JitBlockScanTest, AVectorBlockEndsWithItsPair)
+	{
+		const TWord v = at("vecNops");
+		ASSERT_EQ(v & 1, 0u);
+		const Info second = scanAt(v + 1, true);
+		EXPECT_EQ(second.scanWords, 1u);
+		EXPECT_EQ(second.endReason, JitBlockInfo::EndReasonScanLimit);
+		EXPECT_EQ(scanAt(v + 2, true).scanWords, 2u);
+	}
+
 	// The same words below $100 reached as ordinary code, not to serve an interrupt: no two-word
 	// limit, the instruction limit applies, and a subroutine call is just a branch.
 	TEST_F(JitBlockScanTest, CodeBelowTheVectorsRunsAsOrdinaryCode)

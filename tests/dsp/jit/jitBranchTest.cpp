@@ -1,5 +1,7 @@
 #include "jitDspFixture.h"
 
+#include "dsp/interpreter/interpreterJit.h"
+
 // Branches, subroutine calls, returns and the interrupt bookkeeping on the system stack, in the
 // cases the differential harness does not draw: register-held displacements, the sixteen
 // conditions over every CCR value, the stack's wrap-around and the processing modes.
@@ -130,6 +132,45 @@ namespace dsp56k::test
 		}
 	}
 
+	// A relative target below address 0 wraps to the top of the 24-bit program space on both
+	// engines, as PC itself does; a 32-bit sum would leave PC outside 24 bits.
+	TEST(JitBranch, relativeTargetsWrapIn24Bits)
+	{
+		struct Case
+		{
+			Instruction id;
+			TWord op;
+			bool call;
+		};
+		const Case cases[] = {
+			{Bra_xxxx, encode(Bra_xxxx), false},
+			{Bcc_xxxx, encode(Bcc_xxxx, {{Field_CCCC, 0}}), false},
+			{Bcc_Rn, encode(Bcc_Rn, {{Field_RRR, 3}, {Field_CCCC, 0}}), false},
+			{Bsr_Rn, encode(Bsr_Rn, {{Field_RRR, 3}}), true},
+		};
+		for (const bool interpreter : {false, true})
+		{
+			for (const auto& c : cases)
+			{
+				SCOPED_TRACE(std::string(g_opcodes[c.id].syntax) + (interpreter ? ", interpreter" : ", translator"));
+				JitDsp d(false, interpreter ? &InterpreterJit::create : &createJit);
+				auto& r = d.dsp->reg;
+				// The extension word of the xxxx forms and R3 of the Rn forms hold -$20.
+				d.put(0x10, {c.op, 0xffffe0});
+				d.dsp->setSR(0x300); // C clear: CC holds
+				r.r[3] = 0xffffe0;
+				r.sp = 0;
+				r.pc = 0x10;
+				d.dsp->exec();
+				EXPECT_EQ(0xfffff0u, r.pc);
+				if (c.call)
+				{
+					EXPECT_EQ(0x11u, ssh(r));
+				}
+			}
+		}
+	}
+
 	// The nine-bit displacement at its bounds.
 	TEST(JitBranch, shortDisplacementsReachTheirBounds)
 	{
@@ -241,6 +282,53 @@ namespace dsp56k::test
 		EXPECT_EQ(0x401u, ssh(r));
 		EXPECT_EQ(keep | SR_C, r.sr);
 		EXPECT_EQ(DSP::ProcessingNormal, d.dsp->processingMode);
+	}
+
+	// A first vector word that ends its block (a call not taken, a mode or loop-register write, a
+	// program write) leaves the interrupt fast, and the vector's second word still runs, on both
+	// engines; a two-word call not taken whose operand pops the stack (SSH) stays fast too.
+	TEST(JitBranch, theSecondVectorWordRunsAfterAFirstWordThatEndsItsBlock)
+	{
+		const TWord incA = encode(Inc, {{Field_d, 0}});
+		struct Case
+		{
+			const char* name;
+			TWord first, second;
+		};
+		const Case cases[] = {
+			{"JScc not taken", encode(Jscc_xxx, {{Field_CCCC, 0}, {Field_aaaaaaaaaaaa, 0x300}}), incA},
+			{"ANDI #$ff,MR", encode(Andi, {{Field_iiiiiiii, 0xff}, {Field_EE, 0}}), incA},
+			{"MOVEC #3,LC", encode(Movec_xx, {{Field_iiiiiiii, 3}, {Field_DDDDD, 31}}), incA},
+			{"MOVE(M) A,P:(R0)", encode(Movem_ea, {{Field_W, 0}, {Field_MMM, 4}, {Field_RRR, 0}, {Field_dddddd, 0x0e}}), incA},
+			// BSCLR #17,SSH,xxxx with bit 17 of SSH set.
+			{"BSCLR on SSH not taken", encode(Bsclr_S, {{Field_DDDDDD, 0x3c}, {Field_bbbbb, 17}}), 0x000100},
+		};
+		for (const bool interpreter : {false, true})
+		{
+			for (const auto& c : cases)
+			{
+				SCOPED_TRACE(std::string(c.name) + (interpreter ? ", interpreter" : ", translator"));
+				JitDsp d(false, interpreter ? &InterpreterJit::create : &createJit);
+				auto& r = d.dsp->reg;
+				const bool twoWords = c.first == cases[4].first;
+				d.put(0x10, {c.first, c.second});
+				d.put(0x200, {jmp(0x200)});
+				d.put(0x500, {0x123456});
+				d.dsp->setSR(SR_S0 | SR_C); // C set: CC fails
+				r.a = 0;
+				r.r[0] = 0x500;
+				r.sp = 1;
+				r.ss[1] = static_cast<uint64_t>(0x020000) << 24;
+				r.pc = 0x200;
+				ASSERT_TRUE(d.dsp->injectInterrupt(0x10));
+				d.dsp->exec();
+				EXPECT_EQ(0x200u, r.pc);
+				EXPECT_EQ(DSP::ProcessingInterruptDone, d.dsp->processingMode);
+				EXPECT_TRUE(r.sr & SR_S0);
+				EXPECT_EQ(twoWords ? 0ull : 1ull, r.a) << "the second word did not run";
+				EXPECT_EQ(twoWords ? 0 : 1, r.sp);
+			}
+		}
 	}
 
 	// The effective address's register update happens whether the jump or call is taken or not.

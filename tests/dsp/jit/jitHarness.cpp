@@ -521,7 +521,9 @@ namespace dsp56k::test
 			// Absolute addresses point into the windows (P data into the P window).
 			const auto& w = g_windows[_rng() % std::size(g_windows)];
 			_in.ext = (_rng() & 1) ? w.start + static_cast<TWord>(_rng() % w.size) : static_cast<TWord>(_rng()) & WordMask;
-			if (_in.first == Movem_ea || _in.second == Movem_ea)
+			// Program memory as data, the MOVEP form included: a write into the stream's own code
+			// (its subroutine's return, say) would send both engines off into words nobody drew.
+			if (_in.first == Movem_ea || _in.second == Movem_ea || _in.first == Movep_Peapp)
 				_in.ext = g_pWindow.start + static_cast<TWord>(_rng() % g_pWindow.size);
 			// A displacement keeps Rn + xxxx inside Rn's window.
 			if (_in.first == Move_XRnxxxx || _in.first == Move_YRnxxxx)
@@ -547,7 +549,7 @@ namespace dsp56k::test
 	}
 
 	TWord JitHarness::drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords,
-								std::vector<StreamInstruction>& _out, bool _vector)
+								std::vector<StreamInstruction>& _out, PlainUse _use)
 	{
 		for (uint32_t i = 0; i < _count && !m_plainIds.empty(); ++i)
 		{
@@ -562,13 +564,12 @@ namespace dsp56k::test
 				constexpr uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP) | (1ull << DspSC);
 				if ((written | read) & stack)
 					continue;
-				// Both words of a fast interrupt run; a word after which the block scan ends a
-				// block (a mode, loop-register or program-memory write) would leave the second
-				// word unrun on the translator (an open fault of the vector blocks). Loop bodies
-				// (_vector) keep the same words out: the loop template owns those registers.
+				// Loop bodies keep the words after which the block scan ends a block (a mode,
+				// loop-register or program-memory write) out: the loop template owns those
+				// registers. A vector's words may be any of them: its second word runs either way.
 				constexpr uint64_t endsBlock = (1ull << DspMR) | (1ull << DspSRupper) | (1ull << DspEOM) | (1ull << DspCOM) |
 											   (1ull << DspLA) | (1ull << DspLC) | (0xffull << DspM0);
-				if ((_vector || _address < 0x100) && ((written & endsBlock) || m_rig->dspI.getOpcodes().writesProgramMemory(in.op)))
+				if (_use == PlainUse::LoopBody && ((written & endsBlock) || m_rig->dspI.getOpcodes().writesProgramMemory(in.op)))
 					continue;
 				m_overwritten |= overwrittenAddressRegisters(in);
 				_out.push_back(in);
@@ -636,14 +637,14 @@ namespace dsp56k::test
 			address += _in.words;
 		};
 		const auto drawn = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
-		// Straight-line code that leaves the loop machinery alone: the plain draw of a vector's
-		// words keeps the stack, the loop registers, M and the SR modes unwritten and P unwritten.
+		// Straight-line code that leaves the loop machinery alone: the loop body's plain draw keeps
+		// the stack, the loop registers, M and the SR modes unwritten and P unwritten.
 		const auto body = [&](uint32_t _n)
 		{
 			for (uint32_t i = 0; i < _n; ++i)
 			{
 				const size_t before = _s.instructions.size();
-				address = drawPlain(_rng, 1, address, 2, _s.instructions, true);
+				address = drawPlain(_rng, 1, address, 2, _s.instructions, PlainUse::LoopBody);
 				if (_s.instructions.size() == before)
 					push(word(address, Nop, 0));
 				else
@@ -773,7 +774,7 @@ namespace dsp56k::test
 			}
 			// A one-word instruction: the instruction set repeats no other.
 			const size_t before = _s.instructions.size();
-			address = drawPlain(_rng, 1, address, 1, _s.instructions, true);
+			address = drawPlain(_rng, 1, address, 1, _s.instructions, PlainUse::LoopBody);
 			if (_s.instructions.size() == before)
 				push(word(address, Nop, 0));
 			break;
@@ -816,25 +817,22 @@ namespace dsp56k::test
 			const TWord v = s.interruptVector;
 			bool isLong = false;
 			const bool rti = std::find(m_returnIds.begin(), m_returnIds.end(), Rti) != m_returnIds.end();
-			// Unconditional calls only: a vector block ends at its branch, so the translator does not
-			// run the vector's second word after a conditional call that is not taken (noted for
-			// the frame; the interpreter runs it).
+			// A conditional call that is not taken leaves the interrupt fast: the second word runs.
 			for (int tries = 0; rti && !m_callIds.empty() && (_rng() & 1) && tries < 16 && !isLong; ++tries)
 			{
 				StreamInstruction in;
 				const auto id = m_callIds[_rng() % m_callIds.size()];
-				if (Opcodes::hasField(id, Field_CCCC) || Opcodes::hasField(id, Field_bbbbb) || !drawInstruction(_rng, id, v, in) ||
-					!aim(in, HandlerAddress))
+				if (!drawInstruction(_rng, id, v, in) || !aim(in, HandlerAddress))
 					continue;
 				s.extra.push_back(in);
 				if (in.words == 1)
-					drawPlain(_rng, 1, v + 1, 1, s.extra, true);
+					drawPlain(_rng, 1, v + 1, 1, s.extra, PlainUse::Vector);
 				++m_drawn[in.first];
 				drawSubroutine(_rng, HandlerAddress, Rti, s.extra);
 				isLong = true;
 			}
 			if (!isLong)
-				drawPlain(_rng, 2, v, 1, s.extra, true);
+				drawPlain(_rng, 2, v, 1, s.extra, PlainUse::Vector);
 		}
 
 		// Calls in the stream with the subroutine each calls, drawn at the call (it runs there) at

@@ -174,11 +174,18 @@ namespace dsp56k::test
 		// One instruction of id _id at _address (a parallel partner drawn as needed); false when
 		// no encoding was found or a registry row avoids it.
 		bool drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in);
+		// Where straight-line code goes: anywhere, a loop body (no word that ends a block), or
+		// the words of an interrupt vector.
+		enum class PlainUse
+		{
+			Anywhere,
+			LoopBody,
+			Vector
+		};
 		// Straight-line code (no control flow) of up to _count instructions from _address into
 		// _out, each at most _maxWords long; returns the address behind it.
-		// _vector: the words of an interrupt vector.
 		TWord drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords, std::vector<StreamInstruction>& _out,
-						bool _vector = false);
+						PlainUse _use = PlainUse::Anywhere);
 		// A subroutine at _address: straight-line code and the return _return; returns the address
 		// behind it.
 		TWord drawSubroutine(std::mt19937_64& _rng, TWord _address, Instruction _return, std::vector<StreamInstruction>& _out);
