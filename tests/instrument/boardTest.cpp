@@ -82,11 +82,18 @@ namespace
 
 		// Until the microcontroller thread has stopped taking steps; it may need frames to
 		// finish its batch.
-		void pauseUcThread()
+		// Feeds the audio side until the thread has paused (it may be waiting for DSP frames).
+		// Once it has paused the DSP soon waits for it, so a block fed just then ends only at
+		// its limit: that limit is short here, and the time-outs it may count are handed back
+		// for the caller to leave out. _limit is the audio wait limit afterwards.
+		uint32_t pauseUcThread(const std::chrono::milliseconds _limit)
 		{
 			pauseUc = true;
+			board->setAudioWaitLimit(std::chrono::milliseconds(20));
 			while (!ucPaused.load())
 				board->processAudio(8, 0);
+			board->setAudioWaitLimit(_limit);
+			return board->getAudioTimeouts();
 		}
 
 		void TearDown() override
@@ -317,7 +324,7 @@ TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
 		block();
 
 	// The block needs more new frames than the DSP may run ahead of the paused thread.
-	pauseUcThread();
+	const uint32_t timeoutsAtPause = pauseUcThread(20s);
 	const uint32_t atPause = board->getEsaiFrameIndex();
 	std::atomic<bool> done{false};
 	std::thread audio(
@@ -331,16 +338,15 @@ TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
 	EXPECT_FALSE(done.load());
 	pauseUc = false;
 	audio.join();
-	EXPECT_EQ(board->getAudioTimeouts(), 0u);
+	EXPECT_EQ(board->getAudioTimeouts(), timeoutsAtPause);
 	EXPECT_EQ(board->getUcWaitTimeouts(), 0u);
 
 	// A thread that stays away: the block comes out silent at its limit, and the next block's
 	// MIDI waits its limit too, then goes in.
-	pauseUcThread();
-	board->setAudioWaitLimit(100ms);
+	const uint32_t timeouts = pauseUcThread(100ms) + 1;
 	orvekTest::LogCapture log;
 	board->processAudio(64, 0);
-	EXPECT_EQ(board->getAudioTimeouts(), 1u);
+	EXPECT_EQ(board->getAudioTimeouts(), timeouts);
 	const auto start = std::chrono::steady_clock::now();
 	board->waitForUc(64);
 	EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
@@ -352,7 +358,7 @@ TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
 	for (int i = 0; i < 8; ++i)
 		block();
 	EXPECT_EQ(board->getUcWaitTimeouts(), 1u);
-	EXPECT_EQ(board->getAudioTimeouts(), 1u);
+	EXPECT_EQ(board->getAudioTimeouts(), timeouts);
 }
 
 // The test thread acts as the microcontroller thread here: it writes the host-port registers
