@@ -122,6 +122,8 @@ namespace orvekFuzz
 		void visitBlocks(const BlockVisitor& _visitor) const override { m_inner->visitBlocks(_visitor); }
 		void resolveOpCache(TWord _opcode) override { m_inner->resolveOpCache(_opcode); }
 
+		IJit& getInner() const { return *m_inner; }
+
 	private:
 		static BudgetEngine* count(IJit* _jit)
 		{

@@ -4,6 +4,26 @@ namespace dsp56k::test
 {
 	namespace x86 = asmjit::x86;
 
+	// A slot takes the register at the front of the free queue, and taking it removes it from the
+	// queue: once the register was read after that, from the queue's storage already freed when it
+	// had been the last of its block (ASan: heap-use-after-free on nearly every compile).
+	TEST(JitDspRegCache, aSlotTakesTheRegisterAtTheFrontOfTheFreeQueue)
+	{
+		for (const bool repeat : {false, true})
+		{
+			SCOPED_TRACE(repeat);
+			JitGpRegCache level;
+			level.setRepeatMode(repeat);
+			for (int i = 0; i < 200; ++i)
+			{
+				const auto front = level.freeList().front();
+				ASSERT_TRUE(level.acquire(JitSlot_R0));
+				ASSERT_EQ(front.id(), level.reg(JitSlot_R0).id());
+				level.release(JitSlot_R0);
+			}
+		}
+	}
+
 	TEST(JitDspRegCache, repeatedReadsLoadOnceAndADirtySlotIsStoredOnceAtBlockEnd)
 	{
 		JitTestBlock block;
