@@ -16,9 +16,14 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]
+//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--code]
+//
+// --code prints the x86 code of every block the translator compiles (to stdout, before the figures).
 //
 // One engine alone (for a profiler) prints its figures without the ratio and the comparison.
+// --perf-map names every translated block for `perf record` (Linux perf reads
+// /tmp/perf-<pid>.map); it attaches the JIT profiling interface, which also writes each block's
+// source into the temporary folder.
 //
 // Configure the tree with -DORVEK_ASSERTS=OFF for figures: the checks cost the translator more
 // than the interpreter.
@@ -26,6 +31,7 @@
 #include "dsp/core/dsp.h"
 #include "dsp/interpreter/interpreterJit.h"
 #include "dsp/jit/jit.h"
+#include "dsp/jit/jitProfilingApi.h"
 #include "dsp/jitops/jitOps.h"
 #include "dsp/jitops/jitOpsUsage.h"
 #include "dsp/peripherals/peripherals56362.h"
@@ -40,6 +46,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -83,6 +91,22 @@ namespace
 		uint64_t m_skipped = 0;
 	};
 
+	// Every translated block as one line of Linux perf's map of JIT code.
+	void attachPerfMap()
+	{
+		const std::string path = "/tmp/perf-" + std::to_string(getpid()) + ".map";
+		std::FILE* f = std::fopen(path.c_str(), "w");
+		if (!f)
+			return;
+		JitProfilingApi::attach(
+			[f](const JitMethodLoad& _m)
+			{
+				std::fprintf(f, "%llx %x dsp_%s\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(_m.loadAddress)), _m.size,
+							 _m.methodName.c_str());
+				std::fflush(f);
+			});
+	}
+
 	double threadCpuSeconds()
 	{
 		timespec ts{};
@@ -110,8 +134,11 @@ namespace
 
 	// One engine on one kernel: a warm-up (every block compiled), then at least _seconds of
 	// measurement. The input is the same for every run.
+	bool g_printCode = false;
+
 	Figures run(const std::vector<std::pair<TWord, TWord>>& _program, const JitFactory _engine, const double _seconds)
 	{
+		asmjit::FileLogger codeLogger(stdout);
 		Figures f;
 		Memory memory;
 		Peripherals56362 map;
@@ -129,6 +156,8 @@ namespace
 			auto options = jit->getOptions();
 			kxLib::DspUnit::chooseJitOptions(options);
 			jit->setOptions(options);
+			if (g_printCode)
+				jit->setCodeLogger(&codeLogger);
 		}
 
 		auto& inputs = map.getEsai().getAudioInputs();
@@ -211,13 +240,17 @@ int main(int _argc, char** _argv)
 		const std::string a = _argv[i];
 		if (a.rfind("--seconds=", 0) == 0)
 			seconds = std::atof(a.c_str() + 10);
+		else if (a == "--perf-map")
+			attachPerfMap();
 		else if (a.rfind("--kernel=", 0) == 0)
 			only = a.substr(9);
 		else if (a == "--engine=jit" || a == "--engine=interpreter")
 			engine = a.substr(9);
+		else if (a == "--code")
+			g_printCode = true;
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter]\n", _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--code]\n", _argv[0]);
 			return 2;
 		}
 	}

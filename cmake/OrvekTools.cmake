@@ -28,10 +28,12 @@ function(orvek_add_gtest name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labelScript}")
 endfunction()
 
-# orvek_m68k_program(<outvar> SOURCE <file.s> ORIGIN <address> [FLAGS <as flags...>])
+# orvek_m68k_program(<outvar> SOURCE <file.s> ORIGIN <address> [FLAGS <as flags...>] [INCLUDE_DIRS <dirs...>])
 # Assembles 68k code with GNU as at build time; <outvar> receives the path of the raw image.
+# ".include" finds files beside the source, in INCLUDE_DIRS and in tests/support/m68k (what the
+# programs for the instrument board share); editing an included file rebuilds the program.
 function(orvek_m68k_program outvar)
-  cmake_parse_arguments(P "" "SOURCE;ORIGIN" "FLAGS" ${ARGN})
+  cmake_parse_arguments(P "" "SOURCE;ORIGIN" "FLAGS;INCLUDE_DIRS" ${ARGN})
   if(NOT P_ORIGIN)
     set(P_ORIGIN 0)
   endif()
@@ -39,18 +41,30 @@ function(orvek_m68k_program outvar)
     set(P_FLAGS -mcpu=cpu32)
   endif()
   get_filename_component(src "${P_SOURCE}" ABSOLUTE)
+  get_filename_component(srcDir "${src}" DIRECTORY)
   get_filename_component(stem "${P_SOURCE}" NAME_WE)
+  set(includes "")
+  foreach(d IN LISTS srcDir P_INCLUDE_DIRS ITEMS "${CMAKE_SOURCE_DIR}/tests/support/m68k")
+    get_filename_component(d "${d}" ABSOLUTE)
+    list(APPEND includes "-I${d}")
+  endforeach()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/m68k")
   set(obj "${dir}/${stem}.o")
   set(elf "${dir}/${stem}.elf")
   set(bin "${dir}/${stem}.bin")
-  add_custom_command(OUTPUT "${bin}"
+  # The dependency file names the object, so the object is the output that carries it.
+  add_custom_command(OUTPUT "${obj}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
-    COMMAND m68k-linux-gnu-as ${P_FLAGS} --register-prefix-optional -o "${obj}" "${src}"
+    COMMAND m68k-linux-gnu-as ${P_FLAGS} --register-prefix-optional ${includes} --MD "${obj}.d" -o "${obj}" "${src}"
+    DEPENDS "${src}"
+    DEPFILE "${obj}.d"
+    COMMENT "Assembling 68k program ${stem}"
+    VERBATIM)
+  add_custom_command(OUTPUT "${bin}"
     COMMAND m68k-linux-gnu-ld -Ttext=${P_ORIGIN} -o "${elf}" "${obj}"
     COMMAND m68k-linux-gnu-objcopy -O binary "${elf}" "${bin}"
-    DEPENDS "${src}"
-    COMMENT "Assembling 68k program ${stem}"
+    DEPENDS "${obj}"
+    COMMENT "Linking 68k program ${stem}"
     VERBATIM)
   set(${outvar} "${bin}" PARENT_SCOPE)
 endfunction()

@@ -9,25 +9,7 @@
 | (one long each); with 0 there is no DSP: no reset pulse, no boot, no wait for its greeting.
 | RAM 0x1000 counts passes, 0x1004 ticks; an exception stops the processor.
 
-	.equ SYNCR, 0xFFFFFA04
-	.equ PICR, 0xFFFFFA22
-	.equ PITR, 0xFFFFFA24
-	.equ DDRGP, 0xFFFFF906
-	.equ PORTGP, 0xFFFFF907
-	.equ PORTE0, 0xFFFFFA11
-	.equ DDRE, 0xFFFFFA15
-	.equ PORTF0, 0xFFFFFA19
-	.equ DDRF, 0xFFFFFA1D
-	.equ SCCR1, 0xFFFFFC0A
-	.equ SCSR, 0xFFFFFC0C
-	.equ SCDR, 0xFFFFFC0E
-	.equ PORTQS, 0xFFFFFC15
-	.equ DDRQS, 0xFFFFFC17
-	.equ HOST_ISR, 0xFFFFD002
-	.equ HOST_TXH, 0xFFFFD005
-	.equ HOST_TXM, 0xFFFFD006
-	.equ HOST_TXL, 0xFFFFD007
-	.equ DSP_WORDS, 0x90000
+	.include "kxBoard.inc"
 
 	.equ PASSES, 0x1000
 	.equ TICKS, 0x1004
@@ -52,32 +34,11 @@ vectors:
 	move.w	#0x7F00, (SYNCR).l	| 16.78 MHz
 	move.w	#0x000C, (SCCR1).l	| serial transmitter and receiver on
 
-	lea	(DSP_WORDS).l, a0
-	move.l	(a0)+, d7
+	| with a DSP: its program through the bootstrap, then its greeting
+	tst.l	(DSP_WORDS).l
 	beq.s	noDsp
-
-	| DSP reset pulse, then its program through the bootstrap
-	move.b	#0x00, (PORTQS).l
-	move.b	#0x08, (DDRQS).l
-	nop
-	move.b	#0x00, (DDRQS).l
-	subq.l	#1, d7
-send:
-	move.l	(a0)+, d0
-	swap	d0
-	move.b	d0, (HOST_TXH).l
-	swap	d0
-	move.w	d0, d1
-	lsr.w	#8, d1
-	move.b	d1, (HOST_TXM).l
-	move.b	d0, (HOST_TXL).l
-	dbra	d7, send
-
-	| the DSP program's greeting
-greeting:
-	btst	#0, (HOST_ISR).l
-	beq.s	greeting
-	move.b	(HOST_TXL).l, d0
+	bsr.w	bootDsp
+	bsr.w	readDspWord
 noDsp:
 
 	move.w	#0x0010, (PITR).l	| 32768 cycles
@@ -209,3 +170,5 @@ table:
 	.word	(i * 1103 + 12345) & 0xFFFF
 	.set	i, i + 1
 	.endr
+
+	.include "kxBoardDsp.inc"

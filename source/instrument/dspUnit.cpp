@@ -63,6 +63,7 @@ namespace kxLib
 		_options.bitReverseAddressing = true;
 		_options.linkBlocks = true;
 		_options.dynamicPeripheralAccess = true;
+		_options.dispatchWhileIdle = true;
 		_options.maxInstructionsPerBlock = 0;
 	}
 

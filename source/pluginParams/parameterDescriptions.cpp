@@ -3,7 +3,7 @@
 #include "pluginParams/roundToInt.h"
 
 #include "dsp/core/logging.h"
-#include "synth/jsonNesting.h"
+#include "pluginParams/jsonText.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -159,21 +159,9 @@ namespace pluginLib
 	{
 		_jsonString = removeComments(std::move(_jsonString));
 
-		// JUCE's text functions trust their UTF-8: a malformed sequence (a lead byte at the end)
-		// makes them step past the end of the text. The text ends at its first NUL, where JUCE's
-		// check stops too.
-		_jsonString.resize(strnlen(_jsonString.c_str(), _jsonString.size()));
-		if (!juce::CharPointer_UTF8::isValidString(_jsonString.c_str(), static_cast<int>(_jsonString.size())))
-			return "Failed to parse JSON: the text is not UTF-8";
-
-		if (const auto depth = synthLib::jsonNestingDepth(_jsonString.data(), _jsonString.size()); depth > synthLib::maxJsonNesting)
-			return "Failed to parse JSON: nested " + std::to_string(depth) + " levels deep, more than " +
-				   std::to_string(synthLib::maxJsonNesting);
-
 		juce::var json;
-		const auto result = juce::JSON::parse(juce::String(_jsonString), json);
-		if (result.failed())
-			return "Failed to parse JSON: " + result.getErrorMessage().toStdString();
+		if (const auto error = parseJson(_jsonString.data(), _jsonString.size(), json); !error.empty())
+			return "Failed to parse JSON: " + error;
 
 		juce::var defaults;
 		if (json["parameterdescriptiondefaults"].isObject())

@@ -6,9 +6,8 @@
 #include "skinUi/valueText.h"
 
 #include "dsp/core/logging.h"
-#include "synth/jsonNesting.h"
+#include "pluginParams/jsonText.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace genericUI
@@ -26,23 +25,12 @@ namespace genericUI
 
 	juce::var readSkinJson(const char* _data, const uint32_t _size)
 	{
-		// JUCE's text functions trust their UTF-8: a malformed sequence can make them step past
-		// the end of the text, so nothing else reaches them. The text ends at its first NUL, where
-		// JUCE's check stops too: what lies behind it would reach JUCE's reader unchecked.
-		const auto size = static_cast<uint32_t>(strnlen(_data, _size));
-		if (!juce::CharPointer_UTF8::isValidString(_data, static_cast<int>(size)))
-			throw std::runtime_error("Failed to load json");
-
-		if (const auto depth = synthLib::jsonNestingDepth(_data, size); depth > synthLib::maxJsonNesting)
+		juce::var json;
+		if (const auto error = pluginLib::parseJson(_data, _size, json); !error.empty())
 		{
-			LOG("Skin json nests " << depth << " levels deep, more than " << synthLib::maxJsonNesting);
+			LOG("Skin json: " << error);
 			throw std::runtime_error("Failed to load json");
 		}
-
-		juce::var json;
-		const auto text = juce::String::fromUTF8(_data, static_cast<int>(size));
-		if (text.trim().isNotEmpty() && juce::JSON::parse(text, json).failed())
-			throw std::runtime_error("Failed to load json");
 		return json;
 	}
 

@@ -2,21 +2,14 @@
 // (dspFuzzRig.h): no translation or translated step may crash, hang or touch anything outside
 // the DSP's memory.
 //
-// The translator does not have an emitter for every instruction yet (jitOpsCoverage.h), so its
-// results cannot be held against the interpreter's here; the two agree where the emitters exist,
-// which the translator's differential harness checks on generated streams.
+// Its results are not held against the interpreter's here: on any program the two differ where
+// they are meant to (peripherals ticked per block, not per instruction; an M register loaded and
+// used inside one block; the other reviewed rows of the translator's differential harness), and
+// only that harness, on generated streams, can tell those cases from faults.
 
 #include "dspFuzzRig.h"
 
 #include "dsp/jitops/jitOps.h"
-
-// The translator still loses the records of blocks it compiles over
-// (corpus/dspJitCode/blockRecordsLeak.hex); until that is mended the leak check, after each input
-// and at exit, would report it for nearly every input and hide everything else.
-extern "C" const char* __lsan_default_options()
-{
-	return "detect_leaks=0";
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size)
 {

@@ -246,7 +246,9 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 	kxTest::Watchdog watchdog(60s);
 	startUc();
 	ASSERT_TRUE(waitForBoot(20000ms));
-	board->setAudioWaitLimit(200ms);
+	// Blocks the DSP produces must not time out on a slow machine; the short limit comes with
+	// the DSP that stops.
+	board->setAudioWaitLimit(kxTest::slowMachineLimit);
 
 	auto& in = board->getAudioInputs();
 	auto block = [&](uint32_t _value)
@@ -267,6 +269,7 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 	std::atomic<dsp56k::TWord> tcr{0};
 	std::atomic<bool> stopped{false};
 	orvekTest::LogCapture log;
+	board->setAudioWaitLimit(200ms);
 	dsp.injectExecCallback(
 		[&]
 		{
@@ -281,13 +284,14 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 	const uint64_t before = board->getAudioTimeouts();
 	const auto start = std::chrono::steady_clock::now();
 	const auto out = block(0x456);
-	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, kxTest::slowMachineLimit);
 	EXPECT_EQ(board->getAudioTimeouts(), before + 1);
 	EXPECT_EQ(out, std::vector<uint32_t>(64, 0)) << "the timed-out block is silent";
 	block(0x456);
 	EXPECT_EQ(board->getAudioTimeouts(), before + 2);
 	EXPECT_TRUE(log.contains("did not produce a block of 64 samples in time"));
 
+	board->setAudioWaitLimit(kxTest::slowMachineLimit);
 	dsp.injectExecCallback([&] { esai.writeTransmitControlRegister(tcr.load()); });
 	bool resumed = false;
 	for (int i = 0; i < 50 && !resumed; ++i)

@@ -80,7 +80,7 @@ TEST(Device, WithoutFirmwareSaysWhereItLooked)
 	kxTest::LogCapture log;
 	const auto start = std::chrono::steady_clock::now();
 	Device device;
-	EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, kxTest::slowMachineLimit) << "no boot to wait for";
 	EXPECT_FALSE(device.isValid());
 	const auto lines = log.lines();
 	ASSERT_EQ(lines.size(), 1u) << lines.front();
@@ -194,10 +194,12 @@ namespace
 } // namespace
 
 // A firmware that does not boot must not keep the constructor (and a host's plug-in scan) waiting:
-// past the limit the device is invalid, says why, and is silent.
+// past the limit the device is invalid, says why, and is silent. Without the limits the
+// constructor would wait for ever: any finite bound shows them, so it is one that a loaded machine
+// under ThreadSanitizer keeps (the limits below end each case within a few seconds when idle).
 TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 {
-	kxTest::Watchdog watchdog(60s);
+	kxTest::Watchdog watchdog(120s);
 	using namespace std::chrono;
 
 	struct Case
@@ -205,24 +207,24 @@ TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 		const char* what;
 		std::vector<uint8_t> image;
 		const char* expectedLog;
-		milliseconds maxTime;
 	};
 	std::vector<Case> cases;
-	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point", 2s});
+	// Seen before anything runs.
+	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point"});
 	// Its DSP runs audio, but the firmware never finishes: the instrument's time runs out.
-	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting", 20s});
+	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting"});
 	// It loops at its entry and never starts the DSP: no instrument time passes, the wall time runs out.
 	{
 		auto image = kxTest::twoChipImage();
 		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase] = 0x60;
 		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase + 1] = 0xFE;
-		cases.push_back({"stuck", image, "did not finish booting", 5s});
+		cases.push_back({"stuck", image, "did not finish booting"});
 	}
 	// It boots but its global dump never passes as one.
 	{
 		auto image = kxTest::twoChipImage();
 		image[0x18000 + 5] = 0;
-		cases.push_back({"no global dump", image, "did not answer the global dump request", 20s});
+		cases.push_back({"no global dump", image, "did not answer the global dump request"});
 	}
 
 	Device::BootLimits limits;
@@ -237,7 +239,7 @@ TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 		kxTest::LogCapture log;
 		const auto start = steady_clock::now();
 		auto device = std::make_unique<Device>(file.path(), "", limits);
-		EXPECT_LT(steady_clock::now() - start, c.maxTime) << c.what;
+		EXPECT_LT(steady_clock::now() - start, kxTest::slowMachineLimit) << c.what;
 		EXPECT_FALSE(device->isValid()) << c.what;
 		EXPECT_TRUE(log.contains(c.expectedLog)) << c.what;
 

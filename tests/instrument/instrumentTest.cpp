@@ -165,7 +165,7 @@ class StuckInstrument : public testing::TestWithParam<uint8_t>
 TEST_P(StuckInstrument, StopsWhileTheDspNeverTakesWhatTheFirmwareGivesIt)
 {
 	const uint8_t trigger = GetParam();
-	kxTest::Watchdog watchdog(60s);
+	kxTest::Watchdog watchdog(120s);
 	kxTest::TempFile imageFile("maskedInstrument.bin", kxTest::twoChipImage(MASKED_HOST_PROGRAM));
 	auto instrument = std::make_unique<Instrument>(0, imageFile.path());
 	ASSERT_TRUE(instrument->isValid());
@@ -181,19 +181,20 @@ TEST_P(StuckInstrument, StopsWhileTheDspNeverTakesWhatTheFirmwareGivesIt)
 		}
 		return all;
 	};
-	auto contains = [](uint8_t _byte) { return [_byte](const std::vector<uint8_t>& _b) { return std::count(_b.begin(), _b.end(), _byte) != 0; }; };
+	auto contains = [](uint8_t _byte)
+	{ return [_byte](const std::vector<uint8_t>& _b) { return std::count(_b.begin(), _b.end(), _byte) != 0; }; };
 
-	until([&](const std::vector<uint8_t>&) { return instrument->isBootCompleted(); }, 30s);
+	until([&](const std::vector<uint8_t>&) { return instrument->isBootCompleted(); }, kxTest::slowMachineLimit);
 	ASSERT_TRUE(instrument->isBootCompleted());
 	// The firmware echoes the trigger, then is held; nothing is echoed after it.
 	instrument->sendMidi({trigger});
-	ASSERT_TRUE(contains(trigger)(until(contains(trigger), 10s)));
+	ASSERT_TRUE(contains(trigger)(until(contains(trigger), kxTest::slowMachineLimit)));
 	instrument->sendMidi({0x55});
 	EXPECT_FALSE(contains(0x55)(until(contains(0x55), 300ms))) << "the firmware was not held";
 
 	const auto start = std::chrono::steady_clock::now();
 	instrument.reset();
-	EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+	EXPECT_LT(std::chrono::steady_clock::now() - start, kxTest::slowMachineLimit);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostPort, StuckInstrument, testing::Values(uint8_t{0xF4}, uint8_t{0xF5}),
@@ -238,7 +239,7 @@ TEST_F(BootedInstrument, LongBlocksBehindTheLongestLatencyComeThroughWhole)
 TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
 {
 	// The panel firmware writes the display and lights two LEDs, then waits for a button.
-	kxTest::Watchdog watchdog(30s);
+	kxTest::Watchdog watchdog(60s);
 	std::vector<uint8_t> image(kxLib::Rom::imageSize, 0xFF);
 	const auto program = kxTest::readBinary(PANEL_PROGRAM);
 	ASSERT_FALSE(program.empty());
@@ -248,7 +249,7 @@ TEST(Instrument, PanelChangesRaiseTheDirtyFlags)
 	ASSERT_TRUE(instrument.isValid());
 
 	uint32_t seen = 0;
-	const auto end = std::chrono::steady_clock::now() + 10s;
+	const auto end = std::chrono::steady_clock::now() + kxTest::slowMachineLimit;
 	while (seen != 3 && std::chrono::steady_clock::now() < end)
 		seen |= instrument.getDirtyFlags();
 	EXPECT_EQ(seen, Instrument::dirtyLeds | Instrument::dirtyLcd);

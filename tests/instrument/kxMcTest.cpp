@@ -5,6 +5,7 @@
 #include "instrument/rom.h"
 #include "testHelpers.h"
 #include "../support/diagnosticsFolder.h"
+#include "../support/rateLimitedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -234,15 +235,23 @@ TEST_F(BoardFixture, DumpsAreOptInAndAtMostOneOfAKindASecond)
 	mc.setPC(0x100);
 	{
 		orvekTest::ScopedDiagnostics diagnostics("dumpsOff", false);
-		const auto before = std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator{});
+		// A working directory of its own: the build folder's entries change while other tests run.
+		const auto previous = fs::current_path();
+		const auto cwd = diagnostics.cache() / "cwd";
+		fs::create_directories(cwd);
+		fs::current_path(cwd);
 		run(2000);
-		EXPECT_EQ(std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator{}), before);
+		fs::current_path(previous);
+		EXPECT_TRUE(fs::is_empty(cwd));
 		EXPECT_FALSE(fs::exists(diagnostics.cache() / "orvekfx"));
 	}
 	orvekTest::ScopedDiagnostics diagnostics("dumpsOn");
 	kxTest::LogCapture log;
+	const orvekTest::RateLimitWindow window;
 	run(2000);
-	EXPECT_EQ(log.count("Memory dump written: " + (diagnostics.folder() / "dump_reset.bin").string()), 1u);
+	const auto written = log.count("Memory dump written: " + (diagnostics.folder() / "dump_reset.bin").string());
+	EXPECT_GE(written, 1u);
+	EXPECT_LE(written, window.allowedLines());
 }
 
 TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)

@@ -8,6 +8,7 @@
 #include "mcu/peripherals/port.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -23,6 +24,10 @@
 namespace kxTest
 {
 	using LogCapture = orvekTest::LogCapture;
+
+	// The bound of a wait that ends as soon as what it waits for has happened: long enough for
+	// ThreadSanitizer on a loaded machine, so that only a wait that would never end reaches it.
+	constexpr std::chrono::seconds slowMachineLimit{20};
 
 	// A file in the system's temporary folder, removed when it goes.
 	class TempFile

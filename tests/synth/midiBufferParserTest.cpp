@@ -1,6 +1,7 @@
 #include "synth/midiBufferParser.h"
 
 #include "../support/logCapture.h"
+#include "../support/rateLimitedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ namespace synthLib
 	TEST(MidiBufferParser, AMessageWithoutEndIsDroppedAtTheLimit)
 	{
 		orvekTest::LogCapture log;
+		const orvekTest::RateLimitWindow window;
 		MidiBufferParser parser;
 		const std::vector<uint8_t> body(MidiBufferParser::MaxSysexBytes, 0x11);
 		for (const auto& end : {std::vector<uint8_t>{0xF7, 0xF0, 0x01, 0xF7}, std::vector<uint8_t>{0x90, 0x3C, 0x7F}})
@@ -131,6 +133,7 @@ namespace synthLib
 			texts.push_back(toText(e));
 		EXPECT_EQ(texts, (std::vector<std::string>{"F8", "F0 01 F7", "F8", "90 3C 7F"}));
 		EXPECT_EQ(parser.getDroppedSysexCount(), 2u);
-		EXPECT_EQ(log.count("bytes dropped"), 1u) << "once a second at most";
+		EXPECT_GE(log.count("bytes dropped"), 1u);
+		EXPECT_LE(log.count("bytes dropped"), window.allowedLines()) << "once a second at most";
 	}
 } // namespace synthLib

@@ -174,6 +174,14 @@ namespace dsp56k
 		}
 
 		// The exec hooks; execHook holds exactly one of them.
+		// execPeripheralsIfDue ticks the peripherals once ICTR has reached nextPeripheralTick, then
+		// schedules the next tick PeripheralTickInstructions later; translated code that goes on to
+		// the next block without returning to exec() repeats this test (isPeripheralTickDue).
+		static constexpr uint32_t PeripheralTickInstructions = 32;
+		static constexpr bool isPeripheralTickDue(const uint32_t _nextTick, const uint32_t _ictr)
+		{
+			return _nextTick - _ictr - 1 > PeripheralTickInstructions - 2;
+		}
 		static void execPeripheralsIfDue(DSP& _dsp);
 		static void execPendingInterrupts(DSP& _dsp);
 		static void execInterrupts(DSP& _dsp);

@@ -34,10 +34,9 @@ namespace dsp56k
 
 	void DSP::execPeripheralsIfDue(DSP& _dsp)
 	{
-		const uint32_t d = _dsp.nextPeripheralTick - _dsp.reg.ictr - 1;
-		if (d <= 30)
+		if (!isPeripheralTickDue(_dsp.nextPeripheralTick, _dsp.reg.ictr))
 			return;
-		_dsp.nextPeripheralTick += 32;
+		_dsp.nextPeripheralTick += PeripheralTickInstructions;
 		_dsp.m_periph[0]->exec();
 		_dsp.m_periph[1]->exec();
 	}

@@ -25,7 +25,8 @@
 // Entry functions and translated code follow the Win64 calling convention on every host
 // (DSP56K_JIT_ABI): generated code keeps DSP registers in rsi, rdi and xmm6-xmm15, which that
 // convention preserves across calls. Every C++ function that generated code calls carries the
-// same attribute.
+// same attribute, except the translator's peripheral helpers on a host whose own convention
+// differs (they are called in the host's, with the registers it does not preserve saved).
 
 #include "dsp/core/types.h"
 
@@ -66,6 +67,9 @@ namespace dsp56k
 		// which the caller checks), in processing mode 2.
 		void execVector(TWord _vector) { callEntry(m_vectorEntries[_vector], this, _vector); }
 		const Entry* getEntries() const { return m_entries; }
+		// Where the current chain's table is kept, for translated code that dispatches to the next
+		// block itself: the pointer changes with the chain.
+		const Entry* const* entriesField() const { return &m_entries; }
 		const Entry* getVectorEntries() const { return m_vectorEntries; }
 		uint32_t getModeKey() const { return m_modeKey; }
 

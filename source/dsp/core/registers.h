@@ -37,6 +37,8 @@ namespace dsp56k
 		TWord ep;
 
 		uint32_t ictr; // instructions executed, wraps at 2^32; reads as a register AND 0xffffff
+
+		uint64_t jitScratch; // not a DSP register: a word of the translator's generated code
 	};
 
 	// SR bit numbers.

@@ -151,7 +151,10 @@ namespace dsp56k
 	JitBlockInfo* Jit::acquireBlockInfo()
 	{
 		if (m_blockInfoPool.empty())
+		{
+			++m_blockInfoCount;
 			return new JitBlockInfo();
+		}
 		auto* b = m_blockInfoPool.back();
 		m_blockInfoPool.pop_back();
 		b->reset();

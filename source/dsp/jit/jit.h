@@ -68,6 +68,8 @@ namespace dsp56k
 		void releaseCompileContext(JitCompileContext* _context);
 		JitBlockInfo* acquireBlockInfo();
 		void releaseBlockInfo(JitBlockInfo* _block);
+		// Block records allocated so far: those in the pool and those in use.
+		size_t getBlockInfoCount() const { return m_blockInfoCount; }
 
 		// Destroys every chain and its code, then selects the chain of the present key.
 		void resetChains();
@@ -126,6 +128,7 @@ namespace dsp56k
 		JitBlockInfo::LoopEnds m_loopEnds;
 		std::vector<JitCompileContext*> m_contextPool;
 		std::vector<JitBlockInfo*> m_blockInfoPool;
+		size_t m_blockInfoCount = 0;
 		JitOptions m_options;
 		JitRuntimeData m_runtimeData;
 		const JitInstructionSet& m_instructions;

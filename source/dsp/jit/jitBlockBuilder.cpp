@@ -1,6 +1,7 @@
 #include "dsp/jit/jitBlockBuilder.h"
 
 #include "dsp/core/dsp.h"
+#include "dsp/jit/jit.h"
 #include "dsp/jit/jitBlockChain.h"
 #include "dsp/jit/jitInstructionSet.h"
 #include "dsp/jit/jitOptions.h"
@@ -158,6 +159,54 @@ namespace dsp56k
 			r = x86::rax;
 		}
 		return r;
+	}
+
+	x86::Mem JitBlockBuilder::dspField(const void* _field, uint32_t _size)
+	{
+		// r8 holds the register block wherever this is used, also after the cache has let go.
+		if (!cache().isReachable(_field))
+			throw JitCompileError("a DSP field is out of reach of the register block");
+		const auto d = reinterpret_cast<intptr_t>(_field) - reinterpret_cast<intptr_t>(&m_dsp.reg);
+		return x86::ptr(x86::r8, static_cast<int32_t>(d), _size);
+	}
+
+	void JitBlockBuilder::emitIdleTest(const asmjit::Label& _busy)
+	{
+		// What DSP::exec does before it calls the entry, when it would do nothing else: the hook
+		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue). Uses rax.
+		auto& b = builder();
+		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
+		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
+		b.jne(_busy);
+		b.mov(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
+		b.sub(x86::eax, dspField(&m_dsp.reg.ictr, 4));
+		b.sub(x86::eax, asmjit::imm(1));
+		b.cmp(x86::eax, asmjit::imm(DSP::PeripheralTickInstructions - 2));
+		b.ja(_busy);
+	}
+
+	void JitBlockBuilder::emitDispatchWhileIdle()
+	{
+		// Registers are restored and the stack is as the caller left it: only volatile registers
+		// are free.
+		auto& b = builder();
+		auto& jit = m_dsp.getJit();
+		const auto done = b.newLabel();
+		emitIdleTest(done);
+		b.mov(x86::edx, dspField(&m_dsp.reg.pc, 4));
+		b.cmp(x86::edx, asmjit::imm(m_dsp.getPSize()));
+		b.jae(done);
+		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(jit.entriesField())));
+		b.mov(x86::rax, x86::qword_ptr(x86::rax));
+		b.mov(x86::rax, x86::qword_ptr(x86::rax, x86::rdx, 3));
+		// Compiling is left to the step, so a compile never nests in a run of blocks (and a caller
+		// that stops at an address it has not run yet gets control back there).
+		b.mov(x86::rcx, asmjit::imm(reinterpret_cast<const void*>(&Jit::entryCompileAndRun<false>)));
+		b.cmp(x86::rax, x86::rcx);
+		b.je(done);
+		b.mov(x86::rcx, asmjit::imm(reinterpret_cast<const void*>(&jit)));
+		b.jmp(x86::rax);
+		b.bind(done);
 	}
 
 	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
@@ -328,10 +377,18 @@ namespace dsp56k
 			keep = fallChild->info.ccrWrittenBeforeRead;
 		emitCcrFlush(_block, keep, isLoopBlock);
 
+		// A block may go on to the next PC's entry itself where the DSP's step need not see it
+		// return: not an interrupt's vector, nor a block entered through a wrapper that works
+		// after it. A block that branches to itself (a polling loop) goes round natively.
+		const bool mayDispatch =
+			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		const bool selfLoop = mayDispatch && !isLoopBlock && !branchChild && !fallChild &&
+							  info.endReason == JitBlockInfo::EndReasonBranch && info.branchTarget == static_cast<int32_t>(_pc);
+
 		// 11
 		const auto releaseEnd = newProfilingLabel("release");
 		x86::Gp pcReg;
-		if ((branchChild && conditional) || isLoopBlock)
+		if ((branchChild && conditional) || isLoopBlock || selfLoop)
 			pcReg = pcForChildSelection();
 
 		// 12-15
@@ -342,6 +399,16 @@ namespace dsp56k
 					 {
 						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
 						 b.jz(loopBegin);
+					 }
+					 else if (selfLoop)
+					 {
+						 // Another pass where the step would start one at once.
+						 const auto leave = b.newLabel();
+						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
+						 b.jnz(leave);
+						 emitIdleTest(leave);
+						 b.jmp(loopBegin);
+						 b.bind(leave);
 					 }
 				 });
 
@@ -354,40 +421,30 @@ namespace dsp56k
 			return false;
 		}
 
-		// 17
-		if (branchChild || fallChild)
+		// 17: the children are entered with a jump: the registers are restored and the stack is as
+		// the caller left it, so a child returns straight to this block's caller, as it would after
+		// a call followed by this block's return, without growing the stack along a path of links.
+		// Where no child runs, the block may go on to the next PC's entry itself.
+		const auto jumpTo = [&](const JitBlockInfo* _child) { b.jmp(asmjit::imm(reinterpret_cast<const void*>(_child->code))); };
+		if (branchChild && conditional)
 		{
-			stack().callWithSavedRegs(
-				[&]()
-				{
-					if (branchChild && conditional && fallChild)
-					{
-						const auto elseLabel = b.newLabel();
-						const auto endLabel = b.newLabel();
-						b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
-						b.jnz(elseLabel);
-						b.call(asmjit::imm(reinterpret_cast<const void*>(branchChild->code)));
-						b.jmp(endLabel);
-						b.bind(elseLabel);
-						b.call(asmjit::imm(reinterpret_cast<const void*>(fallChild->code)));
-						b.bind(endLabel);
-					}
-					else if (branchChild && conditional)
-					{
-						const auto skip = b.newLabel();
-						b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
-						b.jnz(skip);
-						b.call(asmjit::imm(reinterpret_cast<const void*>(branchChild->code)));
-						b.bind(skip);
-					}
-					else
-					{
-						const auto* child = branchChild ? branchChild : fallChild;
-						b.call(asmjit::imm(reinterpret_cast<const void*>(child->code)));
-					}
-				},
-				true);
-			stack().clear();
+			const auto notTaken = b.newLabel();
+			b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
+			b.jnz(notTaken);
+			jumpTo(branchChild);
+			b.bind(notTaken);
+			if (fallChild)
+				jumpTo(fallChild);
+			else if (mayDispatch)
+				emitDispatchWhileIdle();
+		}
+		else if (branchChild || fallChild)
+		{
+			jumpTo(branchChild ? branchChild : fallChild);
+		}
+		else if (mayDispatch)
+		{
+			emitDispatchWhileIdle();
 		}
 
 		// 18

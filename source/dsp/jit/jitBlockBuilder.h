@@ -4,7 +4,7 @@
 // instruction through the instruction set, adds the block's instruction count to ICTR, emits the
 // hardware-loop end of blocks that end where a DO loop ends, flushes lazily kept condition codes,
 // writes the register cache back, inserts the saves of the callee-saved registers the block used,
-// links the block to finished successors and calls them. Lives in a pooled compile context and
+// links the block to finished successors and jumps into them. Lives in a pooled compile context and
 // is reused for block after block.
 //
 // The block contract, kept by every block it builds (see README.md beside this file):
@@ -17,8 +17,8 @@
 //   kept pending are stored except those every linked child writes before reading, and PC holds
 //   the address to run next; a block serving an interrupt leaves PC alone unless an instruction
 //   writes it;
-// - no peripheral tick, interrupt or chain switch happens inside it; it calls at most two finished
-//   child blocks, after its epilogue.
+// - no peripheral tick, interrupt or chain switch happens inside it; it enters at most one of two
+//   finished child blocks, after its epilogue, with a jump (the child returns to its caller).
 //
 // Compiling (DSP) thread only. A failure of the building blocks throws JitCompileError, which the
 // block chain catches.
@@ -83,6 +83,13 @@ namespace dsp56k
 		void emitLoopEnd(JitBlockInfo& _block);
 		void emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
 		asmjit::x86::Gp pcForChildSelection();
+		// After the epilogue, in place of a return to the DSP's step: the entry of the next PC,
+		// entered with a jump when the step would run nothing else before it.
+		void emitDispatchWhileIdle();
+		// Jumps to _busy unless the DSP's step would do nothing before its next entry call.
+		void emitIdleTest(const asmjit::Label& _busy);
+		// A field of the DSP relative to r8.
+		asmjit::x86::Mem dspField(const void* _field, uint32_t _size);
 
 		DSP& m_dsp;
 		JitRuntimeData* m_runtimeData;

@@ -120,6 +120,12 @@ namespace dsp56k
 
 	JitBlockChain::~JitBlockChain()
 	{
+		while (!m_displaced.empty())
+		{
+			auto* b = m_displaced.back();
+			m_displaced.pop_back();
+			destroy(b);
+		}
 		for (auto* t : {&m_program, &m_vector})
 		{
 			for (TWord a = 0; a < t->entries.size(); ++a)
@@ -213,9 +219,11 @@ namespace dsp56k
 		const auto fail = [&](const std::string& _why)
 		{
 			LOG("FATAL: code generation failed for PC " << HEXN(_pc, 6) << (_why.empty() ? "" : ": ") << _why);
-			// Linking may have installed the block early, without code.
-			if (t.entries[_pc].block == block)
+			// Linking may have installed the block early, without code (and a child compiled over
+			// a two-word instruction may have taken its first entry since).
+			if (t.entries[_pc].block == block || std::find(m_displaced.begin(), m_displaced.end(), block) != m_displaced.end())
 				vacate(block);
+			forgetDisplaced(block);
 			m_emitting.erase(key);
 			m_jit.releaseBlockInfo(block);
 			m_jit.releaseCompileContext(ctx);
@@ -266,12 +274,17 @@ namespace dsp56k
 
 	void JitBlockChain::occupy(JitBlockInfo* _block)
 	{
+		// Linking installs a block twice: in between, a child may have taken some of its entries.
+		forgetDisplaced(_block);
 		auto& t = table(_block->servesInterrupt);
 		const bool vector = _block->servesInterrupt;
 		const TWord pc = _block->pc;
 		const TWord end = std::min<TWord>(pc + std::max(1u, _block->info.scanWords), static_cast<TWord>(t.entries.size()));
 		for (TWord a = pc; a < end; ++a)
 		{
+			if (auto* other = t.entries[a].block;
+				other && other != _block && std::find(m_displaced.begin(), m_displaced.end(), other) == m_displaced.end())
+				m_displaced.push_back(other);
 			t.entries[a].block = _block;
 			t.functions[a] = vector ? &Jit::entryRecompileInside<true> : &Jit::entryRecompileInside<false>;
 		}
@@ -315,6 +328,7 @@ namespace dsp56k
 		// Parents are found by address only: a stale one could lead back here.
 		if (!m_destroying.insert(_block).second)
 			return;
+		forgetDisplaced(_block);
 
 		destroyParents(_block);
 		vacate(_block);
@@ -348,6 +362,8 @@ namespace dsp56k
 			else if (t.functions[_pc] == (vector ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>))
 				t.functions[_pc] = vector ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
 		}
+		if (!m_displaced.empty())
+			destroyDisplaced(_pc);
 	}
 
 	void JitBlockChain::destroyParents(JitBlockInfo* _block)
@@ -381,8 +397,34 @@ namespace dsp56k
 		}
 	}
 
+	void JitBlockChain::destroyDisplaced(const TWord _pc)
+	{
+		// Destroying one may destroy and release others of the list: each search starts over.
+		for (bool found = true; found;)
+		{
+			found = false;
+			for (auto* b : m_displaced)
+			{
+				if (_pc >= b->pc && _pc < b->pc + std::max(1u, b->info.scanWords))
+				{
+					forgetDisplaced(b);
+					destroy(b);
+					found = true;
+					break;
+				}
+			}
+		}
+	}
+
+	void JitBlockChain::forgetDisplaced(const JitBlockInfo* _block)
+	{
+		if (!m_displaced.empty())
+			m_displaced.erase(std::remove(m_displaced.begin(), m_displaced.end(), _block), m_displaced.end());
+	}
+
 	void JitBlockChain::release(JitBlockInfo* _block)
 	{
+		forgetDisplaced(_block);
 		m_totalCodeSize -= _block->codeBytes;
 		if (_block->code)
 			m_jit.getRuntime().release(_block->code);

@@ -74,8 +74,9 @@ namespace dsp56k
 	class JitBlockChain
 	{
 	public:
-		// The longest run of directly called blocks a link may create, and how deep compiles of
-		// children may nest. Both bound the host stack.
+		// The longest run of linked blocks a link may create (children are entered by a jump, so
+		// this bounds how long one step runs, not the stack), and how deep compiles of children may
+		// nest (which bounds the host stack while compiling).
 		static constexpr uint32_t MaxCallDepth = 32;
 		static constexpr uint32_t MaxCompileDepth = 8;
 
@@ -125,6 +126,9 @@ namespace dsp56k
 		bool takeFromOpcodeCache(TWord _pc, bool _servesInterrupt);
 		void releaseOpcodeCache(JitCacheEntry& _entry);
 		bool isBeingEmitted(const JitBlockInfo* _block, uint32_t _depth) const;
+		// Destroys the displaced blocks that cover _pc.
+		void destroyDisplaced(TWord _pc);
+		void forgetDisplaced(const JitBlockInfo* _block);
 
 		Jit& m_jit;
 		const uint32_t m_modeKey;
@@ -132,6 +136,12 @@ namespace dsp56k
 		Table m_vector;
 		std::map<std::pair<TWord, bool>, JitBlockInfo*> m_emitting;
 		std::set<const JitBlockInfo*> m_destroying;
+		// Blocks another block took entries from (one compiled over a two-word instruction whose
+		// second word starts them, or a linked block installed again over a child that did so).
+		// Their code still matches P memory and their callers still call it, but the table no
+		// longer finds them at those words: they are found here instead, destroyed (with their
+		// callers) when a word they cover changes, and with the chain.
+		std::vector<JitBlockInfo*> m_displaced;
 		std::unique_ptr<AsmJitLogger> m_logger;
 		std::unique_ptr<AsmJitErrorHandler> m_errorHandler;
 		uint64_t m_totalCodeSize = 0;

@@ -43,23 +43,38 @@ namespace dsp56k
 		}
 		if (m_free.empty())
 			return false;
-		m_regs[_slot] = m_free.front();
-		m_free.pop_front();
-		m_order.push_back(_slot);
+		acquireThis(_slot, m_free.front());
 		return true;
+	}
+
+	template <typename TReg> void JitRegLevel<TReg>::acquireThis(JitDspRegSlot _slot, const TReg& _reg)
+	{
+		const auto it = std::find_if(m_free.begin(), m_free.end(), [&](const TReg& _r) { return _r.id() == _reg.id(); });
+		ORVEK_ASSERT(it != m_free.end() && !has(_slot), "register " << _reg.id() << " is not free for slot " << _slot);
+		m_free.erase(it);
+		m_regs[_slot] = _reg;
+		if (m_repeatMode)
+			m_order.insert(m_order.begin(), _slot);
+		else
+			m_order.push_back(_slot);
 	}
 
 	template <typename TReg> void JitRegLevel<TReg>::release(JitDspRegSlot _slot)
 	{
 		if (!has(_slot))
 			return;
-		m_free.push_back(m_regs[_slot]);
+		if (m_repeatMode)
+			m_free.push_front(m_regs[_slot]);
+		else
+			m_free.push_back(m_regs[_slot]);
 		m_regs[_slot] = TReg();
 		m_order.erase(std::find(m_order.begin(), m_order.end(), _slot));
 	}
 
 	template <typename TReg> void JitRegLevel<TReg>::touch(JitDspRegSlot _slot)
 	{
+		if (m_repeatMode)
+			return;
 		const auto it = std::find(m_order.begin(), m_order.end(), _slot);
 		if (it == m_order.end())
 			return;
@@ -229,6 +244,27 @@ namespace dsp56k
 			return;
 		}
 		builder().mov(_dst, memOperand(homeField(_slot), 8));
+		m_loaded |= bit(_slot);
+	}
+
+	void JitDspRegCache::loadHome(const x86::Gp& _dst, JitDspRegSlot _slot)
+	{
+		if (_slot == JitSlot_A || _slot == JitSlot_B)
+		{
+			loadAccumulator(_dst, _slot);
+			return;
+		}
+		// The accumulator copies are never loaded: their value comes from the ALU half.
+		if (_slot == JitSlot_ACopy || _slot == JitSlot_BCopy)
+			return;
+		const auto size = homeSize(_slot);
+		if (size == 4)
+			builder().mov(_dst.r32(), memOperand(homeField(_slot), 4));
+		else if (size == 8)
+			builder().mov(_dst.r64(), memOperand(homeField(_slot), 8));
+		else
+			return;
+		m_loaded |= bit(_slot);
 	}
 
 	x86::Gp JitDspRegCache::acquire(JitDspRegSlot _slot, JitAccess _access)
@@ -252,15 +288,11 @@ namespace dsp56k
 			if (read)
 				builder().movq(r, x);
 			m_spillNodes[_slot] = nullptr;
+			m_spilled &= ~bit(_slot);
 		}
 		else if (read)
 		{
-			if (_slot == JitSlot_A || _slot == JitSlot_B)
-				loadAccumulator(r, _slot);
-			else if (const auto size = homeSize(_slot); size == 4 && _slot != JitSlot_ACopy && _slot != JitSlot_BCopy)
-				builder().mov(r.r32(), memOperand(homeField(_slot), 4));
-			else if (size == 8 && _slot != JitSlot_ACopy && _slot != JitSlot_BCopy)
-				builder().mov(r, memOperand(homeField(_slot), 8));
+			loadHome(r, _slot);
 		}
 		return r;
 	}
@@ -332,6 +364,8 @@ namespace dsp56k
 			clearDirty(_slot);
 		}
 		m_spillNodes[_slot] = nullptr;
+		m_loaded &= ~bit(_slot);
+		m_spilled &= ~bit(_slot);
 		return true;
 	}
 
@@ -390,6 +424,131 @@ namespace dsp56k
 		m_ctx.stack().setUsed(x);
 		builder().movq(x, r);
 		m_spillNodes[candidate] = builder().cursor();
+		m_spilled |= bit(candidate);
+	}
+
+	void JitDspRegCache::setRepeatMode(bool _on)
+	{
+		m_repeatMode = _on;
+		m_gp.setRepeatMode(_on);
+		m_xmm.setRepeatMode(_on);
+	}
+
+	void JitDspRegCache::reconcileRepeat(const Placement& _before, const Placement* _entry)
+	{
+		const auto releaseDirty = [&](uint64_t _mask)
+		{
+			for (int s = 0; s < JitSlotCount; ++s)
+			{
+				const auto slot = static_cast<JitDspRegSlot>(s);
+				if (((_mask >> s) & 1) && isDirty(slot))
+					release(slot);
+			}
+		};
+		// What the pass loaded or spilled and left dirty would be stale in the home field, or sit
+		// where the next pass does not look for it.
+		releaseDirty(m_loaded & ~_before.loaded);
+		releaseDirty(m_spilled & ~_before.spilled);
+
+		if (!_entry)
+			return;
+		const Placement& e = *_entry;
+
+		if (m_locked != e.locked)
+			throw JitCompileError("a REP pass leaves other slots locked than it found");
+
+		const auto inPlace = [&](JitDspRegSlot _s)
+		{
+			if (e.gp.has(_s))
+				return m_gp.has(_s) && m_gp.reg(_s).id() == e.gp.reg(_s).id();
+			if (e.xmm.has(_s))
+				return m_xmm.has(_s) && m_xmm.reg(_s).id() == e.xmm.reg(_s).id();
+			return false;
+		};
+		const auto cachedAtEntry = [&](JitDspRegSlot _s) { return e.gp.has(_s) || e.xmm.has(_s); };
+
+		uint64_t misplaced = 0;
+		for (int s = 0; s < JitSlotCount; ++s)
+		{
+			const auto slot = static_cast<JitDspRegSlot>(s);
+			if (cachedAtEntry(slot))
+			{
+				if (inPlace(slot))
+				{
+					// The next pass takes it as clean: the home field must hold its value.
+					if (isDirty(slot) && !((e.dirty >> s) & 1))
+					{
+						if (m_gp.has(slot))
+							storeGp(slot, m_gp.reg(slot));
+						else
+							storeXmm(slot, m_xmm.reg(slot));
+						clearDirty(slot);
+					}
+					continue;
+				}
+				if (isLocked(slot) || !homeSize(slot))
+					throw JitCompileError("a REP pass moved slot " + std::to_string(s) + ", which cannot be reloaded");
+				misplaced |= bit(slot);
+				release(slot);
+			}
+			else if (isCached(slot) && isDirty(slot))
+			{
+				// A value the next pass does not know about: it must not stay only in a register.
+				release(slot);
+			}
+		}
+		// A path that joins here from the entry has the entry's dirty slots (the reloaded ones are
+		// written back once more, with the value they already have).
+		m_dirty |= e.dirty;
+		if (!misplaced)
+			return;
+
+		// Whatever occupies a register that the entry gave to a misplaced slot makes way.
+		for (int s = 0; s < JitSlotCount; ++s)
+		{
+			const auto slot = static_cast<JitDspRegSlot>(s);
+			if (cachedAtEntry(slot) || !isCached(slot))
+				continue;
+			for (int t = 0; t < JitSlotCount; ++t)
+			{
+				const auto other = static_cast<JitDspRegSlot>(t);
+				if (!((misplaced >> t) & 1))
+					continue;
+				const bool clash = (m_gp.has(slot) && e.gp.has(other) && m_gp.reg(slot).id() == e.gp.reg(other).id()) ||
+								   (m_xmm.has(slot) && e.xmm.has(other) && m_xmm.reg(slot).id() == e.xmm.reg(other).id());
+				if (clash)
+				{
+					if (isLocked(slot))
+						throw JitCompileError("a REP pass holds a locked slot in another slot's register");
+					release(slot);
+					break;
+				}
+			}
+		}
+
+		for (int s = 0; s < JitSlotCount; ++s)
+		{
+			const auto slot = static_cast<JitDspRegSlot>(s);
+			if (!((misplaced >> s) & 1))
+				continue;
+			if (e.gp.has(slot))
+			{
+				const auto r = e.gp.reg(slot);
+				m_gp.acquireThis(slot, r);
+				loadHome(r, slot);
+			}
+			else
+			{
+				const auto x = e.xmm.reg(slot);
+				m_xmm.acquireThis(slot, x);
+				const auto size = homeSize(slot);
+				const auto mem = memOperand(homeField(slot), size);
+				if (size == 4)
+					builder().movd(x, mem);
+				else
+					builder().movq(x, mem);
+			}
+		}
 	}
 
 	void JitDspRegCache::commitParallel()
@@ -466,6 +625,7 @@ namespace dsp56k
 		{
 			m_xmm.release(_slot);
 			m_spillNodes[_slot] = nullptr;
+			m_spilled &= ~bit(_slot);
 		}
 		return r;
 	}
@@ -476,6 +636,8 @@ namespace dsp56k
 		m_xmm.reset();
 		m_locked = 0;
 		m_dirty = 0;
+		m_loaded = 0;
+		m_spilled = 0;
 		m_freeTempSlots.clear();
 		for (int s = JitSlot_Temp0; s < JitSlot_Modulo0; ++s)
 			m_freeTempSlots.push_back(static_cast<JitDspRegSlot>(s));
@@ -486,6 +648,7 @@ namespace dsp56k
 		reset();
 		m_spillNodes.fill(nullptr);
 		m_parallel = false;
+		setRepeatMode(false);
 		m_baseLoaded = false;
 	}
 

@@ -28,10 +28,16 @@ namespace dsp56k
 
 	// One level of host registers: a free queue (taken from the front, returned to the back), the
 	// order of use (least recently used first) and each slot's register.
+	//
+	// In repeat mode (a REP loop is emitted) the level keeps what the loop found: a newly assigned
+	// slot goes to the front of the order of use (the first to be spilled), a slot that has its
+	// register keeps its place, and a released register goes back to the front of the free queue,
+	// so that each pass takes the same registers for its own values and leaves the others alone.
 	template <typename TReg> class JitRegLevel
 	{
 	public:
 		void reset(const std::vector<TReg>& _regs);
+		void setRepeatMode(bool _on) { m_repeatMode = _on; }
 
 		bool has(JitDspRegSlot _slot) const { return m_regs[_slot].isValid(); }
 		const TReg& reg(JitDspRegSlot _slot) const { return m_regs[_slot]; }
@@ -42,6 +48,8 @@ namespace dsp56k
 
 		// Refreshes or assigns a register; false when none is free.
 		bool acquire(JitDspRegSlot _slot);
+		// Assigns exactly _reg, which must be free.
+		void acquireThis(JitDspRegSlot _slot, const TReg& _reg);
 		void release(JitDspRegSlot _slot);
 		void touch(JitDspRegSlot _slot);
 
@@ -49,6 +57,7 @@ namespace dsp56k
 		std::deque<TReg> m_free;
 		std::vector<JitDspRegSlot> m_order;
 		std::array<TReg, JitSlotCount> m_regs{};
+		bool m_repeatMode = false;
 	};
 
 	class JitGpRegCache : public JitRegLevel<asmjit::x86::Gp>
@@ -89,6 +98,31 @@ namespace dsp56k
 		void releaseAll();
 		// Frees one GP register by spilling the least recently used unlocked slot other than _keep.
 		void makeSpace(JitDspRegSlot _keep);
+
+		// Where every slot sits: what a REP loop's passes must all start from.
+		struct Placement
+		{
+			JitGpRegCache gp;
+			JitXmmRegCache xmm;
+			uint64_t dirty = 0;
+			uint64_t locked = 0;
+			uint64_t loaded = 0;
+			uint64_t spilled = 0;
+		};
+		Placement placement() const { return {m_gp, m_xmm, m_dirty, m_locked, m_loaded, m_spilled}; }
+		// After one copy of a repeated instruction that began at _before: first the slots the copy
+		// loaded from their home fields, then those it spilled, are released where they are dirty
+		// (ascending). With _entry (a pass that jumps back to where the cache was _entry): whatever
+		// sits elsewhere than at _entry is put back (written back and reloaded into its register of
+		// _entry), a dirty value _entry does not hold is written back, and a value _entry holds as
+		// clean is stored, so that the next pass finds the cache as the last one did. A locked slot
+		// out of place throws JitCompileError.
+		void reconcileRepeat(const Placement& _before, const Placement* _entry = nullptr);
+		// Slots loaded from their home fields, and slots spilled into XMM, since they were cached.
+		uint64_t loadedMask() const { return m_loaded; }
+		uint64_t spilledMask() const { return m_spilled; }
+		bool isRepeatMode() const { return m_repeatMode; }
+		void setRepeatMode(bool _on);
 		// After a parallel instruction: moves the locked accumulator copies into A and B.
 		void commitParallel();
 
@@ -127,9 +161,10 @@ namespace dsp56k
 		// A GP register for a temporary slot without loading anything (JitDspTempSlot).
 		asmjit::x86::Gp assignTempSlotReg(JitDspRegSlot _slot);
 
-		// Empties the cache (levels, masks, temporary slots).
+		// Empties the cache (levels, masks, temporary slots); the repeat mode stays.
 		void reset();
-		// The builder's reset for a new block: also the spill nodes, the parallel flag and the r8 load.
+		// The builder's reset for a new block: also the spill nodes, the parallel flag, the repeat
+		// mode and the r8 load.
 		void resetForBlock();
 
 		// The block-end check (ORVEK_ASSERT): no slot locked, every temporary slot back, each
@@ -147,15 +182,19 @@ namespace dsp56k
 		asmjit::x86::Builder& builder() const;
 		asmjit::x86::Gp acquireGp(JitDspRegSlot _slot);
 		void loadAccumulator(const asmjit::x86::Gp& _dst, JitDspRegSlot _slot);
+		void loadHome(const asmjit::x86::Gp& _dst, JitDspRegSlot _slot);
 
 		JitEmitContext& m_ctx;
 		uint64_t m_locked = 0;
 		uint64_t m_dirty = 0;
+		uint64_t m_loaded = 0;
+		uint64_t m_spilled = 0;
 		JitGpRegCache m_gp;
 		JitXmmRegCache m_xmm;
 		std::array<asmjit::BaseNode*, JitSlotCount> m_spillNodes{};
 		std::vector<JitDspRegSlot> m_freeTempSlots;
 		bool m_parallel = false;
+		bool m_repeatMode = false;
 		bool m_baseLoaded = false;
 	};
 } // namespace dsp56k

@@ -513,8 +513,105 @@ namespace dsp56k
 
 	// --- Peripherals
 
-	void JitMemAccess::callPeriph(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
+	void JitMemAccess::callPeriph(bool _write, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
 								  DspValue* _fourthReg)
+	{
+#if defined(_WIN32)
+		const void* helper = _write ? reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph)
+									: reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriph);
+		callPeriphWin64(helper, _area, _addressReg, _address, _fourth, _fourthReg);
+#else
+		const void* helper = _write ? reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriphHost)
+									: reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriphHost);
+		callPeriphHost(helper, _area, _addressReg, _address, _fourth, _fourthReg);
+#endif
+	}
+
+#if !defined(_WIN32)
+	void JitMemAccess::callPeriphHost(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
+									  DspValue* _fourthReg)
+	{
+		// The System V convention: arguments in rdi, rsi, edx, ecx; besides Win64's volatile
+		// registers (which the call door saves) the callee may change rsi, rdi and every XMM
+		// register, and rcx, which no saver covers. Those the block holds are saved here; the
+		// block's caller keeps its own in them, so the block's entry saves them all (once per
+		// block, however many calls it makes).
+		auto& b = builder();
+		auto& stack = m_builder.stack();
+		auto& cache = m_builder.cache();
+		stack.setUsed(x86::rsi);
+		stack.setUsed(x86::rdi);
+		for (uint32_t i = 6; i < 16; ++i)
+			stack.setUsed(x86::xmm(i));
+		std::vector<x86::Reg> saved;
+		for (const auto& r : {x86::rcx, x86::rsi, x86::rdi})
+		{
+			if (cache.isHostRegInUse(r))
+			{
+				stack.pushGp(r);
+				saved.push_back(r);
+			}
+		}
+		for (uint32_t i = 6; i < 16; ++i)
+		{
+			if (cache.isHostRegInUse(x86::xmm(i)))
+			{
+				stack.pushXmm(x86::xmm(i));
+				saved.push_back(x86::xmm(i));
+			}
+		}
+
+		stack.callWithSavedRegs(
+			[&]()
+			{
+				// edx the address, ecx the fourth argument, moved so that neither source is
+				// overwritten before it is read; rdi and rsi, which may be sources, last.
+				const auto address = [&]()
+				{
+					if (_addressReg)
+						b.mov(x86::edx, _addressReg->get().r32());
+					else
+						b.mov(x86::edx, asmjit::imm(_address));
+				};
+				if (!_fourthReg)
+				{
+					address();
+					b.mov(x86::ecx, asmjit::imm(_fourth));
+				}
+				else
+				{
+					const auto v = _fourthReg->get();
+					const bool addressInRcx = _addressReg && _addressReg->get().id() == x86::Gp::kIdCx;
+					if (v.id() != x86::Gp::kIdDx)
+					{
+						address();
+						if (v.id() != x86::Gp::kIdCx)
+							b.mov(x86::ecx, v.r32());
+						else if (addressInRcx)
+							b.mov(x86::ecx, x86::edx); // one register holds both
+					}
+					else if (!addressInRcx)
+					{
+						b.mov(x86::ecx, v.r32());
+						address();
+					}
+					else
+					{
+						b.xchg(x86::rcx, x86::rdx);
+					}
+				}
+				b.mov(x86::rdi, asmjit::imm(&m_builder.dsp()));
+				b.mov(x86::esi, asmjit::imm(periphIndex(_area)));
+				b.call(asmjit::imm(_helper));
+			});
+
+		for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+			stack.pop(*it);
+	}
+#endif
+
+	void JitMemAccess::callPeriphWin64(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
+									   DspValue* _fourthReg)
 	{
 		auto& b = builder();
 		JitCallArgReg arg0(m_builder, 0);
@@ -565,8 +662,7 @@ namespace dsp56k
 			}
 			return;
 		}
-		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriph), _area, nullptr, _address, static_cast<uint32_t>(_id),
-				   nullptr);
+		callPeriph(false, _area, nullptr, _address, static_cast<uint32_t>(_id), nullptr);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
 		builder().mov(_dst.get().r32(), x86::eax);
@@ -586,7 +682,7 @@ namespace dsp56k
 			_address.copyTo(copy.get());
 			address = &copy;
 		}
-		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriph), _area, address, 0, static_cast<uint32_t>(_id), nullptr);
+		callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
 		copy.release();
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
@@ -596,8 +692,7 @@ namespace dsp56k
 	void JitMemAccess::writePeriph(EMemArea _area, TWord _address, DspValue& _value)
 	{
 		const bool imm = _value.isConstant();
-		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph), _area, nullptr, _address,
-				   imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
+		callPeriph(true, _area, nullptr, _address, imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
 	}
 
 	void JitMemAccess::writePeriph(EMemArea _area, DspValue& _address, DspValue& _value)
@@ -614,7 +709,6 @@ namespace dsp56k
 			address = &copy;
 		}
 		const bool imm = _value.isConstant();
-		callPeriph(reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph), _area, address, 0,
-				   imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
+		callPeriph(true, _area, address, 0, imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
 	}
 } // namespace dsp56k

@@ -18,12 +18,19 @@ namespace dsp56k
 		// A destroyed block of one instruction (at most two words) waits in its address's opcode
 		// cache instead of being released.
 		bool cacheSingleOpBlocks = true;
-		// A block may call the code of a finished successor block directly.
+		// A block may enter the code of a finished successor block directly.
 		bool linkBlocks = true;
 		// One x86 nop before and one after the code of each DSP instruction.
 		bool nopBetweenInstructions = false;
 		// Accesses to run-time addresses test for the peripheral range ($ffff80 and up).
 		bool dynamicPeripheralAccess = false;
+		// A block that would return to the DSP's step goes on to the entry of the next PC itself
+		// while the step would do nothing else in between: the exec hook is the plain peripheral
+		// hook, no peripheral tick is due, PC lies in P memory and its code is compiled (compiling
+		// is left to the step). So one step may run many
+		// blocks, each exactly as the step would have started it. Off: one top-level block per
+		// step, which tests that step single blocks rely on.
+		bool dispatchWhileIdle = false;
 		// A block at P address $100 or above ends after this many instructions; 0 = no limit.
 		uint32_t maxInstructionsPerBlock = 0;
 		// X, Y and P word writes go through the runtime write helper instead of an inline store.

@@ -24,6 +24,20 @@ namespace dsp56k
 		_dsp->getPeriph(_index)->write(_address, _value);
 	}
 
+#if !defined(_WIN32)
+	TWord JitRuntimeHelpers::readPeriphHost(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _instructionId)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+		return _dsp->getPeriph(_index)->read(_address, _instructionId);
+	}
+
+	void JitRuntimeHelpers::writePeriphHost(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _value)
+	{
+		DSP56K_JIT_CHECK_CALL_ALIGNMENT();
+		_dsp->getPeriph(_index)->write(_address, _value);
+	}
+#endif
+
 	void JitRuntimeHelpers::debug(DSP* _dsp, uint32_t _op)
 	{
 		DSP56K_JIT_CHECK_CALL_ALIGNMENT();

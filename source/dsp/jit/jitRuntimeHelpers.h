@@ -2,7 +2,11 @@
 
 // The C++ functions that generated code calls for memory and peripheral accesses it cannot do
 // inline. They follow the Win64 calling convention (DSP56K_JIT_ABI) like all code that generated
-// code calls; they run on the DSP thread inside a block.
+// code calls; they run on the DSP thread inside a block. On a host whose own convention differs,
+// the peripheral accesses, which polling code makes at a high rate, also come in the host's
+// convention (readPeriphHost, writePeriphHost): generated code saves the few registers that
+// convention lets the callee change and the block holds, where a Win64 function would have to
+// save every XMM register the convention preserves before it could call the peripherals.
 
 #include "dsp/core/jitInterface.h"
 #include "dsp/core/types.h"
@@ -21,6 +25,10 @@ namespace dsp56k
 		// The X (0) or Y (1) peripherals' read, with the reading instruction's id.
 		static TWord DSP56K_JIT_ABI readPeriph(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _instructionId);
 		static void DSP56K_JIT_ABI writePeriph(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _value);
+#if !defined(_WIN32)
+		static TWord readPeriphHost(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _instructionId);
+		static void writePeriphHost(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _value);
+#endif
 
 		// Program control carried out by the emulator. The argument is the opcode where nothing
 		// else is said; the functions that do not need it ignore it.

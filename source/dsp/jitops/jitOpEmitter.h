@@ -35,6 +35,17 @@ namespace dsp56k
 	using JitConditionGenerator = std::function<void(const asmjit::Label&)>;
 	using JitCodeGenerator = std::function<void()>;
 
+	// While a REP loop runs, the overflows of its passes collect in one scratch word instead of
+	// each setting SR's L: the witness of a value is (value >> 55) + 1, which is 0 or 1 exactly
+	// when the value fits 56 bits, so the or of all witnesses is above 1 when any pass overflowed.
+	// The word is the register block's scratch word: a register held across the loop would be one
+	// fewer for the repeated instruction.
+	struct JitStickyOverflow
+	{
+		asmjit::x86::Mem word;
+		bool used = false; // some pass ored a witness in
+	};
+
 	class JitOpEmitter
 	{
 	public:
@@ -95,7 +106,13 @@ namespace dsp56k
 
 		// A pending V about to be replaced or dropped still reaches the sticky L: L |= V of the
 		// pending value. Every path that drops a pending V without computing it calls this.
+		// With a sticky-overflow witness set (the passes of a REP loop) it only ors the value's
+		// witness into the witness register, and L is set once after the loop.
 		void settlePendingV();
+		void setStickyOverflow(JitStickyOverflow* _witness) { m_stickyOverflow = _witness; }
+		// With a witness set: ors the witness of _value (a 64-bit result that L must follow) into
+		// it and returns true; without one does nothing and returns false.
+		bool collectOverflow(const Gp& _value);
 
 		// --- Arithmetic (jitOpsAlu.cpp), shared with the multiplies.
 		// The JJJ source in the accumulator layout: 0 and 1 the other accumulator (_other), 2/3
@@ -316,6 +333,10 @@ namespace dsp56k
 		uint32_t repetitionPhase() const { return m_repetitionPhase; }
 		void setRepetitionPhase(uint32_t _phase) { m_repetitionPhase = _phase; }
 		std::vector<DspValue>& repetitionValues() { return m_repetitionValues; }
+		// The copy before this one of a REP was a middle copy (phase 2): an accumulating multiply
+		// gets its accumulator from it sign-extended, not cut (jitOpsMul.cpp).
+		bool accumulatorHandedOn() const { return m_accumulatorHandedOn; }
+		void setAccumulatorHandedOn(bool _handedOn) { m_accumulatorHandedOn = _handedOn; }
 
 		// --- The emitters, one per id that is Built or Empty in jitOpsCoverage.h.
 #define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
@@ -348,9 +369,11 @@ namespace dsp56k
 		uint32_t m_specialWrites = 0;
 		uint32_t m_repetitionPhase = 0;
 		std::vector<DspValue> m_repetitionValues;
+		bool m_accumulatorHandedOn = false;
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;
+		JitStickyOverflow* m_stickyOverflow = nullptr;
 	};
 
 	// A label bound where the scope ends, also when it is left by an exception.

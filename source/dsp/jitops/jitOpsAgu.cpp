@@ -6,7 +6,9 @@
 // Address-register updates: Rn moved by an offset (a register the update may change) or by 1 with
 // the arithmetic of its modifier Mn. The mode of Mn is fixed by the chain the block is compiled
 // for, so no mode is tested at run time and no update branches: wrapping uses cmov. Mn and its mask
-// word are read from the register cache at run time.
+// word are read at run time: from the register that caches them, else straight from their home
+// fields as memory operands, which costs no cache register (a REP loop over two modulo buffers
+// would otherwise hold four of them).
 
 namespace dsp56k
 {
@@ -18,6 +20,40 @@ namespace dsp56k
 		constexpr uint32_t ModeModulo = 1;
 		constexpr uint32_t ModeMultipleWrap = 2;
 		constexpr uint32_t ModeBitReverse = 3;
+
+		// Mn or its mask word as an operand. A modifier that an update depends on is not written
+		// earlier in its block (such an instruction starts a new block), so the home field holds
+		// the value unless the cache holds a newer one: then the cached register is used.
+		class AguWord
+		{
+		public:
+			AguWord(JitBlockBuilder& _builder, JitDspRegSlot _slot) : m_lock(_builder)
+			{
+				auto& cache = _builder.cache();
+				if (cache.isInGp(_slot) || cache.isDirty(_slot))
+				{
+					m_lock.acquire(_slot, JitAccess::Read);
+					m_operand = m_lock.get().r32();
+				}
+				else
+				{
+					m_operand = cache.memOperand(cache.homeField(_slot), 4);
+				}
+			}
+
+			const asmjit::Operand& operand() const { return m_operand; }
+			bool isReg() const { return m_lock.isAcquired(); }
+			x86::Gp reg() const { return m_lock.get(); }
+
+		private:
+			JitDspRegLock m_lock;
+			asmjit::Operand m_operand;
+		};
+
+		void emitWith(x86::Builder& _b, x86::Inst::Id _id, const x86::Gp& _dst, const AguWord& _w)
+		{
+			_b.emit(_id, _dst, _w.operand());
+		}
 	} // namespace
 
 	void JitOpEmitter::updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)
@@ -56,27 +92,30 @@ namespace dsp56k
 		{
 		case ModeModulo:
 		{
-			const JitDspRegLock m(m_builder, jitSlot(JitSlot_M0, _n), JitAccess::Read);
-			const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
+			const AguWord m(m_builder, jitSlot(JitSlot_M0, _n));
+			const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
 			JitScratchLock rax(m_builder);
 			if (_add)
 			{
 				// At the buffer's last address back to its base, else one up.
 				b.mov(x86::eax, r);
-				b.and_(x86::eax, mask.get().r32());
-				b.cmp(x86::eax, m.get().r32());
+				emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
+				emitWith(b, x86::Inst::kIdCmp, x86::eax, m);
 				b.mov(x86::eax, asmjit::imm(-1));
-				b.cmove(x86::eax, m.get().r32());
+				emitWith(b, x86::Inst::kIdCmove, x86::eax, m);
 				b.sub(r, x86::eax);
 			}
 			else
 			{
 				// At the buffer's base to its last address, else one down.
-				b.mov(x86::eax, r);
-				b.dec(x86::eax);
-				b.test(r, mask.get().r32());
-				b.lea(r, x86::ptr(_r.r64(), m.get().r64()));
-				b.cmovne(r, x86::eax);
+				emitWith(b, x86::Inst::kIdMov, x86::eax, m);
+				b.add(x86::eax, r);
+				if (mask.isReg())
+					b.test(r, mask.reg().r32());
+				else
+					b.test(mask.operand().as<x86::Mem>(), r);
+				b.lea(r, x86::ptr(_r.r64(), -1));
+				b.cmove(r, x86::eax);
 			}
 			break;
 		}
@@ -110,8 +149,8 @@ namespace dsp56k
 		auto& b = emitter();
 		const auto r = _r.r32();
 		const auto o = _offset.r32();
-		const JitDspRegLock m(m_builder, jitSlot(JitSlot_M0, _n), JitAccess::Read);
-		const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
+		const AguWord m(m_builder, jitSlot(JitSlot_M0, _n));
+		const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
 		JitRcxGuard rcx(m_builder);
 		JitScratchLock rax(m_builder);
 
@@ -119,13 +158,13 @@ namespace dsp56k
 		b.shl(o, asmjit::imm(8));
 		b.sar(o, asmjit::imm(8));
 		// ecx = the buffer's base.
-		if (hasCpuFeature(asmjit::CpuFeatures::X86::kBMI))
+		if (mask.isReg() && hasCpuFeature(asmjit::CpuFeatures::X86::kBMI))
 		{
-			b.andn(x86::ecx, mask.get().r32(), r);
+			b.andn(x86::ecx, mask.reg().r32(), r);
 		}
 		else
 		{
-			b.mov(x86::ecx, mask.get().r32());
+			emitWith(b, x86::Inst::kIdMov, x86::ecx, mask);
 			b.not_(x86::ecx);
 			b.and_(x86::ecx, r);
 		}
@@ -135,16 +174,16 @@ namespace dsp56k
 			b.sub(r, o);
 		// eax = the modulus, or 0 when the offset is a multiple of the block size: then Rn moves
 		// linearly into another buffer.
-		b.mov(x86::eax, m.get().r32());
+		emitWith(b, x86::Inst::kIdMov, x86::eax, m);
 		b.inc(x86::eax);
-		b.and_(o, mask.get().r32());
+		emitWith(b, x86::Inst::kIdAnd, o, mask);
 		b.cmovz(x86::eax, o);
 		// Below the base: add the modulus.
 		b.lea(o, x86::ptr(_r.r64(), x86::rax));
 		b.cmp(r, x86::ecx);
 		b.cmovl(r, o);
 		// Beyond the last address: subtract it.
-		b.add(x86::ecx, m.get().r32());
+		emitWith(b, x86::Inst::kIdAdd, x86::ecx, m);
 		b.mov(o, r);
 		b.sub(o, x86::eax);
 		b.cmp(r, x86::ecx);
@@ -155,11 +194,11 @@ namespace dsp56k
 	{
 		auto& b = emitter();
 		const auto r = _r.r32();
-		const JitDspRegLock mask(m_builder, jitSlot(JitSlot_Mask0, _n), JitAccess::Read);
+		const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
 		JitScratchLock rax(m_builder);
 		// Rn = (Rn & ~mask) | ((Rn +- offset) & mask): the low bits wrap, the high bits stay.
 		b.mov(x86::eax, r);
-		b.and_(x86::eax, mask.get().r32());
+		emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
 		b.xor_(r, x86::eax);
 		if (!_offset.isValid())
 		{
@@ -176,7 +215,7 @@ namespace dsp56k
 		{
 			b.sub(x86::eax, _offset.r32());
 		}
-		b.and_(x86::eax, mask.get().r32());
+		emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
 		b.or_(r, x86::eax);
 	}
 

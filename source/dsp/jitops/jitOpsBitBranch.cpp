@@ -1,5 +1,7 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
+#include "dsp/core/dsp.h"
+
 #include "dsp/jit/jitDspRegCache.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitMemAccess.h"
@@ -13,7 +15,7 @@
 //
 // BRCLR and BRSET on bit 13 of the ESAI status register, branching to themselves, are the wait for
 // the next ESAI frame: a fast-forward of ICTR to just before the next peripheral tick or frame goes
-// in front of them, so the loop runs once per tick instead of once per instruction.
+// in front of them, so the loop runs about twice per tick instead of once per instruction.
 
 namespace dsp56k
 {
@@ -108,17 +110,31 @@ namespace dsp56k
 		if (opWordB() != 0 || 0xffff80 + field<I, Field_qqqqqq>(_op) != EsaiStatus || field<I, Field_bbbbb>(_op) != EsaiWaitBit)
 			return;
 		// The instructions that can be skipped until the next tick or frame (0: none). BRCLR waits
-		// for the bit to be set, BRSET for it to be clear.
-		DspValue skip(m_builder);
-		mem().readPeriph(skip, MemArea_X, I == Brclr_qq ? 0xffffad : 0xffffac, I);
-		const auto r = skip.get();
+		// for the bit to be set, BRSET for it to be clear. When the tick is due at this very
+		// instruction the query answers 0, and what else it does (SAISR counts as read) the status
+		// read of the instruction itself does again: it is left out, which saves a call on every
+		// second pass of the wait (the one that brings ICTR up to the tick).
+		auto& dsp = m_builder.dsp();
 		emitIfElse(
-			[&](const asmjit::Label& _none)
+			[&](const asmjit::Label& _tickDue)
 			{
-				emitter().test(r.r32(), r.r32());
-				emitter().jz(_none);
+				const JitScratchLock s(m_builder);
+				emitter().mov(x86::eax, m_builder.cache().memOperand(&dsp.nextPeripheralTick, 4));
+				emitter().cmp(x86::eax, m_builder.cache().memOperand(&dsp.reg.ictr, 4));
+				emitter().je(_tickDue);
 			},
-			[&]() { m_builder.addInstructionCount(r); }, false);
+			[&]()
+			{
+				DspValue skip(m_builder);
+				mem().readPeriph(skip, MemArea_X, I == Brclr_qq ? 0xffffad : 0xffffac, I);
+				const auto r = skip.get();
+				const auto none = emitter().newLabel();
+				emitter().test(r.r32(), r.r32());
+				emitter().jz(none);
+				m_builder.addInstructionCount(r);
+				emitter().bind(none);
+			},
+			false);
 	}
 
 	// clang-format off

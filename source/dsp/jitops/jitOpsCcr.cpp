@@ -70,11 +70,33 @@ namespace dsp56k
 		// The value overflowed when bits 55-63 are not all equal: 0 or -1 after the sar.
 		b.sar(t.get(), asmjit::imm(55));
 		b.inc(t.get());
+		if (m_stickyOverflow)
+		{
+			b.or_(m_stickyOverflow->word, t.get());
+			m_stickyOverflow->used = true;
+			*m_dirtyCcr &= ~CcrV;
+			return;
+		}
 		b.cmp(t.get(), asmjit::imm(1));
 		b.seta(t.get().r8());
 		b.shl(t.get().r8(), asmjit::imm(SRB_L));
 		b.or_(regs().getSR(JitAccess::ReadWrite).r8(), t.get().r8());
 		*m_dirtyCcr &= ~CcrV;
+	}
+
+	bool JitOpEmitter::collectOverflow(const Gp& _value)
+	{
+		if (!m_stickyOverflow)
+			return false;
+		auto& b = emitter();
+		markCcrWritten(CcrL);
+		JitGpTemp t(m_builder);
+		b.mov(t.get(), _value.r64());
+		b.sar(t.get(), asmjit::imm(55));
+		b.inc(t.get());
+		b.or_(m_stickyOverflow->word, t.get());
+		m_stickyOverflow->used = true;
+		return true;
 	}
 
 	void JitOpEmitter::computeCcr(const Gp& _value, uint32_t _mask)

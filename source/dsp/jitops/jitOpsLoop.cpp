@@ -5,6 +5,7 @@
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitRuntimeData.h"
 
+#include <optional>
 #include <sstream>
 
 // Hardware loops and repeats: DO and DOR in every form with their loop end, ENDDO and REP.
@@ -44,32 +45,56 @@ namespace dsp56k
 			uint32_t dirtyAtJoin = 0;
 			bool joinSet = false;
 
-			void copy(uint32_t _phase, bool _decrement = true)
+			// The cache where the loop's passes begin (the entry, the back-edge and the joins of the
+			// register form all see it).
+			JitDspRegCache::Placement entry{};
+			uint32_t lastPhase = 0; // of the copy emitted last
+			bool entrySet = false;
+
+			JitDspRegCache& cache() { return rep.builder().cache(); }
+
+			// A copy that ends where a pass of the loop ends (_join: the back-edge, or a path that
+			// meets the loop's entry) is reconciled: what it loaded or spilled and left dirty is
+			// written back, and the cache is put back to where the entry had it; the pending CCR
+			// bits must be the entry's as well. The copies before the entry are not: what they
+			// leave cached is what every pass then keeps in its registers.
+			void copy(uint32_t _phase, bool _join = false, bool _decrement = true)
 			{
+				const auto before = cache().placement();
 				if (_decrement)
 					rep.emitter().dec(lc.r32());
+				// Every copy of phase 2 follows one of phase 1 or 2 and precedes one of phase 2 or 3.
+				inner.setAccumulatorHandedOn(_phase == 2 && lastPhase == 2);
+				lastPhase = _phase;
 				inner.setRepetitionPhase(_phase);
 				inner.emitOpcode(pc, op, next);
+				if (_join)
+					cache().reconcileRepeat(before, &entry);
+				if (_join)
+					checkCcrAtJoin();
 			}
 
-			// Every pass must leave the cache as the pass before found it: at the loop's entry, its
-			// back-edge and the exits, every slot but the locked ones is written back and released,
-			// and the pending CCR bits are the same set.
-			void reconcile(bool _join = true)
+			// The state every pass starts from: taken once, where the loop is entered.
+			void setEntry()
+			{
+				entry = cache().placement();
+				entrySet = true;
+				dirtyAtJoin = rep.dirtyCcr();
+				joinSet = true;
+			}
+
+			void checkCcrAtJoin() const
+			{
+				if (rep.dirtyCcr() != dirtyAtJoin)
+					throw JitCompileError("the repeated instruction leaves a different set of pending condition codes per pass");
+			}
+
+			// The loop forms begin with a cache that holds only the locked slots (LC), in repeat mode:
+			// each pass then takes the same registers for what it loads.
+			void beginLoop()
 			{
 				rep.releaseUnlockedSlots();
-				if (!_join)
-					return;
-				const uint32_t dirty = rep.dirtyCcr();
-				if (!joinSet)
-				{
-					dirtyAtJoin = dirty;
-					joinSet = true;
-				}
-				else if (dirty != dirtyAtJoin)
-				{
-					throw JitCompileError("the repeated instruction leaves a different set of pending condition codes per pass");
-				}
+				cache().setRepeatMode(true);
 			}
 		};
 
@@ -169,6 +194,21 @@ namespace dsp56k
 
 		RepeatCopies copies{*this, JitOpEmitter(m_builder, m_block), at, w, at + 1 < pSize ? p[at + 1] : 0, lc.get()};
 
+		// The loop forms collect the passes' overflows for L in a witness word, unless the
+		// instruction reads the condition codes itself (it would have to see L on time).
+		const bool loops = !_count.isConstant() || (static_cast<TWord>(_count.getImmediate()) & WordMask) > 4;
+		uint64_t written = 0, read = 0;
+		m_opcodes.getRegisters(w, written, read);
+		std::optional<JitStickyOverflow> sticky;
+		auto* witness = &m_builder.dspRegs().jitScratch;
+		if (loops && !(read & JitBlockInfo::MaskCCR) && m_builder.cache().isReachable(witness))
+		{
+			sticky.emplace();
+			sticky->word = m_builder.cache().memOperand(witness, 8);
+			b.mov(sticky->word, asmjit::imm(0));
+			copies.inner.setStickyOverflow(&*sticky);
+		}
+
 		if (_count.isConstant())
 		{
 			const TWord n = static_cast<TWord>(_count.getImmediate()) & WordMask;
@@ -179,7 +219,7 @@ namespace dsp56k
 				// Runs once, as a count of 1 does: LC reads 0 (as in the register form and on the
 				// interpreter).
 				b.mov(lc.get().r32(), asmjit::imm(0));
-				copies.copy(3, false);
+				copies.copy(3, false, false);
 			}
 			else if (n <= 4)
 			{
@@ -190,15 +230,13 @@ namespace dsp56k
 			else
 			{
 				b.mov(lc.get().r32(), asmjit::imm(n));
-				copies.reconcile(false);
+				copies.beginLoop();
 				copies.copy(1);
-				copies.reconcile(false);
 				copies.copy(2);
-				copies.reconcile();
+				copies.setEntry();
 				const auto loop = b.newLabel();
 				b.bind(loop);
-				copies.copy(2);
-				copies.reconcile();
+				copies.copy(2, true);
 				b.cmp(lc.get().r32(), asmjit::imm(1));
 				b.jnz(loop);
 				copies.copy(3);
@@ -220,30 +258,42 @@ namespace dsp56k
 			const auto last = b.newLabel();
 			const auto end = b.newLabel();
 			const auto loop = b.newLabel();
-			copies.reconcile(false);
+			copies.beginLoop();
 			copies.copy(1);
-			copies.reconcile();
+			copies.setEntry();
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jz(last);
 			b.test(lc.get().r32(), lc.get().r32());
 			b.jz(end);
-			copies.copy(2);
-			copies.reconcile();
+			copies.copy(2, true);
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jz(last);
 			b.bind(loop);
-			copies.copy(2);
-			copies.reconcile();
+			copies.copy(2, true);
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jnz(loop);
 			b.bind(last);
-			copies.copy(3);
-			copies.reconcile();
+			copies.copy(3, true);
 			b.bind(end);
 		}
 
+		m_builder.cache().setRepeatMode(false);
+		if (sticky)
+		{
+			copies.inner.setStickyOverflow(nullptr);
+			if (sticky->used)
+			{
+				JitGpTemp t(m_builder);
+				b.cmp(sticky->word, asmjit::imm(1));
+				b.seta(t.get().r8());
+				b.shl(t.get().r8(), asmjit::imm(SRB_L));
+				b.or_(regs().getSR(JitAccess::ReadWrite).r8(), t.get().r8());
+				markCcrWritten(CcrL);
+			}
+		}
 		auto& inner = copies.inner;
 		inner.setRepetitionPhase(0);
+		inner.setAccumulatorHandedOn(false);
 		inner.repetitionValues().clear();
 		if (xmmTaken)
 			b.mov(lc.get().r32(), savedGp.get().r32());

@@ -714,14 +714,21 @@ namespace dsp56k
 		}
 		if (loadX && loadY)
 		{
+			// Both addresses first (their updates are the instruction's); then each word goes to
+			// its register at once: a register write cannot change the other half's read, and one
+			// value fewer is held at a time (a REP of MAC keeps every other register cached).
 			DspValue ax(m_builder), ay(m_builder);
 			xyEffectiveAddress(ax, mx, rx);
 			xyEffectiveAddress(ay, my, ry);
-			DspValue vx(m_builder, DspValue::TempKind::CacheSlot), vy(m_builder, DspValue::TempKind::CacheSlot);
-			mem().readDspMemXY(vx, vy, ax, ay);
-			ax.release();
+			{
+				DspValue vx(m_builder, DspValue::TempKind::CacheSlot);
+				mem().readDspMemEa(vx, MemArea_X, ax);
+				ax.release();
+				writeBusRegister(*this, 0, ee, vx);
+			}
+			DspValue vy(m_builder, DspValue::TempKind::CacheSlot);
+			mem().readDspMemEa(vy, MemArea_Y, ay);
 			ay.release();
-			writeBusRegister(*this, 0, ee, vx);
 			writeBusRegister(*this, 1, ff, vy);
 			return;
 		}

@@ -51,16 +51,46 @@ namespace dsp56k
 			bool round = false;
 		};
 
+		// Inside a REP the middle copies of an accumulating multiply hand the accumulator on to the
+		// next copy: it is left sign-extended instead of cut to 56 bits, and a copy that gets it so
+		// adds to it at once. Before any overflow the value is the exact sum; after one, L is set
+		// and only the low 56 bits count, which the last copy extends and cuts as usual. Only when
+		// nothing else of the instruction sees D (no parallel copy of the accumulators).
+		struct HandOn
+		{
+			bool in = false;  // D comes sign-extended from the copy before
+			bool out = false; // D goes on sign-extended to the next copy
+		};
+
+		HandOn handOn(JitOpEmitter& _e, const MulForm& _f)
+		{
+			HandOn h;
+			if (!_f.accumulate || _f.round || _e.repetitionPhase() != 2 || _e.builder().cache().isParallel())
+				return h;
+			h.out = true;
+			h.in = _e.accumulatorHandedOn();
+			return h;
+		}
+
 		// D = ±first·second·2 (+ D), then rounded or left with its pending bits and cut to 56.
-		void finishProduct(JitOpEmitter& _e, const MulForm& _f, const x86::Gp& _d)
+		void finishProduct(JitOpEmitter& _e, const MulForm& _f, const x86::Gp& _d, bool _cut = true)
 		{
 			if (_f.round)
 			{
 				_e.aluRound(_d, !_f.accumulate);
 				return;
 			}
+			if (!_cut)
+			{
+				// A middle copy's flags are replaced by the next copy's before anything reads them:
+				// only its overflow must reach L. (The pending bits stay those of the copy before,
+				// on every pass alike.)
+				if (_f.uu || _e.collectOverflow(_d))
+					return;
+			}
 			_e.ccrDirty(_d, _f.uu ? LazyZNUE : LazyZNUE | JitOpEmitter::CcrV);
-			_e.regs().mask56(_d);
+			if (_cut)
+				_e.regs().mask56(_d);
 		}
 
 		void multiply(JitOpEmitter& _e, const MulForm& _f, DspValue& _first, DspValue& _second)
@@ -69,6 +99,7 @@ namespace dsp56k
 			const auto p = _first.get().r64();
 			b.imul(p, _second.get().r64());
 			_second.release();
+			const auto h = handOn(_e, _f);
 			JitAccumulatorRef d(_e.builder(), _f.d, _f.accumulate ? JitAccess::ReadWrite : JitAccess::Write);
 			if (!_f.accumulate)
 			{
@@ -85,15 +116,20 @@ namespace dsp56k
 			}
 			else
 			{
-				_e.signExtend56(d.get(), d.get());
-				b.add(p, p);
+				if (!h.in)
+					_e.signExtend56(d.get(), d.get());
 				if (_f.negate)
+				{
+					b.add(p, p);
 					b.sub(d.get(), p);
+				}
 				else
-					b.add(d.get(), p);
+				{
+					b.lea(d.get(), x86::ptr(d.get(), p, 1));
+				}
 			}
 			_first.release();
-			finishProduct(_e, _f, d.get());
+			finishProduct(_e, _f, d.get(), !h.out);
 		}
 
 		// The second operand a constant m known while translating.
@@ -106,10 +142,12 @@ namespace dsp56k
 				b.shl(p, asmjit::imm(__builtin_ctzll(static_cast<uint64_t>(t))));
 			else
 				b.imul(p, p, asmjit::imm(t));
+			const auto h = handOn(_e, _f);
 			JitAccumulatorRef d(_e.builder(), _f.d, _f.accumulate ? JitAccess::ReadWrite : JitAccess::Write);
 			if (_f.accumulate)
 			{
-				_e.signExtend56(d.get(), d.get());
+				if (!h.in)
+					_e.signExtend56(d.get(), d.get());
 				b.add(d.get(), p);
 			}
 			else
@@ -117,7 +155,7 @@ namespace dsp56k
 				b.mov(d.get(), p);
 			}
 			_first.release();
-			finishProduct(_e, _f, d.get());
+			finishProduct(_e, _f, d.get(), !h.out);
 		}
 
 		// MPY, MAC, MPYR, MACR with a QQQ pair, both signed.

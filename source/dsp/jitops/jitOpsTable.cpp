@@ -190,18 +190,20 @@ namespace dsp56k
 		m_instruction = Parallel;
 		uint64_t written = 0, read = 0;
 		Opcodes::getInstructionRegisters(_move, _op, m_registersWritten, m_registersRead);
+		const uint64_t moveUses = m_registersWritten | m_registersRead;
 		Opcodes::getInstructionRegisters(_alu, _op, written, read);
 		m_registersWritten |= written;
 		m_registersRead |= read;
 
-		auto& cache = m_builder.cache();
-		cache.setParallel(true);
 		// The ALU half writes the accumulators' copies; the move half still sees A and B as they
-		// were; the commit makes the ALU's results the accumulators.
+		// were; the commit makes the ALU's results the accumulators. A move half that touches
+		// neither accumulator cannot tell: then the ALU half writes them directly.
+		static const uint64_t accumulators = Opcodes::getRegisterMask(DspA) | Opcodes::getRegisterMask(DspB);
+		auto& cache = m_builder.cache();
+		cache.setParallel((moveUses & accumulators) != 0);
 		m_instruction = _alu;
 		if (const Op alu = g_opTable.ops[_alu])
 			(this->*alu)(_op);
-		emitter().nop();
 		m_instruction = _move;
 		if (const Op move = g_opTable.ops[_move])
 			(this->*move)(_op);

@@ -1,7 +1,7 @@
 // Draws every texture of the two built-in skins into a folder.
 //   kxSkinArt <out folder> <regular.ttf> <bold.ttf> <device skin.json> <editor skin.json>
-// Exit code 1 with a message on stderr when an input is missing or a background texture has no
-// image node in its skin.
+// Exit code 1 with a message on stderr when an input is missing, a background texture has no
+// image node in its skin, or a caption does not fit where the skin puts it.
 
 #include "skinArt.h"
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 namespace
 {
@@ -41,10 +42,20 @@ namespace
 
 	std::unique_ptr<genericUI::UiObject> loadSkin(const juce::File& _file)
 	{
-		const auto json = juce::JSON::parse(_file.loadFileAsString());
-		if (!json.isObject())
+		juce::MemoryBlock data;
+		if (!_file.loadFileAsData(data))
 			return nullptr;
-		return std::make_unique<genericUI::UiObject>(json);
+		try
+		{
+			const auto json = genericUI::readSkinJson(static_cast<const char*>(data.getData()), static_cast<uint32_t>(data.getSize()));
+			if (!json.isObject())
+				return nullptr;
+			return std::make_unique<genericUI::UiObject>(json);
+		}
+		catch (const std::runtime_error&)
+		{
+			return nullptr;
+		}
 	}
 
 	const genericUI::UiObject* findImage(const genericUI::UiObject& _node, const std::string& _texture)
@@ -108,8 +119,11 @@ namespace
 			if (!node)
 				return fail(juce::String("no image node shows the texture ") + b.texture);
 			const auto theme = b.skin == device.get() ? skinArt::deviceTheme() : skinArt::editorTheme();
-			if (!write(out, b.texture, skinArt::makeBackground(*node, theme, fonts, b.base)))
+			juce::StringArray cut;
+			if (!write(out, b.texture, skinArt::makeBackground(*node, theme, fonts, b.base, cut)))
 				return false;
+			if (!cut.isEmpty())
+				return fail(juce::String("captions cut on the texture ") + b.texture + ": " + cut.joinIntoString(", "));
 		}
 
 		const auto teal = skinArt::editorTheme().accent;

@@ -46,13 +46,14 @@ namespace skinArt
 			}
 		}
 
-		void drawCaption(juce::Graphics& _g, juce::Rectangle<float> _r, const juce::String& _caption, const std::string& _pos,
+		// False when the caption is cut: wider than its area, or reaching past the image it is drawn
+		// into (the whole image is the clip region).
+		bool drawCaption(juce::Graphics& _g, juce::Rectangle<float> _r, const juce::String& _caption, const std::string& _pos,
 						 const Theme& _t, const Fonts& _f)
 		{
-			_g.setColour(_t.caption);
-			const auto font = _f.regular.withHeight(CaptionHeight);
-			_g.setFont(font);
-			const float wide = std::max(_r.getWidth() + 60.0f, font.getStringWidthFloat(_caption) + 8.0f);
+			const auto font = (_pos == "inside" ? _f.bold : _f.regular).withHeight(CaptionHeight);
+			const float textWidth = font.getStringWidthFloat(_caption);
+			const float wide = std::max(_r.getWidth() + 60.0f, textWidth + 8.0f);
 			juce::Rectangle<float> area;
 			auto just = juce::Justification::centred;
 			if (_pos == "above")
@@ -68,13 +69,19 @@ namespace skinArt
 				just = juce::Justification::centredLeft;
 			}
 			else if (_pos == "inside")
-			{
 				area = _r;
-				_g.setFont(_f.bold.withHeight(CaptionHeight));
-			}
 			else
 				area = {_r.getCentreX() - wide * 0.5f, _r.getBottom() + 2.0f, wide, CaptionHeight + 4.0f};
+			_g.setColour(_t.caption);
+			_g.setFont(font);
 			_g.drawText(_caption, area, just, false);
+
+			auto text = area.withSizeKeepingCentre(textWidth, font.getHeight());
+			if (just == juce::Justification::centredLeft)
+				text.setX(area.getX());
+			else if (just == juce::Justification::centredRight)
+				text.setX(area.getRight() - textWidth);
+			return textWidth <= area.getWidth() && _g.getClipBounds().toFloat().contains(text);
 		}
 
 		void drawLcd(juce::Graphics& _g, juce::Rectangle<float> _r)
@@ -106,7 +113,8 @@ namespace skinArt
 			return _node.hasComponent("image") && !_node.getProperty("texture").empty();
 		}
 
-		void drawArt(juce::Graphics& _g, const genericUI::UiObject& _node, juce::Point<int> _origin, const Theme& _t, const Fonts& _f)
+		void drawArt(juce::Graphics& _g, const genericUI::UiObject& _node, juce::Point<int> _origin, const Theme& _t, const Fonts& _f,
+					 juce::StringArray& _cutCaptions)
 		{
 			for (const auto& child : _node.getChildren())
 			{
@@ -128,10 +136,11 @@ namespace skinArt
 						_g.setFont(_f.bold.withHeight(r.getHeight() * 0.72f));
 						_g.drawText(title, r, juce::Justification::centredLeft, false);
 					}
-					if (const auto caption = text(*child, "caption"); caption.isNotEmpty())
-						drawCaption(_g, r, caption, child->getProperty("captionPos", "below"), _t, _f);
+					if (const auto caption = text(*child, "caption");
+						caption.isNotEmpty() && !drawCaption(_g, r, caption, child->getProperty("captionPos", "below"), _t, _f))
+						_cutCaptions.add(juce::String::fromUTF8(child->getName().c_str()) + " \"" + caption + "\"");
 				}
-				drawArt(_g, *child, r.getTopLeft().toInt(), _t, _f);
+				drawArt(_g, *child, r.getTopLeft().toInt(), _t, _f, _cutCaptions);
 			}
 		}
 	} // namespace
@@ -148,7 +157,8 @@ namespace skinArt
 				juce::Colour(0xffe6eaee), juce::Colour(0xffb9c2cb), juce::Colour(0xff49c1c9), juce::Colour(0xff14171a)};
 	}
 
-	juce::Image makeBackground(const genericUI::UiObject& _imageNode, const Theme& _theme, const Fonts& _fonts, const bool _withBase)
+	juce::Image makeBackground(const genericUI::UiObject& _imageNode, const Theme& _theme, const Fonts& _fonts, const bool _withBase,
+							   juce::StringArray& _cutCaptions)
 	{
 		const int w = _imageNode.getPropertyInt("width");
 		const int h = _imageNode.getPropertyInt("height");
@@ -173,7 +183,7 @@ namespace skinArt
 			g.fillAll(_theme.frameFill.isTransparent() ? _theme.panelBottom : _theme.frameFill);
 		}
 
-		drawArt(g, _imageNode, {0, 0}, _theme, _fonts);
+		drawArt(g, _imageNode, {0, 0}, _theme, _fonts, _cutCaptions);
 		return img;
 	}
 } // namespace skinArt

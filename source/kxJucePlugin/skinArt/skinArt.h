@@ -71,6 +71,8 @@ namespace skinArt
 	// Tiles: off, off hovered, on, on hovered.
 	juce::Image makeToggleWithLed(juce::Colour _lit);
 
-	// A background of the image node's size with the art of its subtree.
-	juce::Image makeBackground(const genericUI::UiObject& _imageNode, const Theme& _theme, const Fonts& _fonts, bool _withBase);
+	// A background of the image node's size with the art of its subtree. Captions that do not fit
+	// (wider than their place, or reaching past the image) are drawn cut and named in _cutCaptions.
+	juce::Image makeBackground(const genericUI::UiObject& _imageNode, const Theme& _theme, const Fonts& _fonts, bool _withBase,
+							   juce::StringArray& _cutCaptions);
 } // namespace skinArt

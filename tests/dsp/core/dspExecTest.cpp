@@ -1,4 +1,5 @@
 #include "dspTestFixture.h"
+#include "../../support/rateLimitedLog.h"
 
 #include <atomic>
 #include <thread>
@@ -181,6 +182,7 @@ namespace dsp56k::test
 		TEST_F(Step, AFullRingRefusesRatherThanOverwrite)
 		{
 			CapturedLog log;
+			const orvekTest::RateLimitWindow window;
 			setInterruptMask(3);
 			for (uint32_t i = 0; i < PendingInterruptRingSize; ++i)
 				ASSERT_TRUE(dsp.injectInterrupt(0x60));
@@ -188,7 +190,8 @@ namespace dsp56k::test
 			for (int i = 0; i < 99; ++i)
 				EXPECT_FALSE(dsp.injectInterrupt(0x62));
 			EXPECT_EQ(dsp.getRefusedInjectionCount(), 100u);
-			EXPECT_EQ(log.count("Pending interrupt ring full"), 1u) << "one line a second";
+			EXPECT_GE(log.count("Pending interrupt ring full"), 1u);
+			EXPECT_LE(log.count("Pending interrupt ring full"), window.allowedLines()) << "one line a second";
 			EXPECT_EQ(dsp.getPendingInterruptCount(), PendingInterruptRingSize);
 		}
 

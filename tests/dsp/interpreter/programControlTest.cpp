@@ -1,4 +1,5 @@
 #include "flowTestFixture.h"
+#include "../../support/rateLimitedLog.h"
 
 #include <algorithm>
 #include <iterator>
@@ -168,13 +169,19 @@ namespace dsp56k::test
 		TEST_F(ProgramControl, DebugWithoutADebuggerReportsOnceASecond)
 		{
 			CapturedLog log;
+			const orvekTest::RateLimitWindow window;
 			for (int i = 0; i < 1000; ++i)
 				execAt(0x100, {0x000200}); // debug
 			dsp.setSR(0x300 | SR_Z);
 			for (int i = 0; i < 1000; ++i)
 				execAt(0x100, {0x00030a}); // debugeq: holds
-			EXPECT_EQ(log.count("Entering DEBUG mode"), 2u);
-			EXPECT_EQ(log.count("Entering DEBUG mode because condition is met"), 1u);
+			const size_t conditional = log.count("Entering DEBUG mode because condition is met");
+			const size_t plain = log.count("Entering DEBUG mode") - conditional;
+			for (const size_t lines : {plain, conditional})
+			{
+				EXPECT_GE(lines, 1u);
+				EXPECT_LE(lines, window.allowedLines());
+			}
 			EXPECT_EQ(dsp.reg.pc, 0x101u);
 		}
 

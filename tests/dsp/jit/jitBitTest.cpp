@@ -232,4 +232,24 @@ namespace dsp56k::test
 			EXPECT_EQ(1 + skipped, r.dsp.reg.ictr);
 		}
 	}
+
+	// When the peripheral tick falls due at the wait instruction itself the query would answer 0:
+	// it is not asked, and only the status register is read (which marks it read as the query
+	// would have).
+	TEST(JitBit, theEsaiWaitAsksNothingWhenTheTickIsDue)
+	{
+		for (const Instruction id : {Brclr_qq, Brset_qq})
+		{
+			SCOPED_TRACE(g_opcodes[id].syntax);
+			Rig r;
+			r.put(0x400, {encode(id, {{Field_qqqqqq, 0x33}, {Field_S, Space_X}, {Field_bbbbb, 13}}), 0});
+			// The step's hook sees one instruction left before the tick; the block's own count
+			// brings ICTR onto it.
+			r.dsp.reg.ictr = 0;
+			r.dsp.nextPeripheralTick = 1;
+			r.run(0x400);
+			EXPECT_EQ(std::vector<Access>({{'r', 0xffffb3, static_cast<uint32_t>(id)}}), Rig::accesses(r.px));
+			EXPECT_EQ(1u, r.dsp.reg.ictr);
+		}
+	}
 } // namespace dsp56k::test

@@ -146,25 +146,42 @@ namespace dsp56k::test
 	}
 
 	// A block compiled over a two-word instruction takes the first entry of a block that starts at
-	// its second word. Destroying that block must still clear every entry it holds: one left behind
-	// pointed to a released record, which the chain then destroyed and released a second time.
-	TEST_F(JitChainTest, aBlockOverlappedByAnEarlierInstructionIsDestroyedWhole)
+	// its second word. That block stays (its callers still call its code) until one of its words
+	// changes, the one it lost included: then it is destroyed whole. It was left behind with stale
+	// code (or lost with its record when it had no word left), once per compile over it.
+	TEST_F(JitChainTest, aBlockThatLostAnEntryIsDestroyedWhenItsWordsChange)
 	{
 		JitOptions o;
 		o.linkBlocks = false;
 		d.jit().setOptions(o);
-		stepAt("overlap", 1);
-		auto* inner = block("overlap", 1);
-		ASSERT_NE(nullptr, inner);
-		stepAt("overlap");
-		ASSERT_NE(nullptr, block("overlap"));
-		ASSERT_EQ(block("overlap"), block("overlap", 1));
-		ASSERT_EQ(inner, block("overlap", 2));
+		for (const TWord written : {1u, 3u})
+		{
+			SCOPED_TRACE(written);
+			stepAt("overlap", 1);
+			auto* inner = block("overlap", 1);
+			ASSERT_NE(nullptr, inner);
+			stepAt("overlap");
+			ASSERT_NE(nullptr, block("overlap"));
+			ASSERT_EQ(block("overlap"), block("overlap", 1));
+			ASSERT_EQ(inner, block("overlap", 2));
 
-		const TWord written = d.at("overlap") + 3;
-		d.dsp->memWriteP(written, d.memory->p()[written] ^ 1);
-		for (TWord offset = 2; offset < 5; ++offset)
-			EXPECT_EQ(nullptr, block("overlap", offset)) << offset;
+			const TWord a = d.at("overlap") + written;
+			const TWord word = d.memory->p()[a];
+			d.dsp->memWriteP(a, word ^ 1);
+			// The block over the two-word instruction goes only with its own words.
+			for (TWord offset = written == 1 ? 0 : 2; offset < 5; ++offset)
+				EXPECT_EQ(nullptr, block("overlap", offset)) << offset;
+			d.dsp->memWriteP(a, word);
+		}
+
+		// Over and over, entering the word it lost: the records come back to the pool.
+		const auto records = d.jit().getBlockInfoCount();
+		for (int i = 0; i < 100; ++i)
+		{
+			stepAt("overlap", 1);
+			stepAt("overlap");
+		}
+		EXPECT_LE(d.jit().getBlockInfoCount(), records + 2);
 	}
 
 	// A destroyed one-instruction block comes back without a compile when its word does; with the

@@ -239,4 +239,105 @@ namespace dsp56k::test
 			EXPECT_EQ(3u, d.chain().getBlock(0x100)->words);
 		}
 	}
+	// With dispatchWhileIdle a block goes on to the next PC's block itself for as long as the step
+	// would do nothing between them: one step then runs until a peripheral tick falls due, and
+	// ICTR reaches the tick exactly where a block ends, as stepping block by block would have it.
+	// Another hook than the plain peripheral one, or an address still to compile, hands control
+	// back to the step.
+	TEST(JitEngine, dispatchWhileIdleRunsBlocksUntilTheStepHasWork)
+	{
+		struct Case
+		{
+			const char* name;
+			bool dispatch, link;
+			uint32_t ictrAfterFirstStep; // from 0, the first tick taken by the first step
+		};
+		const Case cases[] = {
+			{"dispatch, linked", true, true, DSP::PeripheralTickInstructions},
+			{"dispatch, not linked", true, false, DSP::PeripheralTickInstructions},
+			{"one block per step", false, true, 2}, // $100 enters its linked child $200
+		};
+		for (const auto& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			JitDsp d;
+			auto o = d.jit().getOptions();
+			o.dispatchWhileIdle = c.dispatch;
+			o.linkBlocks = c.link;
+			d.jit().setOptions(o);
+			// Two blocks that jump to each other, one instruction each.
+			d.put(0x100, {jmp(0x200)});
+			d.put(0x200, {jmp(0x100)});
+			auto& r = d.dsp->reg;
+			r.pc = 0x100;
+			r.ictr = 0;
+			// Both blocks compiled first: a step never compiles in the middle of a run.
+			d.dsp->exec();
+			d.dsp->exec();
+			r.pc = 0x100;
+			r.ictr = 0;
+			d.dsp->nextPeripheralTick = 0;
+			d.dsp->exec();
+			EXPECT_EQ(c.ictrAfterFirstStep, r.ictr);
+			if (c.dispatch)
+			{
+				EXPECT_EQ(d.dsp->nextPeripheralTick, r.ictr);
+				d.dsp->exec();
+				EXPECT_EQ(2 * DSP::PeripheralTickInstructions, r.ictr);
+			}
+
+			// Any other hook: one block, though no tick is due.
+			const uint32_t before = r.ictr;
+			d.dsp->nextPeripheralTick = before + 20;
+			d.dsp->setExecHook(&DSP::execIdle);
+			d.dsp->exec();
+			EXPECT_EQ(before + (c.link ? 2u : 1u), r.ictr);
+			d.dsp->setExecHook(&DSP::execPeripheralsIfDue);
+		}
+	}
+
+	// A polling loop (a block that branches to itself) goes round inside its block while the step
+	// would start it again at once, and leaves when its bit changes.
+	TEST(JitEngine, dispatchWhileIdleKeepsAPollingLoopInItsBlock)
+	{
+		JitDsp d;
+		auto o = d.jit().getOptions();
+		o.dispatchWhileIdle = true;
+		d.jit().setOptions(o);
+		// JCLR #0,X:$10,$100: waits while bit 0 of X:$10 is clear.
+		d.put(0x100, {encode(Jclr_aa, {{Field_aaaaaa, 0x10}, {Field_S, 0}, {Field_bbbbb, 0}}), 0x100});
+		auto& r = d.dsp->reg;
+		r.pc = 0x100;
+		d.dsp->exec();
+		EXPECT_EQ(0x100u, r.pc);
+		EXPECT_EQ(DSP::PeripheralTickInstructions, r.ictr);
+
+		d.dsp->setExecHook(&DSP::execIdle);
+		d.dsp->nextPeripheralTick = r.ictr + 20;
+		d.dsp->exec();
+		EXPECT_EQ(DSP::PeripheralTickInstructions + 1, r.ictr);
+		d.dsp->setExecHook(&DSP::execPeripheralsIfDue);
+
+		d.memory->x()[0x10] = 1;
+		d.dsp->exec();
+		EXPECT_EQ(0x102u, r.pc);
+	}
+
+	TEST(JitEngine, dispatchWhileIdleLeavesCompilingToTheStep)
+	{
+		JitDsp d;
+		auto o = d.jit().getOptions();
+		o.dispatchWhileIdle = true;
+		o.linkBlocks = false;
+		d.jit().setOptions(o);
+		d.put(0x100, {0, jmp(0x300)});
+		d.put(0x300, {jmp(0x300)});
+		d.dsp->reg.pc = 0x100;
+		d.dsp->exec();
+		EXPECT_EQ(0x300u, d.dsp->reg.pc);
+		EXPECT_EQ(2u, d.dsp->reg.ictr);
+		EXPECT_EQ(nullptr, d.chain().getBlock(0x300));
+		d.dsp->exec();
+		EXPECT_NE(nullptr, d.chain().getBlock(0x300));
+	}
 } // namespace dsp56k::test

@@ -54,6 +54,7 @@ namespace dsp56k::test
 			{"writes via helper", [](HarnessConfig& _c) { _c.options.memWritesViaHelper = true; }},
 			{"BMI2 off", [](HarnessConfig& _c) { _c.bmi2 = false; }},
 			{"dynamic peripheral access", [](HarnessConfig& _c) { _c.options.dynamicPeripheralAccess = true; }},
+			{"dispatch while idle", [](HarnessConfig& _c) { _c.options.dispatchWhileIdle = true; }},
 			{"nop between instructions, one instruction per block",
 			 [](HarnessConfig& _c)
 			 {

@@ -62,8 +62,16 @@ namespace dsp56k::test
 			TWord count;
 			TWord passes;
 		};
-		for (const Case c : {Case{false, 0, 1}, {false, 1, 1}, {false, 3, 3}, {false, 5, 5}, {false, 9, 9}, {true, 0, 1}, {true, 1, 1},
-							 {true, 2, 2}, {true, 4, 4}, {true, 7, 7}})
+		for (const Case c : {Case{false, 0, 1},
+							 {false, 1, 1},
+							 {false, 3, 3},
+							 {false, 5, 5},
+							 {false, 9, 9},
+							 {true, 0, 1},
+							 {true, 1, 1},
+							 {true, 2, 2},
+							 {true, 4, 4},
+							 {true, 7, 7}})
 		{
 			SCOPED_TRACE(std::to_string(c.count) + (c.registerCount ? " in X0" : " immediate"));
 			LoopRun run;
@@ -133,6 +141,55 @@ namespace dsp56k::test
 			EXPECT_EQ(steps.r().sr & 0xff, fused.r().sr & 0xff) << std::hex << a;
 			EXPECT_EQ(interp.r().a, fused.r().a) << std::hex << a;
 			EXPECT_EQ(interp.r().sr & 0xff, fused.r().sr & 0xff) << std::hex << a;
+		}
+	}
+
+	// A REP loop of MAC leaves L set when any pass overflowed, not only the last, and clear when
+	// none did: the loop forms collect the passes' overflows and set L once after the loop, and
+	// hand the accumulator from copy to copy uncut; both must give A and the flags of the same
+	// MACs in a row. (The interpreter gives a multiply no V without
+	// the saturation mode, so only A is compared with it.)
+	TEST(JitLoop, repeatedMacSetsLWhenAnyPassOverflowed)
+	{
+		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
+		constexpr uint64_t Max56 = 0x7fffffffffffffull;
+		constexpr uint64_t Product = 0x200000000000ull; // X0 = 0.5: each pass adds 0.25
+		constexpr TWord CodeX1 = 5;
+		struct Case
+		{
+			uint64_t a; // before the loop
+			bool overflows;
+		};
+		// No pass overflows (from 0, from a negative A); the 4th of 8 does; only the last does.
+		for (const auto& [a, overflows] : {Case{0, false}, Case{0xc0000000000000ull, false}, Case{Max56 - 3 * Product - 0x1000, true},
+										   Case{Max56 - 7 * Product - 0x1000, true}})
+		{
+			for (const bool registerCount : {false, true})
+			{
+				LoopRun rep, steps, interp(true);
+				rep.load({registerCount ? encode(Rep_S, {{Field_dddddd, CodeX1}}) : repImm(8), macX0X0A, 0});
+				interp.load({repImm(8), macX0X0A, 0});
+				for (TWord i = 0; i < 8; ++i)
+					steps.d.put(0x100 + i, {macX0X0A});
+				steps.d.put(0x108, {0});
+				steps.r().pc = 0x100;
+				for (auto* r : {&rep, &steps, &interp})
+				{
+					r->r().a = a;
+					r->r().x = 0x000008400000ull; // X1 = 8, X0 = 0.5
+					r->r().sr &= ~0xffu;
+				}
+				ASSERT_TRUE(rep.until(0x102));
+				ASSERT_TRUE(steps.until(0x108));
+				ASSERT_TRUE(interp.until(0x102));
+				for (auto* r : {&rep, &steps})
+					r->d.dsp->updateDirtyCCR();
+				const auto what = ::testing::Message() << std::hex << "a " << a << (registerCount ? " REP X1" : " REP #8");
+				EXPECT_EQ(interp.r().a, rep.r().a) << what;
+				EXPECT_EQ(steps.r().a, rep.r().a) << what;
+				EXPECT_EQ(steps.r().sr & 0xff, rep.r().sr & 0xff) << what;
+				EXPECT_EQ(overflows, (rep.r().sr & SR_L) != 0) << what;
+			}
 		}
 	}
 

@@ -1,4 +1,5 @@
 #include "peripheralsTestFixture.h"
+#include "../../support/rateLimitedLog.h"
 
 #include "dsp/core/disassembler.h"
 
@@ -52,9 +53,11 @@ namespace dsp56k::test
 	{
 		d->periph->write(M_TCR, 0x1);
 		CapturedLog log;
+		const orvekTest::RateLimitWindow window;
 		for (int i = 0; i < 50; ++i)
 			d->tick();
-		EXPECT_EQ(log.count("ESAI transmit underrun"), 1u) << "one line per second at most";
+		EXPECT_GE(log.count("ESAI transmit underrun"), 1u);
+		EXPECT_LE(log.count("ESAI transmit underrun"), window.allowedLines()) << "one line per second at most";
 		EXPECT_EQ(outputs(), 50u) << "every frame is sent all the same";
 	}
 

@@ -1,4 +1,5 @@
 #include "peripheralsTestFixture.h"
+#include "../../support/rateLimitedLog.h"
 
 #include "dsp/core/opcodeTypes.h"
 
@@ -39,13 +40,14 @@ namespace dsp56k::test
 	TEST_F(HDI08Test, EmptyReadReturnsZeroAndLogsWhereTheProgramWas)
 	{
 		CapturedLog log;
+		const orvekTest::RateLimitWindow window;
 		d->dsp.reg.pc = 0x1234;
 		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0u);
 		EXPECT_EQ(log.count("dsp56k::HDI08::readRX@"), 1u);
 		EXPECT_EQ(log.count("Empty read, PC=001234, processingMode=0"), 1u);
 		for (int i = 0; i < 100; ++i)
 			d->periph->read(M_HORX, Move_ea);
-		EXPECT_EQ(log.count("Empty read"), 1u) << "repeats are held back";
+		EXPECT_LE(log.count("Empty read"), window.allowedLines()) << "repeats are held back";
 	}
 
 	TEST_F(HDI08Test, BitTestPeeksAndTheNextMoveConsumes)

@@ -1,4 +1,5 @@
 #include "peripheralTestFixture.h"
+#include "../../support/rateLimitedLog.h"
 
 #include "dsp/peripherals/peripherals56362.h"
 
@@ -62,15 +63,18 @@ namespace dsp56k::test
 		TEST_F(Map, UnmodelledAccessesAreLoggedOnceASecondPerRegister)
 		{
 			CapturedLog log;
+			const orvekTest::RateLimitWindow window;
 			for (int i = 0; i < 1000; ++i)
 			{
 				map->read(0xffff90, Nop);
 				map->write(0xffff90, static_cast<TWord>(i));
 				map->read(0xffff92, Nop);
 			}
-			EXPECT_EQ(log.count("Periph read @ ffff90:"), 1u);
-			EXPECT_EQ(log.count("Periph write @ ffff90:"), 1u);
-			EXPECT_EQ(log.count("Periph read @ ffff92:"), 1u);
+			for (const char* line : {"Periph read @ ffff90:", "Periph write @ ffff90:", "Periph read @ ffff92:"})
+			{
+				EXPECT_GE(log.count(line), 1u) << line;
+				EXPECT_LE(log.count(line), window.allowedLines()) << line;
+			}
 			EXPECT_EQ(map->read(0xffff90, Nop), 999u) << "every write is stored all the same";
 		}
 

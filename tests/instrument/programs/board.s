@@ -6,20 +6,7 @@
 | request (04 F7) it also transmits the global dump the test placed in the flash; after a
 | received F4 it sends the DSP the host command of vector $72, after F5 ten thousand host words.
 
-	.equ PORTQS, 0xFFFFFC15
-	.equ DDRQS, 0xFFFFFC17
-	.equ SCCR1, 0xFFFFFC0A
-	.equ SCSR, 0xFFFFFC0C
-	.equ SCDR, 0xFFFFFC0E
-	.equ DDRF, 0xFFFFFA1D
-	.equ HOST_CVR, 0xFFFFD001
-	.equ HOST_ISR, 0xFFFFD002
-	.equ HOST_TXH, 0xFFFFD005
-	.equ HOST_TXM, 0xFFFFD006
-	.equ HOST_TXL, 0xFFFFD007
-	.equ DSP_WORDS, 0x90000
-	.equ GLOBAL_DUMP, 0x98000
-	.equ GLOBAL_DUMP_SIZE, 207
+	.include "kxBoard.inc"
 
 	.text
 	.globl	_start
@@ -27,37 +14,17 @@ _start:
 	movea.l #0x3F000, sp
 	move.w #0x000C, (SCCR1).l
 
-	| DSP reset pulse
-	move.b #0x00, (PORTQS).l
-	move.b #0x08, (DDRQS).l
-	nop
-	move.b #0x00, (DDRQS).l
-
-	| the DSP's program through its bootstrap
-	lea (DSP_WORDS).l, a0
-	move.l (a0)+, d7
-	subq.l #1, d7
-send:
-	move.l (a0)+, d0
-	swap d0
-	move.b d0, (HOST_TXH).l
-	swap d0
-	move.w d0, d1
-	lsr.w #8, d1
-	move.b d1, (HOST_TXM).l
-	move.b d0, (HOST_TXL).l
-	dbra d7, send
+	bsr.w bootDsp
 
 	| the program's first word back, out on the serial interface
-waitRx:
-	btst #0, (HOST_ISR).l
-	beq.s waitRx
-	moveq #0, d0
-	move.b (HOST_TXH).l, d0
-	move.w d0, (SCDR).l
-	move.b (HOST_TXM).l, d0
-	move.w d0, (SCDR).l
-	move.b (HOST_TXL).l, d0
+	bsr.w readDspWord
+	move.l d0, d1
+	swap d1
+	move.w d1, (SCDR).l
+	move.w d0, d1
+	lsr.w #8, d1
+	move.w d1, (SCDR).l
+	andi.w #0xFF, d0
 	move.w d0, (SCDR).l
 
 	| boot complete
@@ -97,3 +64,5 @@ dump:
 notEnd:
 	move.b d0, d2
 	bra.s echo
+
+	.include "kxBoardDsp.inc"

@@ -2,14 +2,7 @@
 | "OK" to the display, lights two LEDs through the latch, programs one flash word, holds the DSP
 | in reset until button 0 is pressed, then releases it and records what it read.
 
-	.equ DDRGP, 0xFFFFF906
-	.equ PORTGP, 0xFFFFF907
-	.equ PORTE0, 0xFFFFFA11
-	.equ DDRE, 0xFFFFFA15
-	.equ PORTF0, 0xFFFFFA19
-	.equ DDRF, 0xFFFFFA1D
-	.equ PORTQS, 0xFFFFFC15
-	.equ DDRQS, 0xFFFFFC17
+	.include "kxBoard.inc"
 
 	.text
 	.globl	_start
@@ -57,14 +50,4 @@ wait:
 done:
 	bra.s done
 
-lcdCommand:
-	move.b d0, (PORTGP).l
-	move.b #0x08, (PORTF0).l
-	move.b #0x00, (PORTF0).l
-	rts
-
-lcdData:
-	move.b d0, (PORTGP).l
-	move.b #0x0A, (PORTF0).l
-	move.b #0x02, (PORTF0).l
-	rts
+	.include "kxBoardLcd.inc"

@@ -5,14 +5,7 @@
 | of the button matrix with and without port E writes between them, and the DSP reset line and
 | port QS pin 6. Every read of a port goes over the bus, where the test records it.
 
-	.equ DDRGP, 0xFFFFF906
-	.equ PORTGP, 0xFFFFF907
-	.equ PORTE0, 0xFFFFFA11
-	.equ DDRE, 0xFFFFFA15
-	.equ PORTF0, 0xFFFFFA19
-	.equ DDRF, 0xFFFFFA1D
-	.equ PORTQS, 0xFFFFFC15
-	.equ DDRQS, 0xFFFFFC17
+	.include "kxBoard.inc"
 
 	.text
 	.globl	_start
@@ -108,14 +101,4 @@ scan:
 
 	bra.w	loop
 
-lcdCommand:
-	move.b	d0, (PORTGP).l
-	move.b	#0x08, (PORTF0).l
-	move.b	#0x00, (PORTF0).l
-	rts
-
-lcdData:
-	move.b	d0, (PORTGP).l
-	move.b	#0x0A, (PORTF0).l
-	move.b	#0x02, (PORTF0).l
-	rts
+	.include "kxBoardLcd.inc"

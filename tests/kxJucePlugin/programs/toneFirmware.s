@@ -11,25 +11,8 @@
 | Everything else is ignored. Between serial bytes it scans panel button 0 and shows its state on
 | LED 2 (lit while the button is held); LED 25 is lit from the first scan on.
 
-	.equ PORTQS, 0xFFFFFC15
-	.equ DDRQS, 0xFFFFFC17
-	.equ SCCR1, 0xFFFFFC0A
-	.equ SCSR, 0xFFFFFC0C
-	.equ SCDR, 0xFFFFFC0E
-	.equ DDRF, 0xFFFFFA1D
-	.equ PORTF0, 0xFFFFFA19
-	.equ DDRGP, 0xFFFFF906
-	.equ PORTGP, 0xFFFFF907
-	.equ PORTE0, 0xFFFFFA11
-	.equ DDRE, 0xFFFFFA15
+	.include "kxBoard.inc"
 	.equ BUTTON_STATE, 0x3400
-	.equ HOST_ISR, 0xFFFFD002
-	.equ HOST_TXH, 0xFFFFD005
-	.equ HOST_TXM, 0xFFFFD006
-	.equ HOST_TXL, 0xFFFFD007
-	.equ DSP_WORDS, 0x90000
-	.equ GLOBAL_DUMP, 0x98000
-	.equ GLOBAL_DUMP_SIZE, 207
 	.equ FLASH_SINGLE, 0x98400
 	.equ SINGLE, 0x3000
 	.equ SINGLE_SIZE, 392
@@ -43,34 +26,8 @@ _start:
 	movea.l #0x3F000, sp
 	move.w #0x000C, (SCCR1).l
 
-	| DSP reset pulse
-	move.b #0x00, (PORTQS).l
-	move.b #0x08, (DDRQS).l
-	nop
-	move.b #0x00, (DDRQS).l
-
-	| the DSP's program through its bootstrap
-	lea (DSP_WORDS).l, a0
-	move.l (a0)+, d7
-	subq.l #1, d7
-send:
-	move.l (a0)+, d0
-	swap d0
-	move.b d0, (HOST_TXH).l
-	swap d0
-	move.w d0, d1
-	lsr.w #8, d1
-	move.b d1, (HOST_TXM).l
-	move.b d0, (HOST_TXL).l
-	dbra d7, send
-
-	| the program's greeting word
-waitRx:
-	btst #0, (HOST_ISR).l
-	beq.w waitRx
-	move.b (HOST_TXH).l, d0
-	move.b (HOST_TXM).l, d0
-	move.b (HOST_TXL).l, d0
+	bsr.w bootDsp
+	bsr.w readDspWord		| the program's greeting
 
 	| the edit buffer
 	lea (FLASH_SINGLE).l, a0
@@ -281,17 +238,8 @@ panel:
 panelDone:
 	rts
 
-lcdCommand:
-	move.b d0, (PORTGP).l
-	move.b #0x08, (PORTF0).l
-	move.b #0x00, (PORTF0).l
-	rts
-
-lcdData:
-	move.b d0, (PORTGP).l
-	move.b #0x0A, (PORTF0).l
-	move.b #0x02, (PORTF0).l
-	rts
+	.include "kxBoardDsp.inc"
+	.include "kxBoardLcd.inc"
 
 lcdText:
 	.asciz "OrvekFX test"
