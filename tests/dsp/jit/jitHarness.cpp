@@ -818,15 +818,20 @@ namespace dsp56k::test
 			bool isLong = false;
 			const bool rti = std::find(m_returnIds.begin(), m_returnIds.end(), Rti) != m_returnIds.end();
 			// A conditional call that is not taken leaves the interrupt fast: the second word runs.
+			// A one-word call may also be the second word, behind a plain one (which may end its
+			// block).
 			for (int tries = 0; rti && !m_callIds.empty() && (_rng() & 1) && tries < 16 && !isLong; ++tries)
 			{
+				std::vector<StreamInstruction> before;
+				const TWord at = _rng() % 3 == 0 ? drawPlain(_rng, 1, v, 1, before, PlainUse::Vector) : v;
 				StreamInstruction in;
 				const auto id = m_callIds[_rng() % m_callIds.size()];
-				if (!drawInstruction(_rng, id, v, in) || !aim(in, HandlerAddress))
+				if (!drawInstruction(_rng, id, at, in) || !aim(in, HandlerAddress) || at + in.words > v + 2)
 					continue;
+				s.extra.insert(s.extra.end(), before.begin(), before.end());
 				s.extra.push_back(in);
-				if (in.words == 1)
-					drawPlain(_rng, 1, v + 1, 1, s.extra, PlainUse::Vector);
+				if (at + in.words < v + 2)
+					drawPlain(_rng, 1, at + in.words, 1, s.extra, PlainUse::Vector);
 				++m_drawn[in.first];
 				drawSubroutine(_rng, HandlerAddress, Rti, s.extra);
 				isLong = true;
