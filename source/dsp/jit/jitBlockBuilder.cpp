@@ -36,6 +36,7 @@ namespace dsp56k
 		m_dirtyCcr = 0;
 		m_block = nullptr;
 		m_profiling = false;
+		m_loopsOnItself = false;
 		m_mem.setChain(nullptr);
 	}
 
@@ -235,6 +236,17 @@ namespace dsp56k
 
 		// 4
 		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
+		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
+		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
+		// A block may go on to the next PC's entry itself where the DSP's step need not see it
+		// return: not an interrupt's vector, nor a block entered through a wrapper that works
+		// after it. A block that branches to itself (a polling loop) goes round natively: its
+		// target lies inside it, so it links to no child.
+		const bool mayDispatch =
+			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		const bool selfLoop = mayDispatch && !isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
+							  info.branchTarget == static_cast<int32_t>(_pc);
+		m_loopsOnItself = isLoopBlock || selfLoop;
 
 		// 5: the fall-through address, overwritten where the program branches.
 		if (!_servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional))
@@ -305,12 +317,10 @@ namespace dsp56k
 
 		// 7: links to finished successors. A block serving an interrupt links nothing: what it
 		// jumps to runs as the interrupted program's next step, as without translation.
-		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
 		JitBlockInfo* branchChild = nullptr;
 		JitBlockInfo* fallChild = nullptr;
 		bool conditional = false;
 		TWord branchTarget = 0;
-		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
 		if (_chain && !_servesInterrupt && !modeChange)
 		{
 			const TWord end = _pc + _block.words;
@@ -376,14 +386,6 @@ namespace dsp56k
 		else if (fallChild)
 			keep = fallChild->info.ccrWrittenBeforeRead;
 		emitCcrFlush(_block, keep, isLoopBlock);
-
-		// A block may go on to the next PC's entry itself where the DSP's step need not see it
-		// return: not an interrupt's vector, nor a block entered through a wrapper that works
-		// after it. A block that branches to itself (a polling loop) goes round natively.
-		const bool mayDispatch =
-			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
-		const bool selfLoop = mayDispatch && !isLoopBlock && !branchChild && !fallChild &&
-							  info.endReason == JitBlockInfo::EndReasonBranch && info.branchTarget == static_cast<int32_t>(_pc);
 
 		// 11
 		const auto releaseEnd = newProfilingLabel("release");

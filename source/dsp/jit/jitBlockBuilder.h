@@ -71,6 +71,10 @@ namespace dsp56k
 		bool getFixedSrModes(uint32_t& _srBits) const;
 
 		DSP& dsp() const { return m_dsp; }
+		// Whether the block being emitted may run again from its start without leaving its code: a
+		// hardware-loop body that is the whole loop, or a block that branches to itself and goes
+		// round natively. Known once the block is scanned.
+		bool loopsOnItself() const { return m_loopsOnItself; }
 		JitRuntimeData& runtimeData() const { return *m_runtimeData; }
 		const JitOptions& options() const { return *m_options; }
 		JitMemAccess& mem() { return m_mem; }
@@ -99,5 +103,6 @@ namespace dsp56k
 		uint32_t m_dirtyCcr = 0;
 		JitBlockInfo* m_block = nullptr;
 		bool m_profiling = false;
+		bool m_loopsOnItself = false;
 	};
 } // namespace dsp56k

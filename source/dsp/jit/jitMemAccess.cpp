@@ -533,33 +533,38 @@ namespace dsp56k
 	{
 		// The System V convention: arguments in rdi, rsi, edx, ecx; besides Win64's volatile
 		// registers (which the call door saves) the callee may change rsi, rdi and every XMM
-		// register, and rcx, which no saver covers. Those the block holds are saved here; the
-		// block's caller keeps its own in them, so the block's entry saves them all (once per
-		// block, however many calls it makes).
+		// register, and rcx, which no saver covers. Those the block holds are saved around the
+		// call. The block's caller keeps its own values in rsi, rdi and xmm6-xmm15 as well: a block
+		// that goes round inside itself (a polling loop) saves them for it at entry, once for all
+		// its passes; any other block around each call, as a Win64 helper would, so that a block
+		// whose call is rarely taken (a run-time peripheral check) pays nothing at entry.
 		auto& b = builder();
 		auto& stack = m_builder.stack();
 		auto& cache = m_builder.cache();
-		stack.setUsed(x86::rsi);
-		stack.setUsed(x86::rdi);
-		for (uint32_t i = 6; i < 16; ++i)
-			stack.setUsed(x86::xmm(i));
+		const bool atEntry = m_builder.loopsOnItself();
 		std::vector<x86::Reg> saved;
-		for (const auto& r : {x86::rcx, x86::rsi, x86::rdi})
+		const auto push = [&](const x86::Reg& _r)
 		{
-			if (cache.isHostRegInUse(r))
-			{
-				stack.pushGp(r);
-				saved.push_back(r);
-			}
-		}
+			if (_r.isGp())
+				stack.pushGp(_r.as<x86::Gp>());
+			else
+				stack.pushXmm(_r.as<x86::Xmm>());
+			saved.push_back(_r);
+		};
+		// rsi, rdi and xmm6-xmm15: the convention's, the block's caller's.
+		const auto saveCallers = [&](const x86::Reg& _r)
+		{
+			if (atEntry)
+				stack.setUsed(_r);
+			if (!atEntry || cache.isHostRegInUse(_r))
+				push(_r);
+		};
+		if (cache.isHostRegInUse(x86::rcx))
+			push(x86::rcx);
+		for (const auto& r : {x86::rsi, x86::rdi})
+			saveCallers(r);
 		for (uint32_t i = 6; i < 16; ++i)
-		{
-			if (cache.isHostRegInUse(x86::xmm(i)))
-			{
-				stack.pushXmm(x86::xmm(i));
-				saved.push_back(x86::xmm(i));
-			}
-		}
+			saveCallers(x86::xmm(i));
 
 		stack.callWithSavedRegs(
 			[&]()

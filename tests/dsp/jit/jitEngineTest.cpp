@@ -297,17 +297,30 @@ namespace dsp56k::test
 	}
 
 	// A polling loop (a block that branches to itself) goes round inside its block while the step
-	// would start it again at once, and leaves when its bit changes.
+	// would start it again at once, and leaves when its bit changes. Polling a peripheral, it
+	// calls out on every pass and still keeps what the Win64 convention preserves for its caller
+	// (the fixture enters every block through the convention checker).
 	TEST(JitEngine, dispatchWhileIdleKeepsAPollingLoopInItsBlock)
 	{
 		JitDsp d;
 		auto o = d.jit().getOptions();
 		o.dispatchWhileIdle = true;
 		d.jit().setOptions(o);
+		auto& r = d.dsp->reg;
+
+		// JCLR #0,X:$FFFFB4,$300 on peripherals that read 0: waits for good.
+		d.put(0x300, {encode(Jclr_qq, {{Field_qqqqqq, 0x34}, {Field_S, 0}, {Field_bbbbb, 0}}), 0x300});
+		r.pc = 0x300;
+		r.ictr = 0;
+		d.dsp->exec();
+		EXPECT_EQ(0x300u, r.pc);
+		EXPECT_EQ(DSP::PeripheralTickInstructions, r.ictr);
+
 		// JCLR #0,X:$10,$100: waits while bit 0 of X:$10 is clear.
 		d.put(0x100, {encode(Jclr_aa, {{Field_aaaaaa, 0x10}, {Field_S, 0}, {Field_bbbbb, 0}}), 0x100});
-		auto& r = d.dsp->reg;
 		r.pc = 0x100;
+		r.ictr = 0;
+		d.dsp->nextPeripheralTick = 0;
 		d.dsp->exec();
 		EXPECT_EQ(0x100u, r.pc);
 		EXPECT_EQ(DSP::PeripheralTickInstructions, r.ictr);
