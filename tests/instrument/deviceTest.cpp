@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 
 using kxLib::Device;
 using kxLib::FrontPanelRemote;
@@ -110,7 +111,8 @@ namespace
 		std::unique_ptr<Device> device = std::make_unique<Device>(imageFile.path(), "");
 		Audio audio{32};
 
-		// Runs blocks until an event satisfies _match; every event read on the way.
+		// Runs blocks until an event satisfies _match: every event read on the way, the match
+		// last. Bounded by the instrument's time (3000 blocks, about 2 s of it), not the wall's.
 		template <typename F> std::vector<SMidiEvent> runUntil(F _match)
 		{
 			std::vector<SMidiEvent> all;
@@ -119,14 +121,29 @@ namespace
 				device->processAudio(audio.ins, audio.outs, 32);
 				std::vector<SMidiEvent> out;
 				device->readMidiOut(out);
-				all.insert(all.end(), out.begin(), out.end());
 				for (const auto& e : out)
 				{
+					all.push_back(e);
 					if (_match(e))
 						return all;
 				}
 			}
 			return all;
+		}
+
+		// What came out, for a failure message: short messages as bytes, sysex by size and command.
+		static std::string describe(const std::vector<SMidiEvent>& _events)
+		{
+			std::ostringstream s;
+			s << _events.size() << " events:";
+			for (const auto& e : _events)
+			{
+				if (e.sysex.empty())
+					s << ' ' << std::hex << int{e.a} << std::dec;
+				else
+					s << " sysex(" << e.sysex.size() << (e.sysex.size() > 4 ? ", command " + std::to_string(e.sysex[4]) : "") << ')';
+			}
+			return s.str();
 		}
 	};
 } // namespace
@@ -166,6 +183,7 @@ TEST_F(BootedDevice, RoutesEventsAndOrdersTheOutput)
 
 	const auto all = runUntil([](const SMidiEvent& _e) { return _e.sysex.empty() && _e.a == 0x90; });
 	ASSERT_FALSE(all.empty());
+	SCOPED_TRACE(describe(all));
 	ASSERT_GE(all.front().sysex.size(), 5u);
 	EXPECT_EQ(all.front().sysex[4], FrontPanelRemote::CommandLcd);
 	ASSERT_TRUE(all.back().sysex.empty());
@@ -290,5 +308,5 @@ TEST_F(BootedDevice, RestoresASavedState)
 
 	const auto echoed = runUntil([&](const SMidiEvent& _e) { return _e.sysex.size() == global.size() && _e.sysex[5 + 30] == 0x55; });
 	ASSERT_FALSE(echoed.empty());
-	EXPECT_EQ(echoed.back().sysex, global);
+	EXPECT_EQ(echoed.back().sysex, global) << describe(echoed);
 }

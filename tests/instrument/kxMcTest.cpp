@@ -235,9 +235,14 @@ TEST_F(BoardFixture, DumpsAreOptInAndAtMostOneOfAKindASecond)
 	mc.setPC(0x100);
 	{
 		orvekTest::ScopedDiagnostics diagnostics("dumpsOff", false);
-		const auto before = std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator{});
+		// A working directory of its own: the build folder's entries change while other tests run.
+		const auto previous = fs::current_path();
+		const auto cwd = diagnostics.cache() / "cwd";
+		fs::create_directories(cwd);
+		fs::current_path(cwd);
 		run(2000);
-		EXPECT_EQ(std::distance(fs::directory_iterator(fs::current_path()), fs::directory_iterator{}), before);
+		fs::current_path(previous);
+		EXPECT_TRUE(fs::is_empty(cwd));
 		EXPECT_FALSE(fs::exists(diagnostics.cache() / "orvekfx"));
 	}
 	orvekTest::ScopedDiagnostics diagnostics("dumpsOn");

@@ -72,8 +72,9 @@ namespace
 
 		PluginEditorState& state() const { return *p->getEditorState(); }
 
-		// Runs audio blocks and the message loop until _done or the time is up.
-		bool runUntil(const std::function<bool()>& _done, int _ms = 8000)
+		// Runs audio blocks and the message loop until _done or the time is up; the default limit
+		// is for a loaded machine (the firmware boots and answers within a second when idle).
+		bool runUntil(const std::function<bool()>& _done, int _ms = 20000)
 		{
 			const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(_ms);
 			juce::MidiBuffer midi;

@@ -47,7 +47,8 @@ namespace dsp56k
 		return true;
 	}
 
-	template <typename TReg> void JitRegLevel<TReg>::acquireThis(JitDspRegSlot _slot, const TReg& _reg)
+	// _reg by value: acquire hands in an element of m_free, which the erase below destroys.
+	template <typename TReg> void JitRegLevel<TReg>::acquireThis(JitDspRegSlot _slot, TReg _reg)
 	{
 		const auto it = std::find_if(m_free.begin(), m_free.end(), [&](const TReg& _r) { return _r.id() == _reg.id(); });
 		ORVEK_ASSERT(it != m_free.end() && !has(_slot), "register " << _reg.id() << " is not free for slot " << _slot);

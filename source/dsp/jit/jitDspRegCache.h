@@ -49,7 +49,7 @@ namespace dsp56k
 		// Refreshes or assigns a register; false when none is free.
 		bool acquire(JitDspRegSlot _slot);
 		// Assigns exactly _reg, which must be free.
-		void acquireThis(JitDspRegSlot _slot, const TReg& _reg);
+		void acquireThis(JitDspRegSlot _slot, TReg _reg);
 		void release(JitDspRegSlot _slot);
 		void touch(JitDspRegSlot _slot);
 
