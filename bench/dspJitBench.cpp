@@ -16,11 +16,11 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--code]
-//
-// --code prints the x86 code of every block the translator compiles (to stdout, before the figures).
+//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map]
+//               [--code]
 //
 // One engine alone (for a profiler) prints its figures without the ratio and the comparison.
+// --code prints the x86 code of every block the translator compiles (to stdout, before the figures).
 // --perf-map names every translated block for `perf record` (Linux perf reads
 // /tmp/perf-<pid>.map); it attaches the JIT profiling interface, which also writes each block's
 // source into the temporary folder.
@@ -250,7 +250,8 @@ int main(int _argc, char** _argv)
 			g_printCode = true;
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--code]\n", _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map] [--code]\n",
+						 _argv[0]);
 			return 2;
 		}
 	}

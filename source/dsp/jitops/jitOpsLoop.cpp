@@ -233,11 +233,23 @@ namespace dsp56k
 				copies.beginLoop();
 				copies.copy(1);
 				copies.copy(2);
+				// An instruction that does not read LC does not see it count: the loop's passes
+				// then count LC down to 0 after each pass (LC gets its old value after the REP).
+				const bool countsOnly = !(read & JitBlockInfo::MaskLC);
+				if (countsOnly)
+					b.dec(lc.get().r32());
 				copies.setEntry();
 				const auto loop = b.newLabel();
 				b.bind(loop);
-				copies.copy(2, true);
-				b.cmp(lc.get().r32(), asmjit::imm(1));
+				copies.copy(2, true, !countsOnly);
+				if (countsOnly)
+				{
+					b.dec(lc.get().r32());
+				}
+				else
+				{
+					b.cmp(lc.get().r32(), asmjit::imm(1));
+				}
 				b.jnz(loop);
 				copies.copy(3);
 			}
