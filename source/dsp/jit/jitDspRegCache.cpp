@@ -50,12 +50,10 @@ namespace dsp56k
 	// _reg by value: acquire hands in an element of m_free, which the erase below destroys.
 	template <typename TReg> void JitRegLevel<TReg>::acquireThis(JitDspRegSlot _slot, TReg _reg)
 	{
-		// A copy: _reg may be the very element of the free list that is erased here.
-		const TReg reg = _reg;
-		const auto it = std::find_if(m_free.begin(), m_free.end(), [&](const TReg& _r) { return _r.id() == reg.id(); });
-		ORVEK_ASSERT(it != m_free.end() && !has(_slot), "register " << reg.id() << " is not free for slot " << _slot);
+		const auto it = std::find_if(m_free.begin(), m_free.end(), [&](const TReg& _r) { return _r.id() == _reg.id(); });
+		ORVEK_ASSERT(it != m_free.end() && !has(_slot), "register " << _reg.id() << " is not free for slot " << _slot);
 		m_free.erase(it);
-		m_regs[_slot] = reg;
+		m_regs[_slot] = _reg;
 		if (m_repeatMode)
 			m_order.insert(m_order.begin(), _slot);
 		else
