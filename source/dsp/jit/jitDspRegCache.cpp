@@ -430,7 +430,6 @@ namespace dsp56k
 
 	void JitDspRegCache::setRepeatMode(bool _on)
 	{
-		m_repeatMode = _on;
 		m_gp.setRepeatMode(_on);
 		m_xmm.setRepeatMode(_on);
 	}

@@ -118,10 +118,7 @@ namespace dsp56k
 		// clean is stored, so that the next pass finds the cache as the last one did. A locked slot
 		// out of place throws JitCompileError.
 		void reconcileRepeat(const Placement& _before, const Placement* _entry = nullptr);
-		// Slots loaded from their home fields, and slots spilled into XMM, since they were cached.
-		uint64_t loadedMask() const { return m_loaded; }
-		uint64_t spilledMask() const { return m_spilled; }
-		bool isRepeatMode() const { return m_repeatMode; }
+		// Repeat mode of both levels (see JitRegLevel).
 		void setRepeatMode(bool _on);
 		// After a parallel instruction: moves the locked accumulator copies into A and B.
 		void commitParallel();
@@ -194,7 +191,6 @@ namespace dsp56k
 		std::array<asmjit::BaseNode*, JitSlotCount> m_spillNodes{};
 		std::vector<JitDspRegSlot> m_freeTempSlots;
 		bool m_parallel = false;
-		bool m_repeatMode = false;
 		bool m_baseLoaded = false;
 	};
 } // namespace dsp56k

@@ -43,13 +43,11 @@ namespace dsp56k
 			TWord next;
 			const x86::Gp lc;
 			uint32_t dirtyAtJoin = 0;
-			bool joinSet = false;
 
 			// The cache where the loop's passes begin (the entry, the back-edge and the joins of the
 			// register form all see it).
 			JitDspRegCache::Placement entry{};
 			uint32_t lastPhase = 0; // of the copy emitted last
-			bool entrySet = false;
 
 			JitDspRegCache& cache() { return rep.builder().cache(); }
 
@@ -69,18 +67,17 @@ namespace dsp56k
 				inner.setRepetitionPhase(_phase);
 				inner.emitOpcode(pc, op, next);
 				if (_join)
+				{
 					cache().reconcileRepeat(before, &entry);
-				if (_join)
 					checkCcrAtJoin();
+				}
 			}
 
 			// The state every pass starts from: taken once, where the loop is entered.
 			void setEntry()
 			{
 				entry = cache().placement();
-				entrySet = true;
 				dirtyAtJoin = rep.dirtyCcr();
-				joinSet = true;
 			}
 
 			void checkCcrAtJoin() const
