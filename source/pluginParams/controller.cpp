@@ -21,6 +21,7 @@ namespace pluginLib
 	Controller::Controller(Processor& _processor, const std::string& _parameterDescJson)
 		: m_processor(_processor), m_descriptions(_parameterDescJson)
 	{
+		m_pump.startTimer(pumpIntervalMs);
 	}
 
 	Controller::~Controller() = default;
@@ -88,6 +89,8 @@ namespace pluginLib
 				}
 
 				auto* p = createParameter(*this, desc, part, uniqueId);
+				p->setSlot(static_cast<uint32_t>(m_slots.size()));
+				m_slots.push_back(p);
 
 				if (uniqueId > 0 && !bitFields[i])
 				{
@@ -121,6 +124,72 @@ namespace pluginLib
 		}
 
 		_processor.addParameterGroup(std::move(globalGroup));
+
+		m_hostValueWords = (m_slots.size() + 63) / 64;
+		m_hostValueBits = std::make_unique<std::atomic<uint64_t>[]>(m_hostValueWords);
+		for (size_t i = 0; i < m_hostValueWords; ++i)
+			m_hostValueBits[i].store(0, std::memory_order_relaxed);
+		m_unsent.assign(m_slots.size(), false);
+	}
+
+	void Controller::hostValueChanged(const uint32_t _slot)
+	{
+		if (_slot >= m_slots.size())
+			return;
+		// Release: the parameter stored its value first; the message thread takes the bit, then the value.
+		m_hostValueBits[_slot >> 6].fetch_or(uint64_t{1} << (_slot & 63), std::memory_order_release);
+		m_hostValuesWaiting.store(true, std::memory_order_release);
+	}
+
+	void Controller::applyHostValues()
+	{
+		if (!m_hostValuesWaiting.exchange(false, std::memory_order_acquire))
+			return;
+		for (size_t w = 0; w < m_hostValueWords; ++w)
+		{
+			uint64_t bits = m_hostValueBits[w].exchange(0, std::memory_order_acquire);
+			while (bits)
+			{
+				const auto bit = static_cast<size_t>(__builtin_ctzll(bits));
+				bits &= bits - 1;
+				m_slots[w * 64 + bit]->applyPendingHostValue();
+			}
+		}
+	}
+
+	void Controller::parameterChanged(Parameter& _parameter)
+	{
+		const auto slot = _parameter.getSlot();
+		if (slot >= m_unsent.size())
+		{
+			// Not made here: nothing to wait in.
+			sendParameterChange(_parameter, static_cast<uint8_t>(_parameter.getUnnormalizedValue()));
+			return;
+		}
+		if (!m_unsent[slot])
+		{
+			m_unsent[slot] = true;
+			m_unsentChanges.push_back(&_parameter);
+		}
+		sendPendingParameterChanges();
+	}
+
+	void Controller::sendPendingParameterChanges()
+	{
+		auto& core = m_processor.getPlugin();
+		while (!m_unsentChanges.empty() && core.getMidiInBacklogBytes() < maxParameterBacklogBytes)
+		{
+			auto* p = m_unsentChanges.front();
+			m_unsentChanges.pop_front();
+			m_unsent[p->getSlot()] = false;
+			sendParameterChange(*p, static_cast<uint8_t>(p->getUnnormalizedValue()));
+		}
+	}
+
+	void Controller::Pump::timerCallback()
+	{
+		m_controller.applyHostValues();
+		m_controller.sendPendingParameterChanges();
 	}
 
 	void Controller::sendSysEx(const std::vector<uint8_t>& _msg) const

@@ -6,8 +6,14 @@
 // incoming message means.
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
-// operations (the plug-in core's queue has its own lock) and addPluginMidiOut/getPluginMidiOut
-// (midiMessagesLock; the audio thread appends, the message thread takes).
+// operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
+// (midiMessagesLock; the audio thread appends, the message thread takes) and hostValueChanged
+// (any thread, lock-free).
+//
+// Parameter changes travel coalesced: a changed parameter waits in a list, once, and is sent
+// with the value it has when its turn comes, as long as the device's MIDI input holds less than
+// maxParameterBacklogBytes (its link to the instrument is slower than a host can automate). A
+// timer on the message thread applies host values set off that thread and sends what waits.
 
 #include "pluginParams/midiPacket.h"
 #include "pluginParams/parameter.h"
@@ -19,6 +25,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +95,22 @@ namespace pluginLib
 		bool parseMidiPacket(std::string& _name, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
 							 const std::vector<uint8_t>& _sysex) const;
 
+		// Message thread: _parameter's value changed; its change goes out once the device's
+		// input has room (sendPendingParameterChanges), with its value of that moment.
+		void parameterChanged(Parameter& _parameter);
+		// Message thread: sends waiting changes, oldest first, while the device's MIDI input
+		// holds less than maxParameterBacklogBytes. Every change and the timer call it.
+		void sendPendingParameterChanges();
+		static constexpr size_t maxParameterBacklogBytes = 1024;
+		size_t getPendingParameterChangeCount() const { return m_unsentChanges.size(); }
+
+		// Any thread, the audio thread included: a host value waits in the parameter with this
+		// slot (Parameter::setValue). Sets one bit; no lock, no allocation, no message.
+		void hostValueChanged(uint32_t _slot);
+		// Message thread: applies every host value that waits. The timer calls it.
+		void applyHostValues();
+		static constexpr int pumpIntervalMs = 20;
+
 		const ParameterList& findSynthParam(uint8_t _part, uint8_t _page, uint8_t _paramIndex) const;
 		const ParameterList& findSynthParam(const ParamIndex& _paramIndex) const;
 
@@ -129,5 +153,26 @@ namespace pluginLib
 		std::map<ParamIndex, ParameterList> m_publicParams;
 		std::array<ParameterList, PartCount> m_paramsByPart;
 		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
+
+		// Every parameter made here, by slot; sized once by registerParams.
+		std::vector<Parameter*> m_slots;
+		std::unique_ptr<std::atomic<uint64_t>[]> m_hostValueBits; // one bit per slot
+		size_t m_hostValueWords = 0;
+		std::atomic<bool> m_hostValuesWaiting{false};
+
+		std::deque<Parameter*> m_unsentChanges;
+		std::vector<bool> m_unsent; // by slot: in m_unsentChanges
+
+		// Last: stopped before anything it reaches goes.
+		class Pump : public juce::Timer
+		{
+		public:
+			explicit Pump(Controller& _c) : m_controller(_c) {}
+			void timerCallback() override;
+
+		private:
+			Controller& m_controller;
+		};
+		Pump m_pump{*this};
 	};
 } // namespace pluginLib

@@ -3,6 +3,8 @@
 #include "pluginParams/controller.h"
 #include "pluginParams/roundToInt.h"
 
+#include <cmath>
+
 namespace pluginLib
 {
 	namespace
@@ -35,7 +37,6 @@ namespace pluginLib
 
 	Parameter::~Parameter()
 	{
-		m_pending.cancelPendingUpdate();
 		m_value.removeListener(this);
 	}
 
@@ -70,7 +71,7 @@ namespace pluginLib
 
 	float Parameter::getValue() const
 	{
-		const auto pending = m_pending.normalised.load();
+		const auto pending = m_pendingNormalised.load();
 		if (pending >= 0.0f)
 			return pending;
 		return m_normalised;
@@ -85,18 +86,21 @@ namespace pluginLib
 	{
 		if (!onMessageThread())
 		{
-			m_pending.normalised = std::clamp(_newValue, 0.0f, 1.0f);
-			m_pending.triggerAsyncUpdate();
+			if (std::isnan(_newValue))
+				return;
+			m_pendingNormalised = std::clamp(_newValue, 0.0f, 1.0f);
+			if (m_slot != noSlot)
+				m_controller.hostValueChanged(m_slot);
 			return;
 		}
 		applyHostValue(_newValue, _origin);
 	}
 
-	void Parameter::PendingHostValue::handleAsyncUpdate()
+	void Parameter::applyPendingHostValue()
 	{
-		const auto v = normalised.exchange(-1.0f);
+		const auto v = m_pendingNormalised.exchange(-1.0f);
 		if (v >= 0.0f)
-			m_param.applyHostValue(v, ChangedBy::HostAutomation);
+			applyHostValue(v, ChangedBy::HostAutomation);
 	}
 
 	void Parameter::applyHostValue(const float _newValue, const ChangedBy _origin)
@@ -158,7 +162,7 @@ namespace pluginLib
 		if (v != m_lastValue)
 		{
 			if (m_lastValue != -1)
-				m_controller.sendParameterChange(*this, static_cast<uint8_t>(v));
+				m_controller.parameterChanged(*this);
 			m_lastValue = v;
 		}
 

@@ -5,9 +5,10 @@
 //
 // Threads: valueChanged, setValueFromSynth, setDerivedValue and the onValueChanged callbacks run
 // on the message thread. The host may call setValue/getValue/getText from any thread, the audio
-// thread included: off the message thread setValue only records the value and hands it to the
-// message thread, which applies it to the value object and the derived parameters; getValue
-// answers from that record until then.
+// thread included: off the message thread setValue only records the value and marks the
+// parameter in its controller (a store and a bit, no lock, no allocation, no message), and the
+// controller applies it on the message thread to the value object and the derived parameters;
+// getValue answers from that record until then.
 
 #include "pluginParams/parameterDescription.h"
 
@@ -62,6 +63,14 @@ namespace pluginLib
 
 		int getUnnormalizedValue() const;
 
+		// The controller's number for this parameter, given once by the controller that registers
+		// it; host values set off the message thread wait under it (Controller::hostValueChanged).
+		static constexpr uint32_t noSlot = ~0u;
+		void setSlot(uint32_t _slot) { m_slot = _slot; }
+		uint32_t getSlot() const { return m_slot; }
+		// Message thread: applies the value a host set off the message thread, if one waits.
+		void applyPendingHostValue();
+
 		// Message thread. Run after every value notification, in the order added.
 		void onValueChanged(int _id, std::function<void()> _callback) { m_onValueChanged.emplace_back(_id, std::move(_callback)); }
 		bool removeListener(int _id);
@@ -83,18 +92,6 @@ namespace pluginLib
 		void storeValue(float _raw);
 		void applyHostValue(float _normalised, ChangedBy _origin);
 
-		// Hands a host's off-thread setValue to the message thread.
-		class PendingHostValue : public juce::AsyncUpdater
-		{
-		public:
-			explicit PendingHostValue(Parameter& _p) : m_param(_p) {}
-			void handleAsyncUpdate() override;
-			std::atomic<float> normalised{-1.0f}; // below 0: nothing pending
-
-		private:
-			Parameter& m_param;
-		};
-
 		std::vector<std::pair<int, std::function<void()>>> m_onValueChanged;
 		Controller& m_controller;
 		const Description m_desc;
@@ -107,7 +104,8 @@ namespace pluginLib
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
 
-		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
-		PendingHostValue m_pending{*this};
+		std::atomic<float> m_normalised{0.0f};		// what getValue reports when nothing is pending
+		std::atomic<float> m_pendingNormalised{-1.0f}; // a host value set off the message thread; below 0: none
+		uint32_t m_slot = noSlot;
 	};
 } // namespace pluginLib

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -194,6 +197,123 @@ TEST(PluginProcessor, ControllersGoToTheControllerAndPanelMessagesStayInside)
 	char lcd[kxLib::InstrumentLink::lcdTextSize];
 	h.p->getDevice().getInstrument().readLcd(lcd);
 	EXPECT_EQ(std::string(lcd, 12), "OrvekFX test");
+}
+
+namespace
+{
+	// Part 0's parameters that own a whole byte of the single dump, as the firmware stores it:
+	// what the firmware's edit buffer holds there is what the controller sent last.
+	std::vector<pluginLib::Parameter*> wholeByteParameters(Controller& _controller, size_t _firmwareParams)
+	{
+		std::vector<pluginLib::Parameter*> out;
+		const auto* single = _controller.getMidiPacket("singledump");
+		if (!single)
+			return out;
+		const auto& descriptions = _controller.getParameterDescriptions().getDescriptions();
+		for (uint32_t i = 0; i < descriptions.size(); ++i)
+		{
+			const auto& d = descriptions[i];
+			auto* p = _controller.getParameter(i, 0);
+			if (!p || !d.isPublic || d.page >= 100 || d.min < 0 || d.page * 128u + d.index >= _firmwareParams)
+				continue;
+			const auto at = single->getByteIndexForParameterName(d.name);
+			std::vector<const pluginLib::MidiDataDefinition*> definitions;
+			if (at == pluginLib::MidiPacket::InvalidIndex || !single->getDefinitionsForByteIndex(definitions, at) ||
+				definitions.size() != 1 || definitions[0]->getBits() != 0xff)
+				continue;
+			out.push_back(p);
+		}
+		return out;
+	}
+} // namespace
+
+// A host automating parameters every block, from its audio thread: a note played meanwhile
+// sounds within 10 ms of the instrument's time (it waits only for the change on the serial line,
+// never for the changes behind it), and once the automation stops the instrument's edit buffer
+// ends with every parameter's last value. Bounded in the instrument's time, never the wall's.
+TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
+{
+	Hosted h;
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	auto& controller = h.p->getInstrumentController();
+	auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(1); };
+	for (int b = 0; b < 40; ++b) // the start-up's requests and dumps
+	{
+		pump();
+		h.run();
+	}
+
+	const auto params = wholeByteParameters(controller, 383);
+	ASSERT_GT(params.size(), 100u);
+
+	// Two seconds of automation, the note at the start of the last block.
+	constexpr int automationBlocks = 345;
+	std::vector<float> output; // from the note on
+	std::atomic<bool> automating{true};
+	std::thread audio(
+		[&]
+		{
+			uint32_t seed = 1;
+			for (int b = 0; b < automationBlocks; ++b)
+			{
+				for (auto* p : params)
+				{
+					seed = seed * 1664525u + 1013904223u;
+					p->setValue(static_cast<float>(seed >> 8) / 16777216.0f);
+				}
+				juce::MidiBuffer in;
+				if (b == automationBlocks - 1)
+					in.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 0);
+				h.run(in);
+			}
+			output.assign(h.buffer.getReadPointer(0), h.buffer.getReadPointer(0) + h.block);
+			automating = false;
+		});
+	while (automating)
+		pump();
+	audio.join();
+	EXPECT_GT(h.p->getPlugin().getMidiInBacklogBytes(), 0u) << "the serial line is busy when the note is played";
+
+	// The instrument delays MIDI by nothing of its own (the host's latency delays its input only).
+	ASSERT_EQ(h.p->getDevice().getLatencyMidiToOutput(), 0u);
+	while (output.size() < 44100 && std::none_of(output.begin(), output.end(), [](float _x) { return std::abs(_x) > 0.1f; }))
+	{
+		pump();
+		h.run();
+		output.insert(output.end(), h.buffer.getReadPointer(0), h.buffer.getReadPointer(0) + h.block);
+	}
+	const auto heard = std::find_if(output.begin(), output.end(), [](float _x) { return std::abs(_x) > 0.1f; });
+	ASSERT_NE(heard, output.end()) << "the note never sounded";
+	EXPECT_LE(heard - output.begin(), 441) << "samples from the note to its sound";
+
+	// Every parameter's last value reaches the firmware: ask for its edit buffer (bank 7F, which
+	// the patch store does not keep, so the firmware answers) until it holds them all.
+	const std::vector<uint8_t> request = {0xF0, 0x3E, 0x10, 0x00, 0x00, 0x7F, 0x00, 0xF7};
+	size_t mismatches = params.size();
+	for (int b = 0; mismatches && b < 20 * 172; ++b)
+	{
+		pump();
+		juce::MidiBuffer in;
+		const bool ask = b % 20 == 0 && controller.getPendingParameterChangeCount() == 0;
+		if (ask)
+			in.addEvent(juce::MidiMessage(request.data(), static_cast<int>(request.size())), 0);
+		for (const auto m : h.run(in))
+		{
+			const auto message = m.getMessage();
+			const auto* d = message.getRawData();
+			if (message.getRawDataSize() != 392 || d[4] != 0x10 || d[5] != 0x7F)
+				continue;
+			mismatches = 0;
+			const auto* single = controller.getMidiPacket("singledump");
+			for (auto* p : params)
+			{
+				uint8_t expected = 0;
+				ASSERT_TRUE(controller.combineParameterChange(expected, "singledump", *p, static_cast<uint8_t>(p->getUnnormalizedValue())));
+				mismatches += d[single->getByteIndexForParameterName(p->getDescription().name)] != expected ? 1 : 0;
+			}
+		}
+	}
+	EXPECT_EQ(mismatches, 0u) << "of " << params.size() << " parameters";
 }
 
 TEST(PluginProcessor, RefusesLayoutsOtherThanStereo)

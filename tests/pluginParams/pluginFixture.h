@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -49,6 +50,9 @@ namespace pluginLib::test
 			received.push_back(_ev);
 			return true;
 		}
+		size_t getMidiInBacklogBytes() const override { return backlog; }
+
+		size_t backlog = 0; // what the test says waits for the device's input
 
 		std::vector<synthLib::SMidiEvent> received;
 		std::vector<uint8_t> restored;
@@ -128,6 +132,9 @@ namespace pluginLib::test
 		std::string m_json;
 		synthLib::PluginCore m_core;
 	};
+
+	// The bound of a wait that ends as soon as what it waits for has happened.
+	constexpr std::chrono::seconds slowMachineLimit{20};
 
 	// Lets JUCE deliver the value objects' asynchronous notifications.
 	inline void pumpMessages()
