@@ -146,15 +146,7 @@ namespace kxLib
 	{
 		// The firmware takes the block's MIDI no earlier than it has run up to the block.
 		board->waitForUc(_frames);
-		size_t at = 0;
-		for (const uint32_t size : midiInSizes)
-		{
-			board->sendMidi(&midiInBytes[at], size);
-			at += size;
-		}
-		midiInBytes.clear();
-		midiInSizes.clear();
-		stagedSysexBytes.store(0, std::memory_order_relaxed);
+		passStagedMidi();
 		board->processAudio(_frames, _latency);
 		board->getMidiIn().reportDrops();
 
@@ -164,14 +156,31 @@ namespace kxLib
 		midiOutBytes.insert(midiOutBytes.end(), midiScratch.begin(), midiScratch.end());
 	}
 
+	void Instrument::passStagedMidi()
+	{
+		size_t at = 0;
+		for (const uint32_t size : midiInSizes)
+		{
+			board->sendMidi(&midiInBytes[at], size);
+			at += size;
+		}
+		midiInBytes.clear();
+		midiInSizes.clear();
+		stagedSysexBytes.store(0, std::memory_order_relaxed);
+	}
+
 	void Instrument::stageMidi(const uint8_t* _message, const size_t _size)
 	{
-		if (!_size)
+		if (!_size || !isValid())
 			return;
 		midiInBytes.insert(midiInBytes.end(), _message, _message + _size);
 		midiInSizes.push_back(static_cast<uint32_t>(_size));
 		if (_message[0] == 0xF0)
 			stagedSysexBytes.fetch_add(_size, std::memory_order_relaxed);
+		// With no block to take them (a host that restores states without playing), the queue's
+		// limits hold them now, losing the oldest whole: they must not pile up here.
+		if (midiInBytes.size() > MidiInQueue::defaultChannelLaneBytes + MidiInQueue::defaultBulkLaneBytes)
+			passStagedMidi();
 	}
 
 	size_t Instrument::getPendingSysexBytes() const

@@ -97,6 +97,8 @@ namespace kxLib
 		std::mutex lock;
 		// Appends one message to the block's input. Under the lock.
 		void stageMidi(const uint8_t* _message, size_t _size);
+		// Hands the staged messages to the board's queue. Under the lock.
+		void passStagedMidi();
 
 		std::vector<uint8_t> midiInBytes;  // the block's messages for the firmware, back to back
 		std::vector<uint32_t> midiInSizes; // and their sizes

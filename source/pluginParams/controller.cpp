@@ -21,6 +21,8 @@ namespace pluginLib
 	Controller::Controller(Processor& _processor, const std::string& _parameterDescJson)
 		: m_processor(_processor), m_descriptions(_parameterDescJson)
 	{
+		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+			m_messageThread = mm->getCurrentMessageThread();
 		m_pump.startTimer(pumpIntervalMs);
 	}
 
@@ -125,36 +127,13 @@ namespace pluginLib
 
 		_processor.addParameterGroup(std::move(globalGroup));
 
-		m_hostValueWords = (m_slots.size() + 63) / 64;
-		m_hostValueBits = std::make_unique<std::atomic<uint64_t>[]>(m_hostValueWords);
-		for (size_t i = 0; i < m_hostValueWords; ++i)
-			m_hostValueBits[i].store(0, std::memory_order_relaxed);
+		m_hostValues.resize(m_slots.size());
 		m_unsent.assign(m_slots.size(), false);
-	}
-
-	void Controller::hostValueChanged(const uint32_t _slot)
-	{
-		if (_slot >= m_slots.size())
-			return;
-		// Release: the parameter stored its value first; the message thread takes the bit, then the value.
-		m_hostValueBits[_slot >> 6].fetch_or(uint64_t{1} << (_slot & 63), std::memory_order_release);
-		m_hostValuesWaiting.store(true, std::memory_order_release);
 	}
 
 	void Controller::applyHostValues()
 	{
-		if (!m_hostValuesWaiting.exchange(false, std::memory_order_acquire))
-			return;
-		for (size_t w = 0; w < m_hostValueWords; ++w)
-		{
-			uint64_t bits = m_hostValueBits[w].exchange(0, std::memory_order_acquire);
-			while (bits)
-			{
-				const auto bit = static_cast<size_t>(__builtin_ctzll(bits));
-				bits &= bits - 1;
-				m_slots[w * 64 + bit]->applyPendingHostValue();
-			}
-		}
+		m_hostValues.take([this](const uint32_t _slot, const float _value) { m_slots[_slot]->applyWaitingHostValue(_value); });
 	}
 
 	void Controller::parameterChanged(Parameter& _parameter)
@@ -188,6 +167,9 @@ namespace pluginLib
 
 	void Controller::Pump::timerCallback()
 	{
+		const auto thisThread = juce::Thread::getCurrentThreadId();
+		if (m_controller.m_messageThread.load(std::memory_order_relaxed) != thisThread)
+			m_controller.m_messageThread.store(thisThread, std::memory_order_relaxed);
 		m_controller.applyHostValues();
 		m_controller.sendPendingParameterChanges();
 	}

@@ -7,7 +7,7 @@
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
 // operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
-// (midiMessagesLock; the audio thread appends, the message thread takes) and hostValueChanged
+// (midiMessagesLock; the audio thread appends, the message thread takes) and the host values
 // (any thread, lock-free).
 //
 // Parameter changes travel coalesced: a changed parameter waits in a list, once, and is sent
@@ -15,6 +15,7 @@
 // maxParameterBacklogBytes (its link to the instrument is slower than a host can automate). A
 // timer on the message thread applies host values set off that thread and sends what waits.
 
+#include "pluginParams/hostValues.h"
 #include "pluginParams/midiPacket.h"
 #include "pluginParams/parameter.h"
 #include "pluginParams/parameterDescriptions.h"
@@ -104,11 +105,17 @@ namespace pluginLib
 		static constexpr size_t maxParameterBacklogBytes = 1024;
 		size_t getPendingParameterChangeCount() const { return m_unsentChanges.size(); }
 
-		// Any thread, the audio thread included: a host value waits in the parameter with this
-		// slot (Parameter::setValue). Sets one bit; no lock, no allocation, no message.
-		void hostValueChanged(uint32_t _slot);
+		// Any thread, the audio thread included: a host value (0..1) for the parameter of this
+		// slot, applied later on the message thread (Parameter::setValue). No lock, no
+		// allocation, no message.
+		void setHostValue(uint32_t _slot, float _normalised) { m_hostValues.set(_slot, _normalised); }
+		// Any thread: the host value waiting for the slot's parameter; below 0 when none waits.
+		float getPendingHostValue(uint32_t _slot) const { return m_hostValues.pending(_slot); }
 		// Message thread: applies every host value that waits. The timer calls it.
 		void applyHostValues();
+		// Any thread, without a lock (JUCE's own test takes a mutex the message thread takes all
+		// the time: no call for an audio thread). The timer keeps the answer up to date.
+		bool isMessageThread() const { return juce::Thread::getCurrentThreadId() == m_messageThread.load(std::memory_order_relaxed); }
 		static constexpr int pumpIntervalMs = 20;
 
 		const ParameterList& findSynthParam(uint8_t _part, uint8_t _page, uint8_t _paramIndex) const;
@@ -156,9 +163,8 @@ namespace pluginLib
 
 		// Every parameter made here, by slot; sized once by registerParams.
 		std::vector<Parameter*> m_slots;
-		std::unique_ptr<std::atomic<uint64_t>[]> m_hostValueBits; // one bit per slot
-		size_t m_hostValueWords = 0;
-		std::atomic<bool> m_hostValuesWaiting{false};
+		HostValues m_hostValues;
+		std::atomic<juce::Thread::ThreadID> m_messageThread{nullptr};
 
 		std::deque<Parameter*> m_unsentChanges;
 		std::vector<bool> m_unsent; // by slot: in m_unsentChanges

@@ -18,18 +18,13 @@ namespace pluginLib
 				interval = 1.0f;
 			return {static_cast<float>(_d.min), static_cast<float>(_d.max), interval, 1.0f};
 		}
-
-		bool onMessageThread()
-		{
-			const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-			return mm && mm->isThisTheMessageThread();
-		}
 	} // namespace
 
 	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
-		: juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
+		: ParameterHostFields(_controller),
+		  juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
 									 "Ch " + juce::String(_partNum + 1) + " " + juce::String(_desc.displayName)),
-		  m_controller(_controller), m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId)
+		  m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId)
 	{
 		m_normalised = toNormalised(0.0f);
 		m_value.addListener(this);
@@ -71,7 +66,7 @@ namespace pluginLib
 
 	float Parameter::getValue() const
 	{
-		const auto pending = m_pendingNormalised.load();
+		const auto pending = m_controller.getPendingHostValue(m_slot);
 		if (pending >= 0.0f)
 			return pending;
 		return m_normalised;
@@ -84,23 +79,14 @@ namespace pluginLib
 
 	void Parameter::setValue(const float _newValue, const ChangedBy _origin)
 	{
-		if (!onMessageThread())
+		if (!m_controller.isMessageThread())
 		{
-			if (std::isnan(_newValue))
-				return;
-			m_pendingNormalised = std::clamp(_newValue, 0.0f, 1.0f);
-			if (m_slot != noSlot)
-				m_controller.hostValueChanged(m_slot);
+			// A parameter no controller registered has no slot to wait in: the value is lost.
+			if (!std::isnan(_newValue))
+				m_controller.setHostValue(m_slot, std::clamp(_newValue, 0.0f, 1.0f));
 			return;
 		}
 		applyHostValue(_newValue, _origin);
-	}
-
-	void Parameter::applyPendingHostValue()
-	{
-		const auto v = m_pendingNormalised.exchange(-1.0f);
-		if (v >= 0.0f)
-			applyHostValue(v, ChangedBy::HostAutomation);
 	}
 
 	void Parameter::applyHostValue(const float _newValue, const ChangedBy _origin)

@@ -5,10 +5,9 @@
 //
 // Threads: valueChanged, setValueFromSynth, setDerivedValue and the onValueChanged callbacks run
 // on the message thread. The host may call setValue/getValue/getText from any thread, the audio
-// thread included: off the message thread setValue only records the value and marks the
-// parameter in its controller (a store and a bit, no lock, no allocation, no message), and the
-// controller applies it on the message thread to the value object and the derived parameters;
-// getValue answers from that record until then.
+// thread included: off the message thread setValue only hands the value to the controller (a
+// store and a bit, no lock, no allocation, no message), which applies it on the message thread to
+// the value object and the derived parameters; getValue answers with it until then.
 
 #include "pluginParams/parameterDescription.h"
 
@@ -26,7 +25,18 @@ namespace pluginLib
 {
 	class Controller;
 
-	class Parameter : juce::Value::Listener, public juce::RangedAudioParameter
+	// What a host's setValue reads, first in the object, beside the vtable the call comes through,
+	// and written only at construction: a host automating thousands of parameters pays one cache
+	// line per call, and never one that the message thread has just written.
+	struct ParameterHostFields
+	{
+		explicit ParameterHostFields(Controller& _controller) : m_controller(_controller) {}
+
+		Controller& m_controller;
+		uint32_t m_slot = ~0u;
+	};
+
+	class Parameter : ParameterHostFields, juce::Value::Listener, public juce::RangedAudioParameter
 	{
 	public:
 		enum class ChangedBy
@@ -64,12 +74,12 @@ namespace pluginLib
 		int getUnnormalizedValue() const;
 
 		// The controller's number for this parameter, given once by the controller that registers
-		// it; host values set off the message thread wait under it (Controller::hostValueChanged).
-		static constexpr uint32_t noSlot = ~0u;
+		// it (~0 before); host values set off the message thread wait under it
+		// (Controller::setHostValue).
 		void setSlot(uint32_t _slot) { m_slot = _slot; }
 		uint32_t getSlot() const { return m_slot; }
-		// Message thread: applies the value a host set off the message thread, if one waits.
-		void applyPendingHostValue();
+		// Message thread: a value the host set off the message thread, normalised.
+		void applyWaitingHostValue(float _normalised) { applyHostValue(_normalised, ChangedBy::HostAutomation); }
 
 		// Message thread. Run after every value notification, in the order added.
 		void onValueChanged(int _id, std::function<void()> _callback) { m_onValueChanged.emplace_back(_id, std::move(_callback)); }
@@ -93,7 +103,6 @@ namespace pluginLib
 		void applyHostValue(float _normalised, ChangedBy _origin);
 
 		std::vector<std::pair<int, std::function<void()>>> m_onValueChanged;
-		Controller& m_controller;
 		const Description m_desc;
 		juce::NormalisableRange<float> m_range;
 		const uint8_t m_part;
@@ -103,9 +112,7 @@ namespace pluginLib
 		juce::Value m_value;
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
+		std::atomic<float> m_normalised{0.0f}; // what getValue reports when no host value waits
 
-		std::atomic<float> m_normalised{0.0f};		// what getValue reports when nothing is pending
-		std::atomic<float> m_pendingNormalised{-1.0f}; // a host value set off the message thread; below 0: none
-		uint32_t m_slot = noSlot;
 	};
 } // namespace pluginLib

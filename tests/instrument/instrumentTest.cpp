@@ -155,6 +155,25 @@ TEST_F(BootedInstrument, NotesGoAheadOfWaitingSysexAndChangesMerge)
 	EXPECT_EQ(instrument->getPendingSysexBytes(), 0u);
 }
 
+// A host restoring states again and again without playing: what waits for the firmware stays
+// within the serial queue's limits, the oldest whole messages going, counted and logged.
+TEST_F(BootedInstrument, MessagesWithoutBlocksStayBounded)
+{
+	kxTest::LogCapture log;
+	std::vector<uint8_t> dump(392, 0x11);
+	dump[0] = 0xF0;
+	dump.back() = 0xF7;
+	// What the next block would pass on, and the queue's own lane.
+	const size_t staged = kxLib::MidiInQueue::defaultBulkLaneBytes + kxLib::MidiInQueue::defaultChannelLaneBytes;
+	const size_t limit = staged + dump.size() + kxLib::MidiInQueue::defaultBulkLaneBytes;
+	for (size_t sent = 0; sent < 3 * limit; sent += dump.size())
+	{
+		instrument->sendMidi(dump);
+		ASSERT_LE(instrument->getPendingSysexBytes(), limit);
+	}
+	EXPECT_TRUE(log.contains("whole messages"));
+}
+
 TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
 {
 	constexpr uint32_t n = 64;
