@@ -40,7 +40,7 @@ namespace kxLib
 		// Nothing runs the microcontroller any more: a DSP that waits for it must go on.
 		abandonUcWaits();
 		dspHalted = false;
-		dspDoorbell.ring();
+		dspReleased.ring();
 		dspThread->join();
 		dspUnit.peripheralsX.getEsai().setCallback({}, 0);
 		ucHostPort->setRxEmptyCallback({});
@@ -165,7 +165,7 @@ namespace kxLib
 		while (!(ready = fits()) && std::chrono::steady_clock::now() < deadline)
 		{
 			requestedOutputFrames = esai.getAudioOutputs().size() + (inRing.size() + _frames - capacity);
-			audioDoorbell.waitUntil(fits, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
+			outputAvailable.waitUntil(fits, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
 		}
 		requestedOutputFrames = 0;
 		return ready;
@@ -185,7 +185,7 @@ namespace kxLib
 			return;
 
 		const bool caughtUp =
-			audioDoorbell.waitUntil([this] { return isUcCaughtUp(); }, std::chrono::steady_clock::now() + blockWaitLimit(_frames));
+			ucCaughtUp.waitUntil([this] { return isUcCaughtUp(); }, std::chrono::steady_clock::now() + blockWaitLimit(_frames));
 
 		if (caughtUp)
 			return;
@@ -201,10 +201,12 @@ namespace kxLib
 
 	void Board::notifyUcProgress()
 	{
-		// The audio side and the DSP may wait for the microcontroller (isUcCaughtUp).
+		// The audio side and the DSP may wait for the microcontroller (isUcCaughtUp). Only what
+		// the microcontroller does makes it catch up (DSP frames make it lag), and every such
+		// change comes here: a sleeper is woken once its wait is over, not at every refill.
 		std::atomic_thread_fence(std::memory_order_seq_cst);
-		audioDoorbell.ringIfSleeping();
-		dspDoorbell.ringIfSleeping();
+		if (ucCaughtUp.hasSleeper() && isUcCaughtUp())
+			ucCaughtUp.ringIfSleeping();
 	}
 
 	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
@@ -215,7 +217,7 @@ namespace kxLib
 
 		const auto deadline = std::chrono::steady_clock::now() + blockWaitLimit(_samples);
 		requestedOutputFrames = _frames;
-		const bool ready = audioDoorbell.waitUntil([&] { return outRing.size() >= _frames; }, deadline);
+		const bool ready = outputAvailable.waitUntil([&] { return outRing.size() >= _frames; }, deadline);
 		requestedOutputFrames = 0;
 		return ready;
 	}
@@ -245,7 +247,7 @@ namespace kxLib
 			resumeDsp();
 			// Woken at the next multiple of dspAdvancedNotifyFrames. The index only grows, so
 			// "new" is "different": the comparison survives the wrap after 2^32 frames.
-			ucDoorbell.waitUntil(
+			dspAdvanced.waitUntil(
 				[&]
 				{
 					return ucWaitsAbandoned.load(std::memory_order_acquire) ||
@@ -314,21 +316,21 @@ namespace kxLib
 		// come while the DSP waits below, or the audio side (waitForUc) waits, for the sleeper.
 		std::atomic_thread_fence(std::memory_order_seq_cst);
 		if (frames % dspAdvancedNotifyFrames == 0)
-			ucDoorbell.ringIfSleeping();
+			dspAdvanced.ringIfSleeping();
 
 		// Rung once per request: the audio side takes a while to wake up.
 		uint64_t requested = requestedOutputFrames.load(std::memory_order_relaxed);
 		if (requested && dspUnit.peripheralsX.getEsai().getAudioOutputs().size() >= requested &&
 			requestedOutputFrames.compare_exchange_strong(requested, 0))
-			audioDoorbell.ringIfSleeping();
+			outputAvailable.ringIfSleeping();
 
 		// The microcontroller's refills hold the DSP only while its thread runs: one that gets no
 		// processor for a while must not let the DSP run on without it.
 		if (!isUcCaughtUp())
-			dspDoorbell.waitUntil([this] { return isUcCaughtUp(); });
+			ucCaughtUp.waitUntil([this] { return isUcCaughtUp(); });
 
 		if (dspHalted.load(std::memory_order_acquire))
-			dspDoorbell.waitUntil([this] { return !dspHalted.load(std::memory_order_acquire); });
+			dspReleased.waitUntil([this] { return !dspHalted.load(std::memory_order_acquire); });
 	}
 
 	void Board::haltDsp()
@@ -341,7 +343,7 @@ namespace kxLib
 		if (!dspHalted.load(std::memory_order_acquire))
 			return;
 		dspHalted.store(false, std::memory_order_release);
-		dspDoorbell.ring();
+		dspReleased.ring();
 	}
 
 	void Board::waitDspWhile(const std::function<bool()>& _condition)
@@ -377,7 +379,7 @@ namespace kxLib
 			// The DSP may produce no frames at all (before its program runs the audio
 			// interface, or while no audio arrives): wait for the notification or 1 ms, then
 			// look again.
-			ucDoorbell.waitOnce(std::chrono::milliseconds(1));
+			dspAdvanced.waitOnce(std::chrono::milliseconds(1));
 		}
 		ucWaitsForDsp.store(false, std::memory_order_release);
 
@@ -388,7 +390,7 @@ namespace kxLib
 	void Board::abandonUcWaits()
 	{
 		ucWaitsAbandoned = true;
-		ucDoorbell.ring();
+		dspAdvanced.ring();
 		notifyUcProgress();
 		resumeDsp();
 	}

@@ -16,8 +16,8 @@
 //   getAudioInputs/getAudioOutputs, processAudio, sendMidi, receiveMidi, setBootMode;
 // - the microcontroller thread: processUc and, through it, every host-port and port F callback;
 // - the DSP thread (owned here): the ESAI callback after every output frame.
-// Each of the three sleeps only at its own doorbell, rung by whoever changes what it waits for,
-// and only while it sleeps there: the DSP's frames cost the other two no lock and no system call.
+// The threads sleep at doorbells (one per thing waited for), rung by whoever changes it and only
+// while somebody sleeps there: the DSP's frames cost the other two no lock and no system call.
 // The DSP thread runs just below the audio side's priority (read as blocks come in).
 //
 // Holds the DSP's whole memory by value (about 36 MB): build it on the heap. Destroy it only
@@ -207,11 +207,13 @@ namespace kxLib
 		std::vector<std::vector<uint32_t>> audioInputs;
 		std::vector<std::vector<uint32_t>> audioOutputs;
 
-		// Where each thread sleeps: the microcontroller for DSP progress, the audio side for output
-		// (or input room, or the microcontroller), the DSP while held.
-		dsp56k::Doorbell ucDoorbell;
-		dsp56k::Doorbell audioDoorbell;
-		dsp56k::Doorbell dspDoorbell;
+		// Where the threads sleep: the microcontroller for DSP progress; the audio side for output
+		// frames (or input room); the audio side and the DSP for the microcontroller to catch up
+		// (isUcCaughtUp); the DSP while held.
+		dsp56k::Doorbell dspAdvanced;
+		dsp56k::Doorbell outputAvailable;
+		dsp56k::Doorbell ucCaughtUp;
+		dsp56k::Doorbell dspReleased;
 
 		// The output frames the audio side sleeps for; 0 while it does not, and once rung.
 		std::atomic<uint64_t> requestedOutputFrames{0};
