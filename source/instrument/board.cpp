@@ -124,8 +124,10 @@ namespace kxLib
 
 	void Board::followAudioThreadPriority(const uint32_t _frames)
 	{
-		// Hosts may move processing to another thread, or change its priority once it runs.
-		const auto self = std::this_thread::get_id();
+		// Hosts may move processing to another thread, or change its priority once it runs. The
+		// kernel's thread id, not the thread library's: that one is reused as soon as a thread
+		// has been joined.
+		thread_local const int self = dsp56k::ThreadTools::getCurrentThreadId();
 		samplesSincePriorityCheck += _frames;
 		if (self == priorityThread && samplesSincePriorityCheck < priorityCheckSamples)
 			return;
@@ -204,7 +206,7 @@ namespace kxLib
 		// The audio side and the DSP may wait for the microcontroller (isUcCaughtUp). Only what
 		// the microcontroller does makes it catch up (DSP frames make it lag), and every such
 		// change comes here: a sleeper is woken once its wait is over, not at every refill.
-		std::atomic_thread_fence(std::memory_order_seq_cst);
+		dsp56k::Doorbell::fence();
 		if (ucCaughtUp.hasSleeper() && isUcCaughtUp())
 			ucCaughtUp.ringIfSleeping();
 	}
@@ -312,9 +314,9 @@ namespace kxLib
 		const uint32_t frames = esaiFrameIndex.load(std::memory_order_relaxed) + 1;
 		esaiFrameIndex.store(frames, std::memory_order_release);
 		// The frame (in the ring and in the index) before the looks for sleepers: a sleeper that
-		// this does not see sees the frame. No lost wake-up is made good by a later one: none
-		// come while the DSP waits below, or the audio side (waitForUc) waits, for the sleeper.
-		std::atomic_thread_fence(std::memory_order_seq_cst);
+		// this does not see sees the frame. A lost wake-up would not be made good by a later one:
+		// no frames come while the DSP below, or the audio side (waitForUc), waits for the sleeper.
+		dsp56k::Doorbell::fence();
 		if (frames % dspAdvancedNotifyFrames == 0)
 			dspAdvanced.ringIfSleeping();
 

@@ -36,7 +36,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace dsp56k
@@ -234,7 +233,7 @@ namespace kxLib
 		dsp56k::LogRateLimiter ucWaitTimeoutLog; // audio side
 
 		// The audio side's thread as last seen, and its samples since its priority was read.
-		std::thread::id priorityThread;
+		int priorityThread = 0;
 		uint32_t samplesSincePriorityCheck = 0;
 
 		std::chrono::milliseconds audioWaitLimit = defaultAudioWaitLimit;

@@ -53,20 +53,33 @@ namespace dsp56k
 		// Waker, after changing the state: wakes every sleeper. Any thread.
 		void ring()
 		{
-			std::atomic_thread_fence(std::memory_order_seq_cst);
+			fence();
 			ringIfSleeping();
 		}
 
-		// The same for a waker that has already placed a sequentially consistent fence between
-		// its state change and this call (one fence may serve several doorbells).
+		// The same for a waker that has already called fence() between its state change and this
+		// call (one fence may serve several doorbells).
 		void ringIfSleeping()
 		{
 			if (m_sleepers.load(std::memory_order_relaxed) != 0)
 				wake();
 		}
 
-		// A snapshot, for diagnostics.
+		// A snapshot; after fence(), whether a ring would wake anybody.
 		bool hasSleeper() const { return m_sleepers.load(std::memory_order_relaxed) != 0; }
+
+		// Orders a waker's state change before its look for sleepers, and a sleeper's
+		// announcement before its look at the state (sequentially consistent).
+		static void fence()
+		{
+#if defined(__SANITIZE_THREAD__)
+			// The thread sanitizer models no fences; a read-modify-write of one word that every
+			// party shares orders the same way, and it sees that.
+			s_fenceWord.fetch_add(0, std::memory_order_seq_cst);
+#else
+			std::atomic_thread_fence(std::memory_order_seq_cst);
+#endif
+		}
 
 	private:
 		template <typename Ready> void sleepUnless(Ready& _ready, const Clock::time_point _deadline)
@@ -81,7 +94,7 @@ namespace dsp56k
 		void announce()
 		{
 			m_sleepers.fetch_add(1, std::memory_order_relaxed);
-			std::atomic_thread_fence(std::memory_order_seq_cst);
+			fence();
 		}
 		void withdraw() { m_sleepers.fetch_sub(1, std::memory_order_relaxed); }
 		// Until m_rings differs from _seen or _deadline has passed; may return early.
@@ -90,5 +103,8 @@ namespace dsp56k
 
 		std::atomic<uint32_t> m_rings{0};
 		std::atomic<uint32_t> m_sleepers{0};
+#if defined(__SANITIZE_THREAD__)
+		static inline std::atomic<uint32_t> s_fenceWord{0};
+#endif
 	};
 } // namespace dsp56k
