@@ -149,9 +149,4 @@ namespace dsp56k
 		}
 		return getThreadPriority(_tid);
 	}
-
-	bool ThreadTools::setCurrentThreadPriority(const ThreadPriority& _reference)
-	{
-		return setThreadPriorityBelow(0, _reference) == priorityBelow(_reference);
-	}
 } // namespace dsp56k

@@ -48,9 +48,6 @@ namespace dsp56k
 		// Any thread; a few system calls.
 		static ThreadPriority setThreadPriorityBelow(int _tid, const ThreadPriority& _reference);
 
-		// The same for the calling thread. True when it got priorityBelow(_reference) itself.
-		static bool setCurrentThreadPriority(const ThreadPriority& _reference);
-
 		// Gives thread _tid exactly _priority; logs "Failed to set thread priority to " and the
 		// priority and returns false when refused.
 		static bool setThreadPriority(int _tid, const ThreadPriority& _priority);
