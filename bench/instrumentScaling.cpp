@@ -276,13 +276,17 @@ namespace orvekBench
 			}
 			if (!probes[k].empty())
 			{
+				std::vector<double> kept;
+				for (size_t i = 0; i < probes[k].size(); ++i)
+					kept.push_back(alone[k][i] > 0 ? probes[k][i] / alone[k][i] : 0);
 				const Spread p = spread(probes[k]);
 				const Spread a = spread(alone[k]);
+				const Spread r = spread(kept);
 				const Spread c = spread(crowded[k]);
-				std::printf("   %u on %u: the probe %.3f/%.3f/%.3f of a processor (goal >= %.2f: median %.2f of it; alone "
-							"%.3f/%.3f/%.3f), instances %.3f/%.3f/%.3f CPU s per audio s\n",
-							2 * n, n, p.min, p.median, p.max, probeGoal, p.median / probeGoal, a.min, a.median, a.max, c.min, c.median,
-							c.max);
+				std::printf("   %u on %u: the probe %.3f/%.3f/%.3f of a processor (goal >= %.2f: median %.2f of it); alone on those "
+							"processors %.3f/%.3f/%.3f, so it kept %.2f/%.2f/%.2f of that; instances %.3f/%.3f/%.3f CPU s per audio s\n",
+							2 * n, n, p.min, p.median, p.max, probeGoal, p.median / probeGoal, a.min, a.median, a.max, r.min, r.median, r.max,
+							c.min, c.median, c.max);
 			}
 		}
 		return failures;
