@@ -15,6 +15,14 @@
 #include <chrono>
 #include <cstdint>
 
+#if defined(__SANITIZE_THREAD__)
+#define DSP56K_DOORBELL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DSP56K_DOORBELL_TSAN 1
+#endif
+#endif
+
 namespace dsp56k
 {
 	class Doorbell
@@ -72,7 +80,7 @@ namespace dsp56k
 		// announcement before its look at the state (sequentially consistent).
 		static void fence()
 		{
-#if defined(__SANITIZE_THREAD__)
+#if defined(DSP56K_DOORBELL_TSAN)
 			// The thread sanitizer models no fences; a read-modify-write of one word that every
 			// party shares orders the same way, and it sees that.
 			s_fenceWord.fetch_add(0, std::memory_order_seq_cst);
@@ -103,7 +111,7 @@ namespace dsp56k
 
 		std::atomic<uint32_t> m_rings{0};
 		std::atomic<uint32_t> m_sleepers{0};
-#if defined(__SANITIZE_THREAD__)
+#if defined(DSP56K_DOORBELL_TSAN)
 		static inline std::atomic<uint32_t> s_fenceWord{0};
 #endif
 	};
