@@ -68,7 +68,7 @@ namespace orvekBench
 		uint32_t block = 64;
 		double seconds = 2;
 		int runs = 5;
-		std::vector<uint32_t> counts;    // N: N instances on N processors
+		std::vector<uint32_t> counts;	  // N: N instances on N processors
 		std::vector<uint32_t> processors; // the processors to use, in order
 	};
 

@@ -24,7 +24,7 @@ namespace orvekBench
 		struct Window
 		{
 			double cpuPerAudioSecond = 0; // per audio second of one instance
-			double probeShare = 0;        // of one processor
+			double probeShare = 0;		  // of one processor
 			std::string error;
 		};
 
@@ -91,7 +91,8 @@ namespace orvekBench
 			return cpu / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		}
 
-		Window runInstances(const ScalingOptions& _o, const uint32_t _instances, const std::vector<uint32_t>& _processors, const bool _probe)
+		Window runInstances(const ScalingOptions& _o, const uint32_t _instances, const std::vector<uint32_t>& _processors,
+							const bool _probe)
 		{
 			Pinned pinned(_processors);
 			std::mutex mutex;
@@ -285,8 +286,8 @@ namespace orvekBench
 				const Spread c = spread(crowded[k]);
 				std::printf("   %u on %u: the probe %.3f/%.3f/%.3f of a processor (goal >= %.2f: median %.2f of it); alone on those "
 							"processors %.3f/%.3f/%.3f, so it kept %.2f/%.2f/%.2f of that; instances %.3f/%.3f/%.3f CPU s per audio s\n",
-							2 * n, n, p.min, p.median, p.max, probeGoal, p.median / probeGoal, a.min, a.median, a.max, r.min, r.median, r.max,
-							c.min, c.median, c.max);
+							2 * n, n, p.min, p.median, p.max, probeGoal, p.median / probeGoal, a.min, a.median, a.max, r.min, r.median,
+							r.max, c.min, c.median, c.max);
 			}
 		}
 		return failures;

@@ -104,7 +104,10 @@ namespace dsp56k
 			m_sleepers.fetch_add(1, std::memory_order_relaxed);
 			fence();
 		}
-		void withdraw() { m_sleepers.fetch_sub(1, std::memory_order_relaxed); }
+		void withdraw()
+		{
+			m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+		}
 		// Until m_rings differs from _seen or _deadline has passed; may return early.
 		void sleep(uint32_t _seen, Clock::time_point _deadline);
 		void wake();

@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs one DSP on a dedicated thread just below the priority of the thread it serves (see
-// followPriorityOf): batches of 128 steps under the exec mutex, the instruction count of every batch handed to a callback, and a speed report
-// ("MIPS: ...") every 2^25 steps. Other threads reach the DSP only through interrupt injection
+// followPriorityOf): batches of 128 steps under the exec mutex, the instruction count of every
+// batch handed to a callback, and a speed report ("MIPS: ...") every 2^25 steps. Other threads reach the DSP only through interrupt injection
 // and the peripherals' rings, which may block this thread inside a step; join releases them
 // through the peripherals' terminate.
 //
