@@ -2,9 +2,9 @@
 
 // Runs one DSP on a dedicated thread just below the priority of the thread it serves (see
 // followPriorityOf): batches of 128 steps under the exec mutex, the instruction count of every
-// batch handed to a callback, and a speed report ("MIPS: ...") every 2^25 steps. Other threads reach the DSP only through interrupt injection
-// and the peripherals' rings, which may block this thread inside a step; join releases them
-// through the peripherals' terminate.
+// batch handed to a callback, and a speed report ("MIPS: ...") every 2^25 steps. Other threads
+// reach the DSP only through interrupt injection and the peripherals' rings, which may block this
+// thread inside a step; join releases them through the peripherals' terminate.
 //
 // The owner builds and resets the DSP and its peripherals first (the thread starts stepping at
 // once) and destroys the DSP after this object.
