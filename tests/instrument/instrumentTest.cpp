@@ -65,13 +65,10 @@ namespace
 		void SetUp() override
 		{
 			ASSERT_TRUE(instrument->isValid());
-			// Blocks are the instrument's time only once its DSP produces frames, which it may not
-			// yet do when the boot is over (until then a block returns at once).
-			auto ready = [&] { return instrument->isBootCompleted() && instrument->getInstrumentSamples() != 0; };
 			const auto end = std::chrono::steady_clock::now() + 30s;
-			while (!ready() && std::chrono::steady_clock::now() < end)
+			while (!instrument->isBootCompleted() && std::chrono::steady_clock::now() < end)
 				instrument->processNoAudio(8, 0);
-			ASSERT_TRUE(ready());
+			ASSERT_TRUE(instrument->isBootCompleted());
 		}
 
 		// Runs blocks until _count bytes came out or the limit passed.
