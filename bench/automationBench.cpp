@@ -8,8 +8,9 @@
 // instrument's time of automation:
 // - note: the instrument's time from a note-on to its sound (goal: within 10 ms);
 // - setValue: the mean cost of one call on the audio thread in wall time (goal: under 1 us; its
-//   CPU time beside it), and the worst block's calls together against the block period (goal:
-//   under a quarter of it);
+//   CPU time beside it, and with warm caches), and the worst block's calls together against the
+//   block period (goal: under a quarter of it), in wall time, in CPU time and at the 99th
+//   percentile of the blocks (on a loaded machine the worst wall time is a thread put aside);
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
 //   (median), and their ratios to the same run without automation (goal with 512 parameters: no
 //   slower, a ratio of 1 or less). Blocks are paced at the host's rate, as a host plays them: run
@@ -180,6 +181,7 @@ namespace
 		double setValueCpuMeanNs = 0.0; // CPU time per call there
 		double setValueHotNs = 0.0;		// per call, back to back with nothing between
 		double worstBlockSetValueUs = 0.0;	 // wall time
+		double p99BlockSetValueUs = 0.0;	 // wall time, the 99th percentile of the blocks
 		double worstBlockSetValueCpuUs = 0.0; // CPU time
 		double processCpuMeanUs = 0.0; // the audio thread's own CPU time per processBlock
 		double processCpuMedianUs = 0.0;
@@ -198,7 +200,7 @@ namespace
 		AutomationResult r;
 		r.params = params.size();
 		const int blocks = static_cast<int>(_seconds * sampleRate / blockSize);
-		std::vector<double> processCpuUs, processWallUs;
+		std::vector<double> processCpuUs, processWallUs, blockSetValueUs;
 		processCpuUs.reserve(static_cast<size_t>(blocks));
 		processWallUs.reserve(static_cast<size_t>(blocks));
 		double setValueUs = 0.0;
@@ -231,6 +233,7 @@ namespace
 					r.worstBlockSetValueCpuUs = std::max(r.worstBlockSetValueCpuUs, cpuMid - cpuStart);
 					setValueUs += us;
 					r.worstBlockSetValueUs = std::max(r.worstBlockSetValueUs, us);
+					blockSetValueUs.push_back(us);
 					processWallUs.push_back(microseconds(h.run()));
 					processCpuUs.push_back(threadCpuMicroseconds() - cpuMid);
 				}
@@ -250,6 +253,11 @@ namespace
 		const double calls = static_cast<double>(params.size()) * blocks;
 		r.setValueMeanNs = calls > 0 ? 1000.0 * setValueUs / calls : 0.0;
 		r.setValueCpuMeanNs = calls > 0 ? 1000.0 * setValueCpuUs / calls : 0.0;
+		if (!blockSetValueUs.empty())
+		{
+			std::sort(blockSetValueUs.begin(), blockSetValueUs.end());
+			r.p99BlockSetValueUs = blockSetValueUs[blockSetValueUs.size() * 99 / 100];
+		}
 		r.processCpuMeanUs = mean(processCpuUs);
 		r.processCpuMedianUs = median(processCpuUs);
 		r.processWallMedianUs = median(processWallUs);
@@ -424,15 +432,16 @@ int main(int _argc, char** _argv)
 			if (r.params)
 			{
 				std::printf(", setValue %.1f ns per call (%.3f of 1 us; CPU %.1f ns, warm caches %.1f ns), worst block %.1f us (%.3f of a "
-							"quarter period; CPU %.1f us, %.3f)",
+							"quarter period; CPU %.1f us, %.3f; 99th percentile %.1f us, %.3f)",
 							r.setValueMeanNs, r.setValueMeanNs / 1000.0, r.setValueCpuMeanNs, r.setValueHotNs, r.worstBlockSetValueUs,
 							r.worstBlockSetValueUs / (0.25 * blockPeriodUs), r.worstBlockSetValueCpuUs,
-							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs));
+							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs), r.p99BlockSetValueUs, r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: setValue ns per call", r.setValueMeanNs);
 				summary.add(label + " params: setValue CPU ns per call", r.setValueCpuMeanNs);
 				summary.add(label + " params: setValue warm ns per call", r.setValueHotNs);
 				summary.add(label + " params: worst block's setValue / quarter period", r.worstBlockSetValueUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: worst block's setValue CPU / quarter period", r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs));
+				summary.add(label + " params: 99th percentile block's setValue / quarter period", r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
 			}
 			std::printf(", processBlock audio-thread CPU mean %.1f us median %.1f us, wall median %.1f us", r.processCpuMeanUs,
 						r.processCpuMedianUs, r.processWallMedianUs);

@@ -9,12 +9,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
 
 namespace
 {
+	// The bound of a wait that ends as soon as what it waits for has happened.
+	constexpr std::chrono::seconds slowMachineLimit{20};
 
 	// The settings file of this test process, not the user's.
 	struct ConfigHome
@@ -230,7 +233,8 @@ namespace
 // A host automating parameters every block, from its audio thread: a note played meanwhile
 // sounds within 10 ms of the instrument's time (it waits only for the change on the serial line,
 // never for the changes behind it), and once the automation stops the instrument's edit buffer
-// ends with every parameter's last value. Bounded in the instrument's time, never the wall's.
+// ends with every parameter's last value. Bounded in the instrument's time, never the wall's
+// (and the waits for the message thread by the slow-machine limit).
 TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
 {
 	Hosted h;
@@ -249,6 +253,9 @@ TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
 	// Two seconds of automation, the note at the start of the last block.
 	constexpr int automationBlocks = 345;
 	std::vector<float> output; // from the note on
+	// 75 ms of the serial line's time: far more than the 10 ms the note may wait.
+	constexpr size_t busyLine = 500;
+	size_t backlogAtNote = 0;
 	std::atomic<bool> automating{true};
 	std::thread audio(
 		[&]
@@ -263,7 +270,15 @@ TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
 				}
 				juce::MidiBuffer in;
 				if (b == automationBlocks - 1)
+				{
+					// The note goes in while changes wait for the serial line (the message thread tops
+					// them up; no block runs meanwhile, so none leaves the line).
+					const auto end = std::chrono::steady_clock::now() + slowMachineLimit;
+					while (h.p->getPlugin().getMidiInBacklogBytes() < busyLine && std::chrono::steady_clock::now() < end)
+						std::this_thread::sleep_for(std::chrono::milliseconds(1));
+					backlogAtNote = h.p->getPlugin().getMidiInBacklogBytes();
 					in.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 0);
+				}
 				h.run(in);
 			}
 			output.assign(h.buffer.getReadPointer(0), h.buffer.getReadPointer(0) + h.block);
@@ -272,7 +287,7 @@ TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
 	while (automating)
 		pump();
 	audio.join();
-	EXPECT_GT(h.p->getPlugin().getMidiInBacklogBytes(), 0u) << "the serial line is busy when the note is played";
+	ASSERT_GE(backlogAtNote, busyLine) << "the serial line was not busy when the note was played";
 
 	// The instrument delays MIDI by nothing of its own (the host's latency delays its input only).
 	ASSERT_EQ(h.p->getDevice().getLatencyMidiToOutput(), 0u);
