@@ -14,7 +14,10 @@
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
 //   (median), and their ratios to the same run without automation (goal with 512 parameters: no
 //   slower, a ratio of 1 or less). Blocks are paced at the host's rate, as a host plays them: run
-//   back to back, a block after a slow one would find the DSP ahead and look fast.
+//   back to back, a block after a slow one would find the DSP ahead and look fast. With 512
+//   parameters also against a host that only reads them (getValue) every block: the same loop
+//   over the same objects, so that what the host's own loop costs the block is told apart from
+//   what automation costs it.
 // Then a 4 MB state (single dumps) is restored and a note played at once: its instrument time to
 // sound (goal: within 1 s). Each figure is printed with its ratio to the goal; the summary gives
 // min / median / max over the runs and the machine's load.
@@ -37,6 +40,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <pthread.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -104,6 +108,7 @@ namespace
 		std::thread audio(
 			[&]
 			{
+				pthread_setname_np(pthread_self(), "host audio");
 				_work();
 				done = true;
 			});
@@ -189,8 +194,9 @@ namespace
 	};
 
 	// Sets every parameter once per block, blocks paced at the host's rate (a block that is late
-	// starts at once), for _seconds of the instrument's time; then a note.
-	AutomationResult automate(size_t _count, double _seconds)
+	// starts at once), for _seconds of the instrument's time; then a note. With _readOnly the host
+	// only reads the values (getValue): the same loop over the same objects, no automation.
+	AutomationResult automate(size_t _count, double _seconds, bool _readOnly = false)
 	{
 		Host h;
 		settle(h);
@@ -206,12 +212,16 @@ namespace
 		double setValueUs = 0.0;
 		double setValueCpuUs = 0.0;
 		uint32_t seed = 12345;
+		float sink = 0.0f;
 		auto automateAll = [&]
 		{
 			for (auto* p : params)
 			{
 				seed = seed * 1664525u + 1013904223u;
-				p->setValue(static_cast<float>(seed >> 8) * (1.0f / 16777216.0f));
+				if (_readOnly)
+					sink += p->getValue();
+				else
+					p->setValue(static_cast<float>(seed >> 8) * (1.0f / 16777216.0f));
 			}
 		};
 
@@ -250,6 +260,8 @@ namespace
 				}
 			});
 
+		if (sink < 0.0f)
+			std::printf("?");
 		const double calls = static_cast<double>(params.size()) * blocks;
 		r.setValueMeanNs = calls > 0 ? 1000.0 * setValueUs / calls : 0.0;
 		r.setValueCpuMeanNs = calls > 0 ? 1000.0 * setValueCpuUs / calls : 0.0;
@@ -382,6 +394,8 @@ int main(int _argc, char** _argv)
 	double seconds = 10.0;
 	int runs = 3;
 	std::vector<size_t> counts = {0, 8, 64, 512, ~size_t{0}};
+	// Also run with the parameters only read, for the processBlock comparison.
+	const size_t controlCount = 512;
 	for (int i = 1; i < _argc; ++i)
 	{
 		const std::string a = _argv[i];
@@ -418,8 +432,13 @@ int main(int _argc, char** _argv)
 		auto order = counts;
 		if (run & 1)
 			std::reverse(order.begin(), order.end());
+		std::map<size_t, AutomationResult> controls;
 		for (const size_t count : order)
+		{
 			results[count] = automate(count, seconds);
+			if (count == controlCount)
+				controls[count] = automate(count, seconds, true);
+		}
 
 		const AutomationResult* none = results.count(0) ? &results[0] : nullptr;
 		for (const size_t count : counts)
@@ -453,6 +472,18 @@ int main(int _argc, char** _argv)
 				summary.add(label + " params: processBlock CPU mean / none", ratio);
 				summary.add(label + " params: processBlock CPU median / none", r.processCpuMedianUs / none->processCpuMedianUs);
 				summary.add(label + " params: processBlock wall median / none", r.processWallMedianUs / none->processWallMedianUs);
+			}
+			if (controls.count(count))
+			{
+				// The host's loop without automation: what touching the parameters alone costs the block.
+				const auto& c = controls[count];
+				std::printf("; the same parameters only read: processBlock CPU mean %.1f us median %.1f us, wall median %.1f us (automated: "
+							"CPU mean %.3f, wall median %.3f of those)",
+							c.processCpuMeanUs, c.processCpuMedianUs, c.processWallMedianUs, r.processCpuMeanUs / c.processCpuMeanUs,
+							r.processWallMedianUs / c.processWallMedianUs);
+				summary.add(label + " params: processBlock CPU mean / only read", r.processCpuMeanUs / c.processCpuMeanUs);
+				summary.add(label + " params: processBlock CPU median / only read", r.processCpuMedianUs / c.processCpuMedianUs);
+				summary.add(label + " params: processBlock wall median / only read", r.processWallMedianUs / c.processWallMedianUs);
 			}
 			std::printf("\n");
 		}

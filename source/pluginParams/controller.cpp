@@ -22,7 +22,7 @@ namespace pluginLib
 		: m_processor(_processor), m_descriptions(_parameterDescJson)
 	{
 		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-			m_messageThread = mm->getCurrentMessageThread();
+			m_hostCalls.messageThread = mm->getCurrentMessageThread();
 		m_pump.startTimer(pumpIntervalMs);
 	}
 
@@ -127,13 +127,13 @@ namespace pluginLib
 
 		_processor.addParameterGroup(std::move(globalGroup));
 
-		m_hostValues.resize(m_slots.size());
+		m_hostCalls.values.resize(m_slots.size());
 		m_unsent.assign(m_slots.size(), false);
 	}
 
 	void Controller::applyHostValues()
 	{
-		m_hostValues.take([this](const uint32_t _slot, const float _value) { m_slots[_slot]->applyWaitingHostValue(_value); });
+		m_hostCalls.values.take([this](const uint32_t _slot, const float _value) { m_slots[_slot]->applyWaitingHostValue(_value); });
 	}
 
 	void Controller::parameterChanged(Parameter& _parameter)
@@ -168,8 +168,9 @@ namespace pluginLib
 	void Controller::Pump::timerCallback()
 	{
 		const auto thisThread = juce::Thread::getCurrentThreadId();
-		if (m_controller.m_messageThread.load(std::memory_order_relaxed) != thisThread)
-			m_controller.m_messageThread.store(thisThread, std::memory_order_relaxed);
+		auto& messageThread = m_controller.m_hostCalls.messageThread;
+		if (messageThread.load(std::memory_order_relaxed) != thisThread)
+			messageThread.store(thisThread, std::memory_order_relaxed);
 		m_controller.applyHostValues();
 		m_controller.sendPendingParameterChanges();
 	}

@@ -108,14 +108,17 @@ namespace pluginLib
 		// Any thread, the audio thread included: a host value (0..1) for the parameter of this
 		// slot, applied later on the message thread (Parameter::setValue). No lock, no
 		// allocation, no message.
-		void setHostValue(uint32_t _slot, float _normalised) { m_hostValues.set(_slot, _normalised); }
+		void setHostValue(uint32_t _slot, float _normalised) { m_hostCalls.values.set(_slot, _normalised); }
 		// Any thread: the host value waiting for the slot's parameter; below 0 when none waits.
-		float getPendingHostValue(uint32_t _slot) const { return m_hostValues.pending(_slot); }
+		float getPendingHostValue(uint32_t _slot) const { return m_hostCalls.values.pending(_slot); }
 		// Message thread: applies every host value that waits. The timer calls it.
 		void applyHostValues();
 		// Any thread, without a lock (JUCE's own test takes a mutex the message thread takes all
 		// the time: no call for an audio thread). The timer keeps the answer up to date.
-		bool isMessageThread() const { return juce::Thread::getCurrentThreadId() == m_messageThread.load(std::memory_order_relaxed); }
+		bool isMessageThread() const
+		{
+			return juce::Thread::getCurrentThreadId() == m_hostCalls.messageThread.load(std::memory_order_relaxed);
+		}
 		static constexpr int pumpIntervalMs = 20;
 
 		const ParameterList& findSynthParam(uint8_t _part, uint8_t _page, uint8_t _paramIndex) const;
@@ -163,8 +166,13 @@ namespace pluginLib
 
 		// Every parameter made here, by slot; sized once by registerParams.
 		std::vector<Parameter*> m_slots;
-		HostValues m_hostValues;
-		std::atomic<juce::Thread::ThreadID> m_messageThread{nullptr};
+		// What a host's setValue reads of the controller, in one cache line of its own.
+		struct alignas(64) HostCalls
+		{
+			HostValues values;
+			std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
+		};
+		HostCalls m_hostCalls;
 
 		std::deque<Parameter*> m_unsentChanges;
 		std::vector<bool> m_unsent; // by slot: in m_unsentChanges

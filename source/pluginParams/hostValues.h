@@ -1,9 +1,10 @@
 #pragma once
 
 // Values a host set off the message thread (its audio thread, mostly), one per parameter slot,
-// until the message thread applies them. Setting one is three plain stores into dense arrays
-// that the setting thread keeps in its cache: no lock, no locked instruction, no allocation, no
-// message.
+// until the message thread applies them. Setting one is two plain stores, into a dense array of
+// values and a flag, both in lines the setting thread keeps in its cache: no lock, no locked
+// instruction (which would hold back the host's next loads), no allocation, no message. The
+// message thread looks at every slot when the flag is up (about 7,500 floats: a few microseconds).
 //
 // Threads: resize on the message thread before any other use; set and pending from any thread;
 // take on the message thread. Values are normalised (0..1); below 0 means none waits.
@@ -22,24 +23,19 @@ namespace pluginLib
 		{
 			m_count = _count;
 			m_values = std::make_unique<std::atomic<float>[]>(_count);
-			m_waitingSlots = std::make_unique<std::atomic<uint8_t>[]>(_count);
 			for (size_t i = 0; i < _count; ++i)
-			{
 				m_values[i].store(-1.0f, std::memory_order_relaxed);
-				m_waitingSlots[i].store(0, std::memory_order_relaxed);
-			}
 		}
 
 		size_t size() const { return m_count; }
 
-		// _value in 0..1. Plain stores only: a locked instruction would hold back every later
-		// load, so a host's loop over its parameters would pay each cache miss in full.
+		// _value in 0..1.
 		void set(const uint32_t _slot, const float _value)
 		{
 			if (_slot >= m_count)
 				return;
 			m_values[_slot].store(_value, std::memory_order_relaxed);
-			m_waitingSlots[_slot].store(1, std::memory_order_release);
+			// Release: a take that sees the flag up sees the value.
 			m_waiting.store(true, std::memory_order_release);
 		}
 
@@ -57,9 +53,6 @@ namespace pluginLib
 				return;
 			for (uint32_t slot = 0; slot < m_count; ++slot)
 			{
-				auto& waiting = m_waitingSlots[slot];
-				if (!waiting.load(std::memory_order_relaxed) || !waiting.exchange(0, std::memory_order_acq_rel))
-					continue;
 				float v = m_values[slot].load(std::memory_order_acquire);
 				if (v < 0.0f)
 					continue;
@@ -70,7 +63,6 @@ namespace pluginLib
 
 	private:
 		std::unique_ptr<std::atomic<float>[]> m_values;
-		std::unique_ptr<std::atomic<uint8_t>[]> m_waitingSlots;
 		size_t m_count = 0;
 		std::atomic<bool> m_waiting{false};
 	};
