@@ -50,10 +50,23 @@ namespace kxLib
 
 		bool isValid() const { return board && board->isValid(); }
 		bool isBootCompleted() const { return board && board->isBootCompleted(); }
-		// Two ESAI frames per sample; 0 until the DSP program runs its audio interface.
-		uint64_t getInstrumentSamples() const override { return board ? board->getEsaiFrameIndex() / 2 : 0; }
-		// Erased flash at the firmware's entry point: nothing there can start.
-		bool isFirmwareBlank() const { return firmwareBlank; }
+		// The instrument's time in samples at 44100 Hz as its microcontroller counts it: its CPU
+		// cycles at its clock, published after every batch of steps. It runs on its own before the
+		// DSP makes audio and in step with the DSP's audio from then on; it stands still only while
+		// the microcontroller thread gets no processor or waits for a DSP that does not go on.
+		uint64_t getInstrumentSamples() const override { return instrumentSamples.load(std::memory_order_acquire); }
+		// Samples the DSP has produced: two ESAI frames each, 0 until its program runs its audio
+		// interface. Any thread.
+		uint64_t getDspSamples() const { return board ? board->getEsaiFrameIndex() / 2 : 0; }
+		// What the firmware has shown of its start-up (KxMc::StartReport). Any thread; valid
+		// instrument only.
+		KxMc::StartReport getStartReport() const { return board->getKxMc().getStartReport(); }
+		void stopWatchingStart() { board->getKxMc().stopWatchingStart(); }
+
+		// Stops both chips' threads and releases the board, as the destructor does; the instrument
+		// is invalid from then on and costs no processor time. For a device that gives up on its
+		// firmware. The constructing thread; blocks until both threads have ended.
+		void stop();
 
 		// One block: _inputs 2 channels (left, right), _outputs 6 (three stereo pairs), _latency
 		// extra samples of delay. Blocks until the chips have run it; takes the lock throughout.
@@ -87,6 +100,9 @@ namespace kxLib
 	private:
 		void processInternal(uint32_t _frames, uint32_t _latency);
 		void ucThreadFunc();
+		void publishInstrumentTime();
+		// False, logged, when the flash holds no program at the entry point.
+		bool hasProgramAtEntry() const;
 
 		std::unique_ptr<Board> board;
 		std::mutex lock;
@@ -96,6 +112,8 @@ namespace kxLib
 		std::unique_ptr<std::thread> ucThread;
 		std::atomic<bool> stopRequest{false};
 		std::atomic<uint32_t> dirtyFlags{0};
-		bool firmwareBlank = true;
+		std::atomic<uint64_t> instrumentSamples{0};
+		uint64_t publishedUcCycles = 0; // microcontroller thread
+		double ucTimeSamples = 0.0;		// microcontroller thread
 	};
 } // namespace kxLib
