@@ -74,6 +74,39 @@ TEST(PluginProcessor, BootsOnTheTestFirmware)
 	EXPECT_EQ(h.peak(), 0.0f);
 }
 
+// A host may prepare with any rate: one that cannot be used must not end the host nor pass the
+// input through; a usable one brings the instrument back.
+TEST(PluginProcessor, AnUnusableSampleRateIsSilentUntilAUsableOneComes)
+{
+	Hosted h(48000.0, 256);
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	for (const double bad : {-44100.0, -1.0, std::nan(""), 0.0, 1e12})
+	{
+		SCOPED_TRACE(bad);
+		h.p->prepareToPlay(bad, 256);
+		for (int b = 0; b < 4; ++b)
+		{
+			for (int ch = 0; ch < 2; ++ch)
+				juce::FloatVectorOperations::fill(h.buffer.getWritePointer(ch), 0.5f, h.block);
+			juce::MidiBuffer none;
+			ASSERT_NO_THROW(h.p->processBlock(h.buffer, none));
+			EXPECT_EQ(h.peak(), 0.0f);
+		}
+	}
+
+	h.p->prepareToPlay(48000.0, 256);
+	juce::MidiBuffer in;
+	in.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 10);
+	float loud = 0.0f;
+	h.run(in);
+	for (int i = 0; i < 20; ++i)
+	{
+		h.run();
+		loud = std::max(loud, h.peak());
+	}
+	EXPECT_GT(loud, 0.2f);
+}
+
 namespace
 {
 	// Where an impulse sent in at host sample _at comes out, in host samples after it, between
