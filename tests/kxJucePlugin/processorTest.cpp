@@ -2,6 +2,7 @@
 // in and out, audio, latency, the controller's view of the instrument and the state chunk.
 
 #include "kxJucePlugin/pluginProcessor.h"
+#include "pluginEditor/settings.h"
 
 #include "logCapture.h"
 
@@ -259,4 +260,26 @@ TEST(PluginProcessor, LatencyInBlocksIsRememberedInTheSettings)
 		EXPECT_EQ(h.p->getLatencySamples(), 3 * 128 + 16);
 		h.p->setLatencyBlocks(1);
 	}
+}
+
+// The settings file is the user's to edit: a latency no menu offers is ignored, not wrapped into
+// a latency in samples that the host cannot take.
+TEST(PluginProcessor, ALatencyOutOfRangeInTheSettingsIsIgnored)
+{
+	const auto file = jucePluginEditorLib::Processor::getConfigFile(AudioPluginAudioProcessor::getConfigOptions());
+	for (const char* bad : {"2000000000", "-3", "9"})
+	{
+		SCOPED_TRACE(bad);
+		{
+			jucePluginEditorLib::Settings settings(file, AudioPluginAudioProcessor::getConfigOptions());
+			settings.setValue("latencyBlocks", bad);
+			ASSERT_TRUE(settings.saveIfNeeded());
+		}
+		pluginLib::test::LogCapture log;
+		Hosted h;
+		EXPECT_EQ(h.p->getPlugin().getLatencyBlocks(), 1u);
+		EXPECT_EQ(h.p->getLatencySamples(), 256 + 16);
+		EXPECT_TRUE(log.contains("Ignoring latencyBlocks")) << log.all();
+	}
+	jucePluginEditorLib::Settings(file, AudioPluginAudioProcessor::getConfigOptions()).removeValue("latencyBlocks");
 }
