@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -52,6 +53,24 @@ namespace
 		float peak() const { return std::max(buffer.getMagnitude(0, 0, block), buffer.getMagnitude(1, 0, block)); }
 	};
 } // namespace
+
+// Every line of the log says something: a line that is only its function's name tells the user
+// nothing and hides the lines that matter.
+TEST(PluginProcessor, AnInstanceLogsNoEmptyLine)
+{
+	pluginLib::test::LogCapture log;
+	{
+		Hosted h;
+		h.run();
+	}
+	std::istringstream lines(log.all());
+	std::string line;
+	while (std::getline(lines, line))
+	{
+		const auto colon = line.find(": ");
+		EXPECT_TRUE(colon != std::string::npos && line.find_first_not_of(' ', colon + 2) != std::string::npos) << '"' << line << '"';
+	}
+}
 
 TEST(PluginProcessor, BootsOnTheTestFirmware)
 {
