@@ -158,6 +158,38 @@ TEST(InstrumentEditor, DeviceSkinMirrorsTheEmulatedPanel)
 	EXPECT_TRUE(h.runUntil([&] { return !inst1->getToggleState(); }));
 }
 
+// A right-click anywhere on the editor opens its menu; on a panel button it must not also press
+// that button on the instrument.
+TEST(InstrumentEditor, RightClickOnAPanelButtonDoesNotPressIt)
+{
+	const ConfigHome home;
+	EditorHost h;
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	h.open();
+	auto* inst1 = h.find<juce::Button>("buttonInst1");
+	auto* inst2 = h.find<juce::Button>("buttonInst2");
+	ASSERT_TRUE(inst1 && inst2);
+	auto& instrument = h.p->getDevice().getInstrument();
+
+	// As the window system delivers it: the modifiers hold the right button when the press arrives.
+	const auto now = juce::Time::getCurrentTime();
+	const juce::MouseEvent right(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
+								 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, inst1, inst1, now, {}, now, 1, false);
+	juce::ModifierKeys::currentModifiers = right.mods;
+	static_cast<juce::Component*>(inst1)->mouseDown(right);
+	juce::ModifierKeys::currentModifiers = {};
+
+	// A left press of another button behind it: once the instrument holds that one, it has seen
+	// whatever the right-click sent.
+	inst2->setState(juce::Button::buttonDown);
+	ASSERT_TRUE(h.runUntil([&] { return instrument.getButton(1); }));
+	EXPECT_FALSE(instrument.getButton(0));
+	static_cast<juce::Component*>(inst1)->mouseUp(right);
+	inst2->setState(juce::Button::buttonNormal);
+	EXPECT_TRUE(h.runUntil([&] { return !instrument.getButton(1); }));
+	EXPECT_FALSE(instrument.getButton(0));
+}
+
 TEST(InstrumentEditor, FrontPanelShowsLcdAndLedAnswers)
 {
 	const ConfigHome home;
