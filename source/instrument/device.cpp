@@ -35,7 +35,10 @@ namespace kxLib
 	bool Device::boot(const std::string* _initialPatchFile, const BootLimits& _limits)
 	{
 		if (!instrument.isValid())
+		{
+			problem = instrument.getProblem();
 			return false;
+		}
 
 		if (!waitForFirmware(_limits))
 		{
@@ -47,10 +50,16 @@ namespace kxLib
 			_initialPatchFile ? state.initialize(*_initialPatchFile, _limits.globalDump) : state.initialize(_limits.globalDump);
 		if (!initialized)
 		{
-			LOG("The firmware did not answer the global dump request: the instrument stays silent");
+			refuse("The firmware did not answer the global dump request");
 			instrument.stop();
 		}
 		return initialized;
+	}
+
+	void Device::refuse(const std::string& _reason, const bool _firmwareAtFault)
+	{
+		LOG(_reason << "; the instrument stays silent");
+		problem = _reason + "." + (_firmwareAtFault ? " " + Instrument::whereFirmwareGoes() : std::string());
 	}
 
 	bool Device::waitForFirmware(const BootLimits& _limits)
@@ -76,13 +85,14 @@ namespace kxLib
 						<< " ms of the microcontroller's time";
 			else if (dspSamples >= _limits.instrumentSamples)
 				refusal << "The firmware did not finish booting within " << ms(dspSamples) << " ms of the instrument's audio";
-			else if (wall >= _limits.wallTime)
+			const bool tooSlow = refusal.tellp() == 0 && wall >= _limits.wallTime;
+			if (tooSlow)
 				refusal << "The firmware did not finish booting within " << wall.count() << " ms of wall time (" << ms(dspSamples)
 						<< " ms of the instrument's audio): the machine is too slow for it";
 			if (refusal.tellp() > 0)
 			{
 				instrument.setButton(bootButton, false);
-				LOG(refusal.str() << "; the instrument stays silent");
+				refuse(refusal.str(), !tooSlow);
 				return false;
 			}
 

@@ -62,6 +62,9 @@ namespace kxLib
 		uint32_t getLatencyInputToOutput() const override { return DspUnit::reserveInputFrames / 2; }
 		float getSamplerate() const override { return 44100.0f; }
 		bool isValid() const override { return booted; }
+		// Why an invalid device is silent and what the user can do about it (Instrument::getProblem);
+		// empty for a valid one.
+		const std::string& getProblem() const { return problem; }
 		bool getState(std::vector<uint8_t>& _state, synthLib::StateType _type) override;
 		// The dumps of a saved state go back to the store and on to the firmware. A state that is not
 		// a sequence of the instrument's dumps is logged and leaves the instrument as it is.
@@ -83,6 +86,9 @@ namespace kxLib
 		bool boot(const std::string* _initialPatchFile, const BootLimits& _limits);
 		// Until the firmware has booted (true) or been given up (false, logged).
 		bool waitForFirmware(const BootLimits& _limits);
+		// Logs the reason and keeps it for the user, with where the firmware belongs when the
+		// firmware is to blame.
+		void refuse(const std::string& _reason, bool _firmwareAtFault = true);
 
 		Instrument instrument;
 		State state;
@@ -91,5 +97,6 @@ namespace kxLib
 		synthLib::MidiBufferParser midiParser;
 		std::vector<synthLib::SMidiEvent> remoteMidiOut;
 		bool booted = false;
+		std::string problem;
 	};
 } // namespace kxLib

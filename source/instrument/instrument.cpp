@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <thread>
 
 namespace kxLib
@@ -33,14 +34,35 @@ namespace kxLib
 		}
 	} // namespace
 
+	std::string Instrument::whereFirmwareGoes()
+	{
+		auto beside = synthLib::getModulePath(true);
+		if (beside.empty())
+			beside = synthLib::validatePath(synthLib::getCurrentDirectory());
+		const auto module = synthLib::getModulePath(false);
+		std::ostringstream s;
+		s << "Put the instrument's firmware into " << beside << ": its flash image as a .bin file of exactly " << romSize << " bytes"
+		  << (module.empty() || module == beside ? "" : " (also found in " + module + ")") << ", or an operating-system update as a .mid file of "
+		  << updateMinSize << " to " << updateMaxSize << " bytes.";
+		return s.str();
+	}
+
+	void Instrument::refuse(const std::string& _reason)
+	{
+		LOG(_reason << ": the instrument stays silent");
+		problem = _reason + ". " + whereFirmwareGoes();
+	}
+
 	Instrument::Instrument(const uint32_t _bootMode) : Instrument(_bootMode, findFirmware()) {}
 
 	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile, const dsp56k::JitFactory _dspEngine)
 	{
-		if (!_romFile.empty())
+		if (_romFile.empty())
+			problem = "No firmware found. " + whereFirmwareGoes();
+		else
 			board = std::make_unique<Board>(_romFile, _dspEngine);
 		if (board && !board->isValid())
-			LOG("The firmware file " << _romFile << " is neither a " << romSize << "-byte image nor an update that converts into one: the instrument stays silent");
+			refuse("The firmware file " + _romFile + " is neither a " + std::to_string(romSize) + "-byte image nor an update that converts into one");
 		// A board without a program still runs its DSP, waiting for a microcontroller that never
 		// comes: nothing of it may stay.
 		if (!isValid() || !hasProgramAtEntry())
@@ -62,7 +84,7 @@ namespace kxLib
 		ucThread = std::make_unique<std::thread>([this] { ucThreadFunc(); });
 	}
 
-	bool Instrument::hasProgramAtEntry() const
+	bool Instrument::hasProgramAtEntry()
 	{
 		// Read before the microcontroller runs: the firmware may program its flash. An erased
 		// (0xFF) or cleared (0x00) flash, or any other run of one value, holds no instruction a
@@ -73,8 +95,10 @@ namespace kxLib
 		if (flash.size() >= entry + span &&
 			std::any_of(flash.begin() + entry, flash.begin() + entry + span, [&](uint8_t _b) { return _b != flash[entry]; }))
 			return true;
-		LOG("The firmware image holds no program at its entry point (" << span << " bytes of " << HEXN(uint32_t{flash.size() > entry ? flash[entry] : 0u}, 2)
-																	   << "): the instrument stays silent");
+		std::ostringstream reason;
+		reason << "The firmware image holds no program at its entry point (" << span << " bytes of "
+			   << HEXN(uint32_t{flash.size() > entry ? flash[entry] : 0u}, 2) << ")";
+		refuse(reason.str());
 		return false;
 	}
 

@@ -49,6 +49,11 @@ namespace kxLib
 		Instrument& operator=(const Instrument&) = delete;
 
 		bool isValid() const { return board && board->isValid(); }
+		// What keeps an instrument that is not valid silent, for the user: what is missing or wrong
+		// and where the firmware belongs. Empty for a valid one. Set by the constructor.
+		const std::string& getProblem() const { return problem; }
+		// Where the firmware is looked for and which files count, as a sentence for the user.
+		static std::string whereFirmwareGoes();
 		bool isBootCompleted() const { return board && board->isBootCompleted(); }
 		// The instrument's time in samples at 44100 Hz as its microcontroller counts it: its CPU
 		// cycles at its clock, published after every batch of steps. It runs on its own before the
@@ -102,7 +107,8 @@ namespace kxLib
 		void ucThreadFunc();
 		void publishInstrumentTime();
 		// False, logged, when the flash holds no program at the entry point.
-		bool hasProgramAtEntry() const;
+		bool hasProgramAtEntry();
+		void refuse(const std::string& _reason);
 
 		std::unique_ptr<Board> board;
 		std::mutex lock;
@@ -113,6 +119,7 @@ namespace kxLib
 		std::atomic<bool> stopRequest{false};
 		std::atomic<uint32_t> dirtyFlags{0};
 		std::atomic<uint64_t> instrumentSamples{0};
+		std::string problem;
 		uint64_t publishedUcCycles = 0; // microcontroller thread
 		double ucTimeSamples = 0.0;		// microcontroller thread
 	};

@@ -88,6 +88,12 @@ TEST(Device, WithoutFirmwareSaysWhereItLooked)
 	ASSERT_EQ(lines.size(), 1u) << lines.front();
 	EXPECT_NE(lines[0].find("No firmware found"), std::string::npos) << lines[0];
 	EXPECT_NE(lines[0].find(synthLib::getModulePath(true)), std::string::npos) << lines[0];
+
+	// What the editor shows the user: what is missing, where it goes and which files count.
+	const auto& problem = device.getProblem();
+	for (const auto& part : {std::string("No firmware found"), synthLib::getModulePath(true), std::string(".bin file of exactly 524288 bytes"),
+							 std::string(".mid file of 307200 to 409600 bytes")})
+		EXPECT_NE(problem.find(part), std::string::npos) << part << " in " << problem;
 }
 
 TEST(Device, DefaultMulti)
@@ -278,6 +284,8 @@ TEST(Device, RefusesFirmwareThatDoesNotBoot)
 		auto device = std::make_unique<Device>(file.path(), "", limits);
 		EXPECT_FALSE(device->isValid());
 		EXPECT_TRUE(log.contains(c.expectedLog)) << ::testing::PrintToString(log.lines());
+		EXPECT_NE(device->getProblem().find(c.expectedLog), std::string::npos) << device->getProblem();
+		EXPECT_NE(device->getProblem().find("Put the instrument's firmware into"), std::string::npos) << device->getProblem();
 		EXPECT_EQ(kxTest::emulatorThreads(), std::vector<std::string>{}) << "an invalid device keeps no thread";
 
 		Audio audio(16);
