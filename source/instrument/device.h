@@ -36,7 +36,7 @@ namespace kxLib
 	// no processor at all.
 	struct DeviceBootLimits
 	{
-		uint64_t samplesToDriveDsp = 44100 * 10;
+		uint64_t samplesToDriveDsp = 44100 * 5;
 		uint64_t instrumentSamples = 44100 * 30;
 		std::chrono::milliseconds wallTime{45000};
 		StateWaitLimits globalDump{};
