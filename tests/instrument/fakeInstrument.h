@@ -72,7 +72,7 @@ namespace kxTest
 		std::vector<uint8_t> pendingOut;
 		uint32_t blocks = 0;
 		uint64_t samples = 0;
-		bool advancesTime = true; // false: like a microcontroller thread that gets no processor
+		bool advancesTime = true; // false: like a DSP that produces no audio yet
 		uint32_t lastFrames = 0;
 		uint32_t lastLatency = 0;
 

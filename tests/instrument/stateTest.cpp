@@ -526,9 +526,8 @@ TEST_F(StateFixture, InitializeGivesUpWhenTheFirmwareNeverAnswers)
 	EXPECT_FALSE(log.lines().empty());
 }
 
-// The instrument's time stands still only while its microcontroller does not run (a thread that
-// gets no processor): the wait then falls back on the wall clock, however many blocks that takes,
-// and still ends.
+// While the DSP produces no audio the instrument's time stands still: the wait goes by the wall
+// clock, however many blocks that takes, and still ends.
 TEST_F(StateFixture, InitializeWaitsByTimeNotByBlocks)
 {
 	instrument.advancesTime = false;
