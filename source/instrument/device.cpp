@@ -66,8 +66,8 @@ namespace kxLib
 	{
 		using namespace std::chrono;
 		const auto wallStart = steady_clock::now();
-		const uint64_t ucStart = instrument.getInstrumentSamples();
-		const uint64_t dspStart = instrument.getDspSamples();
+		const uint64_t ucStart = instrument.getMicrocontrollerSamples();
+		const uint64_t dspStart = instrument.getInstrumentSamples();
 		auto ms = [](uint64_t _samples) { return _samples * 1000 / 44100; };
 
 		instrument.setButton(bootButton, true);
@@ -75,8 +75,8 @@ namespace kxLib
 		while (!instrument.isBootCompleted())
 		{
 			const auto report = instrument.getStartReport();
-			const uint64_t ucSamples = instrument.getInstrumentSamples() - ucStart;
-			const uint64_t dspSamples = instrument.getDspSamples() - dspStart;
+			const uint64_t ucSamples = instrument.getMicrocontrollerSamples() - ucStart;
+			const uint64_t dspSamples = instrument.getInstrumentSamples() - dspStart;
 			const auto wall = duration_cast<milliseconds>(steady_clock::now() - wallStart);
 			if (report.fault != KxMc::StartFault::None)
 				refusal << "The firmware crashed while booting: " << KxMc::describe(report.fault) << " at " << HEXN(report.faultPc, 8);
@@ -96,10 +96,10 @@ namespace kxLib
 				return false;
 			}
 
-			const uint64_t before = instrument.getDspSamples();
+			const uint64_t before = instrument.getInstrumentSamples();
 			instrument.processNoAudio(bootBlockFrames, 0);
 			// Until its DSP produces audio the firmware runs on its own; no need to spin.
-			if (instrument.getDspSamples() == before)
+			if (instrument.getInstrumentSamples() == before)
 				std::this_thread::sleep_for(microseconds(200));
 		}
 		instrument.setButton(bootButton, false);

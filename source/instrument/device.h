@@ -25,15 +25,15 @@
 namespace kxLib
 {
 	// How long the firmware may take to boot, counted in the instrument's own time so that it does
-	// not depend on how fast the host runs the emulation. Until the firmware starts driving its
-	// DSP (its reset line or the host port) the microcontroller runs on its own: that phase is
-	// counted in its time (Instrument::getInstrumentSamples), and a firmware that shows no such sign
-	// within samplesToDriveDsp is refused. From then on the two chips wait for each other, and
-	// the microcontroller's time says nothing until the DSP makes audio: the boot must end within
-	// instrumentSamples of the DSP's audio (Instrument::getDspSamples). A firmware that crashes on
-	// the way (KxMc::StartFault) is refused at once. The wall time is the last resort, for a boot
-	// that looks healthy but does not end on a machine too slow to run it, or whose threads get
-	// no processor at all.
+	// not depend on how fast the host runs the emulation. Until the firmware touches its DSP (its
+	// reset line or the host port) the microcontroller runs on its own: that phase is counted in
+	// its time (Instrument::getMicrocontrollerSamples), and a firmware that shows no such sign
+	// within samplesToDriveDsp is refused. From then on the two chips wait for each other, and the
+	// microcontroller's time says nothing until the DSP makes audio: the boot must end within
+	// instrumentSamples of the DSP's audio (Instrument::getInstrumentSamples). A firmware that
+	// crashes on the way (KxMc::StartFault) is refused at once. The wall time is the last resort,
+	// for a boot that looks healthy but does not end on a machine too slow to run it, or whose
+	// threads get no processor at all.
 	struct DeviceBootLimits
 	{
 		uint64_t samplesToDriveDsp = 44100 * 5;

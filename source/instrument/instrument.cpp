@@ -155,7 +155,7 @@ namespace kxLib
 		if (hz)
 			ucTimeSamples += static_cast<double>(cycles - publishedUcCycles) * DspUnit::sampleRateHz / hz;
 		publishedUcCycles = cycles;
-		instrumentSamples.store(static_cast<uint64_t>(ucTimeSamples), std::memory_order_release);
+		ucSamples.store(static_cast<uint64_t>(ucTimeSamples), std::memory_order_release);
 	}
 
 	dsp56k::TWord Instrument::toWord(const float _x)

@@ -55,14 +55,13 @@ namespace kxLib
 		// Where the firmware is looked for and which files count, as a sentence for the user.
 		static std::string whereFirmwareGoes();
 		bool isBootCompleted() const { return board && board->isBootCompleted(); }
-		// The instrument's time in samples at 44100 Hz as its microcontroller counts it: its CPU
-		// cycles at its clock, published after every batch of steps. It runs on its own before the
-		// DSP makes audio and in step with the DSP's audio from then on; it stands still only while
-		// the microcontroller thread gets no processor or waits for a DSP that does not go on.
-		uint64_t getInstrumentSamples() const override { return instrumentSamples.load(std::memory_order_acquire); }
-		// Samples the DSP has produced: two ESAI frames each, 0 until its program runs its audio
-		// interface. Any thread.
-		uint64_t getDspSamples() const { return board ? board->getEsaiFrameIndex() / 2 : 0; }
+		// Two ESAI frames per sample; 0 until the DSP program runs its audio interface.
+		uint64_t getInstrumentSamples() const override { return board ? board->getEsaiFrameIndex() / 2 : 0; }
+		// The microcontroller's own time in samples at 44100 Hz: its CPU cycles at its clock,
+		// published after every batch of steps. Until the firmware starts driving the DSP it is the
+		// firmware's time alone; from then on it also counts the microcontroller's waits for a DSP
+		// that the host runs as it can, and says nothing more of the firmware's progress. Any thread.
+		uint64_t getMicrocontrollerSamples() const { return ucSamples.load(std::memory_order_acquire); }
 		// What the firmware has shown of its start-up (KxMc::StartReport). Any thread; valid
 		// instrument only.
 		KxMc::StartReport getStartReport() const { return board->getKxMc().getStartReport(); }
@@ -118,7 +117,7 @@ namespace kxLib
 		std::unique_ptr<std::thread> ucThread;
 		std::atomic<bool> stopRequest{false};
 		std::atomic<uint32_t> dirtyFlags{0};
-		std::atomic<uint64_t> instrumentSamples{0};
+		std::atomic<uint64_t> ucSamples{0};
 		std::string problem;
 		uint64_t publishedUcCycles = 0; // microcontroller thread
 		double ucTimeSamples = 0.0;		// microcontroller thread

@@ -92,7 +92,7 @@ namespace kxLib
 		startFault.store(fault, std::memory_order_release);
 	}
 
-	void KxMc::onPeripheralWrite(const uint32_t _addr)
+	void KxMc::onPeripheralAccess(const uint32_t _addr)
 	{
 		if (watchingStart.load(std::memory_order_relaxed) && mc68k::Hdi08::contains(_addr & 0xFFFFF))
 			dspDriven.store(true, std::memory_order_release);
@@ -197,6 +197,7 @@ namespace kxLib
 			return ram[_addr];
 		if (isFlash(_addr, 1))
 			return flash[_addr - flashBase];
+		onPeripheralAccess(_addr);
 		return Mc68k::read8(_addr);
 	}
 
@@ -213,6 +214,7 @@ namespace kxLib
 		// never reach the module windows, so only the windows are left to decide.
 		if (_addr < flashBase + flashSize)
 			return 0;
+		onPeripheralAccess(_addr);
 		return Mc68k::read16(_addr);
 	}
 
@@ -234,7 +236,7 @@ namespace kxLib
 		}
 		if (_addr < flashBase + flashSize)
 			return;
-		onPeripheralWrite(_addr);
+		onPeripheralAccess(_addr);
 		Mc68k::write8(_addr, _val);
 	}
 
@@ -256,7 +258,7 @@ namespace kxLib
 		}
 		if (_addr < flashBase + flashSize)
 			return;
-		onPeripheralWrite(_addr);
+		onPeripheralAccess(_addr);
 		Mc68k::write16(_addr, _val);
 	}
 

@@ -45,8 +45,8 @@ namespace kxLib
 		static constexpr uint32_t vectorTableSize = 0x400;
 
 		// What the firmware has shown of its start-up, watched after every instruction from
-		// construction until stopWatchingStart: whether it has started driving the DSP (its reset
-		// line or the host port), and the first sign that it has crashed.
+		// construction until stopWatchingStart: whether it has touched the DSP (driven its reset
+		// line, read or written the host port), and the first sign that it has crashed.
 		enum class StartFault : uint8_t
 		{
 			None,
@@ -130,7 +130,7 @@ namespace kxLib
 		void updateDspResetLine();
 		uint32_t panelPortChanges();
 		void watchStart();
-		void onPeripheralWrite(uint32_t _addr);
+		void onPeripheralAccess(uint32_t _addr);
 
 		const Rom& rom;
 		std::vector<uint8_t> flash;
