@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -363,6 +365,52 @@ TEST(PluginHost, WithoutFirmwareLoadsFastIsSilentAndKeepsTheProjectsState)
 		EXPECT_TRUE(out.empty());
 		EXPECT_EQ(i->peak(), 0.0f);
 	}
+}
+
+namespace
+{
+	// The emulator's threads of this process, by the names the kernel keeps for them.
+	std::vector<std::string> emulatorThreads()
+	{
+		std::vector<std::string> names;
+		for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+		{
+			std::ifstream in(task.path() / "comm");
+			std::string name;
+			std::getline(in, name);
+			if (name == "MC68331" || name.rfind("DSP", 0) == 0)
+				names.push_back(name);
+		}
+		return names;
+	}
+} // namespace
+
+// A right-size image of zeros is no firmware: the instance is refused by the instrument's own
+// measure (this waits only for the load, however slow the machine), keeps no thread of the
+// emulator, is silent and hands back the project's state unchanged.
+TEST(PluginHost, ImageOfZerosIsRefusedAndCostsNothing)
+{
+	const auto i = load(hosted("zeroFirmware"));
+	ASSERT_NE(i, nullptr);
+	EXPECT_EQ(emulatorThreads(), std::vector<std::string>{});
+
+	for (int b = 0; b < 20; ++b)
+	{
+		const auto out = i->run(midiOf(juce::MidiMessage(noteOn, 3)), 0.5f);
+		EXPECT_TRUE(out.empty());
+		EXPECT_EQ(i->peak(), 0.0f);
+	}
+
+	juce::MemoryBlock project;
+	{
+		const auto booted = load(hosted("withFirmware"));
+		ASSERT_NE(booted, nullptr);
+		booted->plugin->getStateInformation(project);
+	}
+	i->plugin->setStateInformation(project.getData(), static_cast<int>(project.getSize()));
+	juce::MemoryBlock kept;
+	i->plugin->getStateInformation(kept);
+	EXPECT_EQ(bytes(kept), bytes(project));
 }
 
 // Each instance has its own instrument; nothing is shared between them by accident.

@@ -174,12 +174,16 @@ TEST_F(BrowserFixture, FolderLoadDropsDuplicatesAcrossFiles)
 	const auto a = write("a.syx", cat({msg("Pad"), msg("Bass")}));
 	write("b.syx", cat({msg("Pad"), msg("Lead")}));
 	write("c.fxp", msg("Ignored in folders"));
+	// Names as the instrument's own tools and other systems write them, on a file system that
+	// tells the cases apart.
+	write("BANK.SYX", msg("Upper"));
+	write("Song.Mid", midiFile({msg("Mixed")}));
 
 	b->loadDirectory(dir.getFile().getFullPathName().toStdString());
 	auto n = names(b->getPatches());
 	std::sort(n.begin(), n.end());
-	EXPECT_EQ(n, (std::vector<std::string>{"Bass", "Lead", "Pad"}));
-	for (size_t i = 0; i < 3; ++i)
+	ASSERT_EQ(n, (std::vector<std::string>{"Bass", "Lead", "Mixed", "Pad", "Upper"}));
+	for (size_t i = 0; i < 5; ++i)
 		EXPECT_EQ(b->getPatches()[i]->program, static_cast<int>(i));
 	EXPECT_TRUE(config->getValue("tamsor_bank_dir").isEmpty());
 
