@@ -213,51 +213,58 @@ namespace
 
 // A firmware that does not boot must not keep the constructor (and a host's plug-in scan) waiting:
 // past the limit the device is invalid, says why, and is silent. Without the limits the
-// constructor would wait for ever: any finite bound shows them, so it is one that a loaded machine
-// under ThreadSanitizer keeps (the limits below end each case within a few seconds when idle).
+// constructor would wait for ever: any finite bound shows them. A firmware that cannot boot at all
+// gets a short wall limit, since no speed of the machine makes it boot; the one that boots and then
+// fails its global dump gets the slow-machine limit for its boot, or a loaded machine would cut the
+// boot off before the dump is asked for.
 TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 {
 	kxTest::Watchdog watchdog(120s);
 	using namespace std::chrono;
 
+	Device::BootLimits cannotBoot;
+	cannotBoot.instrumentSamples = 44100 / 2;
+	cannotBoot.wallTime = 300ms;
+	cannotBoot.globalDump.instrumentSamples = 44100 / 2;
+	cannotBoot.globalDump.wallTime = 3s;
+	Device::BootLimits boots = cannotBoot;
+	boots.wallTime = kxTest::slowMachineLimit;
+
 	struct Case
 	{
 		const char* what;
 		std::vector<uint8_t> image;
+		Device::BootLimits limits;
 		const char* expectedLog;
 	};
 	std::vector<Case> cases;
 	// Seen before anything runs.
-	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point"});
-	// Its DSP runs audio, but the firmware never finishes: the instrument's time runs out.
-	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting"});
+	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), cannotBoot, "blank at its entry point"});
+	// Its DSP runs audio, but the firmware never finishes: the instrument's time runs out (or, on a
+	// loaded machine, the wall time first).
+	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), cannotBoot, "did not finish booting"});
 	// It loops at its entry and never starts the DSP: no instrument time passes, the wall time runs out.
 	{
 		auto image = kxTest::twoChipImage();
 		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase] = 0x60;
 		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase + 1] = 0xFE;
-		cases.push_back({"stuck", image, "did not finish booting"});
+		cases.push_back({"stuck", image, cannotBoot, "did not finish booting"});
 	}
-	// It boots but its global dump never passes as one.
+	// It boots but its global dump never passes as one, however long the wait.
 	{
 		auto image = kxTest::twoChipImage();
 		image[0x18000 + 5] = 0;
-		cases.push_back({"no global dump", image, "did not answer the global dump request"});
+		cases.push_back({"no global dump", image, boots, "did not answer the global dump request"});
 	}
-
-	Device::BootLimits limits;
-	limits.instrumentSamples = 44100 / 2;
-	limits.wallTime = 300ms;
-	limits.globalDump.instrumentSamples = 44100 / 2;
-	limits.globalDump.wallTime = 3s;
 
 	for (const auto& c : cases)
 	{
 		kxTest::TempFile file("deviceNoBoot.bin", c.image);
 		kxTest::LogCapture log;
 		const auto start = steady_clock::now();
-		auto device = std::make_unique<Device>(file.path(), "", limits);
-		EXPECT_LT(steady_clock::now() - start, kxTest::slowMachineLimit) << c.what;
+		auto device = std::make_unique<Device>(file.path(), "", c.limits);
+		// The limits end the wait: no later than they allow, give or take a slow machine.
+		EXPECT_LT(steady_clock::now() - start, c.limits.wallTime + c.limits.globalDump.wallTime + kxTest::slowMachineLimit) << c.what;
 		EXPECT_FALSE(device->isValid()) << c.what;
 		EXPECT_TRUE(log.contains(c.expectedLog)) << c.what;
 

@@ -4,6 +4,7 @@
 
 #include "../support/firmwareImage.h"
 #include "../support/logCapture.h"
+#include "../support/slowMachine.h"
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
 
@@ -25,9 +26,8 @@ namespace kxTest
 {
 	using LogCapture = orvekTest::LogCapture;
 
-	// The bound of a wait that ends as soon as what it waits for has happened: long enough for
-	// ThreadSanitizer on a loaded machine, so that only a wait that would never end reaches it.
-	constexpr std::chrono::seconds slowMachineLimit{20};
+	using orvekTest::slowMachineLimit;
+	using orvekTest::waitUntil;
 
 	// A file in the system's temporary folder, removed when it goes.
 	class TempFile
