@@ -19,6 +19,7 @@ PACKAGES=(
   xvfb xauth
   fonts-dseg fonts-dejavu-core python3-fonttools
   python3
+  ccache
 )
 
 SUDO=""
