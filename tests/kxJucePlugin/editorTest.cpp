@@ -13,9 +13,10 @@
 
 #include "synth/os.h"
 
+#include "slowMachine.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -72,22 +73,19 @@ namespace
 
 		PluginEditorState& state() const { return *p->getEditorState(); }
 
-		// Runs audio blocks and the message loop until _done or the time is up; the default limit
-		// is for a loaded machine (the firmware boots and answers within a second when idle).
-		bool runUntil(const std::function<bool()>& _done, int _ms = 20000)
+		// Runs audio blocks and the message loop until _done, at most for the slow-machine limit
+		// (the firmware boots and answers within a second when idle).
+		bool runUntil(const std::function<bool()>& _done)
 		{
-			const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(_ms);
 			juce::MidiBuffer midi;
-			while (std::chrono::steady_clock::now() < end)
-			{
-				if (_done())
-					return true;
-				buffer.clear();
-				midi.clear();
-				p->processBlock(buffer, midi);
-				juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-			}
-			return _done();
+			return orvekTest::waitUntil(_done,
+										[&]
+										{
+											buffer.clear();
+											midi.clear();
+											p->processBlock(buffer, midi);
+											juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+										});
 		}
 
 		template <typename T> T* find(const std::string& _name) const { return dynamic_cast<T*>(editor().findComponent(_name, false)); }

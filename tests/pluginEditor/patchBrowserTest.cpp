@@ -5,6 +5,7 @@
 #include "editorFixture.h"
 
 #include "pluginEditor/patchBrowser.h"
+#include "slowMachine.h"
 
 #include <filesystem>
 
@@ -271,7 +272,9 @@ TEST_F(BrowserFixture, RemembersTheFileAndRestoresItASecondLater)
 
 	auto b = browser();
 	EXPECT_TRUE(b->getPatches().empty());
-	juce::MessageManager::getInstance()->runDispatchLoopUntil(jucePluginEditorLib::PatchBrowser::RestoreDelayMs + 300);
+	// The restore's timer fires a second later, or later still on a loaded machine.
+	juce::MessageManager::getInstance()->runDispatchLoopUntil(jucePluginEditorLib::PatchBrowser::RestoreDelayMs);
+	orvekTest::waitUntil([&] { return !b->getPatches().empty(); }, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); });
 	EXPECT_EQ(names(b->getPatches()), (std::vector<std::string>{"Pad", "Bass"}));
 	EXPECT_EQ(b->getTable().getSelectedRow(), 1);
 	EXPECT_TRUE(b->sent.empty());
