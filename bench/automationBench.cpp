@@ -8,7 +8,8 @@
 // instrument's time of automation:
 // - note: the instrument's time from a note-on to its sound (goal: within 10 ms);
 // - setValue: the mean cost of one call on the audio thread in wall time (goal: under 1 us; its
-//   CPU time beside it, and with warm caches), and the worst block's calls together against the
+//   CPU time beside it, with warm caches, and, with 8 and 512 parameters, what the same loop of
+//   getValue calls costs: a host touching a parameter at all pays its cache misses), and the worst block's calls together against the
 //   block period (goal: under a quarter of it), in wall time, in CPU time and at the 99th
 //   percentile of the blocks (on a loaded machine the worst wall time is a thread put aside);
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
@@ -394,8 +395,9 @@ int main(int _argc, char** _argv)
 	double seconds = 10.0;
 	int runs = 3;
 	std::vector<size_t> counts = {0, 8, 64, 512, ~size_t{0}};
-	// Also run with the parameters only read, for the processBlock comparison.
-	const size_t controlCount = 512;
+	// Also run with the parameters only read: for the processBlock comparison (512), and for what
+	// a host's loop over few parameters costs by itself with cold caches (8).
+	const std::vector<size_t> controlCounts = {8, 512};
 	for (int i = 1; i < _argc; ++i)
 	{
 		const std::string a = _argv[i];
@@ -436,7 +438,7 @@ int main(int _argc, char** _argv)
 		for (const size_t count : order)
 		{
 			results[count] = automate(count, seconds);
-			if (count == controlCount)
+			if (std::find(controlCounts.begin(), controlCounts.end(), count) != controlCounts.end())
 				controls[count] = automate(count, seconds, true);
 		}
 
@@ -477,10 +479,11 @@ int main(int _argc, char** _argv)
 			{
 				// The host's loop without automation: what touching the parameters alone costs the block.
 				const auto& c = controls[count];
-				std::printf("; the same parameters only read: processBlock CPU mean %.1f us median %.1f us, wall median %.1f us (automated: "
-							"CPU mean %.3f, wall median %.3f of those)",
-							c.processCpuMeanUs, c.processCpuMedianUs, c.processWallMedianUs, r.processCpuMeanUs / c.processCpuMeanUs,
-							r.processWallMedianUs / c.processWallMedianUs);
+				std::printf("; the same parameters only read: getValue %.1f ns per call (CPU %.1f ns), processBlock CPU mean %.1f us median "
+							"%.1f us, wall median %.1f us (automated: CPU mean %.3f, wall median %.3f of those)",
+							c.setValueMeanNs, c.setValueCpuMeanNs, c.processCpuMeanUs, c.processCpuMedianUs, c.processWallMedianUs,
+							r.processCpuMeanUs / c.processCpuMeanUs, r.processWallMedianUs / c.processWallMedianUs);
+				summary.add(label + " params: getValue ns per call (only read)", c.setValueMeanNs);
 				summary.add(label + " params: processBlock CPU mean / only read", r.processCpuMeanUs / c.processCpuMeanUs);
 				summary.add(label + " params: processBlock CPU median / only read", r.processCpuMedianUs / c.processCpuMedianUs);
 				summary.add(label + " params: processBlock wall median / only read", r.processWallMedianUs / c.processWallMedianUs);
