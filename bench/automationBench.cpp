@@ -9,9 +9,10 @@
 // - note: the instrument's time from a note-on to its sound (goal: within 10 ms);
 // - setValue: the mean cost of one call on the audio thread in wall time (goal: under 1 us; its
 //   CPU time beside it, with warm caches, and, with 8 and 512 parameters, what the same loop of
-//   getValue calls costs: a host touching a parameter at all pays its cache misses), and the worst block's calls together against the
-//   block period (goal: under a quarter of it), in wall time, in CPU time and at the 99th
-//   percentile of the blocks (on a loaded machine the worst wall time is a thread put aside);
+//   getValue calls costs: a host touching a parameter at all pays its cache misses), and the
+//   worst block's calls together against the block period (goal: under a quarter of it), in wall
+//   time, in CPU time and at the 99th percentile of the blocks (on a loaded machine the worst
+//   wall time is a thread put aside);
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
 //   (median), and their ratios to the same run without automation (goal with 512 parameters: no
 //   slower, a ratio of 1 or less). Blocks are paced at the host's rate, as a host plays them: run
@@ -183,13 +184,13 @@ namespace
 	{
 		size_t params = 0;
 		double noteMs = -1.0;
-		double setValueMeanNs = 0.0;	// wall time per call inside the automation loop
-		double setValueCpuMeanNs = 0.0; // CPU time per call there
-		double setValueHotNs = 0.0;		// per call, back to back with nothing between
-		double worstBlockSetValueUs = 0.0;	 // wall time
-		double p99BlockSetValueUs = 0.0;	 // wall time, the 99th percentile of the blocks
+		double setValueMeanNs = 0.0;		  // wall time per call inside the automation loop
+		double setValueCpuMeanNs = 0.0;		  // CPU time per call there
+		double setValueHotNs = 0.0;			  // per call, back to back with nothing between
+		double worstBlockSetValueUs = 0.0;	  // wall time
+		double p99BlockSetValueUs = 0.0;	  // wall time, the 99th percentile of the blocks
 		double worstBlockSetValueCpuUs = 0.0; // CPU time
-		double processCpuMeanUs = 0.0; // the audio thread's own CPU time per processBlock
+		double processCpuMeanUs = 0.0;		  // the audio thread's own CPU time per processBlock
 		double processCpuMedianUs = 0.0;
 		double processWallMedianUs = 0.0;
 	};
@@ -456,13 +457,16 @@ int main(int _argc, char** _argv)
 							"quarter period; CPU %.1f us, %.3f; 99th percentile %.1f us, %.3f)",
 							r.setValueMeanNs, r.setValueMeanNs / 1000.0, r.setValueCpuMeanNs, r.setValueHotNs, r.worstBlockSetValueUs,
 							r.worstBlockSetValueUs / (0.25 * blockPeriodUs), r.worstBlockSetValueCpuUs,
-							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs), r.p99BlockSetValueUs, r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
+							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs), r.p99BlockSetValueUs,
+							r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: setValue ns per call", r.setValueMeanNs);
 				summary.add(label + " params: setValue CPU ns per call", r.setValueCpuMeanNs);
 				summary.add(label + " params: setValue warm ns per call", r.setValueHotNs);
 				summary.add(label + " params: worst block's setValue / quarter period", r.worstBlockSetValueUs / (0.25 * blockPeriodUs));
-				summary.add(label + " params: worst block's setValue CPU / quarter period", r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs));
-				summary.add(label + " params: 99th percentile block's setValue / quarter period", r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
+				summary.add(label + " params: worst block's setValue CPU / quarter period",
+							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs));
+				summary.add(label + " params: 99th percentile block's setValue / quarter period",
+							r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
 			}
 			std::printf(", processBlock audio-thread CPU mean %.1f us median %.1f us, wall median %.1f us", r.processCpuMeanUs,
 						r.processCpuMedianUs, r.processWallMedianUs);
@@ -479,10 +483,11 @@ int main(int _argc, char** _argv)
 			{
 				// The host's loop without automation: what touching the parameters alone costs the block.
 				const auto& c = controls[count];
-				std::printf("; the same parameters only read: getValue %.1f ns per call (CPU %.1f ns), processBlock CPU mean %.1f us median "
-							"%.1f us, wall median %.1f us (automated: CPU mean %.3f, wall median %.3f of those)",
-							c.setValueMeanNs, c.setValueCpuMeanNs, c.processCpuMeanUs, c.processCpuMedianUs, c.processWallMedianUs,
-							r.processCpuMeanUs / c.processCpuMeanUs, r.processWallMedianUs / c.processWallMedianUs);
+				std::printf(
+					"; the same parameters only read: getValue %.1f ns per call (CPU %.1f ns), processBlock CPU mean %.1f us median "
+					"%.1f us, wall median %.1f us (automated: CPU mean %.3f, wall median %.3f of those)",
+					c.setValueMeanNs, c.setValueCpuMeanNs, c.processCpuMeanUs, c.processCpuMedianUs, c.processWallMedianUs,
+					r.processCpuMeanUs / c.processCpuMeanUs, r.processWallMedianUs / c.processWallMedianUs);
 				summary.add(label + " params: getValue ns per call (only read)", c.setValueMeanNs);
 				summary.add(label + " params: processBlock CPU mean / only read", r.processCpuMeanUs / c.processCpuMeanUs);
 				summary.add(label + " params: processBlock CPU median / only read", r.processCpuMedianUs / c.processCpuMedianUs);

@@ -5,6 +5,7 @@
 #include "pluginEditor/settings.h"
 
 #include "logCapture.h"
+#include "slowMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,7 @@
 
 namespace
 {
-	// The bound of a wait that ends as soon as what it waits for has happened.
-	constexpr std::chrono::seconds slowMachineLimit{20};
+	using orvekTest::slowMachineLimit;
 
 	// The settings file of this test process, not the user's.
 	struct ConfigHome
@@ -358,29 +358,32 @@ TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
 	// the patch store does not keep, so the firmware answers) until it holds them all.
 	const std::vector<uint8_t> request = {0xF0, 0x3E, 0x10, 0x00, 0x00, 0x7F, 0x00, 0xF7};
 	size_t mismatches = params.size();
-	for (int b = 0; mismatches && b < 20 * 172; ++b)
-	{
-		pump();
-		juce::MidiBuffer in;
-		const bool ask = b % 20 == 0 && controller.getPendingParameterChangeCount() == 0;
-		if (ask)
-			in.addEvent(juce::MidiMessage(request.data(), static_cast<int>(request.size())), 0);
-		for (const auto m : h.run(in))
-		{
-			const auto message = m.getMessage();
-			const auto* d = message.getRawData();
-			if (message.getRawDataSize() != 392 || d[4] != 0x10 || d[5] != 0x7F)
-				continue;
-			mismatches = 0;
-			const auto* single = controller.getMidiPacket("singledump");
-			for (auto* p : params)
-			{
-				uint8_t expected = 0;
-				ASSERT_TRUE(controller.combineParameterChange(expected, "singledump", *p, static_cast<uint8_t>(p->getUnnormalizedValue())));
-				mismatches += d[single->getByteIndexForParameterName(p->getDescription().name)] != expected ? 1 : 0;
-			}
-		}
-	}
+	int block = 0;
+	// The message thread's timer sends what waits: bounded by the slow-machine limit.
+	orvekTest::waitUntil([&] { return mismatches == 0; },
+						 [&]
+						 {
+							 pump();
+							 juce::MidiBuffer in;
+							 if (block++ % 20 == 0 && controller.getPendingParameterChangeCount() == 0)
+								 in.addEvent(juce::MidiMessage(request.data(), static_cast<int>(request.size())), 0);
+							 for (const auto m : h.run(in))
+							 {
+								 const auto message = m.getMessage();
+								 const auto* d = message.getRawData();
+								 if (message.getRawDataSize() != 392 || d[4] != 0x10 || d[5] != 0x7F)
+									 continue;
+								 mismatches = 0;
+								 const auto* single = controller.getMidiPacket("singledump");
+								 for (auto* p : params)
+								 {
+									 uint8_t expected = 0;
+									 ASSERT_TRUE(controller.combineParameterChange(expected, "singledump", *p,
+																				   static_cast<uint8_t>(p->getUnnormalizedValue())));
+									 mismatches += d[single->getByteIndexForParameterName(p->getDescription().name)] != expected ? 1 : 0;
+								 }
+							 }
+						 });
 	EXPECT_EQ(mismatches, 0u) << "of " << params.size() << " parameters";
 }
 

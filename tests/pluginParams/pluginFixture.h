@@ -7,6 +7,8 @@
 
 #include "testJson.h"
 
+#include "../support/slowMachine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
@@ -133,8 +135,7 @@ namespace pluginLib::test
 		synthLib::PluginCore m_core;
 	};
 
-	// The bound of a wait that ends as soon as what it waits for has happened.
-	constexpr std::chrono::seconds slowMachineLimit{20};
+	using orvekTest::slowMachineLimit;
 
 	// Lets JUCE deliver the value objects' asynchronous notifications.
 	inline void pumpMessages()
