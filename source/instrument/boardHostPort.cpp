@@ -38,6 +38,11 @@ namespace kxLib
 
 	MidiInQueue::Line Board::serialLine()
 	{
+		// The line takes one message at a time, only when empty: the serial queue's own cap, which
+		// drops bytes, must never be reached by the largest message or run of channel messages.
+		static_assert(MidiInQueue::defaultBulkLaneBytes <= mc68k::Qsm::sciRxQueueLimit &&
+						  MidiInQueue::defaultChannelLaneBytes <= mc68k::Qsm::sciRxQueueLimit,
+					  "a message on the serial line would be cut");
 		auto& qsm = kxMc.getQsm();
 		return {[&qsm] { return qsm.isSciRxQueueEmpty(); },
 				[&qsm](const uint8_t* _bytes, const size_t _size)

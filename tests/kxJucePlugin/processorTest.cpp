@@ -1,6 +1,7 @@
 // The plug-in processor in this process, on the test firmware beside the test program: host MIDI
 // in and out, audio, latency, the controller's view of the instrument and the state chunk.
 
+#include "instrument/state.h"
 #include "kxJucePlugin/pluginProcessor.h"
 #include "pluginEditor/settings.h"
 
@@ -385,6 +386,55 @@ TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
 							 }
 						 });
 	EXPECT_EQ(mismatches, 0u) << "of " << params.size() << " parameters";
+}
+
+// A big state restored (2 MB of single dumps, twice what the firmware's serial input holds),
+// then a note at once: it waits only for the dump on the serial line, about 60 ms of the
+// instrument's time, never for the dumps behind it.
+TEST(PluginProcessor, ANoteAfterABigRestoreWaitsOnlyForTheDumpOnTheLine)
+{
+	Hosted h;
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	for (int b = 0; b < 40; ++b) // the start-up's requests and dumps
+	{
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+		h.run();
+	}
+
+	std::vector<uint8_t> state = {1, 0};
+	for (uint32_t n = 0; state.size() < (size_t{2} << 20); ++n)
+	{
+		std::vector<uint8_t> d(392, 0x20);
+		d[0] = 0xF0;
+		d[1] = 0x3E;
+		d[2] = 0x10;
+		d[3] = 0x00;
+		d[4] = 0x10;
+		d[5] = static_cast<uint8_t>((n / 100) % 3);
+		d[6] = static_cast<uint8_t>(n % 100);
+		d[7] = 1;
+		d.back() = 0xF7;
+		kxLib::State::updateChecksum(d.data(), d.size());
+		state.insert(state.end(), d.begin(), d.end());
+	}
+	h.p->setStateInformation(state.data(), static_cast<int>(state.size()));
+
+	juce::MidiBuffer on;
+	on.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 0);
+	int heard = -1;
+	// Two seconds of the instrument's time at most.
+	for (int b = 0; heard < 0 && b * h.block < 88200; ++b)
+	{
+		h.run(b == 0 ? on : juce::MidiBuffer());
+		for (int i = 0; i < h.block && heard < 0; ++i)
+		{
+			if (std::abs(h.buffer.getSample(0, i)) > 0.1f)
+				heard = b * h.block + i;
+		}
+	}
+	ASSERT_GE(heard, 0) << "the note never sounded";
+	// A whole dump on the line and the note's own way: within 100 ms.
+	EXPECT_LE(heard, 4410) << "samples from the note to its sound";
 }
 
 TEST(PluginProcessor, RefusesLayoutsOtherThanStereo)
