@@ -11,8 +11,10 @@
 //   CPU time beside it, with warm caches, and, with 8 and 512 parameters, what the same loop of
 //   getValue calls costs: a host touching a parameter at all pays its cache misses), and the
 //   worst block's calls together against the block period (goal: under a quarter of it), in wall
-//   time, in CPU time and at the 99th percentile of the blocks (on a loaded machine the worst
-//   wall time is a thread put aside);
+//   time, in CPU time and at the 99th percentile of the blocks; on a loaded machine the worst
+//   wall time is a thread put aside, so the thread switches during that block are counted, and
+//   the worst block without any is given as well. With 8 parameters, a loop that reads one field
+//   of each object: the least any host's call costs with the caches the block left;
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
 //   (median), and their ratios to the same run without automation (goal with 512 parameters: no
 //   slower, a ratio of 1 or less). Blocks are paced at the host's rate, as a host plays them: run
@@ -43,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -73,6 +76,14 @@ namespace
 		timespec t{};
 		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
 		return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+	}
+
+	// How often the calling thread was put aside so far, by the scheduler or by its own wait.
+	long threadSwitches()
+	{
+		rusage u{};
+		getrusage(RUSAGE_THREAD, &u);
+		return u.ru_nvcsw + u.ru_nivcsw;
 	}
 
 	double median(std::vector<double> _v)
@@ -184,21 +195,31 @@ namespace
 	{
 		size_t params = 0;
 		double noteMs = -1.0;
-		double setValueMeanNs = 0.0;		  // wall time per call inside the automation loop
-		double setValueCpuMeanNs = 0.0;		  // CPU time per call there
-		double setValueHotNs = 0.0;			  // per call, back to back with nothing between
-		double worstBlockSetValueUs = 0.0;	  // wall time
-		double p99BlockSetValueUs = 0.0;	  // wall time, the 99th percentile of the blocks
-		double worstBlockSetValueCpuUs = 0.0; // CPU time
-		double processCpuMeanUs = 0.0;		  // the audio thread's own CPU time per processBlock
+		double setValueMeanNs = 0.0;			// wall time per call inside the automation loop
+		double setValueCpuMeanNs = 0.0;			// CPU time per call there
+		double setValueHotNs = 0.0;				// per call, back to back with nothing between
+		double worstBlockSetValueUs = 0.0;		// wall time
+		double p99BlockSetValueUs = 0.0;		// wall time, the 99th percentile of the blocks
+		double worstBlockSetValueCpuUs = 0.0;	// CPU time
+		double worstWholeBlockSetValueUs = 0.0; // wall time, of the blocks whose calls ran without a switch
+		long worstBlockSwitches = 0;			// thread switches during the worst block's calls
+		int switchedBlocks = 0;					// blocks whose calls were put aside at least once
+		double processCpuMeanUs = 0.0;			// the audio thread's own CPU time per processBlock
 		double processCpuMedianUs = 0.0;
 		double processWallMedianUs = 0.0;
 	};
 
+	// What the host does to every parameter before each block.
+	enum class HostLoop
+	{
+		Set,  // setValue: automation
+		Read, // getValue: the same loop over the same objects, no automation
+		Touch // one field of the object's own (its index): the least a host's call costs
+	};
+
 	// Sets every parameter once per block, blocks paced at the host's rate (a block that is late
-	// starts at once), for _seconds of the instrument's time; then a note. With _readOnly the host
-	// only reads the values (getValue): the same loop over the same objects, no automation.
-	AutomationResult automate(size_t _count, double _seconds, bool _readOnly = false)
+	// starts at once), for _seconds of the instrument's time; then a note.
+	AutomationResult automate(size_t _count, double _seconds, HostLoop _loop = HostLoop::Set)
 	{
 		Host h;
 		settle(h);
@@ -220,8 +241,10 @@ namespace
 			for (auto* p : params)
 			{
 				seed = seed * 1664525u + 1013904223u;
-				if (_readOnly)
+				if (_loop == HostLoop::Read)
 					sink += p->getValue();
+				else if (_loop == HostLoop::Touch)
+					sink += static_cast<float>(p->getParameterIndex());
 				else
 					p->setValue(static_cast<float>(seed >> 8) * (1.0f / 16777216.0f));
 			}
@@ -236,15 +259,25 @@ namespace
 				{
 					std::this_thread::sleep_until(due);
 					due += period;
+					const long switchesBefore = threadSwitches();
 					const double cpuStart = threadCpuMicroseconds();
 					const auto start = Clock::now();
 					automateAll();
 					const double us = microseconds(Clock::now() - start);
 					const double cpuMid = threadCpuMicroseconds();
+					const long switches = threadSwitches() - switchesBefore;
 					setValueCpuUs += cpuMid - cpuStart;
 					r.worstBlockSetValueCpuUs = std::max(r.worstBlockSetValueCpuUs, cpuMid - cpuStart);
 					setValueUs += us;
-					r.worstBlockSetValueUs = std::max(r.worstBlockSetValueUs, us);
+					if (us > r.worstBlockSetValueUs)
+					{
+						r.worstBlockSetValueUs = us;
+						r.worstBlockSwitches = switches;
+					}
+					if (switches)
+						++r.switchedBlocks;
+					else
+						r.worstWholeBlockSetValueUs = std::max(r.worstWholeBlockSetValueUs, us);
 					blockSetValueUs.push_back(us);
 					processWallUs.push_back(microseconds(h.run()));
 					processCpuUs.push_back(threadCpuMicroseconds() - cpuMid);
@@ -399,6 +432,8 @@ int main(int _argc, char** _argv)
 	// Also run with the parameters only read: for the processBlock comparison (512), and for what
 	// a host's loop over few parameters costs by itself with cold caches (8).
 	const std::vector<size_t> controlCounts = {8, 512};
+	// And with the least a host's loop can do to each object, for what cold caches cost any call.
+	const size_t touchCount = 8;
 	for (int i = 1; i < _argc; ++i)
 	{
 		const std::string a = _argv[i];
@@ -435,12 +470,17 @@ int main(int _argc, char** _argv)
 		auto order = counts;
 		if (run & 1)
 			std::reverse(order.begin(), order.end());
-		std::map<size_t, AutomationResult> controls;
+		std::map<size_t, AutomationResult> controls, touches;
+		double load[1] = {};
+		if (getloadavg(load, 1) == 1)
+			summary.add("load (1 minute) at the run's start", load[0]);
 		for (const size_t count : order)
 		{
 			results[count] = automate(count, seconds);
 			if (std::find(controlCounts.begin(), controlCounts.end(), count) != controlCounts.end())
-				controls[count] = automate(count, seconds, true);
+				controls[count] = automate(count, seconds, HostLoop::Read);
+			if (count == touchCount)
+				touches[count] = automate(count, seconds, HostLoop::Touch);
 		}
 
 		const AutomationResult* none = results.count(0) ? &results[0] : nullptr;
@@ -459,6 +499,11 @@ int main(int _argc, char** _argv)
 							r.worstBlockSetValueUs / (0.25 * blockPeriodUs), r.worstBlockSetValueCpuUs,
 							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs), r.p99BlockSetValueUs,
 							r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
+				// A block whose calls were put aside measures the scheduler, not the calls.
+				std::printf(" (the worst block's thread switches: %ld; %d of the blocks had some; the worst of the others %.1f us, "
+							"%.3f)",
+							r.worstBlockSwitches, r.switchedBlocks, r.worstWholeBlockSetValueUs,
+							r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: setValue ns per call", r.setValueMeanNs);
 				summary.add(label + " params: setValue CPU ns per call", r.setValueCpuMeanNs);
 				summary.add(label + " params: setValue warm ns per call", r.setValueHotNs);
@@ -467,6 +512,9 @@ int main(int _argc, char** _argv)
 							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: 99th percentile block's setValue / quarter period",
 							r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
+				summary.add(label + " params: worst block's switches", static_cast<double>(r.worstBlockSwitches));
+				summary.add(label + " params: worst unswitched block's setValue / quarter period",
+							r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
 			}
 			std::printf(", processBlock audio-thread CPU mean %.1f us median %.1f us, wall median %.1f us", r.processCpuMeanUs,
 						r.processCpuMedianUs, r.processWallMedianUs);
@@ -492,6 +540,12 @@ int main(int _argc, char** _argv)
 				summary.add(label + " params: processBlock CPU mean / only read", r.processCpuMeanUs / c.processCpuMeanUs);
 				summary.add(label + " params: processBlock CPU median / only read", r.processCpuMedianUs / c.processCpuMedianUs);
 				summary.add(label + " params: processBlock wall median / only read", r.processWallMedianUs / c.processWallMedianUs);
+			}
+			if (touches.count(count))
+			{
+				const auto& t = touches[count];
+				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns)", t.setValueMeanNs, t.setValueCpuMeanNs);
+				summary.add(label + " params: one field read ns per call", t.setValueMeanNs);
 			}
 			std::printf("\n");
 		}
