@@ -17,7 +17,8 @@
 //   interrupts.h     the entries of the pending-interrupt ring
 //   debuggerInterface.h an optional observer of a DSP
 //   opCacheEntry.h   the interpreter's handler type and decode-cache entry
-//   instructionList.h every instruction id as one list, for per-id declarations and tables
+//   instructionList.h every instruction id with its row, families and state: the one list
+//                    the ids, the opcode table and every per-id declaration are made from
 //   disassembler.h   instruction words as assembler text, program listings, symbols
 //   instructionCache.h the instruction cache's sectors, LRU order and locks
 //   lodLoader.h      the program text loader (memory.h offers the load and the dumps)
