@@ -1,4 +1,5 @@
 #include "dsp/core/disassembler.h"
+#include "dsp/core/registerCodes.h"
 
 #include <cstdio>
 
@@ -24,8 +25,6 @@ namespace dsp56k
 		// Register name tables.
 		const char* const g_qqq[16] = {"x0,x0", "y0,y0", "x1,x0", "y1,y0", "x0,y1", "y0,x0", "x1,y0", "y1,x1",
 									   "x1,x1", "y1,y1", "x0,x1", "y0,y1", "y1,x0", "x0,y0", "y0,x1", "x1,y1"};
-		const char* const g_r5[32] = {"x0", "x1", "y0", "y1", "x0", "x1", "y0", "y1", "a0", "b0", "a2", "b2", "a1", "b1", "a",	"b",
-									  "r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
 		const char* const g_lll[8] = {"a10", "b10", "x", "y", "a", "b", "ab", "ba"};
 		const char* const g_sss[8] = {"?", "?", "a1", "b1", "x0", "y0", "x1", "y1"};
 		const char* const g_qqqInsert[8] = {"?", "?", "a0", "b0", "x0", "y0", "x1", "y1"};
@@ -48,75 +47,18 @@ namespace dsp56k
 
 		std::string r5Text(TWord _code)
 		{
-			return _code < 32 ? g_r5[_code] : "";
+			return _code < 32 ? g_registerCodes[_code].name : "";
 		}
 
 		std::string r6Text(TWord _code)
 		{
-			if (_code < 32)
-				return g_r5[_code];
-			if (_code < 40)
-				return "m" + std::to_string(_code - 32);
-			switch (_code)
-			{
-			case 42:
-				return "ep";
-			case 48:
-				return "vba";
-			case 49:
-				return "sc";
-			case 56:
-				return "sz";
-			case 57:
-				return "sr";
-			case 58:
-				return "omr";
-			case 59:
-				return "sp";
-			case 60:
-				return "ssh";
-			case 61:
-				return "ssl";
-			case 62:
-				return "la";
-			case 63:
-				return "lc";
-			default:
-				return "?";
-			}
+			return _code < 64 ? g_registerCodes[_code].name : "?";
 		}
 
+		// A MOVEC control-register code (DDDDD): the six-bit codes from 32 up.
 		std::string c5Text(TWord _code)
 		{
-			if (_code < 8)
-				return "m" + std::to_string(_code);
-			switch (_code)
-			{
-			case 10:
-				return "ep";
-			case 16:
-				return "vba";
-			case 17:
-				return "sc";
-			case 24:
-				return "sz";
-			case 25:
-				return "sr";
-			case 26:
-				return "omr";
-			case 27:
-				return "sp";
-			case 28:
-				return "ssh";
-			case 29:
-				return "ssl";
-			case 30:
-				return "la";
-			case 31:
-				return "lc";
-			default:
-				return "?";
-			}
+			return r6Text(_code + 32);
 		}
 
 		std::string gggText(TWord _ggg, TWord _d)

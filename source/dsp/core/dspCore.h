@@ -23,6 +23,7 @@
 //   instructionCache.h the instruction cache's sectors, LRU order and locks
 //   lodLoader.h      the program text loader (memory.h offers the load and the dumps)
 //   registerMask.h   the registers of the register-usage analysis (opcodes.h answers it)
+//   registerCodes.h  the six-bit register codes: the register and the name of each
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
@@ -42,6 +43,7 @@
 #include "dsp/core/opcodeTypes.h"
 #include "dsp/core/opcodes.h"
 #include "dsp/core/peripherals.h"
+#include "dsp/core/registerCodes.h"
 #include "dsp/core/registerMask.h"
 #include "dsp/core/registerState.h"
 #include "dsp/core/registers.h"

@@ -1,4 +1,5 @@
 #include "dsp/core/opcodes.h"
+#include "dsp/core/registerCodes.h"
 
 // Which registers an instruction reads and writes. The JIT builds its blocks on these sets (a
 // block ends at an instruction that writes LA or LC, for instance); where a rule says nothing
@@ -133,43 +134,7 @@ namespace dsp56k
 
 	DspReg Opcodes::registerFromCode(const TWord _code)
 	{
-		static constexpr DspReg low[16] = {DspX0, DspX1, DspY0, DspY1, DspX0, DspX1, DspY0, DspY1,
-										   DspA0, DspB0, DspA2, DspB2, DspA1, DspB1, DspA,	DspB};
-		if (_code < 16)
-			return low[_code];
-		if (_code < 24)
-			return reg(DspR0, _code - 16);
-		if (_code < 32)
-			return reg(DspN0, _code - 24);
-		if (_code < 40)
-			return reg(DspM0, _code - 32);
-		switch (_code)
-		{
-		case 42:
-			return DspEP;
-		case 48:
-			return DspVBA;
-		case 49:
-			return DspSC;
-		case 56:
-			return DspSZ;
-		case 57:
-			return DspSR;
-		case 58:
-			return DspOMR;
-		case 59:
-			return DspSP;
-		case 60:
-			return DspSSH;
-		case 61:
-			return DspSSL;
-		case 62:
-			return DspLA;
-		case 63:
-			return DspLC;
-		default:
-			return DspRegNone;
-		}
+		return registerOfCode(_code);
 	}
 
 	DspReg Opcodes::getFieldRegister(const Instruction _i, const Field _f, const TWord _word)
@@ -201,35 +166,7 @@ namespace dsp56k
 		case Field_eeeeee:
 			return registerFromCode(v);
 		case Field_DDDDD:
-			if ((v & 0x18) == 0)
-				return reg(DspM0, v & 7);
-			switch (v)
-			{
-			case 10:
-				return DspEP;
-			case 16:
-				return DspVBA;
-			case 17:
-				return DspSC;
-			case 24:
-				return DspSZ;
-			case 25:
-				return DspSR;
-			case 26:
-				return DspOMR;
-			case 27:
-				return DspSP;
-			case 28:
-				return DspSSH;
-			case 29:
-				return DspSSL;
-			case 30:
-				return DspLA;
-			case 31:
-				return DspLC;
-			default:
-				return DspRegNone;
-			}
+			return controlRegisterOfCode(v);
 		case Field_e:
 			return v ? DspX1 : DspX0;
 		case Field_ee:
