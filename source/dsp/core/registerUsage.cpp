@@ -638,7 +638,111 @@ namespace dsp56k
 			u.rf(Field_ttt);
 			u.wf(Field_TTT);
 			break;
-		default:
+
+		// The rules above say all these use: memory operands through their effective address,
+		// jumps, calls, returns and conditions through the flags, loops (LA, LC, the stack) too.
+		case Bchg_ea:
+		case Bchg_aa:
+		case Bchg_pp:
+		case Bchg_qq:
+		case Bclr_ea:
+		case Bclr_aa:
+		case Bclr_pp:
+		case Bclr_qq:
+		case Bset_ea:
+		case Bset_aa:
+		case Bset_pp:
+		case Bset_qq:
+		case Btst_ea:
+		case Btst_aa:
+		case Btst_pp:
+		case Btst_qq:
+		case Brclr_ea:
+		case Brclr_aa:
+		case Brclr_pp:
+		case Brclr_qq:
+		case Brset_ea:
+		case Brset_aa:
+		case Brset_pp:
+		case Brset_qq:
+		case Bsclr_ea:
+		case Bsclr_aa:
+		case Bsclr_pp:
+		case Bsclr_qq:
+		case Bsset_ea:
+		case Bsset_aa:
+		case Bsset_pp:
+		case Bsset_qq:
+		case Jclr_ea:
+		case Jclr_aa:
+		case Jclr_pp:
+		case Jclr_qq:
+		case Jset_ea:
+		case Jset_aa:
+		case Jset_pp:
+		case Jset_qq:
+		case Jsclr_ea:
+		case Jsclr_aa:
+		case Jsclr_pp:
+		case Jsclr_qq:
+		case Jsset_ea:
+		case Jsset_aa:
+		case Jsset_pp:
+		case Jsset_qq:
+		case Jcc_xxx:
+		case Jcc_ea:
+		case Jmp_ea:
+		case Jmp_xxx:
+		case Jscc_xxx:
+		case Jscc_ea:
+		case Jsr_ea:
+		case Jsr_xxx:
+		case Rti:
+		case Rts:
+		case Ifcc:
+		case Ifcc_U:
+		case Do_ea:
+		case Do_aa:
+		case Do_xxx:
+		case Do_Forever:
+		case Dor_ea:
+		case Dor_aa:
+		case Dor_xxx:
+		case Dor_Forever:
+		case Rep_ea:
+		case Rep_aa:
+		case Rep_xxx:
+		case Brkcc:
+		case Move_Nop:
+		case Move_ea:
+		case Movep_ppea:
+		case Movep_Xqqea:
+		case Movep_Yqqea:
+		case Movep_Peapp:
+		case Movep_Peaqq:
+		case Pflush:
+		case Pflushun:
+		case Pfree:
+		case Plock:
+		case Plockr:
+		case Punlock:
+		case Punlockr:
+		case Debug:
+		case Debugcc:
+		case Illegal:
+		case Nop:
+		case Reset:
+		case Stop:
+		case Trap:
+		case Trapcc:
+		case Wait:
+			break;
+
+		// No instruction of its own.
+		case ResolveCache:
+		case Parallel:
+		case InstructionCount:
+		case InvalidInstruction:
 			break;
 		}
 	}
