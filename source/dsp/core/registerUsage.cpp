@@ -479,7 +479,7 @@ namespace dsp56k
 			break;
 		case Lua_Rn:
 			u.rf(Field_RRR);
-			u.r(reg(DspM0, (_word >> 8) & 7));
+			u.r(reg(DspM0, getFieldValue(_i, Field_RRR, _word)));
 			u.wf(Field_dddd);
 			break;
 		case Mac_S1S2:
