@@ -69,12 +69,6 @@ namespace dsp56k
 		// What the block builder collects after the instruction.
 		JitInstructionResult result() const;
 
-		// An operand field of the instruction I.
-		template <Instruction I, Field F> static constexpr TWord field(TWord _op) { return Opcodes::getFieldValue<I, F>(_op); }
-		template <Instruction I, Field Hi, Field Lo> static constexpr TWord field(TWord _op)
-		{
-			return Opcodes::getFieldValue<I, Hi, Lo>(_op);
-		}
 		// Whether the row of I has field F, at build time.
 		template <Instruction I, Field F> static constexpr bool hasField() { return opcodeRows::fieldOf(I, F).width != 0; }
 
