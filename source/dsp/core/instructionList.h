@@ -5,7 +5,8 @@
 // jump table, and the translator's emitter declarations, dispatch table and states are all made
 // from this list. Adding an instruction is adding its row here: the build then fails until its
 // handler, its emitter (when Built), its register use (registerUsage.cpp) and its operand text
-// (disassemblerOperands.cpp) are written.
+// (disassemblerOperands.cpp) are written. The two family columns name the files of the handler
+// and the emitter; a test reads the built objects and fails when a definition is elsewhere.
 //
 // X(Id, Interpreter, Handler, Translator, State, Extension, Flags, Pattern, Syntax)
 // - Id: the instruction id (dsp56k::Instruction); handlers and emitters are named op_<Id>.
