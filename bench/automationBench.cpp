@@ -12,9 +12,10 @@
 //   getValue calls costs: a host touching a parameter at all pays its cache misses), and the
 //   worst block's calls together against the block period (goal: under a quarter of it), in wall
 //   time, in CPU time and at the 99th percentile of the blocks; on a loaded machine the worst
-//   wall time is a thread put aside, so the thread switches during that block are counted, and
-//   the worst block without any is given as well. With 8 parameters, a loop that reads one field
-//   of each object: the least any host's call costs with the caches the block left;
+//   wall time is a thread put aside, so the thread switches during the calls are counted, and the
+//   mean and the worst of the blocks without any are given as well (with few parameters a few
+//   put-aside blocks make the mean). With 8 parameters, a loop that reads one field of each
+//   object: the least any host's call costs with the caches the block left;
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
 //   (median), and their ratios to the same run without automation (goal with 512 parameters: no
 //   slower, a ratio of 1 or less). Blocks are paced at the host's rate, as a host plays them: run
@@ -77,6 +78,21 @@ namespace
 		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
 		return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 	}
+
+	// What reading the thread's CPU clock twice costs by itself (a system call, counted in the
+	// window it measures): the median of many back-to-back pairs, taken off each measurement.
+	double measureCpuClockCost()
+	{
+		std::vector<double> d;
+		for (int i = 0; i < 1001; ++i)
+		{
+			const double a = threadCpuMicroseconds();
+			d.push_back(threadCpuMicroseconds() - a);
+		}
+		std::sort(d.begin(), d.end());
+		return d[d.size() / 2];
+	}
+	double cpuClockCostUs = 0.0;
 
 	// How often the calling thread was put aside so far, by the scheduler or by its own wait.
 	long threadSwitches()
@@ -196,7 +212,8 @@ namespace
 		size_t params = 0;
 		double noteMs = -1.0;
 		double setValueMeanNs = 0.0;			// wall time per call inside the automation loop
-		double setValueCpuMeanNs = 0.0;			// CPU time per call there
+		double setValueCpuMeanNs = 0.0;			// CPU time per call there, the CPU clock's own cost taken off
+		double setValueUnswitchedMeanNs = 0.0;	// wall time per call, of the blocks whose calls ran without a thread switch
 		double setValueHotNs = 0.0;				// per call, back to back with nothing between
 		double worstBlockSetValueUs = 0.0;		// wall time
 		double p99BlockSetValueUs = 0.0;		// wall time, the 99th percentile of the blocks
@@ -234,6 +251,8 @@ namespace
 		processWallUs.reserve(static_cast<size_t>(blocks));
 		double setValueUs = 0.0;
 		double setValueCpuUs = 0.0;
+		double unswitchedUs = 0.0;
+		int unswitchedBlocks = 0;
 		uint32_t seed = 12345;
 		float sink = 0.0f;
 		auto automateAll = [&]
@@ -266,8 +285,9 @@ namespace
 					const double us = microseconds(Clock::now() - start);
 					const double cpuMid = threadCpuMicroseconds();
 					const long switches = threadSwitches() - switchesBefore;
-					setValueCpuUs += cpuMid - cpuStart;
-					r.worstBlockSetValueCpuUs = std::max(r.worstBlockSetValueCpuUs, cpuMid - cpuStart);
+					const double cpuUs = std::max(0.0, cpuMid - cpuStart - cpuClockCostUs);
+					setValueCpuUs += cpuUs;
+					r.worstBlockSetValueCpuUs = std::max(r.worstBlockSetValueCpuUs, cpuUs);
 					setValueUs += us;
 					if (us > r.worstBlockSetValueUs)
 					{
@@ -275,9 +295,15 @@ namespace
 						r.worstBlockSwitches = switches;
 					}
 					if (switches)
+					{
 						++r.switchedBlocks;
+					}
 					else
+					{
 						r.worstWholeBlockSetValueUs = std::max(r.worstWholeBlockSetValueUs, us);
+						unswitchedUs += us;
+						++unswitchedBlocks;
+					}
 					blockSetValueUs.push_back(us);
 					processWallUs.push_back(microseconds(h.run()));
 					processCpuUs.push_back(threadCpuMicroseconds() - cpuMid);
@@ -300,6 +326,8 @@ namespace
 		const double calls = static_cast<double>(params.size()) * blocks;
 		r.setValueMeanNs = calls > 0 ? 1000.0 * setValueUs / calls : 0.0;
 		r.setValueCpuMeanNs = calls > 0 ? 1000.0 * setValueCpuUs / calls : 0.0;
+		const double unswitchedCalls = static_cast<double>(params.size()) * unswitchedBlocks;
+		r.setValueUnswitchedMeanNs = unswitchedCalls > 0 ? 1000.0 * unswitchedUs / unswitchedCalls : 0.0;
 		if (!blockSetValueUs.empty())
 		{
 			std::sort(blockSetValueUs.begin(), blockSetValueUs.end());
@@ -462,6 +490,8 @@ int main(int _argc, char** _argv)
 	}
 
 	std::printf("load before: %s\n", loadAverage().c_str());
+	cpuClockCostUs = measureCpuClockCost();
+	std::printf("the CPU clock's own cost, taken off the CPU times of the calls: %.3f us\n", cpuClockCostUs);
 	Summary summary;
 	for (int run = 0; run < runs; ++run)
 	{
@@ -500,12 +530,13 @@ int main(int _argc, char** _argv)
 							r.worstBlockSetValueCpuUs / (0.25 * blockPeriodUs), r.p99BlockSetValueUs,
 							r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
 				// A block whose calls were put aside measures the scheduler, not the calls.
-				std::printf(" (the worst block's thread switches: %ld; %d of the blocks had some; the worst of the others %.1f us, "
-							"%.3f)",
-							r.worstBlockSwitches, r.switchedBlocks, r.worstWholeBlockSetValueUs,
-							r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
+				std::printf(" (the worst block's thread switches: %ld; %d of the blocks had some; of the others: setValue %.1f ns per "
+							"call, %.3f of 1 us, the worst block %.1f us, %.3f)",
+							r.worstBlockSwitches, r.switchedBlocks, r.setValueUnswitchedMeanNs, r.setValueUnswitchedMeanNs / 1000.0,
+							r.worstWholeBlockSetValueUs, r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: setValue ns per call", r.setValueMeanNs);
 				summary.add(label + " params: setValue CPU ns per call", r.setValueCpuMeanNs);
+				summary.add(label + " params: setValue ns per call, unswitched blocks", r.setValueUnswitchedMeanNs);
 				summary.add(label + " params: setValue warm ns per call", r.setValueHotNs);
 				summary.add(label + " params: worst block's setValue / quarter period", r.worstBlockSetValueUs / (0.25 * blockPeriodUs));
 				summary.add(label + " params: worst block's setValue CPU / quarter period",
@@ -532,11 +563,12 @@ int main(int _argc, char** _argv)
 				// The host's loop without automation: what touching the parameters alone costs the block.
 				const auto& c = controls[count];
 				std::printf(
-					"; the same parameters only read: getValue %.1f ns per call (CPU %.1f ns), processBlock CPU mean %.1f us median "
-					"%.1f us, wall median %.1f us (automated: CPU mean %.3f, wall median %.3f of those)",
-					c.setValueMeanNs, c.setValueCpuMeanNs, c.processCpuMeanUs, c.processCpuMedianUs, c.processWallMedianUs,
-					r.processCpuMeanUs / c.processCpuMeanUs, r.processWallMedianUs / c.processWallMedianUs);
+					"; the same parameters only read: getValue %.1f ns per call (CPU %.1f ns; unswitched blocks %.1f ns), processBlock "
+					"CPU mean %.1f us median %.1f us, wall median %.1f us (automated: CPU mean %.3f, wall median %.3f of those)",
+					c.setValueMeanNs, c.setValueCpuMeanNs, c.setValueUnswitchedMeanNs, c.processCpuMeanUs, c.processCpuMedianUs,
+					c.processWallMedianUs, r.processCpuMeanUs / c.processCpuMeanUs, r.processWallMedianUs / c.processWallMedianUs);
 				summary.add(label + " params: getValue ns per call (only read)", c.setValueMeanNs);
+				summary.add(label + " params: getValue ns per call, unswitched blocks", c.setValueUnswitchedMeanNs);
 				summary.add(label + " params: processBlock CPU mean / only read", r.processCpuMeanUs / c.processCpuMeanUs);
 				summary.add(label + " params: processBlock CPU median / only read", r.processCpuMedianUs / c.processCpuMedianUs);
 				summary.add(label + " params: processBlock wall median / only read", r.processWallMedianUs / c.processWallMedianUs);
@@ -544,8 +576,10 @@ int main(int _argc, char** _argv)
 			if (touches.count(count))
 			{
 				const auto& t = touches[count];
-				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns)", t.setValueMeanNs, t.setValueCpuMeanNs);
+				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns; unswitched blocks %.1f ns)", t.setValueMeanNs,
+							t.setValueCpuMeanNs, t.setValueUnswitchedMeanNs);
 				summary.add(label + " params: one field read ns per call", t.setValueMeanNs);
+				summary.add(label + " params: one field read ns per call, unswitched blocks", t.setValueUnswitchedMeanNs);
 			}
 			std::printf("\n");
 		}
