@@ -14,8 +14,9 @@
 //   time, in CPU time and at the 99th percentile of the blocks; on a loaded machine the worst
 //   wall time is a thread put aside, so the thread switches during the calls are counted, and the
 //   mean and the worst of the blocks without any are given as well (with few parameters a few
-//   put-aside blocks make the mean). With 8 parameters, a loop that reads one field of each
-//   object: the least any host's call costs with the caches the block left;
+//   put-aside blocks make the mean). With 8 and 512 parameters, a loop that reads one field of
+//   each object: the least any host's call costs with the caches the block left, and what the
+//   host's touching the objects at all costs its next processBlock;
 // - processBlock: the audio thread's own CPU time per block (mean, median) and its wall time
 //   (median), and their ratios to the same run without automation (goal with 512 parameters: no
 //   slower, a ratio of 1 or less). Blocks are paced at the host's rate, as a host plays them: run
@@ -460,8 +461,9 @@ int main(int _argc, char** _argv)
 	// Also run with the parameters only read: for the processBlock comparison (512), and for what
 	// a host's loop over few parameters costs by itself with cold caches (8).
 	const std::vector<size_t> controlCounts = {8, 512};
-	// And with the least a host's loop can do to each object, for what cold caches cost any call.
-	const size_t touchCount = 8;
+	// And with the least a host's loop can do to each object: for what cold caches cost any call
+	// (8), and for what touching the objects at all costs the block (512).
+	const std::vector<size_t> touchCounts = {8, 512};
 	for (int i = 1; i < _argc; ++i)
 	{
 		const std::string a = _argv[i];
@@ -509,7 +511,7 @@ int main(int _argc, char** _argv)
 			results[count] = automate(count, seconds);
 			if (std::find(controlCounts.begin(), controlCounts.end(), count) != controlCounts.end())
 				controls[count] = automate(count, seconds, HostLoop::Read);
-			if (count == touchCount)
+			if (std::find(touchCounts.begin(), touchCounts.end(), count) != touchCounts.end())
 				touches[count] = automate(count, seconds, HostLoop::Touch);
 		}
 
@@ -576,8 +578,11 @@ int main(int _argc, char** _argv)
 			if (touches.count(count))
 			{
 				const auto& t = touches[count];
-				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns; unswitched blocks %.1f ns)", t.setValueMeanNs,
-							t.setValueCpuMeanNs, t.setValueUnswitchedMeanNs);
+				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns; unswitched blocks %.1f ns), processBlock CPU "
+							"mean %.1f us (automated: %.3f of that)",
+							t.setValueMeanNs, t.setValueCpuMeanNs, t.setValueUnswitchedMeanNs, t.processCpuMeanUs,
+							r.processCpuMeanUs / t.processCpuMeanUs);
+				summary.add(label + " params: processBlock CPU mean / one field read", r.processCpuMeanUs / t.processCpuMeanUs);
 				summary.add(label + " params: one field read ns per call", t.setValueMeanNs);
 				summary.add(label + " params: one field read ns per call, unswitched blocks", t.setValueUnswitchedMeanNs);
 			}
