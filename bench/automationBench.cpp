@@ -214,6 +214,8 @@ namespace
 		double noteMs = -1.0;
 		double setValueMeanNs = 0.0;			// wall time per call inside the automation loop
 		double setValueCpuMeanNs = 0.0;			// CPU time per call there, the CPU clock's own cost taken off
+		double firstCallNs = 0.0;				// wall time of a block's first call, of those blocks
+		double otherCallsNs = 0.0;				// and of each of the others
 		double setValueUnswitchedMeanNs = 0.0;	// wall time per call, of the blocks whose calls ran without a thread switch
 		double setValueHotNs = 0.0;				// per call, back to back with nothing between
 		double worstBlockSetValueUs = 0.0;		// wall time
@@ -253,13 +255,18 @@ namespace
 		double setValueUs = 0.0;
 		double setValueCpuUs = 0.0;
 		double unswitchedUs = 0.0;
+		double firstCallUs = 0.0; // of the unswitched blocks
 		int unswitchedBlocks = 0;
 		uint32_t seed = 12345;
 		float sink = 0.0f;
+		// The block's first call is timed apart: it meets the code and the shared data cold.
+		Clock::time_point firstDone;
 		auto automateAll = [&]
 		{
 			for (auto* p : params)
 			{
+				if (p == params[1 % params.size()])
+					firstDone = Clock::now();
 				seed = seed * 1664525u + 1013904223u;
 				if (_loop == HostLoop::Read)
 					sink += p->getValue();
@@ -304,6 +311,7 @@ namespace
 						r.worstWholeBlockSetValueUs = std::max(r.worstWholeBlockSetValueUs, us);
 						unswitchedUs += us;
 						++unswitchedBlocks;
+						firstCallUs += microseconds(firstDone - start);
 					}
 					blockSetValueUs.push_back(us);
 					processWallUs.push_back(microseconds(h.run()));
@@ -329,6 +337,11 @@ namespace
 		r.setValueCpuMeanNs = calls > 0 ? 1000.0 * setValueCpuUs / calls : 0.0;
 		const double unswitchedCalls = static_cast<double>(params.size()) * unswitchedBlocks;
 		r.setValueUnswitchedMeanNs = unswitchedCalls > 0 ? 1000.0 * unswitchedUs / unswitchedCalls : 0.0;
+		if (unswitchedBlocks && params.size() > 1)
+		{
+			r.firstCallNs = 1000.0 * firstCallUs / unswitchedBlocks;
+			r.otherCallsNs = 1000.0 * (unswitchedUs - firstCallUs) / (unswitchedCalls - unswitchedBlocks);
+		}
 		if (!blockSetValueUs.empty())
 		{
 			std::sort(blockSetValueUs.begin(), blockSetValueUs.end());
@@ -533,9 +546,12 @@ int main(int _argc, char** _argv)
 							r.p99BlockSetValueUs / (0.25 * blockPeriodUs));
 				// A block whose calls were put aside measures the scheduler, not the calls.
 				std::printf(" (the worst block's thread switches: %ld; %d of the blocks had some; of the others: setValue %.1f ns per "
-							"call, %.3f of 1 us, the worst block %.1f us, %.3f)",
+							"call, %.3f of 1 us (the block's first call %.1f ns, the others %.1f ns), the worst block %.1f us, %.3f)",
 							r.worstBlockSwitches, r.switchedBlocks, r.setValueUnswitchedMeanNs, r.setValueUnswitchedMeanNs / 1000.0,
-							r.worstWholeBlockSetValueUs, r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
+							r.firstCallNs, r.otherCallsNs, r.worstWholeBlockSetValueUs,
+							r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
+				summary.add(label + " params: setValue first call of a block ns, unswitched", r.firstCallNs);
+				summary.add(label + " params: setValue other calls ns, unswitched", r.otherCallsNs);
 				summary.add(label + " params: setValue ns per call", r.setValueMeanNs);
 				summary.add(label + " params: setValue CPU ns per call", r.setValueCpuMeanNs);
 				summary.add(label + " params: setValue ns per call, unswitched blocks", r.setValueUnswitchedMeanNs);
@@ -578,13 +594,15 @@ int main(int _argc, char** _argv)
 			if (touches.count(count))
 			{
 				const auto& t = touches[count];
-				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns; unswitched blocks %.1f ns), processBlock CPU "
-							"mean %.1f us (automated: %.3f of that)",
-							t.setValueMeanNs, t.setValueCpuMeanNs, t.setValueUnswitchedMeanNs, t.processCpuMeanUs,
-							r.processCpuMeanUs / t.processCpuMeanUs);
+				std::printf("; one field of each object read: %.1f ns per call (CPU %.1f ns; unswitched blocks %.1f ns, the first %.1f ns, "
+							"the others %.1f ns), processBlock CPU mean %.1f us (automated: %.3f of that)",
+							t.setValueMeanNs, t.setValueCpuMeanNs, t.setValueUnswitchedMeanNs, t.firstCallNs, t.otherCallsNs,
+							t.processCpuMeanUs, r.processCpuMeanUs / t.processCpuMeanUs);
 				summary.add(label + " params: processBlock CPU mean / one field read", r.processCpuMeanUs / t.processCpuMeanUs);
 				summary.add(label + " params: one field read ns per call", t.setValueMeanNs);
 				summary.add(label + " params: one field read ns per call, unswitched blocks", t.setValueUnswitchedMeanNs);
+				summary.add(label + " params: one field read, first of a block ns", t.firstCallNs);
+				summary.add(label + " params: one field read, others ns", t.otherCallsNs);
 			}
 			std::printf("\n");
 		}

@@ -21,8 +21,9 @@ namespace pluginLib
 	Controller::Controller(Processor& _processor, const std::string& _parameterDescJson)
 		: m_processor(_processor), m_descriptions(_parameterDescJson)
 	{
-		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-			m_hostCalls.messageThread = mm->getCurrentMessageThread();
+		// Made elsewhere, the controller learns the message thread at the timer's first call.
+		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm && mm->isThisTheMessageThread())
+			m_hostCalls.messageThread = currentThreadTag();
 		m_pump.startTimer(pumpIntervalMs);
 	}
 
@@ -167,7 +168,7 @@ namespace pluginLib
 
 	void Controller::Pump::timerCallback()
 	{
-		const auto thisThread = juce::Thread::getCurrentThreadId();
+		const void* const thisThread = currentThreadTag();
 		auto& messageThread = m_controller.m_hostCalls.messageThread;
 		if (messageThread.load(std::memory_order_relaxed) != thisThread)
 			messageThread.store(thisThread, std::memory_order_relaxed);

@@ -115,9 +115,21 @@ namespace pluginLib
 		void applyHostValues();
 		// Any thread, without a lock (JUCE's own test takes a mutex the message thread takes all
 		// the time: no call for an audio thread). The timer keeps the answer up to date.
-		bool isMessageThread() const
+		bool isMessageThread() const { return currentThreadTag() == m_hostCalls.messageThread.load(std::memory_order_relaxed); }
+		// What tells threads apart, read in place: a host's first setValue of a block meets its
+		// caches and page tables cold, and a call into another library costs it pages of code.
+		static const void* currentThreadTag()
 		{
-			return juce::Thread::getCurrentThreadId() == m_hostCalls.messageThread.load(std::memory_order_relaxed);
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define ORVEK_THREAD_TAG_IN_PLACE
+#endif
+#endif
+#ifdef ORVEK_THREAD_TAG_IN_PLACE
+			return __builtin_thread_pointer();
+#else
+			return juce::Thread::getCurrentThreadId();
+#endif
 		}
 		static constexpr int pumpIntervalMs = 20;
 
@@ -170,7 +182,7 @@ namespace pluginLib
 		struct alignas(64) HostCalls
 		{
 			HostValues values;
-			std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
+			std::atomic<const void*> messageThread{nullptr};
 		};
 		HostCalls m_hostCalls;
 
