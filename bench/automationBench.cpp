@@ -132,8 +132,11 @@ namespace
 
 	// Runs _work on a thread of its own (the host's audio thread) while this thread, the message
 	// thread, dispatches messages.
-	void onAudioThread(const std::function<void()>& _work)
+	// Returns the share of a processor the message thread used meanwhile (CPU time / wall time).
+	double onAudioThread(const std::function<void()>& _work)
 	{
+		const double cpuStart = threadCpuMicroseconds();
+		const auto wallStart = Clock::now();
 		std::atomic<bool> done{false};
 		std::thread audio(
 			[&]
@@ -145,6 +148,8 @@ namespace
 		while (!done)
 			juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
 		audio.join();
+		const double wallUs = microseconds(Clock::now() - wallStart);
+		return wallUs > 0.0 ? (threadCpuMicroseconds() - cpuStart) / wallUs : 0.0;
 	}
 
 	struct Host
@@ -227,6 +232,7 @@ namespace
 		double processCpuMeanUs = 0.0;			// the audio thread's own CPU time per processBlock
 		double processCpuMedianUs = 0.0;
 		double processWallMedianUs = 0.0;
+		double messageThreadShare = 0.0; // of a processor, while the host played
 	};
 
 	// What the host does to every parameter before each block.
@@ -277,7 +283,7 @@ namespace
 			}
 		};
 
-		onAudioThread(
+		r.messageThreadShare = onAudioThread(
 			[&]
 			{
 				const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blockSize / sampleRate));
@@ -565,8 +571,10 @@ int main(int _argc, char** _argv)
 				summary.add(label + " params: worst unswitched block's setValue / quarter period",
 							r.worstWholeBlockSetValueUs / (0.25 * blockPeriodUs));
 			}
-			std::printf(", processBlock audio-thread CPU mean %.1f us median %.1f us, wall median %.1f us", r.processCpuMeanUs,
-						r.processCpuMedianUs, r.processWallMedianUs);
+			std::printf(", processBlock audio-thread CPU mean %.1f us median %.1f us, wall median %.1f us; the message thread used %.3f of "
+						"a processor",
+						r.processCpuMeanUs, r.processCpuMedianUs, r.processWallMedianUs, r.messageThreadShare);
+			summary.add(label + " params: message thread's share of a processor", r.messageThreadShare);
 			if (none && count != 0)
 			{
 				const double ratio = r.processCpuMeanUs / none->processCpuMeanUs;
@@ -586,6 +594,8 @@ int main(int _argc, char** _argv)
 					c.setValueMeanNs, c.setValueCpuMeanNs, c.setValueUnswitchedMeanNs, c.processCpuMeanUs, c.processCpuMedianUs,
 					c.processWallMedianUs, r.processCpuMeanUs / c.processCpuMeanUs, r.processWallMedianUs / c.processWallMedianUs);
 				summary.add(label + " params: getValue ns per call (only read)", c.setValueMeanNs);
+				std::printf(", message thread %.3f of a processor", c.messageThreadShare);
+				summary.add(label + " params: message thread's share of a processor (only read)", c.messageThreadShare);
 				summary.add(label + " params: getValue ns per call, unswitched blocks", c.setValueUnswitchedMeanNs);
 				summary.add(label + " params: processBlock CPU mean / only read", r.processCpuMeanUs / c.processCpuMeanUs);
 				summary.add(label + " params: processBlock CPU median / only read", r.processCpuMedianUs / c.processCpuMedianUs);
