@@ -1,5 +1,6 @@
 #include "dsp/jit/jit.h"
 
+#include "dsp/core/assert.h"
 #include "dsp/core/dsp.h"
 #include "dsp/interpreter/interpreterJit.h"
 #include "dsp/core/logging.h"
@@ -48,9 +49,18 @@ namespace dsp56k
 		const uint32_t key = computeModeKey(getDSP().reg);
 		if (m_currentChain && m_currentChain->getModeKey() == key)
 			return;
-		auto& chain = m_chains[key];
-		if (!chain)
-			chain = std::make_unique<JitBlockChain>(*this, key);
+		auto it = m_chains.find(key);
+		if (it == m_chains.end())
+		{
+			// A program that walks its address registers through their modes would otherwise
+			// keep a chain (and its code) for every combination it ever used.
+			while (m_chains.size() >= std::max(2u, m_options.maxChains) && dropLeastRecentlyUsedChain())
+			{
+			}
+			it = m_chains.emplace(key, std::make_unique<JitBlockChain>(*this, key)).first;
+		}
+		auto& chain = it->second;
+		chain->setLastUsed(++m_chainClock);
 		m_currentChain = chain.get();
 		// Interrupts go through entryVector, which runs the current chain's vector entries.
 		static const std::array<Entry, VectorCount> vectorEntries = []
@@ -60,6 +70,31 @@ namespace dsp56k
 			return e;
 		}();
 		setCurrentChain(chain->getEntryFunctions(false), vectorEntries.data(), key);
+	}
+
+	bool Jit::dropLeastRecentlyUsedChain()
+	{
+		auto oldest = m_chains.end();
+		for (auto it = m_chains.begin(); it != m_chains.end(); ++it)
+		{
+			if (it->second.get() != m_currentChain && (oldest == m_chains.end() || it->second->getLastUsed() < oldest->second->getLastUsed()))
+				oldest = it;
+		}
+		if (oldest == m_chains.end())
+			return false;
+		m_chains.erase(oldest);
+		return true;
+	}
+
+	void Jit::evictCode(bool _all)
+	{
+		ORVEK_ASSERT(m_compileDepth == 0, "code evicted while a block is being compiled");
+		const uint64_t room = m_options.codeMemoryLimit / 2;
+		while ((_all || m_codeBytes > room) && dropLeastRecentlyUsedChain())
+		{
+		}
+		if ((_all || m_codeBytes > room) && m_currentChain)
+			m_currentChain->clear();
 	}
 
 	void Jit::notifyProgramMemWrite(TWord _address)
@@ -191,10 +226,9 @@ namespace dsp56k
 
 	template <bool Vector> void Jit::entryRecompileInside(IJit* _jit, TWord _pc)
 	{
-		// A jump into a block's middle starts a new block there.
-		auto* self = static_cast<Jit*>(_jit);
-		self->notifyProgramMemWrite(_pc);
-		self->m_currentChain->compileAt(_pc, true, Vector);
+		// A jump into a block's middle starts a new block there; the entered block keeps its code,
+		// so code entered at both places settles after one compile for each.
+		static_cast<Jit*>(_jit)->m_currentChain->compileAt(_pc, true, Vector);
 	}
 
 	template <bool Vector> void Jit::entryRunModeChanger(IJit* _jit, TWord _pc)
@@ -235,6 +269,9 @@ namespace dsp56k
 			InterpreterJit::interpretStep(dsp, _pc);
 		// Translated code reads SR as it stands: the interpreter's deferred flags are settled.
 		dsp.updateDirtyCCR();
+		// The instruction may have changed the modes (an M register, SR's scaling bits), as a
+		// mode changer's block does: the chain of the new modes runs what follows.
+		static_cast<Jit*>(_jit)->selectChain();
 	}
 
 	void Jit::entryVector(IJit* _jit, TWord _pc)
@@ -254,9 +291,15 @@ namespace dsp56k
 
 		for (TWord a = _pc;;)
 		{
-			auto* chain = self->m_currentChain;
+			const auto* chain = self->m_currentChain;
+			const uint32_t key = chain->getModeKey();
 			TWord words = wordsAt(chain, a);
 			callEntry(chain->getEntryFunctions(true)[a], self, a);
+			// A mode change may have selected another chain meanwhile, and dropped one.
+			const auto it = self->m_chains.find(key);
+			if (it == self->m_chains.end())
+				return;
+			chain = it->second.get();
 			if (!words)
 				words = wordsAt(chain, a);
 			// No block there (the interpreter ran the rest of the pair, or the block wrote over

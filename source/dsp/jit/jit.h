@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dsp56k
@@ -70,6 +71,22 @@ namespace dsp56k
 		void releaseBlockInfo(JitBlockInfo* _block);
 		// Block records allocated so far: those in the pool and those in use.
 		size_t getBlockInfoCount() const { return m_blockInfoCount; }
+		// Block records in use: every block kept in a chain, displaced and cached ones included.
+		size_t getLiveBlockCount() const { return m_blockInfoCount - m_blockInfoPool.size(); }
+
+		// Translated code kept in all chains, in bytes (the chains add and subtract their blocks').
+		uint64_t getCodeBytes() const { return m_codeBytes; }
+		void addCodeBytes(int64_t _bytes) { m_codeBytes += static_cast<uint64_t>(_bytes); }
+		bool isCodeMemoryFull() const { return m_codeBytes > m_options.codeMemoryLimit; }
+		// Makes room for code: drops the least recently used chains other than the current one
+		// until the code fits in half the limit, then, if it still does not (or with _all), all
+		// code of the current chain. Only where no translated code runs or is being built: the
+		// compiles that are not nested in another.
+		void evictCode(bool _all = false);
+		// The runtime could not place a block's code; the compile that is not nested asks (once)
+		// and retries after evicting.
+		void noteCodeMemoryFailure() { m_codeMemoryFailure = true; }
+		bool takeCodeMemoryFailure() { return std::exchange(m_codeMemoryFailure, false); }
 
 		// Destroys every chain and its code, then selects the chain of the present key.
 		void resetChains();
@@ -120,9 +137,16 @@ namespace dsp56k
 	private:
 		template <bool Vector> void runBlock(TWord _pc);
 
+		// Drops the least recently used chain other than the current one; false when there is none.
+		bool dropLeastRecentlyUsedChain();
+
 		asmjit::JitRuntime m_runtime;
 		std::map<uint32_t, std::unique_ptr<JitBlockChain>> m_chains;
 		JitBlockChain* m_currentChain = nullptr;
+		// Counts chain switches: when each chain was last made current.
+		uint64_t m_chainClock = 0;
+		uint64_t m_codeBytes = 0;
+		bool m_codeMemoryFailure = false;
 		JitBlockInfo::VolatileAddresses m_volatileP;
 		JitBlockInfo::Loops m_loops;
 		JitBlockInfo::LoopEnds m_loopEnds;

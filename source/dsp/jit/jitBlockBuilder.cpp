@@ -212,7 +212,8 @@ namespace dsp56k
 
 	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
 							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
-							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling)
+							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling,
+							   const JitBlockInfo* _overlapped)
 	{
 		auto& b = builder();
 		auto& info = _block.info;
@@ -235,7 +236,7 @@ namespace dsp56k
 		auto* countPoint = b.cursor();
 
 		// 4
-		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
+		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds, _overlapped);
 		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
 		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
 		// A block may go on to the next PC's entry itself where the DSP's step need not see it
@@ -337,7 +338,7 @@ namespace dsp56k
 					branchChild = _chain->getChildBlock(&_block, branchTarget, true);
 					if (branchChild)
 					{
-						branchChild->addParent(_pc);
+						_block.linkChild(branchChild);
 						_block.firstChild = info.branchTarget;
 						// Without the branch child the not-taken path could not be told apart.
 						if (conditional)
@@ -345,7 +346,7 @@ namespace dsp56k
 							fallChild = _chain->getChildBlock(&_block, end, true);
 							if (fallChild)
 							{
-								fallChild->addParent(_pc);
+								_block.linkChild(fallChild);
 								_block.secondChild = static_cast<int32_t>(end);
 							}
 						}
@@ -353,14 +354,15 @@ namespace dsp56k
 				}
 			}
 			else if (!isLoopBlock &&
-					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile) &&
+					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile ||
+					  info.endReason == JitBlockInfo::EndReasonBeforeRepeat) &&
 					 !specialWrites)
 			{
 				fallChild = _chain->getChildBlock(&_block, end, false);
 				if (fallChild)
 				{
 					_block.firstChild = static_cast<int32_t>(end);
-					fallChild->addParent(_pc);
+					_block.linkChild(fallChild);
 				}
 			}
 		}

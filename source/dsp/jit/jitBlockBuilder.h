@@ -50,10 +50,11 @@ namespace dsp56k
 
 		// Translates the block at _pc into _block; true when it has at least one instruction.
 		// _chain (may be null for a block built outside a chain) receives the links;
-		// _servesInterrupt: the block runs the two words of an interrupt vector.
+		// _servesInterrupt: the block runs the two words of an interrupt vector; _overlapped: the
+		// block _pc lies inside of, whose remaining words the new block may cover too.
 		bool emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt, const JitCacheEntries& _entries,
 				  const JitBlockInfo::VolatileAddresses& _volatile, const JitBlockInfo::Loops& _loops,
-				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling);
+				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling, const JitBlockInfo* _overlapped = nullptr);
 
 		// add dword [r8 + ICTR], _count.
 		void addInstructionCount(uint32_t _count);

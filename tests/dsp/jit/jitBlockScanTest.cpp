@@ -381,10 +381,15 @@ namespace dsp56k::test
 		b.info.loopStart = 1;
 		b.info.loopEnd = 2;
 		b.info.ccrWrittenBeforeRead = 3;
-		b.addParent(0x40);
-		b.addParent(0x40);
-		b.addParent(0x10);
-		EXPECT_EQ(b.parents, (std::set<TWord>{0x10, 0x40}));
+		// A parent linking twice (a conditional branch to its own fall-through) is one parent.
+		JitBlockInfo p1, p2, child;
+		p1.linkChild(&b);
+		p1.linkChild(&b);
+		p2.linkChild(&b);
+		EXPECT_EQ(b.parents, (std::vector<JitBlockInfo*>{&p1, &p2}));
+		b.linkChild(&child);
+		p1.unlinkChildren();
+		EXPECT_EQ(b.parents, (std::vector<JitBlockInfo*>{&p2}));
 		b.beingEmitted = true;
 		b.profilingRecords.emplace_back();
 
@@ -403,6 +408,7 @@ namespace dsp56k::test
 		EXPECT_EQ(b.info.loopEnd, -1);
 		EXPECT_EQ(b.info.ccrWrittenBeforeRead, 0u);
 		EXPECT_TRUE(b.parents.empty());
+		EXPECT_EQ(b.children[0], nullptr);
 		EXPECT_FALSE(b.beingEmitted);
 		EXPECT_TRUE(b.profilingRecords.empty());
 	}

@@ -15,7 +15,7 @@ namespace dsp56k::test
 				d.load(ORVEK_A56_JIT_CHAINS);
 				// Where a test's code ends: nothing links past it.
 				for (const char* done :
-					 {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone", "overlapDone"})
+					 {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone", "overlapDone", "innerDone"})
 					d.jit().getVolatileP().insert(d.at(done));
 			}
 
@@ -120,9 +120,13 @@ namespace dsp56k::test
 		EXPECT_FALSE(d.jit().getVolatileP().count(written));
 	}
 
+	// A jump into a block's middle starts a block of its own there; the entered block keeps its
+	// code and its first entry, so code entered at both places settles after one compile each.
 	TEST_F(JitChainTest, aJumpIntoABlocksMiddleStartsANewBlockThere)
 	{
 		stepAt("run");
+		auto* runBlock = block("run");
+		ASSERT_NE(nullptr, runBlock);
 		auto& r = d.dsp->reg;
 		r.r[0] = r.r[1] = r.r[2] = r.r[3] = 0;
 		stepAt("run", 2);
@@ -131,57 +135,82 @@ namespace dsp56k::test
 		EXPECT_EQ(0u, r.r[1]);
 		EXPECT_EQ(3u, r.r[2]);
 		EXPECT_EQ(4u, r.r[3]);
-		EXPECT_EQ(nullptr, block("run"));
+		EXPECT_EQ(runBlock, block("run"));
 		ASSERT_NE(nullptr, block("run", 2));
 		EXPECT_EQ(d.at("run") + 2, block("run", 2)->pc);
 
-		// The block compiled at the start again stops in front of the new one and falls through
-		// into it with a link: one step runs both.
-		r.r[0] = r.r[1] = 0;
-		stepAt("run");
-		EXPECT_EQ(d.at("runDone"), r.pc);
-		EXPECT_EQ(1u, r.r[0]);
-		EXPECT_EQ(JitBlockInfo::EndReasonExistingBlock, block("run")->info.endReason);
-		EXPECT_EQ(static_cast<int32_t>(d.at("run") + 2), block("run")->firstChild);
+		const auto compiles = d.jit().getCompileStats().blocks;
+		for (int i = 0; i < 3; ++i)
+		{
+			r.r[0] = r.r[2] = 0;
+			stepAt("run");
+			EXPECT_EQ(d.at("runDone"), r.pc);
+			EXPECT_EQ(1u, r.r[0]);
+			EXPECT_EQ(3u, r.r[2]);
+			stepAt("run", 2);
+			EXPECT_EQ(d.at("runDone"), r.pc);
+		}
+		EXPECT_EQ(compiles, d.jit().getCompileStats().blocks);
+
+		// A word of both goes with both.
+		d.dsp->memWriteP(d.at("run") + 3, d.memory->p()[d.at("run") + 3]);
+		EXPECT_EQ(runBlock, block("run"));
+		d.dsp->memWriteP(d.at("run") + 3, 0);
+		EXPECT_EQ(nullptr, block("run"));
+		EXPECT_EQ(nullptr, block("run", 2));
+		EXPECT_EQ(0u, d.chain().getDisplacedCount());
 	}
 
 	// A block compiled over a two-word instruction takes the first entry of a block that starts at
-	// its second word. That block stays (its callers still call its code) until one of its words
-	// changes, the one it lost included: then it is destroyed whole. It was left behind with stale
-	// code (or lost with its record when it had no word left), once per compile over it.
-	TEST_F(JitChainTest, aBlockThatLostAnEntryIsDestroyedWhenItsWordsChange)
+	// its second word. With nothing jumping into that block it can no longer be reached and goes at
+	// once; the records come back to the pool however often this happens.
+	TEST_F(JitChainTest, aBlockThatLostItsFirstEntryToAnotherGoesWhenNothingReachesIt)
 	{
 		JitOptions o;
 		o.linkBlocks = false;
 		d.jit().setOptions(o);
-		for (const TWord written : {1u, 3u})
-		{
-			SCOPED_TRACE(written);
-			stepAt("overlap", 1);
-			auto* inner = block("overlap", 1);
-			ASSERT_NE(nullptr, inner);
-			stepAt("overlap");
-			ASSERT_NE(nullptr, block("overlap"));
-			ASSERT_EQ(block("overlap"), block("overlap", 1));
-			ASSERT_EQ(inner, block("overlap", 2));
+		stepAt("overlap", 1);
+		ASSERT_NE(nullptr, block("overlap", 1));
+		stepAt("overlap");
+		ASSERT_NE(nullptr, block("overlap"));
+		EXPECT_EQ(block("overlap"), block("overlap", 1));
+		EXPECT_EQ(nullptr, block("overlap", 2));
+		EXPECT_EQ(0u, d.chain().getDisplacedCount());
 
-			const TWord a = d.at("overlap") + written;
-			const TWord word = d.memory->p()[a];
-			d.dsp->memWriteP(a, word ^ 1);
-			// The block over the two-word instruction goes only with its own words.
-			for (TWord offset = written == 1 ? 0 : 2; offset < 5; ++offset)
-				EXPECT_EQ(nullptr, block("overlap", offset)) << offset;
-			d.dsp->memWriteP(a, word);
-		}
-
-		// Over and over, entering the word it lost: the records come back to the pool.
 		const auto records = d.jit().getBlockInfoCount();
 		for (int i = 0; i < 100; ++i)
 		{
 			stepAt("overlap", 1);
+			EXPECT_EQ(d.at("overlapDone"), d.dsp->reg.pc);
 			stepAt("overlap");
 		}
 		EXPECT_LE(d.jit().getBlockInfoCount(), records + 2);
+	}
+
+	// The reduced crash of random program words: a block (inner) that a block jumps into (caller)
+	// and that jumps into a third (innerChild) loses its first entry to a block compiled over a
+	// two-word instruction (cover). When innerChild's word changes, the blocks jumping into it go
+	// with it wherever they are kept: parents were found by address, which now named cover's
+	// block, so inner and caller stayed and jumped into innerChild's released code.
+	TEST_F(JitChainTest, aBlockThatLostItsFirstEntryGoesWithTheChildItJumpsInto)
+	{
+		auto& r = d.dsp->reg;
+		stepAt("caller");
+		ASSERT_EQ(d.at("innerDone"), r.pc);
+		EXPECT_EQ(2u, r.r[2]);
+		stepAt("cover");
+		ASSERT_EQ(block("cover"), block("cover", 1));
+		EXPECT_EQ(1u, d.chain().getDisplacedCount());
+
+		// move #5,r2 over move #2,r2.
+		const TWord child = d.at("innerChild");
+		d.dsp->memWriteP(child, (d.memory->p()[child] & ~0xff00u) | 0x0500);
+		EXPECT_EQ(0u, d.chain().getDisplacedCount());
+		r.r[1] = r.r[2] = 0;
+		stepAt("caller");
+		EXPECT_EQ(d.at("innerDone"), r.pc);
+		EXPECT_EQ(1u, r.r[1]);
+		EXPECT_EQ(5u, r.r[2]);
 	}
 
 	// A destroyed one-instruction block comes back without a compile when its word does; with the

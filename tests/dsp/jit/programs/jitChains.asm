@@ -64,3 +64,16 @@ overlap	move	#>$000000,x0
 	move	#2,r1
 	jmp	overlapDone
 overlapDone	nop
+
+; A block entered by a jump (caller) at the second word of a two-word instruction (cover), which
+; jumps into a block of its own (innerChild).
+	org	p:$800
+caller	jmp	cover+1
+	org	p:$810
+cover	move	#>$000000,x0
+	move	#1,r1
+	jmp	innerChild
+	org	p:$820
+innerChild	move	#2,r2
+	jmp	innerDone
+innerDone	nop
