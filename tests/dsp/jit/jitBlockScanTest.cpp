@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -108,6 +109,10 @@ namespace dsp56k::test
 			// REP, the repeated ASL and the nops run into the MOVEM that writes P; the MOVEM
 			// reading P does not end the block. ASL writes CCR, nothing reads SR.
 			{"repAt", 6, 6, JitBlockInfo::EndReasonProgramWrite, JitBlockInfo::FlagSrWrittenBeforeRead},
+			// The move REP repeats reads M6, written in front of the REP: the block ends there.
+			{"repAfterM", 1, 1, JitBlockInfo::EndReasonBeforeRepeat, JitBlockInfo::FlagModeChange},
+			// Translated code cannot repeat an M write: the REP starts a block of its own.
+			{"repOfMovec", 1, 1, JitBlockInfo::EndReasonBeforeRepeat, 0},
 			{"pmem", 2, 2, JitBlockInfo::EndReasonProgramWrite, 0},
 			{"regJump", 2, 2, JitBlockInfo::EndReasonBranch, 0},
 			{"bitJump", 2, 3, JitBlockInfo::EndReasonBranch, 0},
@@ -295,6 +300,58 @@ namespace dsp56k::test
 		const Info jump = scanAt(at("regJump") + 1);
 		EXPECT_EQ(jump.scanCount, 1u);
 		EXPECT_EQ(jump.endReason, JitBlockInfo::EndReasonBranch);
+	}
+
+	// What would end a block in front of a repeated instruction ends it in front of its REP; a
+	// block that starts with the REP takes the instruction whatever stands there, except a loop's
+	// end between the two.
+	TEST_F(JitBlockScanTest, ARepStaysWithItsInstruction)
+	{
+		const TWord late = at("repLate"); // nop / rep #2 / asl a / nop / rts
+		const TWord repeated = late + 2;
+		JitBlockInfo other;
+		other.pc = repeated;
+		struct Case
+		{
+			const char* what;
+			std::function<void()> set;
+			std::function<void()> unset;
+			uint32_t firstWords;  // the block from the REP
+			int32_t firstReason;
+		};
+		const Case cases[] = {
+			{"a block starts at the instruction", [&] { entries[repeated].block = &other; }, [&] { entries[repeated].block = nullptr; }, 4,
+			 JitBlockInfo::EndReasonReturn},
+			{"the instruction is volatile", [&] { volatileAddresses.insert(repeated); }, [&] { volatileAddresses.clear(); }, 2,
+			 JitBlockInfo::EndReasonVolatile},
+			{"a loop ends at the instruction",
+			 [&]
+			 {
+				 loops[0x400] = repeated;
+				 loopEnds.insert(repeated);
+			 },
+			 [&]
+			 {
+				 loops.clear();
+				 loopEnds.clear();
+			 },
+			 0, JitBlockInfo::EndReasonBeforeRepeat},
+		};
+		for (const auto& c : cases)
+		{
+			SCOPED_TRACE(c.what);
+			c.set();
+			const Info before = scanAt(late);
+			EXPECT_EQ(before.scanWords, 1u);
+			EXPECT_EQ(before.endReason, JitBlockInfo::EndReasonBeforeRepeat);
+			const Info first = scanAt(late + 1);
+			EXPECT_EQ(first.scanWords, c.firstWords);
+			EXPECT_EQ(first.endReason, c.firstReason);
+			c.unset();
+		}
+		const Info free = scanAt(late);
+		EXPECT_EQ(free.scanCount, 5u);
+		EXPECT_EQ(free.endReason, JitBlockInfo::EndReasonReturn);
 	}
 
 	TEST_F(JitBlockScanTest, ExistingBlocksAndMemoryEnd)
