@@ -274,3 +274,32 @@ namespace dsp56k::test
 		EXPECT_EQ(-1, d.jit().getRuntimeData().pendingProgramWrite);
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// Code whose two entries destroyed each other's blocks on every pass (5,001 compiles in 5,000
+	// steps): p:0000 move #>$0c0000,x0 (two words), p:0002 jmp $0001, and the extension word at
+	// p:0001 is jmp $0000, entered as well; where the block at p:0001 does not link the one at
+	// p:0000 (links off, or a jump that cannot be linked) each entry destroyed the other's block.
+	// It settles after a compile for each entry.
+	TEST(JitChain, codeEnteredInsideABlockSettlesAfterAFewCompiles)
+	{
+		for (const bool link : {false, true})
+		for (const bool dispatch : {false, true})
+		{
+			SCOPED_TRACE(testing::Message() << "link " << link << " dispatch " << dispatch);
+			JitDsp d;
+			JitOptions o;
+			o.linkBlocks = link;
+			o.dispatchWhileIdle = dispatch;
+			d.jit().setOptions(o);
+			d.put(0, {0x44f400, 0x0c0000, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 1}})});
+			d.dsp->reg.pc = 0;
+			for (int i = 0; i < 5000; ++i)
+				d.dsp->exec();
+			EXPECT_LE(d.jit().getCompileStats().blocks, 4u);
+			EXPECT_EQ(0x0c0000u, d.dsp->reg.x & 0xffffff);
+			EXPECT_LE(d.dsp->reg.pc, 1u);
+		}
+	}
+} // namespace dsp56k::test
