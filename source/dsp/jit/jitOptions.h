@@ -39,7 +39,7 @@ namespace dsp56k
 		bool asmjitValidation = false;
 		// How many mode chains are kept (at least 2): making a further one current drops the
 		// least recently used with all its code.
-		uint32_t maxChains = 16;
+		uint32_t maxChains = 32;
 		// Bytes of translated code kept in all chains together. Beyond it, the next compile that
 		// is not nested in another first drops the least recently used other chains, then, if
 		// that is not enough, all code of the current chain; nested compiles wait until then.
