@@ -103,6 +103,10 @@ namespace dsp56k
 			return;
 		for (auto& [key, chain] : m_chains)
 			chain->destroyAt(_address);
+		// A loop is known by its DO's two words, whichever blocks of which chains hold them: it
+		// goes when one of them changes (and comes back when a block holding the new DO is made).
+		removeLoop(_address);
+		removeLoop(_address - 1);
 	}
 
 	void Jit::handleProgramWrite()

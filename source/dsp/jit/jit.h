@@ -10,7 +10,8 @@
 // every step calls the entry for PC, every interrupt the vector table's entry. A reset or a change
 // of the addressing and arithmetic modes selects another chain; a write to program memory destroys
 // the code covering the word (at once for a write by the DSP core, after the writing block for a
-// write by generated code).
+// write by generated code). The chains kept and the code they hold are bounded (JitOptions): the
+// least recently used chains go first, and code is evicted only between top-level compiles.
 //
 // Everything runs on the DSP thread; nothing blocks.
 
@@ -60,7 +61,8 @@ namespace dsp56k
 		void handleProgramWrite();
 
 		// The hardware loops known to the translator (registered when a block holding a DO or DOR
-		// is installed); an existing record of _start keeps its end.
+		// is installed, removed when a word of that instruction changes); an existing record of
+		// _start keeps its end.
 		void addLoop(TWord _start, TWord _end);
 		void removeLoop(TWord _start);
 

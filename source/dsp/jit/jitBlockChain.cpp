@@ -158,8 +158,6 @@ namespace dsp56k
 		}
 		for (auto* b : blocks)
 		{
-			if (b->info.loopStart != -1)
-				m_jit.removeLoop(static_cast<TWord>(b->info.loopStart));
 			b->displaced = false;
 			b->cached = false;
 			release(b);
@@ -437,8 +435,6 @@ namespace dsp56k
 			t.functions[a] = compile;
 		}
 		undisplace(_block);
-		if (_block->info.loopStart != -1)
-			m_jit.removeLoop(static_cast<TWord>(_block->info.loopStart));
 	}
 
 	void JitBlockChain::destroy(JitBlockInfo* _block, bool _mayCache)

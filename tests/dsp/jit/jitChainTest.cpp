@@ -15,7 +15,8 @@ namespace dsp56k::test
 				d.load(ORVEK_A56_JIT_CHAINS);
 				// Where a test's code ends: nothing links past it.
 				for (const char* done :
-					 {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone", "overlapDone", "innerDone"})
+					 {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone", "overlapDone", "innerDone",
+					  "loopyDone"})
 					d.jit().getVolatileP().insert(d.at(done));
 			}
 
@@ -263,6 +264,38 @@ namespace dsp56k::test
 		stepAt("modeWriter");
 		EXPECT_EQ(patchedBlock, block("patched"));
 		EXPECT_FALSE(d.jit().getVolatileP().count(d.at("patched")));
+	}
+
+	// A loop is known by its DO's words, not by the chains that hold blocks of it: dropping the
+	// least recently used chain left the loop unknown to the other chains, and a body compiled
+	// there again ran once, without its loop's end.
+	TEST_F(JitChainTest, aLoopOutlivesAChainThatIsDropped)
+	{
+		JitOptions o;
+		o.maxChains = 2;
+		d.jit().setOptions(o);
+		auto& r = d.dsp->reg;
+		const auto runLoop = [&](TWord _m0)
+		{
+			d.dsp->set_m(0, _m0);
+			d.jit().selectChain();
+			r.r[2] = r.r[3] = 0;
+			r.pc = d.at("loopy");
+			EXPECT_TRUE(d.runUntil(d.at("loopyDone"), 16));
+		};
+		runLoop(0x1f);
+		runLoop(0xffffff);
+		EXPECT_EQ(3u, r.r[3]);
+		// A third chain: the one of M0 = $1f goes.
+		d.dsp->set_m(0, 0);
+		d.jit().selectChain();
+		EXPECT_EQ(2u, d.jit().getChains().size());
+
+		// move (r2)+ over move (r3)+: the body compiles again in the linear chain.
+		const TWord body = d.at("loopy") + 2;
+		d.dsp->memWriteP(body, d.memory->p()[body] - 0x100);
+		runLoop(0xffffff);
+		EXPECT_EQ(3u, r.r[2]);
 	}
 
 	TEST_F(JitChainTest, aReportedWriteOutsideProgramMemoryIndexesNothing)

@@ -77,3 +77,10 @@ cover	move	#>$000000,x0
 innerChild	move	#2,r2
 	jmp	innerDone
 innerDone	nop
+
+; A DO loop over a body of one block.
+	org	p:$900
+loopy	do	#3,loopyEnd
+	move	(r3)+
+loopyEnd	jmp	loopyDone
+loopyDone	nop
