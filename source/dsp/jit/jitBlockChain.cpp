@@ -111,37 +111,39 @@ namespace dsp56k
 		: m_jit(_jit), m_modeKey(_modeKey), m_logger(std::make_unique<AsmJitLogger>()),
 		  m_errorHandler(std::make_unique<AsmJitErrorHandler>())
 	{
-		m_vector.servesInterrupt = true;
-		resetTables();
-	}
-
-	JitBlockChain::~JitBlockChain()
-	{
-		clear();
-	}
-
-	void JitBlockChain::resetTables()
-	{
 		const TWord pSize = m_jit.getDSP().getPSize();
-		const TWord vectors = std::min(pSize, IJit::VectorCount);
+		m_vector.servesInterrupt = true;
 		for (auto* t : {&m_program, &m_vector})
 		{
-			const TWord size = t->servesInterrupt ? vectors : pSize;
-			t->entries.clear();
+			const TWord size = t->servesInterrupt ? std::min(pSize, IJit::VectorCount) : pSize;
 			t->entries.resize(size);
 			t->functions.assign(size, t->servesInterrupt ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>);
 			t->overlaps.assign(size, 0);
 		}
 	}
 
-	void JitBlockChain::clear()
+	JitBlockChain::~JitBlockChain()
 	{
-		// Every block once, wherever it is kept: the links between them go with them.
+		releaseAll();
+	}
+
+	void JitBlockChain::touch(Table& _table, TWord _begin, TWord _end)
+	{
+		_table.touchedBegin = std::min(_table.touchedBegin, _begin);
+		_table.touchedEnd = std::max(_table.touchedEnd, _end);
+	}
+
+	void JitBlockChain::releaseAll()
+	{
+		// Every block once, wherever it is kept: the links between them go with them. Only the
+		// addresses blocks were ever installed or cached at are looked at (a chain made for a
+		// passing mode holds a few blocks in a table of every P word).
 		std::set<JitBlockInfo*> blocks(m_displaced.begin(), m_displaced.end());
 		for (auto* t : {&m_program, &m_vector})
 		{
-			for (auto& e : t->entries)
+			for (TWord a = t->touchedBegin; a < t->touchedEnd; ++a)
 			{
+				const auto& e = t->entries[a];
 				if (e.block)
 					blocks.insert(e.block);
 				if (e.opcodeCache)
@@ -163,7 +165,23 @@ namespace dsp56k
 			release(b);
 		}
 		m_displaced.clear();
-		resetTables();
+	}
+
+	void JitBlockChain::clear()
+	{
+		releaseAll();
+		for (auto* t : {&m_program, &m_vector})
+		{
+			const auto compile = t->servesInterrupt ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
+			for (TWord a = t->touchedBegin; a < t->touchedEnd; ++a)
+			{
+				t->entries[a] = JitCacheEntry{};
+				t->functions[a] = compile;
+				t->overlaps[a] = 0;
+			}
+			t->touchedBegin = ~TWord{0};
+			t->touchedEnd = 0;
+		}
 	}
 
 	JitBlockInfo* JitBlockChain::getBlock(TWord _pc, bool _servesInterrupt) const
@@ -204,7 +222,9 @@ namespace dsp56k
 
 	void JitBlockChain::cacheBlock(JitBlockInfo* _block)
 	{
-		auto& entry = table(_block->servesInterrupt).entries[_block->pc];
+		auto& t = table(_block->servesInterrupt);
+		touch(t, _block->pc, _block->pc + 1);
+		auto& entry = t.entries[_block->pc];
 		if (!entry.opcodeCache)
 			entry.opcodeCache = std::make_unique<JitCacheEntry::OpcodeCache>();
 		auto& cache = *entry.opcodeCache;
@@ -253,7 +273,10 @@ namespace dsp56k
 			// The interpreter runs the address until program memory changes there (or the code is
 			// evicted), so the next step does not compile (and fail) again.
 			if (!block)
+			{
+				touch(t, _pc, _pc + 1);
 				t.functions[_pc] = _servesInterrupt ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>;
+			}
 		}
 
 		if (_run)
@@ -379,6 +402,7 @@ namespace dsp56k
 		auto& t = table(_block->servesInterrupt);
 		const bool vector = _block->servesInterrupt;
 		const TWord pc = _block->pc;
+		touch(t, pc, endOf(_block));
 		// The blocks this one takes entries from (the scan lets it cover few): one that lost its
 		// first entry and has no caller is unreachable.
 		std::array<JitBlockInfo*, 4> lost{};

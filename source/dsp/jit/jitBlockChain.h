@@ -142,6 +142,9 @@ namespace dsp56k
 			// Per address: how many displaced blocks cover it.
 			std::vector<uint16_t> overlaps;
 			bool servesInterrupt = false;
+			// The addresses anything was ever kept at since the table was last cleared.
+			TWord touchedBegin = ~TWord{0};
+			TWord touchedEnd = 0;
 		};
 
 		Table& table(bool _servesInterrupt) { return _servesInterrupt ? m_vector : m_program; }
@@ -157,7 +160,9 @@ namespace dsp56k
 		void destroyDisplaced(bool _servesInterrupt, TWord _pc);
 		// Releases a displaced block that no entry reaches any more and nothing jumps into.
 		void releaseIfUnreachable(JitBlockInfo* _block);
-		void resetTables();
+		void touch(Table& _table, TWord _begin, TWord _end);
+		// Releases every block and cached block, leaving the tables as they are.
+		void releaseAll();
 
 		Jit& m_jit;
 		const uint32_t m_modeKey;
