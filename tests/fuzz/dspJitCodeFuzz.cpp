@@ -6,7 +6,8 @@
 // written between steps, as DMA or a debugger would write them: 1 to 4 per step (the last byte's
 // low two bits plus one), half of them at PC..PC+7 and half anywhere in the input's words, their
 // addresses and values drawn from a generator seeded by the input. Blocks are then compiled, linked
-// and destroyed under the running program all the time.
+// and destroyed under the running program all the time, nearly a compile a step: such an input
+// runs 300 steps, not the rig's whole budget, to stay well inside the time-out.
 //
 // Its results are not held against the interpreter's here: on any program the two differ where
 // they are meant to (peripherals ticked per block, not per instruction; an M register loaded and
@@ -47,8 +48,11 @@ namespace
 		for (size_t i = 0; i < _size; ++i)
 			x = (x ^ _data[i]) * 1099511628211ull;
 		const uint32_t perStep = 1 + (_data[_size - 1] & 3);
-		return [x, perStep](dsp56k::DSP& _dsp) mutable
+		return [x, perStep, steps = 0u](dsp56k::DSP& _dsp) mutable
 		{
+			constexpr uint32_t writingSteps = 300;
+			if (++steps >= writingSteps && !_dsp.isTerminating())
+				_dsp.terminate();
 			const auto next = [&x]
 			{
 				x ^= x << 13;
