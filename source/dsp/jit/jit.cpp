@@ -77,7 +77,8 @@ namespace dsp56k
 		auto oldest = m_chains.end();
 		for (auto it = m_chains.begin(); it != m_chains.end(); ++it)
 		{
-			if (it->second.get() != m_currentChain && (oldest == m_chains.end() || it->second->getLastUsed() < oldest->second->getLastUsed()))
+			if (it->second.get() != m_currentChain &&
+				(oldest == m_chains.end() || it->second->getLastUsed() < oldest->second->getLastUsed()))
 				oldest = it;
 		}
 		if (oldest == m_chains.end())

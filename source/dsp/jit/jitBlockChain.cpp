@@ -204,7 +204,8 @@ namespace dsp56k
 			return false;
 
 		const TWord* p = m_jit.getDSP().memory().p();
-		const auto find = [&](uint64_t _key) { return std::find_if(cache->begin(), cache->end(), [&](const auto& _e) { return _e.first == _key; }); };
+		const auto find = [&](uint64_t _key)
+		{ return std::find_if(cache->begin(), cache->end(), [&](const auto& _e) { return _e.first == _key; }); };
 		auto it = find(opcodeKey(p[_pc], p[_pc + 1], true));
 		if (it != cache->end() && _pc + 1 < t.entries.size() && t.entries[_pc + 1].block)
 			return false;
@@ -621,6 +622,7 @@ namespace dsp56k
 			return false;
 		if (_block->beingEmitted || isEmitting(_block))
 			return true;
-		return std::any_of(_block->parents.begin(), _block->parents.end(), [&](const JitBlockInfo* _p) { return isBeingEmitted(_p, _depth + 1); });
+		return std::any_of(_block->parents.begin(), _block->parents.end(),
+						   [&](const JitBlockInfo* _p) { return isBeingEmitted(_p, _depth + 1); });
 	}
 } // namespace dsp56k

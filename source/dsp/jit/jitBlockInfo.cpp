@@ -156,7 +156,8 @@ namespace dsp56k
 			flags |= FlagLoopBody;
 
 		const auto covered = [&](TWord _a) { return _a < _entries.size() && _entries[_a].block && _entries[_a].block != _overlapped; };
-		const auto isVolatile = [&](TWord _a, uint32_t _length) { return _volatile.count(_a) || (_length == 2 && _volatile.count(_a + 1)); };
+		const auto isVolatile = [&](TWord _a, uint32_t _length)
+		{ return _volatile.count(_a) || (_length == 2 && _volatile.count(_a + 1)); };
 
 		uint64_t mWritten = 0;
 		uint64_t mReadAfterWrite = 0;

@@ -316,7 +316,7 @@ namespace dsp56k::test
 			const char* what;
 			std::function<void()> set;
 			std::function<void()> unset;
-			uint32_t firstWords;  // the block from the REP
+			uint32_t firstWords; // the block from the REP
 			int32_t firstReason;
 		};
 		const Case cases[] = {

@@ -14,9 +14,8 @@ namespace dsp56k::test
 			{
 				d.load(ORVEK_A56_JIT_CHAINS);
 				// Where a test's code ends: nothing links past it.
-				for (const char* done :
-					 {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone", "overlapDone", "innerDone",
-					  "loopyDone"})
+				for (const char* done : {"belowDone", "linksDone", "writerDone", "runDone", "singleDone", "modeWriterDone", "patchedDone",
+										 "overlapDone", "innerDone", "loopyDone"})
 					d.jit().getVolatileP().insert(d.at(done));
 			}
 
@@ -318,21 +317,21 @@ namespace dsp56k::test
 	TEST(JitChain, codeEnteredInsideABlockSettlesAfterAFewCompiles)
 	{
 		for (const bool link : {false, true})
-		for (const bool dispatch : {false, true})
-		{
-			SCOPED_TRACE(testing::Message() << "link " << link << " dispatch " << dispatch);
-			JitDsp d;
-			JitOptions o;
-			o.linkBlocks = link;
-			o.dispatchWhileIdle = dispatch;
-			d.jit().setOptions(o);
-			d.put(0, {0x44f400, 0x0c0000, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 1}})});
-			d.dsp->reg.pc = 0;
-			for (int i = 0; i < 5000; ++i)
-				d.dsp->exec();
-			EXPECT_LE(d.jit().getCompileStats().blocks, 4u);
-			EXPECT_EQ(0x0c0000u, d.dsp->reg.x & 0xffffff);
-			EXPECT_LE(d.dsp->reg.pc, 1u);
-		}
+			for (const bool dispatch : {false, true})
+			{
+				SCOPED_TRACE(testing::Message() << "link " << link << " dispatch " << dispatch);
+				JitDsp d;
+				JitOptions o;
+				o.linkBlocks = link;
+				o.dispatchWhileIdle = dispatch;
+				d.jit().setOptions(o);
+				d.put(0, {0x44f400, 0x0c0000, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 1}})});
+				d.dsp->reg.pc = 0;
+				for (int i = 0; i < 5000; ++i)
+					d.dsp->exec();
+				EXPECT_LE(d.jit().getCompileStats().blocks, 4u);
+				EXPECT_EQ(0x0c0000u, d.dsp->reg.x & 0xffffff);
+				EXPECT_LE(d.dsp->reg.pc, 1u);
+			}
 	}
 } // namespace dsp56k::test
