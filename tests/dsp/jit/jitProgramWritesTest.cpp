@@ -39,7 +39,7 @@ namespace dsp56k::test
 
 		// The seeds, by index: 0 crashed the translator in step 34,526 of the random words (written
 		// at P:$01FB) in generated code that jumped into a released block; 5 made it run such code
-		// in step 31,679 of the words both engines agree on.
+		// in step 17,209 of the words both engines agree on.
 		uint64_t seed(uint64_t _i)
 		{
 			return _i == 0 ? 88172645463325252ull : 0x9e3779b97f4a7c15ull * _i;
@@ -98,35 +98,41 @@ namespace dsp56k::test
 	{
 		// Words on which both engines must agree exactly, drawn for code at P:$00-$3F (ordinary
 		// code there, no interrupt is raised): moves of small immediates to R0-R3 (addresses in the
-		// code) and N0-N3, jumps into the code, NOP, REP #0-#3 of whatever follows, MOVEC #$3f to
-		// M0-M3, writes of X0 or Y0 (each a word of the set) into P through (R0-R3)+, and move
-		// #>w,n0 whose extension word w is a word of the set itself (entered too, as jumps land
-		// anywhere). M0-M3 are $3f all along, a ring over the code: modulo addressing with Rn
-		// outside its ring is undefined on the chip (and the engines differ there), and R0-R3 never
-		// leave this one.
+		// code) and N0-N3, NOP, MOVEC #$3f to M0-M3, jumps into the code, REP #0-#3, writes of X0
+		// or Y0 into P through (R0-R3)+, and move #>w,n0 whose extension word w is entered too, as
+		// jumps land anywhere. M0-M3 are $3f all along, a ring over the code: modulo addressing
+		// with Rn outside its ring is undefined on the chip (and the engines differ there), and
+		// R0-R3 never leave this one. A REP repeats only the first four kinds: what else it might
+		// repeat (a jump, a REP, a two-word instruction, a write of P) is not allowed on the chip,
+		// and the interpreter, repeating such code, can keep a handler in its decode cache that no
+		// longer matches P.
 		constexpr TWord codeWords = 0x40;
 		constexpr TWord moveLongN0 = 0x70f400; // move #>w,n0; the word behind it is w
 
-		// A word of the set; _plain: one that may stand anywhere, as the extension word of move
-		// #>w,n0 or as what the program writes: no REP (it repeats what follows), no two-word
-		// instruction and no write of P (see place).
-		TWord drawWord(XorShift& _rnd, bool _plain)
+		enum class Kind
+		{
+			Repeatable, // what X0 and Y0 hold: the program writes it anywhere
+			Extension,	// the same or a jump: the word behind move #>w,n0
+			Any,
+		};
+
+		TWord drawWord(XorShift& _rnd, Kind _kind)
 		{
 			const auto k = static_cast<TWord>(_rnd() & 3);
 			const auto small = static_cast<TWord>(_rnd() % codeWords);
-			switch (_rnd() % (_plain ? 6 : 9))
+			switch (_rnd() % (_kind == Kind::Repeatable ? 4 : _kind == Kind::Extension ? 6 : 9))
 			{
 			case 0:
 				return encode(Move_xx, {{Field_ddddd, 16 + k}, {Field_iiiiiiii, small}});
 			case 1:
 				return encode(Move_xx, {{Field_ddddd, 24 + k}, {Field_iiiiiiii, static_cast<TWord>(_rnd() & 0xff)}});
 			case 2:
-			case 3:
-				return encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, small}});
-			case 4:
 				return 0;
-			case 5:
+			case 3:
 				return encode(Movec_xx, {{Field_DDDDD, k}, {Field_iiiiiiii, codeWords - 1}});
+			case 4:
+			case 5:
+				return encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, small}});
 			case 6:
 				return encode(Rep_xxx, {{Field_hhhh, 0}, {Field_iiiiiiii, static_cast<TWord>(_rnd() & 3)}});
 			case 7:
@@ -136,10 +142,8 @@ namespace dsp56k::test
 			}
 		}
 
-		// Puts a drawn word at _a (and its extension word behind it). REP stands in front of
-		// neither move #>w,n0 nor a write of P: a REP of a two-word instruction is undefined on the
-		// chip (and the engines differ on it), and the interpreter, repeating a write over its own
-		// word, keeps the old word's handler in its decode cache.
+		// Puts a drawn word at _a (and its extension word behind it); no REP ends up in front of a
+		// word it may not repeat.
 		void place(DSP& _dsp, XorShift& _rnd, TWord _a)
 		{
 			const TWord* p = _dsp.memory().p();
@@ -150,16 +154,20 @@ namespace dsp56k::test
 				return first;
 			};
 			const auto isRep = [&](TWord _w) { return id(_w) == Rep_xxx; };
-			const auto notRepeatable = [&](TWord _w) { return _w == moveLongN0 || id(_w) == Movem_ea; };
+			const auto repeatable = [&](TWord _w)
+			{
+				const auto i = id(_w);
+				return _w == 0 || i == Move_xx || i == Movec_xx;
+			};
 			TWord w;
 			do
 			{
-				w = drawWord(_rnd, false);
-			} while ((w == moveLongN0 && _a + 1 >= codeWords) || (notRepeatable(w) && _a && isRep(p[_a - 1])) ||
-					 (isRep(w) && notRepeatable(p[_a + 1])));
+				w = drawWord(_rnd, Kind::Any);
+			} while ((w == moveLongN0 && _a + 1 >= codeWords) || (!repeatable(w) && _a && isRep(p[_a - 1])) ||
+					 (isRep(w) && !repeatable(p[_a + 1])));
 			_dsp.memWriteP(_a, w);
 			if (w == moveLongN0)
-				_dsp.memWriteP(_a + 1, drawWord(_rnd, true));
+				_dsp.memWriteP(_a + 1, drawWord(_rnd, Kind::Extension));
 		}
 
 		// The code as it stood before a step, and where the step began.
@@ -245,8 +253,8 @@ namespace dsp56k::test
 				place(*j.dsp, rnd, a);
 				place(*i.dsp, copy, a);
 			}
-			const TWord x0 = drawWord(rnd, true);
-			const TWord y0 = drawWord(rnd, true);
+			const TWord x0 = drawWord(rnd, Kind::Repeatable);
+			const TWord y0 = drawWord(rnd, Kind::Repeatable);
 			for (auto* d : {&j, &i})
 			{
 				d->dsp->reg.pc = 0;
