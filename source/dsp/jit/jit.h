@@ -85,8 +85,9 @@ namespace dsp56k
 		// code of the current chain. Only where no translated code runs or is being built: the
 		// compiles that are not nested in another.
 		void evictCode(bool _all = false);
-		// The runtime could not place a block's code; the compile that is not nested asks (once)
-		// and retries after evicting.
+		// A compile found no room for its code (the runtime could not place it, or a child met the
+		// limit). Each compile takes the note after its own emit: one that is not nested retries
+		// once after evicting, a child is left to the step that reaches it.
 		void noteCodeMemoryFailure() { m_codeMemoryFailure = true; }
 		bool takeCodeMemoryFailure() { return std::exchange(m_codeMemoryFailure, false); }
 

@@ -265,15 +265,18 @@ namespace dsp56k
 		if (!takeFromOpcodeCache(_pc, _servesInterrupt))
 		{
 			auto* block = emit(_pc, _servesInterrupt);
-			if (!block && topLevel && m_jit.takeCodeMemoryFailure())
+			bool noRoom = m_jit.takeCodeMemoryFailure();
+			if (!block && noRoom && topLevel)
 			{
-				// The runtime could not place the code: room is made and the compile tried once more.
+				// The code memory is full: room is made and the compile tried once more.
 				m_jit.evictCode(true);
 				block = emit(_pc, _servesInterrupt);
+				noRoom = m_jit.takeCodeMemoryFailure();
 			}
 			// The interpreter runs the address until program memory changes there (or the code is
-			// evicted), so the next step does not compile (and fail) again.
-			if (!block)
+			// evicted), so the next step does not compile (and fail) again. A child that found no
+			// room keeps its compile entry: the step that gets there makes room first.
+			if (!block && (topLevel || !noRoom))
 			{
 				touch(t, _pc, _pc + 1);
 				t.functions[_pc] = _servesInterrupt ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>;
@@ -290,7 +293,10 @@ namespace dsp56k
 		// Children are not compiled while the code memory is full: they are reached through the
 		// entry table later, after room was made.
 		if (m_jit.compileDepth() > 0 && m_jit.isCodeMemoryFull())
+		{
+			m_jit.noteCodeMemoryFailure();
 			return nullptr;
+		}
 		CompileDepth depth(m_jit.compileDepth(), m_jit.compileStats());
 
 		auto* ctx = m_jit.acquireCompileContext();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 // The translator's own counts (live blocks, chains, bytes of code) stay bounded on programs that
 // would make it keep ever more code (programs/memoryBounds.asm), and it keeps translating when its
@@ -127,6 +128,103 @@ namespace dsp56k::test
 
 	namespace
 	{
+		// The real emitters, except that the first compile of TFR finds no room for its code, as
+		// a compile does when the runtime cannot place it.
+		class TfrFindsNoRoomOnce final : public JitForwardingInstructionSet
+		{
+		public:
+			mutable bool full = true;
+
+			JitInstructionResult emitInstruction(JitBlockBuilder& _b, JitBlockInfo& _block, TWord _pc, TWord _op,
+												 TWord _next) const override
+			{
+				Instruction first, second;
+				_b.dsp().getOpcodes().getInstructionTypes(_op, first, second);
+				if (first == Tfr && std::exchange(full, false))
+				{
+					static_cast<Jit&>(_b.dsp().getJit()).noteCodeMemoryFailure();
+					throw JitCompileError("no room for the code");
+				}
+				return JitForwardingInstructionSet::emitInstruction(_b, _block, _pc, _op, _next);
+			}
+		};
+		TfrFindsNoRoomOnce g_tfrFindsNoRoom;
+
+		std::unique_ptr<IJit> createTfrFindsNoRoomJit(DSP& _dsp)
+		{
+			return std::make_unique<Jit>(_dsp, g_tfrFindsNoRoom);
+		}
+
+		const TWord tfrX0A = encode(Tfr, {{Field_JJJ, 4}, {Field_d, 0}}) | 0x200000; // TFR X0,A with no move
+
+		// p:$100 move #7,r0 / jmp $110, p:$110 tfr x0,a / jmp $100, with X0 = 0.5.
+		void putTfrLoop(JitDsp& _d)
+		{
+			_d.put(0x100, {encode(Move_xx, {{Field_ddddd, 16}, {Field_iiiiiiii, 7}}), encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x110}})});
+			_d.put(0x110, {tfrX0A, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x100}})});
+			_d.dsp->reg.x = 0x400000;
+			_d.dsp->reg.pc = 0x100;
+		}
+
+		bool interpretedAt(JitDsp& _d, TWord _pc)
+		{
+			return _d.chain().getEntryFunctions()[_pc] == &Jit::entryInterpret<false>;
+		}
+	} // namespace
+
+	// No room for a block's code: the code of the other chains goes and the block is compiled
+	// once more, so it runs translated; it was left to the interpreter before (and with the code
+	// memory exhausted, every block after it).
+	TEST(JitMemoryBounds, noRoomForABlocksCodeEvictsAndCompilesAgain)
+	{
+		g_tfrFindsNoRoom.full = true;
+		JitDsp d(false, &createTfrFindsNoRoomJit);
+		CapturedLog log;
+		JitOptions o;
+		o.linkBlocks = false; // every block is compiled by the step that reaches it
+		d.jit().setOptions(o);
+		putTfrLoop(d);
+		// The block at p:$100 in the chain of M0 = 3, then p:$110 in the linear chain.
+		d.dsp->set_m(0, 3);
+		d.jit().selectChain();
+		d.dsp->exec();
+		d.dsp->set_m(0, 0xffffff);
+		d.jit().selectChain();
+		ASSERT_EQ(2u, d.jit().getChains().size());
+		d.dsp->exec();
+
+		EXPECT_EQ(0x0000400000000000ull, d.dsp->reg.a);
+		EXPECT_EQ(1u, d.jit().getChains().size());
+		EXPECT_NE(nullptr, d.chain().getBlock(0x110));
+		EXPECT_FALSE(interpretedAt(d, 0x110));
+		EXPECT_EQ(1u, log.count("no room for the code"));
+		for (int i = 0; i < 4; ++i)
+			d.dsp->exec();
+		EXPECT_EQ(3u, d.jit().getCompileStats().blocks);
+		EXPECT_FALSE(interpretedAt(d, 0x100));
+	}
+
+	// A block linking a child that finds no room is compiled without the link; the child is
+	// compiled (translated) by the step that reaches it, and nothing else is evicted.
+	TEST(JitMemoryBounds, aChildThatFindsNoRoomIsCompiledWhenTheProgramGetsThere)
+	{
+		g_tfrFindsNoRoom.full = true;
+		JitDsp d(false, &createTfrFindsNoRoomJit);
+		CapturedLog log;
+		putTfrLoop(d);
+		d.dsp->exec(); // p:$100, and p:$110 as its child
+		EXPECT_EQ(0x110u, d.dsp->reg.pc);
+		EXPECT_FALSE(interpretedAt(d, 0x110));
+		d.dsp->exec();
+		EXPECT_EQ(0x0000400000000000ull, d.dsp->reg.a);
+		EXPECT_NE(nullptr, d.chain().getBlock(0x110));
+		EXPECT_FALSE(interpretedAt(d, 0x110));
+		EXPECT_NE(nullptr, d.chain().getBlock(0x100));
+		EXPECT_EQ(2u, d.jit().getCompileStats().blocks);
+	}
+
+	namespace
+	{
 		// The real emitters, except that the host runs out of memory while TFR is compiled.
 		class TfrOutOfMemory final : public JitForwardingInstructionSet
 		{
@@ -155,7 +253,6 @@ namespace dsp56k::test
 	{
 		JitDsp d(false, &createTfrOutOfMemoryJit);
 		CapturedLog log;
-		const TWord tfrX0A = encode(Tfr, {{Field_JJJ, 4}, {Field_d, 0}}) | 0x200000; // TFR X0,A with no move
 		d.put(0x100, {encode(Move_xx, {{Field_ddddd, 16}, {Field_iiiiiiii, 7}}), encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x110}})});
 		d.put(0x110, {tfrX0A, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x100}})});
 		auto& r = d.dsp->reg;
