@@ -62,15 +62,16 @@ namespace dsp56k::test
 	} // namespace
 
 	// REP #3 of move y:(Rn)+Nn,y1 reads $400, $403, $402: Y1 = $1e, Rn = $401 (linear: Y1 = 0
-	// from $406, Rn = $409). The same with the M write repeated itself, which translated code
-	// leaves to the interpreter: the moves after it run with M6 = 3.
+	// from $406, Rn = $409), for each M and each form of MOVEC that writes one. The same with the
+	// M write repeated itself, which translated code leaves to the interpreter: the moves after it
+	// run with M6 = 3.
 	TEST(JitModeRepeat, aRepeatedMoveGoesRoundTheRingItsMWriteSet)
 	{
 		const struct
 		{
 			const char* name;
 			uint32_t n;
-		} cases[] = {{"M0", 0}, {"M1", 1}, {"M7", 7}, {"RepMovec", 6}};
+		} cases[] = {{"M0", 0}, {"M1", 1}, {"M2", 2}, {"M3", 3}, {"M4", 4}, {"M5", 5}, {"M6", 6}, {"M7", 7}, {"RepMovec", 6}};
 		for (const auto& e : engines)
 		{
 			for (const auto& c : cases)
