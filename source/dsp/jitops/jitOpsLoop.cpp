@@ -354,7 +354,10 @@ namespace dsp56k
 		const TWord count = std::max<TWord>(_count & WordMask, 1);
 		m_block.instructionCount += count;
 		markCcrRead(CcrC | CcrL);
-		updateDirtyCcr(CcrC);
+		// Everything an instruction in front left pending is computed before the division holds
+		// its temporaries: the last step's V and L could otherwise need a fourth (behind a multiply,
+		// the block was refused).
+		updateDirtyCcr();
 		markCcrWritten(CcrC | CcrV);
 
 		const TWord jj = field<Div, Field_JJ>(_op);
