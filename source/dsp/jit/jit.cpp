@@ -37,6 +37,7 @@ namespace dsp56k
 		m_profiler.reset();
 		// The chains release their code and return their records first.
 		m_chains.clear();
+		m_spareChain.reset();
 		m_currentChain = nullptr;
 		for (auto* c : m_contextPool)
 			delete c;
@@ -57,7 +58,12 @@ namespace dsp56k
 			while (m_chains.size() >= std::max(2u, m_options.maxChains) && dropLeastRecentlyUsedChain())
 			{
 			}
-			it = m_chains.emplace(key, std::make_unique<JitBlockChain>(*this, key)).first;
+			auto chain = std::move(m_spareChain);
+			if (chain)
+				chain->reuse(key);
+			else
+				chain = std::make_unique<JitBlockChain>(*this, key);
+			it = m_chains.emplace(key, std::move(chain)).first;
 		}
 		auto& chain = it->second;
 		chain->setLastUsed(++m_chainClock);
@@ -83,7 +89,11 @@ namespace dsp56k
 		}
 		if (oldest == m_chains.end())
 			return false;
+		auto chain = std::move(oldest->second);
 		m_chains.erase(oldest);
+		chain->clear();
+		if (!m_spareChain)
+			m_spareChain = std::move(chain);
 		return true;
 	}
 
@@ -209,6 +219,7 @@ namespace dsp56k
 	void Jit::resetChains()
 	{
 		m_chains.clear();
+		m_spareChain.reset();
 		m_currentChain = nullptr;
 		selectChain();
 	}

@@ -146,6 +146,9 @@ namespace dsp56k
 		asmjit::JitRuntime m_runtime;
 		std::map<uint32_t, std::unique_ptr<JitBlockChain>> m_chains;
 		JitBlockChain* m_currentChain = nullptr;
+		// The last chain dropped, cleared: the next new key takes it. A program cycling through more
+		// keys than are kept makes and drops a chain at nearly every switch.
+		std::unique_ptr<JitBlockChain> m_spareChain;
 		// Counts chain switches: when each chain was last made current.
 		uint64_t m_chainClock = 0;
 		uint64_t m_codeBytes = 0;

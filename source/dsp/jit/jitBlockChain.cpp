@@ -184,6 +184,16 @@ namespace dsp56k
 		}
 	}
 
+	void JitBlockChain::reuse(uint32_t _modeKey)
+	{
+		ORVEK_ASSERT(m_totalCodeSize == 0 && m_displaced.empty() && m_emitting.empty() && m_program.touchedEnd == 0 &&
+						 m_vector.touchedEnd == 0,
+					 "a chain is reused before it was cleared");
+		m_modeKey = _modeKey;
+		m_abandoned.clear();
+		m_lastUsed = 0;
+	}
+
 	JitBlockInfo* JitBlockChain::getBlock(TWord _pc, bool _servesInterrupt) const
 	{
 		const auto& t = table(_servesInterrupt);

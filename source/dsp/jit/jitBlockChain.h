@@ -113,6 +113,9 @@ namespace dsp56k
 		// Releases every block and cached block; the tables start over. Not while a block of this
 		// chain is being emitted or runs.
 		void clear();
+		// A cleared chain taken for another mode key (its tables are kept: making them costs
+		// more than compiling a block).
+		void reuse(uint32_t _modeKey);
 
 		// A finished block at _pc that _parent may call directly, or null.
 		JitBlockInfo* getChildBlock(JitBlockInfo* _parent, TWord _pc, bool _allowCompile);
@@ -165,7 +168,7 @@ namespace dsp56k
 		void releaseAll();
 
 		Jit& m_jit;
-		const uint32_t m_modeKey;
+		uint32_t m_modeKey;
 		Table m_program;
 		Table m_vector;
 		std::map<std::pair<TWord, bool>, JitBlockInfo*> m_emitting;
