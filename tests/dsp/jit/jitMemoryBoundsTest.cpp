@@ -75,7 +75,7 @@ namespace dsp56k::test
 		r.pc = d.at("mwalk");
 		const auto maxChains = o.maxChains;
 		// Every step makes a chain and compiles in it: the bound is reached within 26 steps, a run
-		// of 10^6 takes about a minute.
+		// of 10^6 takes about 20 s.
 		const uint64_t n = stepsFromEnvironment(20000);
 		runBounded(d, n, {16 * maxChains, maxChains, 1024 * 1024});
 		for (uint32_t i = 0; i < 4; ++i)
