@@ -29,6 +29,8 @@ if(EXISTS "${ORVEK_RESAMPLE_DIR}/include/libresample.h" AND NOT TARGET orvek::re
     "${ORVEK_RESAMPLE_DIR}/src/resamplesubs.c")
   target_include_directories(orvekResample SYSTEM PUBLIC "${ORVEK_RESAMPLE_DIR}/include")
   target_include_directories(orvekResample PRIVATE "${ORVEK_RESAMPLE_DIR}/src" "${resampleConfig}")
+  # Position-independent whatever the including project sets: it goes into a shared module.
+  set_target_properties(orvekResample PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_options(orvekResample PRIVATE -w)
   target_link_libraries(orvekResample PRIVATE m)
   add_library(orvek::resample ALIAS orvekResample)
