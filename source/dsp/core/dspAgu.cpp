@@ -179,7 +179,7 @@ namespace dsp56k
 			sr_set(SR_L);
 			return 0x800000;
 		}
-		if (v > 0x7fffff000000ll)
+		if (v > 0x7fffffffffffll)
 		{
 			sr_set(SR_L);
 			return 0x7fffff;

@@ -2,7 +2,8 @@
 
 // Multiply, multiply-accumulate (signed, mixed and unsigned, with and without rounding) and the
 // divide step. A product is S1 x S2 x 2 as a signed 64-bit value, its 48 significant bits in
-// bits 0-47.
+// bits 0-47. Sums are formed exactly (on the sign-extended accumulator) and rounded before the
+// cut to 56 bits, so V reports a result that overflowed.
 
 namespace dsp56k
 {
@@ -29,9 +30,11 @@ namespace dsp56k
 			const TWord ab = field<I, Field_d>(_op);
 			const int64_t p = product(s24(s1), s24(s2), field<I, Field_k>(_op));
 			const uint64_t base = accumulate ? static_cast<uint64_t>(signextend56(accu(_dsp, ab))) : 0;
-			storeArith(_dsp, ab, base + static_cast<uint64_t>(p));
+			const uint64_t exact = base + static_cast<uint64_t>(p);
 			if (rounds)
-				alu::round(_dsp, ab);
+				roundExact(_dsp, ab, exact);
+			else
+				storeArith(_dsp, ab, exact);
 		}
 
 		// S by QQ times 0x800000 >> n; MPY reads the multiplier signed (n = 0 is -1.0), MAC unsigned.
@@ -46,9 +49,11 @@ namespace dsp56k
 		{
 			const TWord ab = field<I, Field_d>(_op);
 			const int64_t p = productSn<I>(_dsp, _op, false);
-			storeArith(_dsp, ab, static_cast<uint64_t>(signextend56(accu(_dsp, ab))) + static_cast<uint64_t>(p));
+			const uint64_t exact = static_cast<uint64_t>(signextend56(accu(_dsp, ab))) + static_cast<uint64_t>(p);
 			if (_round)
-				alu::round(_dsp, ab);
+				roundExact(_dsp, ab, exact);
+			else
+				storeArith(_dsp, ab, exact);
 		}
 
 		// The QQQQ pair of MPYsu/uu, MACsu/uu and DMAC with their signedness: S1 unsigned only
@@ -115,7 +120,7 @@ namespace dsp56k
 	{
 		const TWord ab = field<Macsu, Field_d>(_op);
 		const int64_t p = productQQQQ<Macsu>(_dsp, _op, field<Macsu, Field_s>(_op), true);
-		storeArith(_dsp, ab, accu(_dsp, ab) + static_cast<uint64_t>(p));
+		storeArith(_dsp, ab, static_cast<uint64_t>(signextend56(accu(_dsp, ab))) + static_cast<uint64_t>(p));
 	}
 
 	void DSP::op_Dmac(DSP& _dsp, TWord _op)
