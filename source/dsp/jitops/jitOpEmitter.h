@@ -111,6 +111,8 @@ namespace dsp56k
 		// With a sticky-overflow witness set (the passes of a REP loop) it only ors the value's
 		// witness into the witness register, and L is set once after the loop.
 		void settlePendingV();
+		// The same L |= V, V staying pending (a block end whose successors overwrite V).
+		void settleLOfPendingV();
 		void setStickyOverflow(JitStickyOverflow* _witness) { m_stickyOverflow = _witness; }
 		// With a witness set: ors the witness of _value (a 64-bit result that L must follow) into
 		// it and returns true; without one does nothing and returns false.

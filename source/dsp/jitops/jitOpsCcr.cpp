@@ -94,6 +94,14 @@ namespace dsp56k
 	{
 		if (!(*m_dirtyCcr & CcrV))
 			return;
+		settleLOfPendingV();
+		*m_dirtyCcr &= ~CcrV;
+	}
+
+	void JitOpEmitter::settleLOfPendingV()
+	{
+		if (!(*m_dirtyCcr & CcrV))
+			return;
 		auto& b = emitter();
 		markCcrWritten(CcrL);
 		JitGpTemp t(m_builder);
@@ -112,7 +120,6 @@ namespace dsp56k
 					b.or_(m_stickyOverflow->word, t.get());
 				});
 			m_stickyOverflow->used = true;
-			*m_dirtyCcr &= ~CcrV;
 			return;
 		}
 		const auto sr8 = regs().getSR(JitAccess::ReadWrite).r8();
@@ -129,7 +136,6 @@ namespace dsp56k
 				b.shl(t.get().r8(), asmjit::imm(SRB_L));
 				b.or_(sr8, t.get().r8());
 			});
-		*m_dirtyCcr &= ~CcrV;
 	}
 
 	bool JitOpEmitter::collectOverflow(const Gp& _value)

@@ -39,8 +39,8 @@ namespace dsp56k::test
 		const Engine g_interpreter{"interpreter", &InterpreterJit::create};
 		const Engine g_engines[] = {g_translator, g_interpreter};
 
-		// Runs _words (as one block on the translator) and returns the registers after them, SR
-		// with every pending bit settled.
+		// Runs _words (one block on the translator, unless they jump) and returns the registers
+		// after them, SR with every pending bit settled.
 		DspRegs run(const std::vector<TWord>& _words, const Start& _start, const Engine& _engine = g_translator)
 		{
 			JitDsp d(false, _engine.factory);
@@ -56,10 +56,7 @@ namespace dsp56k::test
 			d.dsp->setSR(_start.sr);
 			d.dsp->getJit().selectChain();
 			r.pc = 0x100;
-			if (_engine.factory == g_translator.factory)
-				d.dsp->exec();
-			else
-				d.runUntil(at, 64);
+			d.runUntil(at, 64);
 			EXPECT_EQ(at, r.pc);
 			d.dsp->updateDirtyCCR();
 			return r;
@@ -207,6 +204,8 @@ namespace dsp56k::test
 			{"AND(I) clearing V", {rndA, encode(Andi, {{Field_EE, 1}, {Field_iiiiiiii, 0xfd}})}, SR_L, 0},
 			{"LSL clears V in its scope", {rndA, alu(Lsl_D, {{Field_D, 1}})}, SR_L, 0},
 			{"a second RND without overflow", {rndA, rndB}, SR_L, 0},
+			// The RND block links to the TST block, which writes V before it reads it.
+			{"a successor block that clears V", {rndA, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x102}}), alu(Tst, {{Field_d, 1}})}, SR_L, 0},
 			{"no overflow: no L", {rndB, alu(Tst, {{Field_d, 1}})}, 0, 0},
 		};
 		for (const auto& engine : g_engines)

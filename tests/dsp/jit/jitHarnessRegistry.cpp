@@ -106,23 +106,6 @@ namespace dsp56k::test
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
 		}
 
-		// The CCR bits among E and L that the condition (CCCC) of an instruction reads.
-		uint32_t conditionReadsEorL(Instruction _i, TWord _op)
-		{
-			if (_i == InvalidInstruction || !Opcodes::hasField(_i, Field_CCCC))
-				return 0;
-			switch (Opcodes::getFieldValue(_i, Field_CCCC, _op) & 7)
-			{
-			case 4: // NN, NR
-			case 5: // EC, ES
-				return SR_E;
-			case 6: // LC, LS
-				return SR_L;
-			default:
-				return 0;
-			}
-		}
-
 		bool isBitManip(Instruction _i)
 		{
 			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitManip;
@@ -132,89 +115,6 @@ namespace dsp56k::test
 			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitBranch;
 		}
 
-		// The interpreter's limiter also limits a value just below the positive bound (A1 =
-		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
-		bool inLimiterGap(TReg56 _v, TWord _sr)
-		{
-			int64_t v = signextend56(_v);
-			if (_sr & SR_S1)
-				v = static_cast<int64_t>(static_cast<uint64_t>(v) << 1);
-			else if (_sr & SR_S0)
-				v >>= 1;
-			return v > 0x7fffff000000ll && v <= 0x7fffffffffffll;
-		}
-		// Every instruction the stream may run: its own and those it reaches outside (subroutines,
-		// interrupt code).
-		template <typename F> bool anyInstruction(const Stream& _stream, F _f)
-		{
-			return std::any_of(_stream.instructions.begin(), _stream.instructions.end(), _f) ||
-				   std::any_of(_stream.extra.begin(), _stream.extra.end(), _f);
-		}
-
-		bool containsAny(const Stream& _stream, bool (*_pred)(Instruction))
-		{
-			return anyInstruction(
-				_stream, [&](const StreamInstruction& _i)
-				{ return (_i.first != InvalidInstruction && _pred(_i.first)) || (_i.second != InvalidInstruction && _pred(_i.second)); });
-		}
-
-		bool isDataAluResult(Instruction _i)
-		{
-			const auto f = jitOpFamily(_i);
-			return f == JitOpFamily::Alu || f == JitOpFamily::Mul || f == JitOpFamily::Logic;
-		}
-
-		bool anyTraceSr(const Snapshot& _interp, TWord _bits)
-		{
-			return std::any_of(_interp.trace.begin(), _interp.trace.end(), [&](const DspRegs& _r) { return (_r.sr & _bits) != 0; });
-		}
-
-		// V by the saturation mode in the interpreter (bits 47, 48 and 51 of the result agree),
-		// cleared without it.
-		bool hasVBySaturation(Instruction _i)
-		{
-			return _i == Addr || _i == Inc || _i == Dec || _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
-		}
-
-		bool roundsOrMultiplies(Instruction _i)
-		{
-			return _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
-		}
-
-		bool hasCarryDifference(Instruction _i)
-		{
-			return _i == Addl || _i == Subl || _i == Inc || _i == Dec;
-		}
-
-		// An instruction that carries CCR bits of _bits out of SR: a condition, ROL and DIV (C into
-		// the result), a read of SR or CCR as a register.
-		bool readsCcr(Instruction _i, TWord _op, uint32_t _bits)
-		{
-			if (_i == InvalidInstruction)
-				return false;
-			if (_i == Rol || _i == Div)
-				return (_bits & SR_C) != 0;
-			if (Opcodes::hasField(_i, Field_CCCC))
-				return true;
-			uint64_t w = 0, r = 0;
-			Opcodes::getInstructionRegisters(_i, _op, w, r);
-			return (r & (bit(DspCCR) | bit(DspMR) | bit(DspSRupper))) != 0;
-		}
-
-		// An instruction for which _pred holds and one that reads the CCR bits _bits in the same
-		// stream (in any order: subroutines and interrupt code run in between): a masked bit
-		// would leave SR.
-		bool thenReadsCcr(const Stream& _stream, bool (*_pred)(Instruction), uint32_t _bits)
-		{
-			return containsAny(_stream, _pred) &&
-				   anyInstruction(_stream, [&](const StreamInstruction& _i)
-								  { return readsCcr(_i.first, _i.op, _bits) || readsCcr(_i.second, _i.op, _bits); });
-		}
-
-		bool isNeg(Instruction _i)
-		{
-			return _i == Neg;
-		}
 	} // namespace
 
 	bool harnessNeverDraws(Instruction _id)
@@ -293,71 +193,6 @@ namespace dsp56k::test
 				{},
 				{},
 			},
-			{
-				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
-				"Masked after any data-ALU result that leaves E pending, in SR and in the SR copies the stream pushes; conditions "
-				"reading E are not drawn under scale-up, since a masked E would send the two engines different ways.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
-					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
-						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
-				},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
-				{
-					if (!containsAny(_stream, isDataAluResult))
-						return 0;
-					for (const auto& r : _interp.trace)
-					{
-						if ((r.sr & (SR_S0 | SR_S1)) == SR_S1)
-							return SR_E;
-					}
-					return 0;
-				},
-				[](const Stream& _stream) { return thenReadsCcr(_stream, isDataAluResult, SR_E); },
-			},
-			{
-				"SR moved out while scaling",
-				"E differs under scale-up and L in the limiter's gap (the rows around this one), which scaling down reaches from "
-				"any A2:A1 = $00:FFFFFF; a move of SR into memory or a peripheral carries the bits where the comparison of SR "
-				"cannot mask them, so no SR is moved out while the stream starts in a scaling mode.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
-				{
-					if ((_regs.sr & (SR_S0 | SR_S1)) == 0)
-						return false;
-					const auto readsSr = [&](Instruction _i)
-					{
-						if (_i == InvalidInstruction)
-							return false;
-						uint64_t w = 0, r = 0;
-						Opcodes::getInstructionRegisters(_i, _op, w, r);
-						return (r & bit(DspMR)) != 0;
-					};
-					return readsSr(_first) || readsSr(_second);
-				},
-				{},
-				{},
-			},
-			{
-				"L from a limited read just below the positive bound",
-				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
-				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
-				"instruction of the stream (in SR and in the SR copies the stream pushes). Conditions reading L (LC, LS) are not "
-				"drawn: an accumulator computed into the gap during the stream would send the engines different ways; the "
-				"condition truth table covers them.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{ return ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_L) != 0; },
-				{},
-				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
-				{
-					for (const auto& r : _interp.trace)
-					{
-						if (inLimiterGap(r.a, r.sr) || inLimiterGap(r.b, r.sr))
-							return SR_L;
-					}
-					return 0;
-				},
-			},
 			// --- BitManip, BitBranch
 			{
 				"BCHG on a word at an effective address",
@@ -414,46 +249,6 @@ namespace dsp56k::test
 				{},
 			},
 			// --- Alu, Mul: arithmetic and multiply
-			{
-				"V and L under the saturation mode",
-				"the interpreter sets V (and L from it) after ADDR, INC, DEC, RND and the multiplies when SM is set and bits 47, 48 "
-				"and 51 of the result agree; the translator does not model SM: ADDR, INC and DEC clear V, the others compute it "
-				"from the 56-bit overflow. Masked when such an instruction runs with SM set.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
-				{ return containsAny(_stream, hasVBySaturation) && anyTraceSr(_interp, SR_SM) ? SR_V | SR_L : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, hasVBySaturation, SR_V | SR_L); },
-			},
-			{
-				"V and L of RND and the multiplies",
-				"the translator's V of a rounding or multiply is the 56-bit overflow of the result (and sets L), the interpreter "
-				"clears V without SM.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
-				{ return containsAny(_stream, roundsOrMultiplies) ? SR_V | SR_L : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, roundsOrMultiplies, SR_V | SR_L); },
-			},
-			{
-				"V and L of NEG",
-				"the translator's NEG clears V, the interpreter's keeps it and sets L from it.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
-				{ return _stream.contains(Neg) ? SR_V | SR_L : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, isNeg, SR_V | SR_L); },
-			},
-			{
-				"C of ADDL, SUBL, INC and DEC",
-				"the translator's C of ADDL is the carry of the sign-extended 64-bit sum, SUBL leaves C, INC and DEC take the carry "
-				"out of bit 55; the interpreter sets C of ADDL and SUBL when bit 55 changed and of INC and DEC when bit 47 changed.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
-				{ return _stream.contains(Addl) || _stream.contains(Subl) || _stream.contains(Inc) || _stream.contains(Dec) ? SR_C : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, hasCarryDifference, SR_C); },
-			},
 			{
 				"MPYR S,#n and MPY S,#0",
 				"the interpreter reports MPYR S,#n as not implemented, and reads the constant of MPY S,#0 ($800000) signed, as "
