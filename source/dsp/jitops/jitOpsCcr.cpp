@@ -233,6 +233,10 @@ namespace dsp56k
 	{
 		if (_mask & CcrV)
 			settlePendingV();
+		// A pending V owes L its overflow from before this write: computed now, it cannot set the
+		// cleared L again later.
+		if (_mask & CcrL)
+			updateDirtyCcr(CcrV);
 		markCcrWritten(_mask);
 		emitter().and_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		*m_dirtyCcr &= ~_mask;

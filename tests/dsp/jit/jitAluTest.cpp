@@ -202,6 +202,8 @@ namespace dsp56k::test
 			{"CMP", {rndA, alu(Cmp_S1S2, {{Field_JJJ, 4}, {Field_d, 1}})}, SR_L, 0},
 			{"CLR", {rndA, alu(Clr, {{Field_d, 1}})}, SR_L, 0},
 			{"AND(I) clearing V", {rndA, encode(Andi, {{Field_EE, 1}, {Field_iiiiiiii, 0xfd}})}, SR_L, 0},
+			// L comes from V before the write that clears it, and not again afterwards.
+			{"AND(I) clearing L, keeping V", {rndA, encode(Andi, {{Field_EE, 1}, {Field_iiiiiiii, 0xbf}})}, 0, SR_V},
 			{"LSL clears V in its scope", {rndA, alu(Lsl_D, {{Field_D, 1}})}, SR_L, 0},
 			{"a second RND without overflow", {rndA, rndB}, SR_L, 0},
 			// The RND block links to the TST block, which writes V before it reads it.
