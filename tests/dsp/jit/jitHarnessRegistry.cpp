@@ -6,8 +6,9 @@
 
 // The reviewed differences between the translator and the interpreter-backed engine: where the
 // two are specified to behave differently, or where the harness's own stream would leave the
-// program's defined behaviour. Each row says what and why, and either keeps the generator (or the
-// state randomizer) away from exactly that case or masks exactly that in the comparison. Add a row
+// program's defined behaviour. Each row says what and why, and keeps the generator (or the state
+// randomizer) away from exactly that case. Nothing is masked in the comparison: a masked bit gets
+// out through the passes of a REP, an SR copy in memory or LC, a condition taken on it. Add a row
 // only after reviewing the difference; everything else the harness reports is a fault.
 
 namespace dsp56k::test
@@ -60,6 +61,15 @@ namespace dsp56k::test
 					return true;
 			}
 			return false;
+		}
+
+		// MOVEC #xx or #xxxx into an M register: the words whose value the harness chooses.
+		bool isModeImmediate(Instruction _i, TWord _op)
+		{
+			const auto value = [&](Field _f) { return Opcodes::getFieldValue(_i, _f, _op); };
+			if (_i == Movec_xx)
+				return value(Field_DDDDD) < 8;
+			return _i == Movec_ea && value(Field_DDDDD) < 8 && value(Field_W) && value(Field_MMM) == 6 && value(Field_RRR) == 4;
 		}
 
 		// Whether the word writes an address register other than through the update of its own
@@ -134,7 +144,6 @@ namespace dsp56k::test
 				[](Instruction _first, Instruction _second, TWord, TWord, const DspRegs&)
 				{ return isEmptyOnPurpose(_first) || isEmptyOnPurpose(_second); },
 				{},
-				{},
 			},
 			{
 				"a parallel move that writes the accumulator its ALU half writes",
@@ -149,7 +158,6 @@ namespace dsp56k::test
 						   ((alu & AccumulatorBits[1]) && (move & AccumulatorBits[1]));
 				},
 				{},
-				{},
 			},
 			{
 				"MOVE(M) and MOVEP P:ea through an address register",
@@ -160,17 +168,20 @@ namespace dsp56k::test
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{ return (_first == Movem_ea || _first == Movep_Peapp) && Opcodes::getFieldValue(_first, Field_MMM, _op) != 6; },
 				{},
-				{},
 			},
 			{
-				"writes of M registers with values the randomizer did not draw",
-				"a value from memory, a peripheral or another register gives M any mode, bit reverse included, which the translator "
-				"updates only with the option bitReverseAddressing on (off by default) and the interpreter always, and values with "
-				"bits above 15 set, whose derived modulo word the two derive differently; the randomizer draws the modes itself and "
-				"the directed tests cover MOVEC into M.",
+				"writes of M registers with values the harness did not choose",
+				"a value from memory, a peripheral or another register gives M any value: reserved ones (bits above 15, a "
+				"multiple wrap-around whose size is no power of two), which the instruction set leaves undefined, a modulus "
+				"whose buffer Rn lies outside, where the address update is undefined, or reverse-carry, which the translator "
+				"reproduces only with bitReverseAddressing on. MOVEC #xx and #xxxx into M stay in the draw: the harness gives "
+				"them the modes its randomizer draws, for an Rn inside the windows' margin (drawModeWrite).",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{ return ((written(_first, _op) | written(_second, _op)) & MBits) != 0 || loadsM(_first, _op) || loadsM(_second, _op); },
-				{},
+				{
+					const bool writesM =
+						((written(_first, _op) | written(_second, _op)) & MBits) != 0 || loadsM(_first, _op) || loadsM(_second, _op);
+					return writesM && !isModeImmediate(_first, _op);
+				},
 				{},
 			},
 			{
@@ -191,7 +202,6 @@ namespace dsp56k::test
 					return false;
 				},
 				{},
-				{},
 			},
 			// --- BitManip, BitBranch
 			{
@@ -200,16 +210,12 @@ namespace dsp56k::test
 				"bit. The directed tests cover it.",
 				{},
 				{},
-				{},
-				{},
 				{Bchg_ea},
 			},
 			{
 				"BCHG on a peripheral register",
 				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
 				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
-				{},
-				{},
 				{},
 				{},
 				{Bchg_pp, Bchg_qq},
@@ -226,7 +232,6 @@ namespace dsp56k::test
 					const TWord code = Opcodes::getFieldValue(_first, Field_DDDDDD, _op);
 					return code < 4 || Opcodes::registerFromCode(code) == DspRegNone;
 				},
-				{},
 				{},
 			},
 			// --- Move, MoveControl
@@ -246,7 +251,6 @@ namespace dsp56k::test
 					return false;
 				},
 				{},
-				{},
 			},
 			// --- Alu, Mul: arithmetic and multiply
 			{
@@ -256,7 +260,6 @@ namespace dsp56k::test
 				"them.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{ return harnessNeverDraws(_first) || (_first == Mpy_Sn && Opcodes::getFieldValue(Mpy_Sn, Field_sssss, _op) == 0); },
-				{},
 				{},
 			},
 			// --- Logic: shifts and bit fields
@@ -285,7 +288,6 @@ namespace dsp56k::test
 					}
 				},
 				{},
-				{},
 			},
 			{
 				"bit operations on M registers",
@@ -300,7 +302,6 @@ namespace dsp56k::test
 					return code >= 32 && code < 40;
 				},
 				{},
-				{},
 			},
 			{
 				"bit-test branches whose ea is an absolute address or immediate data",
@@ -312,7 +313,6 @@ namespace dsp56k::test
 						   Opcodes::getFieldValue(_first, Field_MMM, _op) == 6;
 				},
 				{},
-				{},
 			},
 			{
 				"a register field that names no register",
@@ -322,7 +322,6 @@ namespace dsp56k::test
 					return (_first == Move_XRnxxxx || _first == Move_YRnxxxx) &&
 						   Opcodes::getFieldRegister(_first, Field_DDDDDD, _op) == DspRegNone;
 				},
-				{},
 				{},
 			},
 			{
@@ -337,7 +336,6 @@ namespace dsp56k::test
 					const TWord lll = (Opcodes::getFieldValue(m, Field_L, _op) << 2) | Opcodes::getFieldValue(m, Field_LL, _op);
 					return Opcodes::getFieldValue(m, Field_W, _op) == 0 && (lll == 4 || lll == 5);
 				},
-				{},
 				{},
 			},
 			{
@@ -357,7 +355,6 @@ namespace dsp56k::test
 					}
 					return false;
 				},
-				{},
 			},
 			{
 				"address and offset registers loaded with data",
@@ -367,7 +364,6 @@ namespace dsp56k::test
 				"$FFFF80 on) reach the peripherals. The ea updates and the randomizer keep the registers inside the windows.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{ return loadsR(_first, _op) || loadsR(_second, _op); },
-				{},
 				{},
 			},
 			{
@@ -382,7 +378,6 @@ namespace dsp56k::test
 					return wide(_first) || wide(_second);
 				},
 				{},
-				{},
 			},
 			{
 				"stores to an immediate operand",
@@ -394,7 +389,6 @@ namespace dsp56k::test
 					return (m == Move_ABXeaX0 || m == Move_Y0ABYea) && Opcodes::getFieldValue(m, Field_MMM, _op) == 6 &&
 						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
 				},
-				{},
 				{},
 			},
 			{
@@ -408,7 +402,6 @@ namespace dsp56k::test
 						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
 				},
 				{},
-				{},
 			},
 			{
 				"OR(I) setting a scaling bit of MR",
@@ -420,7 +413,6 @@ namespace dsp56k::test
 					return _first == Ori && Opcodes::getFieldValue(Ori, Field_EE, _op) == 0 &&
 						   (Opcodes::getFieldValue(Ori, Field_iiiiiiii, _op) & 0x0c) != 0;
 				},
-				{},
 				{},
 			},
 		};
