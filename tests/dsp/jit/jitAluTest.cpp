@@ -464,4 +464,45 @@ namespace dsp56k::test
 			}
 		}
 	}
+
+	// MOVE A,L:(R0) stores A scaled and limited to 48 bits, X word first; A10 stores the words as
+	// they are.
+	TEST(JitAlu, longMovesOfAnAccumulatorAreLimitedTo48Bits)
+	{
+		const TWord moveAL = 0x486000, moveA10L = 0x406000; // move a,l:(r0); move a10,l:(r0)
+		struct Case
+		{
+			TWord op;
+			TReg56 a;
+			TWord scaling;
+			TWord x, y;
+			bool l;
+		};
+		const Case cases[] = {
+			{moveAL, 0x0000123456789abcull, 0, 0x123456, 0x789abc, false},
+			{moveAL, 0x0001123456789abcull, 0, 0x7fffff, 0xffffff, true},
+			{moveAL, 0x00fe123456789abcull, 0, 0x800000, 0x000000, true},
+			{moveAL, 0x0000c00000000001ull, SR_S0, 0x600000, 0x000000, false},
+			{moveAL, 0x0000400000000001ull, SR_S1, 0x7fffff, 0xffffff, true},
+			{moveA10L, 0x0001123456789abcull, 0, 0x123456, 0x789abc, false},
+		};
+		for (const auto& engine : g_engines)
+		{
+			for (const auto& k : cases)
+			{
+				SCOPED_TRACE(::testing::Message() << engine.name << std::hex << ": op " << k.op << " A " << k.a << " scaling " << k.scaling);
+				JitDsp d(false, engine.factory);
+				d.put(0x100, {k.op, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x101}})});
+				d.dsp->reg.a = k.a;
+				d.dsp->reg.r[0] = 0x40;
+				d.dsp->setSR(0x300 | k.scaling);
+				d.dsp->getJit().selectChain();
+				d.dsp->reg.pc = 0x100;
+				ASSERT_TRUE(d.runUntil(0x101));
+				EXPECT_EQ(k.x, d.memory->get(MemArea_X, 0x40)) << std::hex << d.memory->get(MemArea_X, 0x40);
+				EXPECT_EQ(k.y, d.memory->get(MemArea_Y, 0x40)) << std::hex << d.memory->get(MemArea_Y, 0x40);
+				EXPECT_EQ(k.l, (d.dsp->reg.sr & SR_L) != 0);
+			}
+		}
+	}
 } // namespace dsp56k::test

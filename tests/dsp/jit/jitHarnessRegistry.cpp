@@ -325,20 +325,6 @@ namespace dsp56k::test
 				{},
 			},
 			{
-				"L: stores of A or B",
-				"the translator stores A and B scaled and limited to 48 bits (as the long moves of the instruction set do), the "
-				"interpreter stores A1:A0 as they are; the directed tests cover the translator's limiter.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{
-					const Instruction m = _second != InvalidInstruction ? _second : _first;
-					if (m != Move_Lea && m != Move_Laa)
-						return false;
-					const TWord lll = (Opcodes::getFieldValue(m, Field_L, _op) << 2) | Opcodes::getFieldValue(m, Field_LL, _op);
-					return Opcodes::getFieldValue(m, Field_W, _op) == 0 && (lll == 4 || lll == 5);
-				},
-				{},
-			},
-			{
 				"register-addressed X/Y accesses at $FFFF80 and up",
 				"with dynamicPeripheralAccess off (this system's setting) the translator's register-addressed accesses go to "
 				"memory, the interpreter's from $FFFF80 on to the peripherals. A displacement from a modulo register near 0 can "
