@@ -1391,6 +1391,9 @@ namespace dsp56k::test
 		else if (const char* count = std::getenv("ORVEK_JIT_HARNESS_STREAMS"))
 		{
 			run.count = std::strtoull(count, nullptr, 0);
+			// Several processes of one long run take seed ranges of their own.
+			if (const char* offset = std::getenv("ORVEK_JIT_HARNESS_SEED_OFFSET"))
+				run.firstSeed += std::strtoull(offset, nullptr, 0);
 		}
 		if (const char* family = std::getenv("ORVEK_JIT_HARNESS_FAMILY"))
 		{

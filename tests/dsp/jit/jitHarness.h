@@ -229,7 +229,8 @@ namespace dsp56k::test
 		std::vector<TWord> m_placed;
 	};
 
-	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run;
+	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run
+	// (from the test's first seed plus ORVEK_JIT_HARNESS_SEED_OFFSET);
 	// ORVEK_JIT_HARNESS_SEED runs that one seed only; ORVEK_JIT_HARNESS_FAMILY restricts the draw
 	// to one family ("Alu", "Move", ...); ORVEK_JIT_HARNESS_SHOW prints each stream before it runs,
 	// ORVEK_JIT_HARNESS_CODE adds the translated code to a failure's report;
