@@ -389,6 +389,17 @@ namespace dsp56k::test
 			{"RND up to 1.0", {alu(Rnd, {{Field_d, 0}})}, {0x00007fffff800000ull, 0, 0, 0, Sm}, 0x0000800000000000ull, vl},
 			{"MPY -1.0 * -1.0 leaves 48 bits", {mpyX0X0}, {0, 0, 0x800000, 0, Sm}, 0x0000800000000000ull, vl},
 			{"MPY 0.5 * 0.5 inside 48 bits clears V", {mpyX0X0}, {0, 0, 0x400000, 0, Sm | SR_V}, 0x0000200000000000ull, 0},
+			// A pass of a REP beyond 48 bits leaves L, though the last pass fits (unrolled, looped).
+			{"REP #2 DEC from just past 48 bits",
+			 {encode(Rep_xxx, {{Field_iiiiiiii, 2}}), alu(Dec, {{Field_d, 0}})},
+			 {0x0000800000000001ull, 0, 0, 0, Sm},
+			 0x00007fffffffffffull,
+			 SR_L},
+			{"REP #6 DEC from just past 48 bits",
+			 {encode(Rep_xxx, {{Field_iiiiiiii, 6}}), alu(Dec, {{Field_d, 0}})},
+			 {0x0000800000000001ull, 0, 0, 0, Sm},
+			 0x00007ffffffffffbull,
+			 SR_L},
 			// Bit 51 alone: bits 55, 48 and 47 agree, the result is taken to fit.
 			{"MAC onto extension bits that agree at 55, 48, 47",
 			 {alu(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}})},
