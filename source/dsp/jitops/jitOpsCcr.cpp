@@ -273,6 +273,8 @@ namespace dsp56k
 
 	void JitOpEmitter::ccrUpdateL()
 	{
+		// Reads V: a block before this one must not leave it for this block to overwrite.
+		markCcrRead(CcrV);
 		updateDirtyCcr(CcrV);
 		markCcrWritten(CcrL);
 		{
