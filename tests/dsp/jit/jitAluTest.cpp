@@ -298,6 +298,14 @@ namespace dsp56k::test
 			 0x0080ffffffffffffull,
 			 v | l,
 			 l},
+			// The loop's first pass overflows, the others do not (a body the translator runs round
+			// natively, whose next pass overwrites V before it reads it).
+			{"DO #3 of a MAC whose first pass overflows",
+			 {encode(Do_xxx, {{Field_iiiiiiii, 3}}), 0x102, macX0X0},
+			 {0x007fffffffffffffull, 0, 0x800000},
+			 0x00817fffffffffffull,
+			 v | l,
+			 l},
 			// $7F:FFFFFF:800000 + 0.25 rounds to $80:200000:000000, 2^55 + 2^45: past the range.
 			{"MACR past the range sets V and L",
 			 {macrX0X0},
