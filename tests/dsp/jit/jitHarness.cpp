@@ -596,13 +596,20 @@ namespace dsp56k::test
 		// updates in the new mode keep it inside the window too.
 		if ((m_overwritten & (1ull << (DspR0 + n))) || !inMargin(m_rig->dspI.reg.r[n]))
 			return false;
-		const TWord m = drawMode(_rng, m_config.options.bitReverseAddressing, id == Movec_xx);
+		const TWord m = drawMode(_rng, reverseCarryKeepsInside(n), id == Movec_xx);
 		if (id == Movec_xx)
 			setField(id, _in.op, Field_iiiiiiii, m);
 		else
 			_in.ext = m;
 		noteModeWrite(n, m);
 		return true;
+	}
+
+	bool JitHarness::reverseCarryKeepsInside(TWord _n) const
+	{
+		// A reverse-carry add changes the bits from Nn's highest set bit down: only a small
+		// non-negative Nn the stream has not given a new value keeps Rn inside its window.
+		return m_config.options.bitReverseAddressing && !(m_overwritten & (1ull << (DspN0 + _n))) && m_rig->dspI.reg.n[_n] <= 16;
 	}
 
 	void JitHarness::noteModeWrite(TWord _n, TWord _m)
@@ -711,7 +718,7 @@ namespace dsp56k::test
 		if (!inMargin(regs.r[k]))
 			return -1;
 		const auto drawable = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
-		const TWord m = drawMode(_rng, m_config.options.bitReverseAddressing, false);
+		const TWord m = drawMode(_rng, reverseCarryKeepsInside(k), false);
 		StreamInstruction in{_address, 0, 0, 1, InvalidInstruction, InvalidInstruction};
 		switch (_rng() % 3)
 		{

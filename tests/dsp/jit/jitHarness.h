@@ -177,6 +177,8 @@ namespace dsp56k::test
 		// unchanged); false when Rn may lie where a new mode would take it out of its window.
 		bool drawModeWrite(std::mt19937_64& _rng, StreamInstruction& _in);
 		void noteModeWrite(TWord _n, TWord _m);
+		// Whether a reverse-carry mode for Mn may be drawn.
+		bool reverseCarryKeepsInside(TWord _n) const;
 		// A new mode for a register Rk at _address (MOVEC #xx, MOVEC #xxxx, or MOVE X:/Y:(Rj+xxxx)
 		// from a word set to it) into _s; returns k, or -1 when none was placed.
 		int32_t modeWriteBeforeRepeat(std::mt19937_64& _rng, Stream& _s, TWord& _address);
