@@ -516,21 +516,19 @@ namespace dsp56k::test
 						 r.storeArith(d, v);
 				 },
 				 {Mpyr_S1S2, Mac_S1S2, Macr_S1S2}},
-				{"MPY/MAC/MACR S,#n",
+				// The constant is 2^-n: n = 0 is +1.0.
+				{"MPY/MPYR/MAC/MACR S,#n",
 				 Mpy_Sn,
 				 word(0x0100c0, 0x1f3c | 0x03),
 				 [](Ref& r)
 				 {
-					 const uint32_t kind = r.opBits(0, 2); // 0 MPY, 2 MAC, 3 MACR (1 is MPYR, reported)
 					 const uint32_t qq[] = {r.y1(), r.x0(), r.y0(), r.x1()};
 					 const uint32_t n = r.opBits(8, 5);
-					 const uint32_t m = 0x800000u >> n;
+					 const i128 m = 0x800000u >> n;
 					 const uint32_t d = r.opBit(3);
-					 if (kind == 1)
-						 return;
-					 const i128 p = Ref::product(s24(qq[r.opBits(4, 2)]), kind == 0 ? s24(m) : static_cast<i128>(m), r.opBit(2));
-					 const i128 v = kind == 0 ? p : s56(r.acc(d)) + p;
-					 if (kind == 3)
+					 const i128 p = Ref::product(s24(qq[r.opBits(4, 2)]), m, r.opBit(2));
+					 const i128 v = r.opBit(1) ? s56(r.acc(d)) + p : p;
+					 if (r.opBit(0))
 						 r.rndExact(d, v);
 					 else
 						 r.storeArith(d, v);
@@ -734,8 +732,7 @@ namespace dsp56k::test
 				}
 				EXPECT_GE(compared, 300) << form.name;
 			}
-			// Only MPYR S,#n (reported) may have logged.
-			EXPECT_EQ(log.count("Not Implemented"), log.count("Not Implemented: MPYR"));
+			EXPECT_EQ(log.count("Not Implemented"), 0u);
 		}
 
 		// What one instruction leaves pending and the next one settles or discards.

@@ -7,8 +7,7 @@
 
 // Data-ALU results computed by hand from the instruction rules, on both engines: carries, V and L
 // (a 56-bit overflow, the saturation mode's 48 bits, a pending V that must reach the sticky L
-// whatever comes next), E of the scaling modes, the limited read. The #n constant of MPY and
-// MPYR S,#n, where the interpreter is defined to differ, run on the translator alone.
+// whatever comes next), E of the scaling modes, the limited read.
 
 namespace dsp56k::test
 {
@@ -266,7 +265,7 @@ namespace dsp56k::test
 namespace dsp56k::test
 {
 	// Products: V of the multiplies (the 56-bit overflow, sticky in L), the #n constant taken as
-	// +2^-n on the translator (the interpreter reads MPY's #0 as -1.0 and reports MPYR S,#n), DMAC.
+	// +2^-n (#0 is +1.0 in MPY as in MAC), DMAC.
 	TEST(JitAlu, multiplies)
 	{
 		struct Case
@@ -277,7 +276,6 @@ namespace dsp56k::test
 			TReg56 a;
 			TWord ccrMask;
 			TWord ccr;
-			bool translatorOnly = false;
 		};
 		const TWord v = SR_V, l = SR_L;
 		const TWord mpyX0X0 = alu(Mpy_S1S2, {{Field_QQQ, 0}, {Field_d, 0}});
@@ -337,15 +335,13 @@ namespace dsp56k::test
 			 {0, 0, 0, 0x400000000000ull},
 			 0x0000400000000000ull,
 			 0,
-			 0,
-			 true},
+			 0},
 			{"MPY -Y1,#0 by -1.0",
 			 {alu(Mpy_Sn, {{Field_QQ, 0}, {Field_sssss, 0}, {Field_k, 1}, {Field_d, 0}})},
 			 {0, 0, 0, 0x400000000000ull},
 			 0x00ffc00000000000ull,
 			 0,
-			 0,
-			 true},
+			 0},
 			{"MPYI #$C00000,X0 is -0.5 * X0",
 			 {alu(Mpyi, {{Field_qq, 0}, {Field_d, 0}}), 0xc00000},
 			 {0, 0, 0x400000},
@@ -357,8 +353,7 @@ namespace dsp56k::test
 			 {0, 0, 0x400001},
 			 0x0000200000000000ull,
 			 v,
-			 0,
-			 true},
+			 0},
 			{"DMAC with a negative result that fits",
 			 {alu(Dmac, {{Field_QQQQ, 0}, {Field_d, 0}})},
 			 {0x00ff000000000000ull, 0, 0, 0, 0x302},
@@ -370,8 +365,6 @@ namespace dsp56k::test
 		{
 			for (const auto& k : cases)
 			{
-				if (k.translatorOnly && engine.factory != g_translator.factory)
-					continue;
 				SCOPED_TRACE(std::string(engine.name) + ": " + k.what);
 				const auto r = run(k.words, k.start, engine);
 				EXPECT_EQ(k.a, r.a) << std::hex << r.a;
