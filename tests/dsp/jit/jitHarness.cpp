@@ -38,12 +38,19 @@ namespace dsp56k::test
 							   { return _r >= _w.start + WindowMargin && _r < _w.start + _w.size - WindowMargin; });
 		}
 
+		// No mode fits (drawMode).
+		constexpr TWord NoMode = 0xffffffff;
+
 		// A value for M that the randomizer's modes have: linear, a modulo or a multiple
 		// wrap-around of a power of two (a buffer every Rn lies inside), reverse-carry where the
-		// translator models it; below $100 when the form takes 8 bits only.
-		TWord drawMode(std::mt19937_64& _rng, bool _bitReverse, bool _eightBits)
+		// translator models it; below $100 when the form takes 8 bits only. A modulo register's
+		// updates by Nn are defined only for |Nn| up to M: a modulo is at least |_offset| (Nn).
+		// NoMode when none fits.
+		TWord drawMode(std::mt19937_64& _rng, bool _bitReverse, bool _eightBits, TWord _offset)
 		{
-			for (;;)
+			const auto e = signextend24(_offset & WordMask);
+			const TWord magnitude = static_cast<TWord>(e < 0 ? -e : e);
+			for (int tries = 0; tries < 64; ++tries)
 			{
 				const TWord size = 1u << (1 + _rng() % 6);
 				switch (_rng() % 4)
@@ -61,9 +68,12 @@ namespace dsp56k::test
 						return 0;
 					break;
 				default:
-					return size - 1;
+					if (size - 1 >= magnitude)
+						return size - 1;
+					break;
 				}
 			}
+			return NoMode;
 		}
 
 		uint64_t mix(uint64_t _v)
@@ -245,6 +255,11 @@ namespace dsp56k::test
 		: m_config(_config), m_rig(std::make_unique<Rig>(_config)), m_drawn(InstructionCount)
 	{
 		static_cast<Jit&>(m_rig->dspJ.getJit()).setOptions(m_config.options);
+		for (const auto& row : harnessRegistry())
+		{
+			if (!row.applies || row.applies(m_config))
+				m_rows.push_back(&row);
+		}
 
 		const auto wanted = [&](Instruction _i)
 		{
@@ -267,10 +282,9 @@ namespace dsp56k::test
 				m_aluIds.push_back(id);
 			if (isMoveRow(id))
 				m_moveIds.push_back(id);
-			const auto& rows = harnessRegistry();
-			const bool excluded = std::any_of(rows.begin(), rows.end(),
-											  [&](const HarnessRow& _row)
-											  { return std::find(_row.excluded.begin(), _row.excluded.end(), id) != _row.excluded.end(); });
+			const bool excluded = std::any_of(m_rows.begin(), m_rows.end(),
+											  [&](const HarnessRow* _row)
+											  { return std::find(_row->excluded.begin(), _row->excluded.end(), id) != _row->excluded.end(); });
 			if (excluded)
 				continue;
 			if (wanted(id))
@@ -336,8 +350,10 @@ namespace dsp56k::test
 				r.r[n] = rv & WordMask;
 				// Reverse-carry adds an offset from its highest set bit downwards: a negative one
 				// would send Rn anywhere, a small positive one keeps it in its window.
-				const int32_t lowest = m == 0 ? 0 : -16;
-				r.n[n] = static_cast<TWord>(lowest + static_cast<int32_t>(_rng() % static_cast<uint32_t>(17 - lowest))) & WordMask;
+				// A modulo register's updates are defined for offsets up to M.
+				const int32_t highest = kind < 5 ? std::min<int32_t>(16, static_cast<int32_t>(m)) : 16;
+				const int32_t lowest = m == 0 ? 0 : -highest;
+				r.n[n] = static_cast<TWord>(lowest + static_cast<int32_t>(_rng() % static_cast<uint32_t>(highest + 1 - lowest))) & WordMask;
 			}
 			static constexpr TWord scaling[3] = {0, SR_S0, SR_S1};
 			r.sr = static_cast<TWord>(_rng() & 0xff) | SR_I0 | SR_I1 | scaling[_rng() % 3] | ((_rng() & 1) ? TWord(SR_SM) : 0) |
@@ -353,9 +369,8 @@ namespace dsp56k::test
 			r.sz = static_cast<TWord>(_rng()) & WordMask;
 			r.omr = 0;
 
-			const auto& rows = harnessRegistry();
 			if (attempt < 100 &&
-				std::any_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidState && _row.avoidState(r); }))
+				std::any_of(m_rows.begin(), m_rows.end(), [&](const HarnessRow* _row) { return _row->avoidState && _row->avoidState(r); }))
 				continue;
 
 			for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
@@ -571,10 +586,9 @@ namespace dsp56k::test
 		if (memoryAddressRegisters(_in) & m_overwritten)
 			return false;
 
-		const auto& rows = harnessRegistry();
-		return !std::any_of(rows.begin(), rows.end(),
-							[&](const HarnessRow& _row)
-							{ return _row.avoidWord && _row.avoidWord(_in.first, _in.second, _in.op, _in.ext, m_drawRegs); });
+		return !std::any_of(m_rows.begin(), m_rows.end(),
+							[&](const HarnessRow* _row)
+							{ return _row->avoidWord && _row->avoidWord(_in.first, _in.second, _in.op, _in.ext, m_drawRegs); });
 	}
 
 	bool JitHarness::drawModeWrite(std::mt19937_64& _rng, StreamInstruction& _in)
@@ -596,7 +610,9 @@ namespace dsp56k::test
 		// updates in the new mode keep it inside the window too.
 		if ((m_overwritten & (1ull << (DspR0 + n))) || !inMargin(m_rig->dspI.reg.r[n]))
 			return false;
-		const TWord m = drawMode(_rng, reverseCarryKeepsInside(n), id == Movec_xx);
+		const TWord m = drawMode(_rng, reverseCarryKeepsInside(n), id == Movec_xx, m_rig->dspI.reg.n[n]);
+		if (m == NoMode)
+			return false;
 		if (id == Movec_xx)
 			setField(id, _in.op, Field_iiiiiiii, m);
 		else
@@ -718,7 +734,9 @@ namespace dsp56k::test
 		if (!inMargin(regs.r[k]))
 			return -1;
 		const auto drawable = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
-		const TWord m = drawMode(_rng, reverseCarryKeepsInside(k), false);
+		const TWord m = drawMode(_rng, reverseCarryKeepsInside(k), false, regs.n[k]);
+		if (m == NoMode)
+			return -1;
 		StreamInstruction in{_address, 0, 0, 1, InvalidInstruction, InvalidInstruction};
 		switch (_rng() % 3)
 		{

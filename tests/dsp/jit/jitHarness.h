@@ -115,6 +115,8 @@ namespace dsp56k::test
 		std::vector<DspRegs> trace;
 	};
 
+	struct HarnessConfig;
+
 	// The reviewed differences between the translator and the interpreter.
 	struct HarnessRow
 	{
@@ -126,10 +128,11 @@ namespace dsp56k::test
 		std::function<bool(const DspRegs& _regs)> avoidState;
 		// Ids the generator never draws (the directed tests cover them).
 		std::vector<Instruction> excluded = {};
+		// The option rows the row holds for; empty: all.
+		std::function<bool(const HarnessConfig& _config)> applies = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
-	// Built ids the registry keeps out of every stream (the interpreter has nothing to compare
-	// them with); directed tests cover them.
+	// Built ids a registry row keeps out of every stream; directed tests cover them.
 	bool harnessNeverDraws(Instruction _id);
 
 	struct HarnessConfig
@@ -215,6 +218,8 @@ namespace dsp56k::test
 
 		HarnessConfig m_config;
 		std::unique_ptr<Rig> m_rig;
+		// The registry's rows that hold for this configuration.
+		std::vector<const HarnessRow*> m_rows;
 		std::vector<Instruction> m_drawable;
 		std::vector<Instruction> m_aluIds;	  // drawable ALU halves of parallel words
 		std::vector<Instruction> m_moveIds;	  // drawable move halves

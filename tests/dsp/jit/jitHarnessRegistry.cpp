@@ -72,16 +72,12 @@ namespace dsp56k::test
 			return _i == Movec_ea && value(Field_DDDDD) < 8 && value(Field_W) && value(Field_MMM) == 6 && value(Field_RRR) == 4;
 		}
 
-		// Whether the word writes an address register other than through the update of its own
+		// The address registers the word gives a new value other than through the update of its own
 		// effective address (even #xx: a displacement below it reaches $FFFFxx).
-		bool loadsR(Instruction _i, TWord _op)
+		uint64_t loadedR(Instruction _i, TWord _op)
 		{
-			// Tcc's transfer copies another address register, which points into the windows too.
-			if (_i == InvalidInstruction || _i == Tcc_S1D1S2D2 || _i == Tcc_S2D2)
-				return false;
-			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
-			if (written(_i, _op) & (0xffull << DspN0))
-				return true;
+			if (_i == InvalidInstruction)
+				return 0;
 			uint64_t w = written(_i, _op) & (0xffull << DspR0);
 			const auto drop = [&](Field _f, TWord _add)
 			{
@@ -93,22 +89,35 @@ namespace dsp56k::test
 				const TWord rrr = Opcodes::getFieldValue(_i, Field_RRR, _op);
 				drop(Field_RRR, 0);
 				w &= ~(1ull << (DspR0 + Opcodes::getFieldValue(_i, Field_rr, _op) + (rrr < 4 ? 4 : 0)));
-				return w != 0;
+				return w;
 			}
 			// A register field naming a written R is a load, also of the ea's own register
 			// (MOVE X:(R0)+,R0); otherwise the ea's register is only updated.
-			const auto names = [&](DspReg _r) { return _r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)); };
+			uint64_t loaded = 0;
+			const auto names = [&](DspReg _r)
+			{
+				if (_r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)))
+					loaded |= 1ull << _r;
+			};
 			for (const Field f : {Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
 			{
-				if (Opcodes::hasField(_i, f) && names(Opcodes::getFieldRegister(_i, f, _op)))
-					return true;
+				if (Opcodes::hasField(_i, f))
+					names(Opcodes::getFieldRegister(_i, f, _op));
 			}
-			if (Opcodes::hasField(_i, Field_dd) && Opcodes::hasField(_i, Field_ddd) &&
-				names(Opcodes::registerFromCode((Opcodes::getFieldValue(_i, Field_dd, _op) << 3) |
-												Opcodes::getFieldValue(_i, Field_ddd, _op))))
-				return true;
+			if (Opcodes::hasField(_i, Field_dd) && Opcodes::hasField(_i, Field_ddd))
+				names(Opcodes::registerFromCode((Opcodes::getFieldValue(_i, Field_dd, _op) << 3) | Opcodes::getFieldValue(_i, Field_ddd, _op)));
 			drop(Field_RRR, 0);
-			return w != 0;
+			return loaded | w;
+		}
+
+		// Whether the word loads an address or offset register with data.
+		bool loadsR(Instruction _i, TWord _op)
+		{
+			// Tcc's transfer copies another address register, which points into the windows too.
+			if (_i == InvalidInstruction || _i == Tcc_S1D1S2D2 || _i == Tcc_S2D2)
+				return false;
+			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
+			return (written(_i, _op) & (0xffull << DspN0)) != 0 || loadedR(_i, _op) != 0;
 		}
 
 		bool isEmptyOnPurpose(Instruction _i)
@@ -129,8 +138,9 @@ namespace dsp56k::test
 
 	bool harnessNeverDraws(Instruction _id)
 	{
-		// The interpreter reports MPYR S,#n as not implemented.
-		return _id == Mpyr_Sn;
+		const auto& rows = harnessRegistry();
+		return std::any_of(rows.begin(), rows.end(),
+						   [&](const HarnessRow& _row) { return std::find(_row.excluded.begin(), _row.excluded.end(), _id) != _row.excluded.end(); });
 	}
 
 	const std::vector<HarnessRow>& harnessRegistry()
@@ -138,9 +148,10 @@ namespace dsp56k::test
 		static const std::vector<HarnessRow> rows = {
 			{
 				"instructions whose emitter is empty by design",
-				"the translator generates no code for them (the list of empty emitters); the interpreter executes or reports them, and "
-				"leaves the extension word of the reported two-word ones unconsumed. NOP and MOVE without a data move do nothing on "
-				"both and stay in the draw.",
+				"not a question of the chip's behaviour: this system does not carry these out on the translator (the list of empty "
+				"emitters: cache control, traps, the ALU forms its firmware never uses, SUBR among them), so what the chip does is "
+				"not what either engine is held to; the interpreter executes SUBR and reports the others, leaving the extension word "
+				"of the two-word ones unconsumed. NOP and MOVE without a data move do nothing on both and stay in the draw.",
 				[](Instruction _first, Instruction _second, TWord, TWord, const DspRegs&)
 				{ return isEmptyOnPurpose(_first) || isEmptyOnPurpose(_second); },
 				{},
@@ -162,9 +173,9 @@ namespace dsp56k::test
 			{
 				"MOVE(M) and MOVEP P:ea through an address register",
 				"the address registers point into the X/Y windows, which as P addresses are the streams' own code or lie outside P "
-				"memory, where the translator wraps a register-addressed P read into internal P and skips the write while the "
-				"interpreter reads and writes the shared external memory (or reads 0); the directed tests cover the register forms "
-				"inside P.",
+				"memory: what is there is the board's, not the chip's (the translator wraps a register-addressed P read into "
+				"internal P and skips the write, the interpreter reads and writes the shared external memory or reads 0). The "
+				"directed tests cover the register forms inside P.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{ return (_first == Movem_ea || _first == Movep_Peapp) && Opcodes::getFieldValue(_first, Field_MMM, _op) != 6; },
 				{},
@@ -186,12 +197,13 @@ namespace dsp56k::test
 			},
 			{
 				"writes of an address register that addresses a modulo buffer",
-				"the translator's updates by 1 of a modulo register are the short sequences that assume Rn inside its buffer; the "
-				"interpreter corrects any Rn by one modulus. A register the randomizer put in its buffer stays there; a written one "
-				"may land outside, where the instruction set leaves the result undefined.",
+				"a loaded Rn may lie outside its buffer, where the instruction set leaves the modulo update undefined (the "
+				"translator's updates by 1 assume Rn inside, the interpreter corrects any Rn by one modulus). The updates of the "
+				"word's own effective address keep Rn inside and stay in the draw, with offsets Nn up to M.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
 				{
-					const uint64_t w = written(_first, _op) | written(_second, _op);
+					// The update of the word's own effective address is the addressing mode at work.
+					const uint64_t w = loadedR(_first, _op) | loadedR(_second, _op);
 					for (uint32_t n = 0; n < 8; ++n)
 					{
 						const TWord m = _regs.m[n];
@@ -205,25 +217,10 @@ namespace dsp56k::test
 			},
 			// --- BitManip, BitBranch
 			{
-				"BCHG on a word at an effective address",
-				"the interpreter reports BCHG #n,X:ea / Y:ea as not implemented and changes nothing; the translator changes the "
-				"bit. The directed tests cover it.",
-				{},
-				{},
-				{Bchg_ea},
-			},
-			{
-				"BCHG on a peripheral register",
-				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
-				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
-				{},
-				{},
-				{Bchg_pp, Bchg_qq},
-			},
-			{
 				"bit operations and bit-test branches on a register code that names no register",
-				"the interpreter reads the marker word $BADBAD there and the translator 0, and codes 0-3 are written by the "
-				"translator only (as X0, X1, Y0, Y1); the instruction set leaves such codes undefined.",
+				"the instruction set reserves such codes, so the chip gives them no defined result: the interpreter reads the "
+				"marker word $BADBAD there and the translator 0, and codes 0-3 are written by the translator only (as X0, X1, "
+				"Y0, Y1).",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					if (!(isBitManip(_first) || isBitBranch(_first)) || !Opcodes::hasField(_first, Field_DDDDDD))
@@ -237,8 +234,9 @@ namespace dsp56k::test
 			// --- Move, MoveControl
 			{
 				"register codes 0 to 3 in a register field",
-				"the translator reads and writes X0, X1, Y0, Y1 for them (the aliases of codes 4 to 7), the interpreter neither "
-				"reads nor writes anything; the decoder lets them through in LRA's, MOVEC's and MOVEP's register fields.",
+				"reserved codes the decoder lets through in LRA's, MOVEC's and MOVEP's register fields; the chip defines no result "
+				"for them. The translator reads and writes X0, X1, Y0, Y1 for them (the aliases of codes 4 to 7), the interpreter "
+				"neither reads nor writes anything.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					if (_first == InvalidInstruction)
@@ -252,21 +250,11 @@ namespace dsp56k::test
 				},
 				{},
 			},
-			// --- Alu, Mul: arithmetic and multiply
-			{
-				"MPYR S,#n and MPY S,#0",
-				"the interpreter reports MPYR S,#n as not implemented, and reads the constant of MPY S,#0 ($800000) signed, as "
-				"-1.0; the translator multiplies by +2^-n in every #n form (MAC S,#0 agrees on both). The directed tests cover "
-				"them.",
-				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
-				{ return harnessNeverDraws(_first) || (_first == Mpy_Sn && Opcodes::getFieldValue(Mpy_Sn, Field_sssss, _op) == 0); },
-				{},
-			},
 			// --- Logic: shifts and bit fields
 			{
 				"register codes 0 and 1 of an sss or qqq field",
-				"they name no register: the interpreter reads its marker word for an unknown code, the translator reads 0; no "
-				"program has such a word.",
+				"reserved codes that name no register, so the chip defines no operand: the interpreter reads its marker word for an "
+				"unknown code, the translator reads 0.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					const auto noRegister = [&](Field _f) { return Opcodes::getFieldValue(_first, _f, _op) < 2; };
@@ -305,9 +293,9 @@ namespace dsp56k::test
 			},
 			{
 				"bit-test branches whose ea is an absolute address or immediate data",
-				"the only extension word holds the displacement or target; the interpreter takes a further word for the operand "
-				"(three words in all), the translator the same word again, counted once, as the decoder's length says (two). "
-				"Nothing gives these encodings a meaning.",
+				"the instruction set gives these encodings no meaning (the only extension word holds the displacement or target): "
+				"the interpreter takes a further word for the operand (three words in all), the translator the same word again, "
+				"counted once, as the decoder's length says (two).",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
 					return isBitBranch(_first) && Opcodes::hasField(_first, Field_MMM) &&
 						   Opcodes::getFieldValue(_first, Field_MMM, _op) == 6;
@@ -316,8 +304,9 @@ namespace dsp56k::test
 			},
 			{
 				"a register field that names no register",
-				"MOVE X:/Y:(Rn+xxxx) takes any six-bit code; for one without a register the interpreter stores or loads its bad-word "
-				"marker, the translator reads nothing and writes nothing, as its register table says.",
+				"MOVE X:/Y:(Rn+xxxx) takes any six-bit code; one without a register is reserved and has no defined result: the "
+				"interpreter stores or loads its bad-word marker, the translator reads nothing and writes nothing, as its register "
+				"table says.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
 					return (_first == Move_XRnxxxx || _first == Move_YRnxxxx) &&
 						   Opcodes::getFieldRegister(_first, Field_DDDDDD, _op) == DspRegNone;
@@ -326,9 +315,10 @@ namespace dsp56k::test
 			},
 			{
 				"register-addressed X/Y accesses at $FFFF80 and up",
-				"with dynamicPeripheralAccess off (this system's setting) the translator's register-addressed accesses go to "
-				"memory, the interpreter's from $FFFF80 on to the peripherals. A displacement from a modulo register near 0 can "
-				"wrap there: the randomizer keeps modulo buffers of the window at 0 from $80 on.",
+				"a chosen option, not the chip: with dynamicPeripheralAccess off (the option's default, which saves a test per "
+				"access) the translator's register-addressed accesses go to memory, the interpreter's from $FFFF80 on to the "
+				"peripherals. A displacement from a modulo register near 0 can wrap there: the randomizer keeps modulo buffers of "
+				"the window at 0 from $80 on. The rows with the option on (the instrument's among them) draw those states.",
 				{},
 				[](const DspRegs& _regs)
 				{
@@ -341,22 +331,24 @@ namespace dsp56k::test
 					}
 					return false;
 				},
+				{},
+				[](const HarnessConfig& _c) { return !_c.options.dynamicPeripheralAccess; },
 			},
 			{
 				"address and offset registers loaded with data",
 				"an R or N register loaded from an immediate, memory, a peripheral or another register can point (or move Rn) "
-				"anywhere: outside memory the "
-				"translator's register-addressed accesses wrap into the area, the interpreter's read 0, skip the write or (from "
-				"$FFFF80 on) reach the peripherals. The ea updates and the randomizer keep the registers inside the windows.",
+				"anywhere: what lies outside the chip's memory is the board's, not the chip's (the translator's register-addressed "
+				"accesses wrap into the area, the interpreter's read 0, skip the write or, from $FFFF80 on, reach the "
+				"peripherals). The ea updates and the randomizer keep the registers inside the windows.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{ return loadsR(_first, _op) || loadsR(_second, _op); },
 				{},
 			},
 			{
 				"writes of SR with values the randomizer did not draw",
-				"a value from memory, a peripheral or a register can set both scaling bits (or other reserved mode bits), where "
-				"the translator's chain key and the interpreter's limiter and condition codes read the modes differently; "
-				"MOVEC #xx,SR clears them and stays in the draw.",
+				"a value from memory, a peripheral or a register can set both scaling bits (or other reserved mode bits), a mode "
+				"the chip does not define, where the translator's chain key and the interpreter's limiter and condition codes "
+				"read the modes differently; MOVEC #xx,SR clears them and stays in the draw.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{
 					const auto wide = [&](Instruction _i)
@@ -367,8 +359,9 @@ namespace dsp56k::test
 			},
 			{
 				"stores to an immediate operand",
-				"A->X:ea X0->A and Y0->A A->Y:ea have no W field, so the decoder lets their ea be immediate data; the translator "
-				"stores nothing there (as for every store to immediate data), the interpreter takes the word as an address.",
+				"A->X:ea X0->A and Y0->A A->Y:ea have no W field, so the decoder lets their ea be immediate data, a store the "
+				"instruction set does not define: the translator stores nothing there (as for every store to immediate data), "
+				"the interpreter takes the word as an address.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{
 					const Instruction m = _second != InvalidInstruction ? _second : _first;
@@ -379,8 +372,9 @@ namespace dsp56k::test
 			},
 			{
 				"MOVEP and L: with immediate data",
-				"MOVEP #xxxx,pp moves the extension word into the peripheral and L:#xxxx puts it into both halves on the translator; "
-				"the interpreter takes the word as a P (or X and Y) address and moves the words there.",
+				"immediate data is no operand of MOVEP's P-memory form nor of the L: moves, which the instruction set defines for "
+				"memory only: the translator moves the extension word into the peripheral, or into both halves, the interpreter "
+				"takes the word as a P (or X and Y) address and moves the words there.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{
 					const Instruction m = _second != InvalidInstruction ? _second : _first;
@@ -391,9 +385,9 @@ namespace dsp56k::test
 			},
 			{
 				"OR(I) setting a scaling bit of MR",
-				"S1 and S0 both set is the reserved scaling mode, which the translator treats as no scaling and the interpreter as "
-				"scale-up; an OR(I) that sets S0 or S1 can reach it (also through another such OR(I) in the stream), so it is not "
-				"drawn. AND(I) on MR and the other bits of MR stay in the draw.",
+				"S1 and S0 both set is the reserved scaling mode, which the chip does not define; the translator treats it as no "
+				"scaling and the interpreter as scale-up. An OR(I) that sets S0 or S1 can reach it (also through another such "
+				"OR(I) in the stream), so it is not drawn. AND(I) on MR and the other bits of MR stay in the draw.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					return _first == Ori && Opcodes::getFieldValue(Ori, Field_EE, _op) == 0 &&

@@ -110,7 +110,8 @@ namespace dsp56k::test
 	}
 
 	// The draw reaches M: MOVEC #xx and #xxxx into M among the streams, and (where asked for) a new
-	// mode, from an immediate or from memory, right before a REP whose word updates that register.
+	// mode, from an immediate or from memory, right before a REP whose word updates that register
+	// (each form some ten times in the streams drawn, which are only drawn, not run).
 	TEST(JitHarness, drawsModeWritesAndRepeatsThroughThem)
 	{
 		auto config = configFromEnvironment();
@@ -136,7 +137,7 @@ namespace dsp56k::test
 			}
 		};
 		std::set<Instruction> writes, beforeRepeat;
-		for (uint64_t seed = 1; seed <= 3000; ++seed)
+		for (uint64_t seed = 1; seed <= 20000; ++seed)
 		{
 			const auto s = harness.drawStream(seed);
 			for (size_t i = 0; i < s.instructions.size(); ++i)
