@@ -11,7 +11,7 @@
 //   within its legal modes, the system stack, and memory windows around 0, around the bridge and
 //   where the address registers point;
 // - the encoder: opcode words built from the opcode table's field letters, checked by the decoder;
-// - the stream generator: 1 to 16 instructions drawn from the ids jitOpsCoverage.h marks Built
+// - the stream generator: 1 to 16 instructions drawn from the ids the instruction list marks Built
 //   (parallel words pair an ALU id with a move id), branches aimed forward inside the stream, M
 //   written with the randomizer's modes, loop templates (a REP may follow a new mode for the
 //   register its word updates);
