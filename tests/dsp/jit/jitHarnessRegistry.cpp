@@ -92,14 +92,14 @@ namespace dsp56k::test
 				return w;
 			}
 			// A register field naming a written R is a load, also of the ea's own register
-			// (MOVE X:(R0)+,R0); otherwise the ea's register is only updated.
+			// (MOVE X:(R0)+,R0, LUA (R5-$3F),R5); otherwise the ea's register is only updated.
 			uint64_t loaded = 0;
 			const auto names = [&](DspReg _r)
 			{
 				if (_r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)))
 					loaded |= 1ull << _r;
 			};
-			for (const Field f : {Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
+			for (const Field f : {Field_dddd, Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
 			{
 				if (Opcodes::hasField(_i, f))
 					names(Opcodes::getFieldRegister(_i, f, _op));
