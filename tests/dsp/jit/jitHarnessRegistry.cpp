@@ -92,14 +92,14 @@ namespace dsp56k::test
 				return w;
 			}
 			// A register field naming a written R is a load, also of the ea's own register
-			// (MOVE X:(R0)+,R0, LUA (R5-$3F),R5); otherwise the ea's register is only updated.
+			// (MOVE X:(R0)+,R0); otherwise the ea's register is only updated (LUA (Rn+aa),Rn too).
 			uint64_t loaded = 0;
 			const auto names = [&](DspReg _r)
 			{
 				if (_r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)))
 					loaded |= 1ull << _r;
 			};
-			for (const Field f : {Field_dddd, Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
+			for (const Field f : {Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
 			{
 				if (Opcodes::hasField(_i, f))
 					names(Opcodes::getFieldRegister(_i, f, _op));
@@ -199,16 +199,29 @@ namespace dsp56k::test
 				"writes of an address register that addresses a modulo buffer",
 				"a loaded Rn may lie outside its buffer, where the instruction set leaves the modulo update undefined (the "
 				"translator's updates by 1 assume Rn inside, the interpreter corrects any Rn by one modulus). The updates of the "
-				"word's own effective address keep Rn inside and stay in the draw, with offsets Nn up to M.",
+				"word's own effective address keep Rn inside and stay in the draw, with offsets Nn (and LUA's into Rn itself) up "
+				"to M.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
 				{
 					// The update of the word's own effective address is the addressing mode at work.
 					const uint64_t w = loadedR(_first, _op) | loadedR(_second, _op);
+					const auto modulo = [&](uint32_t _n)
+					{
+						const TWord m = _regs.m[_n];
+						return m != WordMask && (m & 0xffff) != 0 && (m & 0xffff) < 0x8000;
+					};
 					for (uint32_t n = 0; n < 8; ++n)
 					{
-						const TWord m = _regs.m[n];
-						const bool modulo = m != WordMask && (m & 0xffff) != 0 && (m & 0xffff) < 0x8000;
-						if (modulo && (w & bit(static_cast<DspReg>(DspR0 + n))))
+						if (modulo(n) && (w & bit(static_cast<DspReg>(DspR0 + n))))
+							return true;
+					}
+					// LUA (Rn+aa),Rn moves Rn by its seven-bit offset, which beyond M leaves the buffer.
+					if (_first == Lua_Rn)
+					{
+						const TWord n = Opcodes::getFieldValue(Lua_Rn, Field_RRR, _op);
+						auto offset = static_cast<int32_t>((((_op >> 11) & 7) << 4) | ((_op >> 4) & 0xf));
+						offset = offset >= 64 ? offset - 128 : offset;
+						if (modulo(n) && static_cast<TWord>(offset < 0 ? -offset : offset) > (_regs.m[n] & 0xffff))
 							return true;
 					}
 					return false;
