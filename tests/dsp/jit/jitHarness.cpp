@@ -923,7 +923,7 @@ namespace dsp56k::test
 		case 3: // REP #n or REP Rk with n 0..6: counts 1-4 unrolled, longer ones an x86 loop
 		{
 			// Often after a new mode for an address register that the repeated word updates.
-			const int32_t moded = m_config.modeWriteBeforeRepeat && (_rng() & 1) ? modeWriteBeforeRepeat(_rng, _s, address) : -1;
+			const int32_t moded = (_rng() & 1) ? modeWriteBeforeRepeat(_rng, _s, address) : -1;
 			const TWord n = static_cast<TWord>(_rng() % 7);
 			if (drawn(Rep_S) && (_rng() & 1))
 			{

@@ -143,8 +143,6 @@ namespace dsp56k::test
 		JitFactory factory = nullptr; // the translator; null: createJit
 		// Draw only these families' ids (parallel partners come from any family); empty: all.
 		std::vector<JitOpFamily> families;
-		// The REP template may put a new mode for the register its word updates before it.
-		bool modeWriteBeforeRepeat = true;
 	};
 
 	class JitHarness
@@ -240,8 +238,7 @@ namespace dsp56k::test
 	// (from the test's first seed plus ORVEK_JIT_HARNESS_SEED_OFFSET);
 	// ORVEK_JIT_HARNESS_SEED runs that one seed only; ORVEK_JIT_HARNESS_FAMILY restricts the draw
 	// to one family ("Alu", "Move", ...); ORVEK_JIT_HARNESS_SHOW prints each stream before it runs,
-	// ORVEK_JIT_HARNESS_CODE adds the translated code to a failure's report;
-	// ORVEK_JIT_HARNESS_MODE_REP lets the REP template put a new mode before its REP.
+	// ORVEK_JIT_HARNESS_CODE adds the translated code to a failure's report.
 	struct HarnessRun
 	{
 		uint64_t firstSeed;

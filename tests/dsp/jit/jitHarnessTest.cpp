@@ -37,10 +37,6 @@ namespace dsp56k::test
 		{
 			HarnessConfig c;
 			c.families = HarnessRun::fromEnvironment(0, 0).families;
-			// A mode write before a REP still makes the block scan end the block between the REP
-			// and its word (the builder then refuses the block); ORVEK_JIT_HARNESS_MODE_REP=1 draws
-			// it.
-			c.modeWriteBeforeRepeat = std::getenv("ORVEK_JIT_HARNESS_MODE_REP") != nullptr;
 			return c;
 		}
 
@@ -109,14 +105,12 @@ namespace dsp56k::test
 		}
 	}
 
-	// The draw reaches M: MOVEC #xx and #xxxx into M among the streams, and (where asked for) a new
-	// mode, from an immediate or from memory, right before a REP whose word updates that register
-	// (each form some ten times in the streams drawn, which are only drawn, not run).
+	// The draw reaches M: MOVEC #xx and #xxxx into M among the streams, and a new mode, from an
+	// immediate or from memory, right before a REP whose word updates that register (each form
+	// some ten times in the streams drawn, which are only drawn, not run).
 	TEST(JitHarness, drawsModeWritesAndRepeatsThroughThem)
 	{
-		auto config = configFromEnvironment();
-		config.modeWriteBeforeRepeat = true;
-		JitHarness harness(config);
+		JitHarness harness(configFromEnvironment());
 		const auto mRegister = [](const StreamInstruction& _in) -> int32_t
 		{
 			switch (_in.first)
