@@ -117,9 +117,10 @@ namespace dsp56k
 
 	void JitBlockBuilder::emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock)
 	{
-		const uint32_t u = m_dirtyCcr & ~_keep;
-		if (!u)
+		// Also with nothing to compute: the bits left pending settle what they owe the sticky L.
+		if (!m_dirtyCcr)
 			return;
+		const uint32_t u = m_dirtyCcr & ~_keep;
 		auto& b = builder();
 		const auto end = newProfilingLabel("ccrUpdate");
 		if (_isLoopBlock)
@@ -128,8 +129,7 @@ namespace dsp56k
 			// are computed only when the loop is left. The others are computed in every pass.
 			const uint32_t skippable = u & _block.info.ccrWrittenBeforeRead;
 			const uint32_t always = u & ~skippable;
-			if (always)
-				m_instructions.emitCcrUpdate(*this, _block, always);
+			m_instructions.emitCcrUpdate(*this, _block, always);
 			if (skippable)
 			{
 				const auto skip = b.newLabel();

@@ -36,7 +36,9 @@ namespace dsp56k
 
 	// While a REP loop runs, the overflows of its passes collect in one scratch word instead of
 	// each setting SR's L: the witness of a value is (value >> 55) + 1, which is 0 or 1 exactly
-	// when the value fits 56 bits, so the or of all witnesses is above 1 when any pass overflowed.
+	// when the value fits 56 bits (with the saturation mode a second one is ored in, 0 or at least
+	// 2: 0 exactly when the value fits 48 bits), so the or of all witnesses is above 1 when any pass
+	// overflowed.
 	// The word is the register block's scratch word: a register held across the loop would be one
 	// fewer for the repeated instruction.
 	struct JitStickyOverflow
@@ -113,10 +115,23 @@ namespace dsp56k
 		// With a sticky-overflow witness set (the passes of a REP loop) it only ors the value's
 		// witness into the witness register, and L is set once after the loop.
 		void settlePendingV();
+		// The same L |= V, V staying pending (a block end whose successors overwrite V).
+		void settleLOfPendingV();
 		void setStickyOverflow(JitStickyOverflow* _witness) { m_stickyOverflow = _witness; }
 		// With a witness set: ors the witness of _value (a 64-bit result that L must follow) into
 		// it and returns true; without one does nothing and returns false.
 		bool collectOverflow(const Gp& _value);
+		// The V of ADDR, INC and DEC: cleared, except that with the saturation mode it is set when
+		// the 56-bit result _result leaves 48 bits; leaves V (where it can be set), Z, N, U and E
+		// pending with the result.
+		void ccrDirtyBySaturation(const Gp& _result);
+		// _code only where the saturation mode (SR.SM) is set: for the chain's mode key while
+		// translating, else behind a run-time test of SR.
+		void ifSaturationMode(const JitCodeGenerator& _code);
+		// _r (a 64-bit value, replaced) becomes 0 when bits 55, 48 and 47 of the value are equal
+		// (it fits the 48 bits the saturation mode works in) and a value of at least 2 otherwise;
+		// the flags are those of that result (ZF: it fits).
+		void saturationWitness(const Gp& _r);
 
 		// --- Arithmetic (jitOpsAlu.cpp), shared with the multiplies.
 		// The JJJ source in the accumulator layout: 0 and 1 the other accumulator (_other), 2/3

@@ -8,7 +8,8 @@
 // Operands are 24-bit integers in 64-bit registers; the product of two fractions is the integer
 // product doubled, which lands in the accumulator layout (bits 0-47, sign above). 24 x 24 bits
 // doubled stay within 49 bits, so a 64-bit imul needs no widening. V, Z, N, U and E stay pending
-// with the uncut result (V only where the form defines it).
+// with the uncut result, so V reports a sum that overflowed 56 bits (and, with the saturation
+// mode, one that leaves 48 bits).
 
 namespace dsp56k
 {
@@ -47,7 +48,6 @@ namespace dsp56k
 			TWord d = 0;
 			bool negate = false;
 			bool accumulate = false;
-			bool uu = false; // V left as it was
 			bool round = false;
 		};
 
@@ -85,10 +85,10 @@ namespace dsp56k
 				// A middle copy's flags are replaced by the next copy's before anything reads them:
 				// only its overflow must reach L. (The pending bits stay those of the copy before,
 				// on every pass alike.)
-				if (_f.uu || _e.collectOverflow(_d))
+				if (_e.collectOverflow(_d))
 					return;
 			}
-			_e.ccrDirty(_d, _f.uu ? LazyZNUE : LazyZNUE | JitOpEmitter::CcrV);
+			_e.ccrDirty(_d, LazyZNUE | JitOpEmitter::CcrV);
 			if (_cut)
 				_e.regs().mask56(_d);
 		}
@@ -198,7 +198,6 @@ namespace dsp56k
 			f.d = field<I, Field_d>(_op);
 			f.negate = field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
-			f.uu = uu;
 			multiply(_e, f, first, second);
 		}
 	} // namespace
@@ -284,15 +283,8 @@ namespace dsp56k
 		b.sar(d.get(), asmjit::imm(24));
 		b.add(d.get(), p.get().r64());
 		p.release();
-		{
-			// V at once: the sum does not fit 56 bits. L follows.
-			JitScratchLock rax(m_builder);
-			signExtend56(x86::rax, d.get());
-			b.cmp(x86::rax, d.get());
-		}
-		ccrBitFromFlags(SRB_V, static_cast<uint32_t>(x86::CondCode::kNE));
-		ccrUpdateL();
+		// V pending with the exact sum, as for the other multiplies.
+		ccrDirty(d.get(), LazyZNUE | CcrV);
 		regs().mask56(d.get());
-		ccrDirty(d.get(), LazyZNUE);
 	}
 } // namespace dsp56k

@@ -183,8 +183,7 @@ namespace dsp56k::test
 	// A REP loop of MAC leaves L set when any pass overflowed, not only the last, and clear when
 	// none did: the loop forms collect the passes' overflows and set L once after the loop, and
 	// hand the accumulator from copy to copy uncut; both must give A and the flags of the same
-	// MACs in a row. (The interpreter gives a multiply no V without
-	// the saturation mode, so only A is compared with it.)
+	// MACs in a row, and so must the interpreter.
 	TEST(JitLoop, repeatedMacSetsLWhenAnyPassOverflowed)
 	{
 		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
@@ -218,10 +217,11 @@ namespace dsp56k::test
 				ASSERT_TRUE(rep.until(0x102));
 				ASSERT_TRUE(steps.until(0x108));
 				ASSERT_TRUE(interp.until(0x102));
-				for (auto* r : {&rep, &steps})
+				for (auto* r : {&rep, &steps, &interp})
 					r->d.dsp->updateDirtyCCR();
 				const auto what = ::testing::Message() << std::hex << "a " << a << (registerCount ? " REP X1" : " REP #8");
 				EXPECT_EQ(interp.r().a, rep.r().a) << what;
+				EXPECT_EQ(interp.r().sr & 0xff, rep.r().sr & 0xff) << what;
 				EXPECT_EQ(steps.r().a, rep.r().a) << what;
 				EXPECT_EQ(steps.r().sr & 0xff, rep.r().sr & 0xff) << what;
 				EXPECT_EQ(overflows, (rep.r().sr & SR_L) != 0) << what;

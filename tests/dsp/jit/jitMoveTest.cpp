@@ -1,3 +1,4 @@
+#include "dsp/interpreter/interpreterJit.h"
 #include "dsp/jitops/jitOpEmitter.h"
 #include "jitDspFixture.h"
 #include "jitHarness.h"
@@ -426,5 +427,33 @@ namespace dsp56k::test
 		EXPECT_EQ(0x7fffffu, r.m[0]);
 		EXPECT_NE(0u, r.sr & SR_L);
 		EXPECT_EQ(0x007fffff000000u, r.b);
+	}
+
+	// M from a register takes the words the mode derives as an immediate M does, on both engines:
+	// mask and modulo for linear, modulo and multiple wrap-around; reverse-carry a mask of 0 and the
+	// modulo word it had.
+	TEST(JitMove, mFromARegisterDerivesTheModeWordsAsTheInterpreter)
+	{
+		const TWord movecX0ToM2 = encode(Movec_S1D2, {{Field_W, 1}, {Field_eeeeee, 4}, {Field_DDDDD, 2}});
+		for (const TWord m : {0xffffffu, 0x00001fu, 0x00801fu, 0x000000u})
+		{
+			SCOPED_TRACE(::testing::Message() << std::hex << "M2 = " << m);
+			DspRegs result[2];
+			int i = 0;
+			for (const auto engine : {&createJit, &InterpreterJit::create})
+			{
+				JitDsp d(false, engine);
+				d.put(0x100, {movecX0ToM2, jmp(End)});
+				d.dsp->set_m(2, 6); // modulo 7 before
+				d.dsp->getJit().selectChain();
+				d.dsp->reg.x = m;
+				d.dsp->reg.pc = 0x100;
+				EXPECT_TRUE(d.runUntil(End));
+				result[i++] = d.dsp->reg;
+			}
+			EXPECT_EQ(m, result[0].m[2]);
+			EXPECT_EQ(result[1].mMask[2], result[0].mMask[2]);
+			EXPECT_EQ(result[1].mModulo[2], result[0].mModulo[2]);
+		}
 	}
 } // namespace dsp56k::test
