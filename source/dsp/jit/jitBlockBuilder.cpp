@@ -397,14 +397,13 @@ namespace dsp56k
 		endBlock(entryPoint,
 				 [&]()
 				 {
-					 if (isLoopBlock)
+					 if (isLoopBlock || selfLoop)
 					 {
-						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
-						 b.jz(loopBegin);
-					 }
-					 else if (selfLoop)
-					 {
-						 // Another pass where the step would start one at once.
+						 // Another pass only where the step would start one at once: a tick that
+						 // falls due or an interrupt raised meanwhile (a hook other than the plain
+						 // one) hands the next pass to the step, which serves it first, as the
+						 // interpreter does between the passes of a loop. So a loop's step ends
+						 // within a tick, and the thread stepping it sees a stop request in time.
 						 const auto leave = b.newLabel();
 						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
 						 b.jnz(leave);

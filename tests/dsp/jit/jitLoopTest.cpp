@@ -338,3 +338,230 @@ namespace dsp56k::test
 		EXPECT_EQ(results[1].ictr, results[0].ictr);
 	}
 } // namespace dsp56k::test
+
+#include "dsp/core/dspThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		// Y space without registers that counts its ticks and raises vector $10 at the first tick
+		// at or after instruction raiseAt.
+		struct TickingPeripherals final : IPeripherals
+		{
+			TWord read(TWord, uint32_t) override { return 0; }
+			TWord* getRegisterPointer(TWord) override { return nullptr; }
+			void write(TWord, TWord) override {}
+			void exec() override
+			{
+				ticks.fetch_add(1, std::memory_order_relaxed);
+				if (!raised && getDSP()->reg.ictr >= raiseAt)
+				{
+					raised = true;
+					getDSP()->injectInterrupt(0x10);
+				}
+			}
+			void reset() override {}
+			void setSymbols(Disassembler&) override {}
+			void terminate() override {}
+
+			std::atomic<uint32_t> ticks{0};
+			uint32_t raiseAt = ~0u;
+			bool raised = false;
+		};
+
+		enum class Engine
+		{
+			Interpreter,
+			Translator,
+			TranslatorDispatching // the instrument's option: blocks go on to the next one themselves
+		};
+
+		struct TickingDsp
+		{
+			explicit TickingDsp(Engine _engine)
+				: dsp(memory, &periphX, &periphY, _engine == Engine::Interpreter ? &InterpreterJit::create : &createJit), engine(_engine)
+			{
+				if (_engine == Engine::TranslatorDispatching)
+				{
+					auto& jit = static_cast<Jit&>(dsp.getJit());
+					auto o = jit.getOptions();
+					o.dispatchWhileIdle = true;
+					jit.setOptions(o);
+				}
+			}
+			void put(TWord _address, std::initializer_list<TWord> _words)
+			{
+				for (const TWord w : _words)
+					memory.p()[_address++] = w;
+			}
+			JitCallChecker::Installed checker;
+			Memory memory{nullptr, false};
+			PeripheralsNop periphX;
+			TickingPeripherals periphY;
+			DSP dsp;
+			Engine engine;
+		};
+
+		const char* engineName(Engine _e)
+		{
+			return _e == Engine::Interpreter ? "interpreter" : _e == Engine::Translator ? "translator" : "translator, dispatching";
+		}
+	} // namespace
+
+	// A DO loop whose body is one block goes round inside that block only while the step would start
+	// the next pass at once: the peripherals tick every 32 instructions through the loop and an
+	// interrupt raised by a tick runs at the pass where the interpreter runs it (its handler records
+	// R0, the passes done). Both went round natively to the loop's end before: 2 ticks in 4000
+	// passes, the handler at pass 4000.
+	TEST(JitLoop, aNativeLoopLetsTicksAndInterruptsFallWhereTheInterpreterHasThem)
+	{
+		constexpr TWord Passes = 4000;
+		constexpr TWord RaiseAt = 1024;
+		constexpr TWord MoveR0ToX20 = 0x602000; // move r0,x:<$20
+		struct Result
+		{
+			uint32_t ticks;
+			TWord recorded;
+			TWord r0;
+			uint32_t ictr;
+		};
+		std::vector<Result> results;
+		for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+		{
+			SCOPED_TRACE(engineName(e));
+			TickingDsp d(e);
+			// $10: the fast interrupt / $100: DO #4000,$102 / $102: (R0)+ / $103: end
+			d.put(0x10, {MoveR0ToX20, 0});
+			d.put(0x100, {doImm(Passes), 0x102, IncR0, 0});
+			auto& r = d.dsp.reg;
+			r.sr &= ~(SR_I0 | SR_I1);
+			r.r[0] = 0;
+			r.ictr = 0;
+			r.pc = 0x100;
+			d.dsp.nextPeripheralTick = 0;
+			d.periphY.raiseAt = RaiseAt;
+			if (e != Engine::Interpreter)
+				static_cast<Jit&>(d.dsp.getJit()).getVolatileP().insert(0x103);
+			for (uint32_t i = 0; i < 2 * Passes && r.pc != 0x103; ++i)
+				d.dsp.exec();
+			ASSERT_EQ(0x103u, r.pc);
+			EXPECT_TRUE(d.periphY.raised);
+			results.push_back({d.periphY.ticks.load(), d.memory.x()[0x20], r.r[0], r.ictr});
+		}
+		const auto& interp = results[0];
+		// The interpreter as the chip has it: a tick every 32 instructions, the handler one pass
+		// after the tick that raised it.
+		EXPECT_EQ(Passes, interp.r0);
+		EXPECT_NEAR(interp.ictr / DSP::PeripheralTickInstructions, interp.ticks, 1);
+		EXPECT_GE(interp.recorded, RaiseAt - 1);
+		EXPECT_LE(interp.recorded, RaiseAt + DSP::PeripheralTickInstructions);
+		for (size_t i = 1; i < results.size(); ++i)
+		{
+			SCOPED_TRACE(engineName(static_cast<Engine>(i)));
+			EXPECT_EQ(Passes, results[i].r0);
+			EXPECT_EQ(interp.ictr, results[i].ictr);
+			EXPECT_NEAR(interp.ticks, results[i].ticks, 1);
+			EXPECT_NEAR(interp.recorded, results[i].recorded, 1);
+		}
+	}
+
+	namespace
+	{
+		// Aborts the test program when its scope is not left within _limit: a hang must fail, not
+		// wait for the test driver's limit.
+		class Watchdog
+		{
+		public:
+			explicit Watchdog(std::chrono::seconds _limit)
+				: m_thread(
+					  [this, _limit]
+					  {
+						  std::unique_lock lock(m_mutex);
+						  if (!m_cv.wait_for(lock, _limit, [this] { return m_done; }))
+						  {
+							  std::fprintf(stderr, "the translated loop did not end within %d s\n", static_cast<int>(_limit.count()));
+							  std::abort();
+						  }
+					  })
+			{
+			}
+			~Watchdog()
+			{
+				{
+					std::lock_guard lock(m_mutex);
+					m_done = true;
+				}
+				m_cv.notify_one();
+				m_thread.join();
+			}
+
+		private:
+			std::mutex m_mutex;
+			std::condition_variable m_cv;
+			bool m_done = false;
+			std::thread m_thread;
+		};
+	} // namespace
+
+	// A step inside a translated loop that goes round natively ends by the next tick, so a DSP thread
+	// stepping a loop that would not end for years sees the stop request of join (which also calls
+	// DSP::terminate) after its batch. Before, the one step ran the whole loop.
+	TEST(JitLoop, aStepInsideANativeLoopEndsByTheNextTickAndJoinStopsIt)
+	{
+		// $100: DO X0,$106 / $102: DO X0,$105 / $104: REP #$FFF / $105: MAC X0,X0,A / $106: NOP
+		// with X0 = $FFFFFF: 2^60 MACs. The inner body ($104, $105) is one block.
+		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
+		const TWord doX0 = encode(Do_S, {{Field_DDDDDD, CodeX0}});
+		constexpr uint32_t Pass = 0x1000; // REP and its 4095 MACs
+		for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+		{
+			SCOPED_TRACE(engineName(e));
+			const Watchdog watchdog(std::chrono::seconds(60));
+			TickingDsp d(e);
+			d.put(0x100, {doX0, 0x106, doX0, 0x105, repImm(0xfff), macX0X0A, 0, 0});
+			auto& r = d.dsp.reg;
+			r.x = 0xffffff;
+			r.pc = 0x100;
+			if (e != Engine::Interpreter)
+			{
+				// Into the inner loop, its body compiled by the first step there; then each step
+				// runs one pass, which takes more than a tick.
+				for (int i = 0; i < 3; ++i)
+					d.dsp.exec();
+				for (int i = 0; i < 3; ++i)
+				{
+					ASSERT_EQ(0x104u, r.pc);
+					const uint32_t before = r.ictr;
+					d.dsp.exec();
+					EXPECT_EQ(Pass, r.ictr - before);
+				}
+			}
+
+			std::atomic<uint64_t> batches{0};
+			DSPThread thread(d.dsp);
+			thread.setCallback([&](uint32_t) { batches.fetch_add(1, std::memory_order_relaxed); });
+			// Until the thread is inside the loop: the interpreter's first step is the DO, which
+			// steps the loop itself; the translator's batches end.
+			if (e == Engine::Interpreter)
+			{
+				while (d.periphY.ticks.load() < 10)
+					std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+			else
+			{
+				while (batches.load() < 2)
+					std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+			thread.join();
+			EXPECT_FALSE(thread.isRunning());
+		}
+	}
+} // namespace dsp56k::test
