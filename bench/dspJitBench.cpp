@@ -1,9 +1,12 @@
-// The translator against the interpreter-backed engine, in one run, on two kernels:
+// The translator against the interpreter-backed engine, in one run, on three kernels:
 //   synthesis  dspKernel.asm: 14 voices of a 64-tap MAC over modulo buffers per ESAI slot, a
 //              REP DIV, a wait on the receive flag;
 //   control    programs/controlKernel.asm: per ESAI frame the two waits on the frame sync that
 //              the translator fast-forwards, 8 voices as subroutine calls, each nested DO loops
-//              of MACs with bit-test jumps.
+//              of MACs with bit-test jumps;
+//   voices     programs/voicesKernel.asm: no polling at all: 12 voices (oscillator, two-pole
+//              filter, mix) in a DO loop over and over, the audio moved by the ESAI's receive
+//              interrupt, which the voice loop serves wherever it is.
 // Per kernel and engine, per CPU second of the measuring thread (the machine may be shared; the
 // wall-clock rate is printed beside): emulated DSP instructions per second (what ICTR advanced, which paces
 // the peripherals), executed instructions per second (the same minus what the translator's
@@ -16,10 +19,15 @@
 // still Pending produces no code, so a figure would be one of wrong code. Those ids are listed
 // instead.
 //
-//   benchDspJit [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map]
-//               [--code]
+//   benchDspJit [--seconds=S | --instructions=N] [--kernel=synthesis|control|voices]
+//               [--engine=jit|interpreter] [--perf-map] [--code]
 //
 // One engine alone (for a profiler) prints its figures without the ratio and the comparison.
+// --instructions=N measures N million emulated instructions (in whole chunks) instead of a time:
+// the same work in every run, for counting host instructions. Under callgrind
+// (valgrind --tool=callgrind --collect-atstart=no --smc-check=all-non-file) only the measured
+// chunks are collected, so its total divided by the instructions printed is the host
+// instructions per emulated (or executed) DSP instruction, independent of the machine's load.
 // --code prints the x86 code of every block the translator compiles (to stdout, before the figures).
 // --perf-map names every translated block for `perf record` (Linux perf reads
 // /tmp/perf-<pid>.map); it attaches the JIT profiling interface, which also writes each block's
@@ -48,6 +56,13 @@
 #include <vector>
 
 #include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ORVEK_BENCH_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ORVEK_BENCH_COLLECT()
+#endif
 
 namespace
 {
@@ -118,6 +133,10 @@ namespace
 	{
 		const char* name;
 		const char* file;
+		// The goals (0: none): the translator's executed rate against the interpreter's in the same
+		// run, and its executed instructions per CPU second on an idle core.
+		double ratioGoal;
+		double rateGoal;
 	};
 
 	struct Figures
@@ -136,7 +155,9 @@ namespace
 	// measurement. The input is the same for every run.
 	bool g_printCode = false;
 
-	Figures run(const std::vector<std::pair<TWord, TWord>>& _program, const JitFactory _engine, const double _seconds)
+	// A measurement lasts _seconds of CPU time, or _instructions emulated instructions when not 0.
+	Figures run(const std::vector<std::pair<TWord, TWord>>& _program, const JitFactory _engine, const double _seconds,
+				const uint64_t _instructions)
 	{
 		asmjit::FileLogger codeLogger(stdout);
 		Figures f;
@@ -179,10 +200,13 @@ namespace
 			const uint32_t start = dsp.reg.ictr;
 			const auto t0 = std::chrono::steady_clock::now();
 			const double cpu0 = threadCpuSeconds();
+			if (_timed)
+				ORVEK_BENCH_COLLECT();
 			while (dsp.reg.ictr - start < ChunkInstructions)
 				dsp.exec();
 			if (_timed)
 			{
+				ORVEK_BENCH_COLLECT();
 				timed += threadCpuSeconds() - cpu0;
 				f.wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 			}
@@ -201,8 +225,16 @@ namespace
 			f.compile = jit->getCompileStats();
 
 		const uint64_t skippedBefore = periphX.skipped();
-		while (timed < _seconds)
-			f.emulated += chunk(true);
+		if (_instructions)
+		{
+			while (f.emulated < _instructions)
+				f.emulated += chunk(true);
+		}
+		else
+		{
+			while (timed < _seconds)
+				f.emulated += chunk(true);
+		}
 		while (f.outputs.size() < ComparedFrames)
 			chunk(false);
 
@@ -227,12 +259,15 @@ namespace
 		std::printf("  %-12s %8.1f M emulated/s %8.1f M executed/s  real-time factor %6.2f (executed %6.2f)  [wall: %.1f M emulated/s]\n",
 					_engine, emulated / 1e6, executed / 1e6, emulated / InstrumentInstructionsPerSecond,
 					executed / InstrumentInstructionsPerSecond, static_cast<double>(_f.emulated) / _f.wallSeconds / 1e6);
+		std::printf("  %-12s measured %llu emulated, %llu executed instructions\n", "", static_cast<unsigned long long>(_f.emulated),
+					static_cast<unsigned long long>(_f.executed));
 	}
 } // namespace
 
 int main(int _argc, char** _argv)
 {
 	double seconds = 3;
+	uint64_t instructions = 0;
 	std::string only;
 	std::string engine;
 	for (int i = 1; i < _argc; ++i)
@@ -240,6 +275,8 @@ int main(int _argc, char** _argv)
 		const std::string a = _argv[i];
 		if (a.rfind("--seconds=", 0) == 0)
 			seconds = std::atof(a.c_str() + 10);
+		else if (a.rfind("--instructions=", 0) == 0)
+			instructions = static_cast<uint64_t>(std::atof(a.c_str() + 15) * 1e6);
 		else if (a == "--perf-map")
 			attachPerfMap();
 		else if (a.rfind("--kernel=", 0) == 0)
@@ -250,13 +287,17 @@ int main(int _argc, char** _argv)
 			g_printCode = true;
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--kernel=synthesis|control] [--engine=jit|interpreter] [--perf-map] [--code]\n",
+			std::fprintf(stderr,
+						 "usage: %s [--seconds=S | --instructions=MILLIONS] [--kernel=synthesis|control|voices] [--engine=jit|interpreter] "
+						 "[--perf-map] [--code]\n",
 						 _argv[0]);
 			return 2;
 		}
 	}
 
-	const Kernel kernels[] = {{"synthesis", ORVEK_BENCH_DSP_KERNEL}, {"control", ORVEK_BENCH_CONTROL_KERNEL}};
+	const Kernel kernels[] = {{"synthesis", ORVEK_BENCH_DSP_KERNEL, 10, 400e6},
+							  {"control", ORVEK_BENCH_CONTROL_KERNEL, 5, 0},
+							  {"voices", ORVEK_BENCH_VOICES_KERNEL, 0, 0}};
 	int failures = 0;
 	for (const auto& k : kernels)
 	{
@@ -273,12 +314,12 @@ int main(int _argc, char** _argv)
 
 		if (engine == "jit" && jitProgramUsage(program).runsOnTheTranslator())
 		{
-			const Figures jit = run(program, &createJit, seconds);
+			const Figures jit = run(program, &createJit, seconds, instructions);
 			if (jit.ok)
 				printFigures("jit", jit);
 			continue;
 		}
-		const Figures interp = run(program, &InterpreterJit::create, seconds);
+		const Figures interp = run(program, &InterpreterJit::create, seconds, instructions);
 		if (!interp.ok)
 		{
 			std::printf("  %-12s FAILED: %s\n", "interpreter", interp.error.c_str());
@@ -297,7 +338,7 @@ int main(int _argc, char** _argv)
 			continue;
 		}
 
-		const Figures jit = run(program, &createJit, seconds);
+		const Figures jit = run(program, &createJit, seconds, instructions);
 		if (!jit.ok)
 		{
 			std::printf("  %-12s FAILED: %s\n", "jit", jit.error.c_str());
@@ -311,6 +352,11 @@ int main(int _argc, char** _argv)
 					static_cast<double>(jit.compile.nanoseconds) * 1e-6,
 					jit.compile.blocks ? static_cast<double>(jit.compile.nanoseconds) * 1e-3 / static_cast<double>(jit.compile.blocks)
 									   : 0.0);
+		if (k.ratioGoal > 0)
+			std::printf("  %-12s goal %.0fx the interpreter: %.2f of it\n", "", k.ratioGoal, ratio / k.ratioGoal);
+		if (k.rateGoal > 0)
+			std::printf("  %-12s goal %.0f M executed/s (on an idle core): %.2f of it\n", "", k.rateGoal / 1e6,
+						static_cast<double>(jit.executed) / jit.seconds / k.rateGoal);
 
 		size_t diff = 0;
 		while (diff < ComparedFrames && interp.outputs[diff] == jit.outputs[diff])
