@@ -93,6 +93,10 @@ namespace
 		{
 			return _address == 0xffffac || _address == 0xffffad ? nullptr : m_map.getRegisterPointer(_address);
 		}
+		DirectRead getDirectRead(const TWord _address) override
+		{
+			return _address == 0xffffac || _address == 0xffffad ? DirectRead{} : m_map.getDirectRead(_address);
+		}
 		void write(const TWord _address, const TWord _value) override { m_map.write(_address, _value); }
 		void exec() override { m_map.exec(); }
 		void reset() override { m_map.reset(); }

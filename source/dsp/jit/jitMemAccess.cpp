@@ -3,6 +3,7 @@
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jitBlockBuilder.h"
 #include "dsp/jit/jitOptions.h"
+#include "dsp/jit/jitRuntimeData.h"
 #include "dsp/jit/jitRuntimeHelpers.h"
 
 namespace dsp56k
@@ -535,13 +536,15 @@ namespace dsp56k
 		// registers (which the call door saves) the callee may change rsi, rdi and every XMM
 		// register, and rcx, which no saver covers. Those the block holds are saved around the
 		// call. The block's caller keeps its own values in rsi, rdi and xmm6-xmm15 as well: a block
-		// that goes round inside itself (a polling loop) saves them for it at entry, once for all
-		// its passes; any other block around each call, as a Win64 helper would, so that a block
-		// whose call is rarely taken (a run-time peripheral check) pays nothing at entry.
+		// that goes round inside itself (a polling loop) and calls at a constant address, which it
+		// does on every pass, saves them for it at entry, once for all its passes; any other call
+		// saves them around itself, as a Win64 helper would, so that a block whose call is rarely
+		// taken (a run-time address: the peripheral side of a run-time check, or a register that
+		// generated code mostly reads itself) pays nothing at entry.
 		auto& b = builder();
 		auto& stack = m_builder.stack();
 		auto& cache = m_builder.cache();
-		const bool atEntry = m_builder.loopsOnItself();
+		const bool atEntry = m_builder.loopsOnItself() && !_addressReg;
 		std::vector<x86::Reg> saved;
 		const auto push = [&](const x86::Reg& _r)
 		{
@@ -651,19 +654,33 @@ namespace dsp56k
 	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id)
 	{
 		auto& dsp = m_builder.dsp();
-		if (TWord* storage = dsp.getPeriph(periphIndex(_area))->getRegisterPointer(_address))
+		const auto direct = dsp.getPeriph(periphIndex(_area))->getDirectRead(_address);
+		if (direct.value)
 		{
 			auto& cache = m_builder.cache();
 			if (!_dst.hasRegister())
 				_dst.temp(Origin::Temp24);
-			if (cache.isReachable(storage))
+			if (cache.isReachable(direct.value))
 			{
-				builder().mov(_dst.get().r32(), cache.memOperand(storage, 4));
+				builder().mov(_dst.get().r32(), cache.memOperand(direct.value, 4));
 			}
 			else
 			{
-				builder().mov(_dst.get().r64(), asmjit::imm(storage));
+				builder().mov(_dst.get().r64(), asmjit::imm(direct.value));
 				builder().mov(_dst.get().r32(), x86::dword_ptr(_dst.get().r64()));
+			}
+			if (direct.readFlag)
+			{
+				if (cache.isReachable(direct.readFlag))
+				{
+					builder().mov(cache.memOperand(direct.readFlag, 1), asmjit::imm(1));
+				}
+				else
+				{
+					JitScratchLock rax(m_builder);
+					builder().mov(x86::rax, asmjit::imm(direct.readFlag));
+					builder().mov(x86::byte_ptr(x86::rax), asmjit::imm(1));
+				}
 			}
 			return;
 		}
@@ -673,25 +690,72 @@ namespace dsp56k
 		builder().mov(_dst.get().r32(), x86::eax);
 	}
 
+	const JitPeripheralReads* JitMemAccess::peripheralReads(EMemArea _area)
+	{
+		auto& data = m_builder.runtimeData();
+		const uint32_t space = periphIndex(_area);
+		auto& table = data.peripheralReads[space];
+		if (!table.taken)
+		{
+			auto* map = m_builder.dsp().getPeriph(space);
+			for (uint32_t i = 0; i < JitPeripheralReads::Count; ++i)
+			{
+				const auto d = map->getDirectRead(0xffff80 + i);
+				table.values[i] = d.value;
+				table.readFlags[i] = d.readFlag ? d.readFlag : &table.spareReadFlag;
+				table.any = table.any || d.value;
+			}
+			table.taken = true;
+		}
+		return table.any ? &table : nullptr;
+	}
+
 	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
 	{
 		if (_address.isConstant())
 			return readPeriph(_dst, _area, static_cast<TWord>(_address.getImmediate()), _id);
 
-		// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
-		DspValue copy(m_builder);
-		DspValue* address = &_address;
-		if (isArgumentRegister(_address.get()))
-		{
-			copy.temp(Origin::Temp24);
-			_address.copyTo(copy.get());
-			address = &copy;
-		}
-		callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
-		copy.release();
+		auto& b = builder();
+		const auto* table = peripheralReads(_area);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
-		builder().mov(_dst.get().r32(), x86::eax);
+		const auto dst = _dst.get().r64();
+		const auto call = b.newLabel();
+		const auto done = b.newLabel();
+		// The call needs the address still: not where the value goes.
+		if (table && dst.id() != _address.get().id() && _address.get().id() != x86::Gp::kIdAx)
+		{
+			// A register the map lets generated code read is loaded from its word, its read flag
+			// set (a spare byte for any other register), without leaving the block; any other is
+			// read by the call. _address lies in $FFFF80-$FFFFFF.
+			JitScratchLock rax(m_builder);
+			b.mov(x86::eax, _address.get().r32());
+			b.sub(x86::eax, asmjit::imm(0xffff80));
+			b.mov(dst, asmjit::imm(table->readFlags.data()));
+			b.mov(dst, x86::qword_ptr(dst, x86::rax, 3));
+			b.mov(x86::byte_ptr(dst), asmjit::imm(1));
+			b.mov(dst, asmjit::imm(table->values.data()));
+			b.mov(dst, x86::qword_ptr(dst, x86::rax, 3));
+			b.test(dst, dst);
+			b.jz(call);
+			b.mov(dst.r32(), x86::dword_ptr(dst));
+			b.jmp(done);
+		}
+		b.bind(call);
+		{
+			// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
+			DspValue copy(m_builder);
+			DspValue* address = &_address;
+			if (isArgumentRegister(_address.get()))
+			{
+				copy.temp(Origin::Temp24);
+				_address.copyTo(copy.get());
+				address = &copy;
+			}
+			callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
+		}
+		b.mov(dst.r32(), x86::eax);
+		b.bind(done);
 	}
 
 	void JitMemAccess::writePeriph(EMemArea _area, TWord _address, DspValue& _value)

@@ -32,6 +32,7 @@ namespace dsp56k
 	class JitBlockBuilder;
 	class JitBlockChain;
 	struct JitOptions;
+	struct JitPeripheralReads;
 
 	class JitMemAccess
 	{
@@ -80,8 +81,10 @@ namespace dsp56k
 		void storeWord(const asmjit::x86::Mem& _mem, DspValue& _value);
 
 		// --- Peripherals (area X or Y).
-		// A register with plain storage is loaded directly (without the read's side effects);
-		// any other is read through JitRuntimeHelpers::readPeriph with the instruction id.
+		// A register the map lets generated code read (IPeripherals::getDirectRead) is loaded from
+		// its word, with the read flag set; any other is read through the runtime helper with
+		// the instruction id. At a run-time address ($FFFF80-$FFFFFF) the choice is made at run
+		// time, from the JIT's table of the map's answers.
 		void readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id);
 		void readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
 		void writePeriph(EMemArea _area, TWord _address, DspValue& _value);
@@ -93,6 +96,9 @@ namespace dsp56k
 	private:
 		asmjit::x86::Builder& builder() const;
 		const JitOptions& options() const;
+		// The runtime table of the map's direct reads (taken now the first time), null when the
+		// map has none.
+		const JitPeripheralReads* peripheralReads(EMemArea _area);
 		// The operand of the word at a constant address, which must be valid.
 		asmjit::x86::Mem operandAbs(EMemArea _area, TWord _address, JitDspTempSlot& _base, JitDspTempSlot* _pBase);
 		// The operand of the word at the address in _ra (a 64-bit register with the address in its
