@@ -23,6 +23,8 @@ namespace dsp56k
 			return _area == MemArea_Y ? 1 : 0;
 		}
 
+		constexpr TWord PeripheralBase = 0xffff80;
+
 		bool isArgumentRegister(const x86::Gp& _r)
 		{
 			const auto id = _r.id();
@@ -431,6 +433,15 @@ namespace dsp56k
 
 	void JitMemAccess::writeDspMem(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _pBase)
 	{
+		JitDspTempSlot base(m_builder);
+		if (!options().memWritesViaHelper)
+			reserveOperandReg(_area, base, _pBase);
+		writeDspMemReserved(_area, _address, _value, base, _pBase);
+	}
+
+	void JitMemAccess::writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _base,
+										   JitDspTempSlot& _pBase)
+	{
 		if (options().memWritesViaHelper)
 			return writeViaHelper(_area, _address, _value);
 
@@ -438,13 +449,11 @@ namespace dsp56k
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		const auto ra = _address.get().r64();
-		JitDspTempSlot base(m_builder);
-		reserveOperandReg(_area, base, _pBase);
 		if (!_value.isConstant())
 			_value.get();
 		b.cmp(ra.r32(), asmjit::imm(size));
 		b.jge(skip);
-		storeWord(operandReg(_area, ra, base, _pBase), _value);
+		storeWord(operandReg(_area, ra, _base, _pBase), _value);
 		b.bind(skip);
 	}
 
@@ -755,6 +764,58 @@ namespace dsp56k
 			callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
 		}
 		b.mov(dst.r32(), x86::eax);
+		b.bind(done);
+	}
+
+	// --- Run-time addresses that may be peripheral registers
+
+	void JitMemAccess::readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
+	{
+		auto& b = builder();
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		const auto periph = b.newLabel();
+		const auto done = b.newLabel();
+		{
+			// What the memory path takes of the cache is taken before the test, and the peripheral
+			// path takes nothing of it: both leave every cached register as it was, so nothing is
+			// written back around the access.
+			DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
+			JitDspTempSlot pBase(m_builder), base(m_builder);
+			reserveOperandReg(_area, base, pBase);
+			if (isPowerOfTwo(m_builder.dsp().memory().areaSize(_area)) && !_address.isTemp())
+				copy.temp(Origin::Temp24);
+			b.cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
+			b.jge(periph);
+			const auto skip = b.newLabel();
+			const auto ra = readAddress(_area, _address, copy, skip);
+			b.mov(_dst.get().r32(), operandReg(_area, ra, base, pBase));
+			b.bind(skip);
+		}
+		b.jmp(done);
+		b.bind(periph);
+		readPeriph(_dst, _area, _address, _id);
+		b.bind(done);
+	}
+
+	void JitMemAccess::writeDspMemOrPeriph(EMemArea _area, DspValue& _address, DspValue& _value)
+	{
+		auto& b = builder();
+		if (!_value.isConstant())
+			_value.get();
+		const auto periph = b.newLabel();
+		const auto done = b.newLabel();
+		{
+			JitDspTempSlot pBase(m_builder), base(m_builder);
+			if (!options().memWritesViaHelper)
+				reserveOperandReg(_area, base, pBase);
+			b.cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
+			b.jge(periph);
+			writeDspMemReserved(_area, _address, _value, base, pBase);
+		}
+		b.jmp(done);
+		b.bind(periph);
+		writePeriph(_area, _address, _value);
 		b.bind(done);
 	}
 

@@ -90,6 +90,12 @@ namespace dsp56k
 		void writePeriph(EMemArea _area, TWord _address, DspValue& _value);
 		void writePeriph(EMemArea _area, DspValue& _address, DspValue& _value);
 
+		// --- A run-time address in X or Y that may name a peripheral register ($FFFF80 and up):
+		// memory below, the peripheral above, tested at run time. Neither path changes what the
+		// register cache holds, so nothing is written back around the access.
+		void readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		void writeDspMemOrPeriph(EMemArea _area, DspValue& _address, DspValue& _value);
+
 		// Whether Memory has a word at the constant address (after bridging).
 		bool isValidAddress(EMemArea _area, TWord _address) const;
 
@@ -115,6 +121,8 @@ namespace dsp56k
 		// isY) for each; from the bridge on both are the one shared word.
 		template <typename TUse> void forLWords(TWord _address, TUse&& _use);
 		void writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value);
+		// writeDspMem with the temporary slots of operandReg taken already.
+		void writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
 		// The peripheral helper _write or not: the DSP, the peripheral index, the address
 		// (_addressReg, else the constant), the fourth argument (_fourthReg, else the constant);
 		// the result in eax. In the Win64 convention rcx, edx, r8d, r9d; on another host in the

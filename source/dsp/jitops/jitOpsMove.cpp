@@ -74,17 +74,7 @@ namespace dsp56k
 		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
 			return mem().readDspMemEa(_dst, _area, _address);
 
-		// Both paths fill the same register; everything else is released at the join.
-		if (!_dst.hasRegister())
-			_dst.temp(Origin::Temp24);
-		emitIfElse(
-			[&](const asmjit::Label& _peripheral)
-			{
-				emitter().cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
-				emitter().jge(_peripheral);
-			},
-			[&]() { mem().readDspMemEa(_dst, _area, _address); }, [&]() { mem().readPeriph(_dst, _area, _address, _id); }, true, true,
-			false);
+		mem().readDspMemOrPeriph(_dst, _area, _address, _id);
 	}
 
 	void JitOpEmitter::writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value)
@@ -99,16 +89,7 @@ namespace dsp56k
 		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
 			return mem().writeDspMemEa(_area, _address, _value);
 
-		if (!_value.isConstant())
-			_value.get();
-		emitIfElse(
-			[&](const asmjit::Label& _peripheral)
-			{
-				emitter().cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
-				emitter().jge(_peripheral);
-			},
-			[&]() { mem().writeDspMemEa(_area, _address, _value); }, [&]() { mem().writePeriph(_area, _address, _value); }, true, true,
-			false);
+		mem().writeDspMemOrPeriph(_area, _address, _value);
 	}
 
 	void JitOpEmitter::readEaOperand(DspValue& _dst, TWord _mmm, TWord _rrr, EMemArea _area, Instruction _id)
