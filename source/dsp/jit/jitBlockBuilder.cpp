@@ -115,11 +115,11 @@ namespace dsp56k
 			b.bind(end);
 	}
 
-	void JitBlockBuilder::emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock)
+	uint32_t JitBlockBuilder::emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock)
 	{
 		const uint32_t u = m_dirtyCcr & ~_keep;
 		if (!u)
-			return;
+			return 0;
 		auto& b = builder();
 		const auto end = newProfilingLabel("ccrUpdate");
 		if (_isLoopBlock)
@@ -141,13 +141,14 @@ namespace dsp56k
 				m_instructions.emitCcrUpdate(*this, _block, skippable);
 				b.bind(skip);
 			}
+			if (end.isValid())
+				b.bind(end);
+			return skippable;
 		}
-		else
-		{
-			m_instructions.emitCcrUpdate(*this, _block, u);
-		}
+		m_instructions.emitCcrUpdate(*this, _block, u);
 		if (end.isValid())
 			b.bind(end);
+		return 0;
 	}
 
 	x86::Gp JitBlockBuilder::pcForChildSelection()
@@ -385,7 +386,7 @@ namespace dsp56k
 			keep = branchChild->info.ccrWrittenBeforeRead;
 		else if (fallChild)
 			keep = fallChild->info.ccrWrittenBeforeRead;
-		emitCcrFlush(_block, keep, isLoopBlock);
+		const uint32_t skipped = emitCcrFlush(_block, keep, isLoopBlock);
 
 		// 11
 		const auto releaseEnd = newProfilingLabel("release");
@@ -405,10 +406,28 @@ namespace dsp56k
 						 // interpreter does between the passes of a loop. So a loop's step ends
 						 // within a tick, and the thread stepping it sees a stop request in time.
 						 const auto leave = b.newLabel();
+						 const auto leaveAtStart = b.newLabel();
 						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
 						 b.jnz(leave);
-						 emitIdleTest(leave);
+						 emitIdleTest(skipped ? leaveAtStart : leave);
 						 b.jmp(loopBegin);
+						 if (skipped)
+						 {
+							 // The flush left to the next pass what it writes before reading; the
+							 // step starts that pass, but the block must store them like any exit.
+							 // The entry pushes are in place already: this may use volatile host
+							 // registers only (the cache and the pool hand those out first).
+							 b.bind(leaveAtStart);
+							 const size_t used = stack().usedRegs().size();
+							 m_dirtyCcr = skipped;
+							 m_instructions.emitCcrUpdate(*this, _block, skipped);
+							 cache().releaseAll();
+							 cache().reset();
+							 const auto& regs = stack().usedRegs();
+							 if (std::any_of(regs.begin() + static_cast<std::ptrdiff_t>(used), regs.end(),
+											 [](const x86::Reg& _r) { return JitRegSaveStack::isNonVolatile(_r); }))
+								 throw JitCompileError("the condition codes of a loop's exit need a callee-saved register");
+						 }
 						 b.bind(leave);
 					 }
 				 });

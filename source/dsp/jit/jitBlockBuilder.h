@@ -85,7 +85,9 @@ namespace dsp56k
 
 	private:
 		void emitLoopEnd(JitBlockInfo& _block);
-		void emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
+		// The pending CCR bits but _keep. In a loop block those the next pass writes before reading
+		// are skipped while PC is the block's start; returns those (0 for any other block).
+		uint32_t emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
 		asmjit::x86::Gp pcForChildSelection();
 		// After the epilogue, in place of a return to the DSP's step: the entry of the next PC,
 		// entered with a jump when the step would run nothing else before it.

@@ -565,3 +565,41 @@ namespace dsp56k::test
 		}
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A native loop pass that writes a condition code before reading it leaves its computation to
+	// the loop's exit while the loop goes round; a pass that hands the next one to the step (a tick
+	// is due) stores it like any exit. Before, SR kept N from before the loop.
+	TEST(JitLoop, aPassLeftForATickStoresItsPendingConditionCodes)
+	{
+		const TWord negB = 0x20003e;
+		for (const bool dispatching : {false, true})
+		{
+			SCOPED_TRACE(dispatching ? "dispatching" : "one block per step");
+			JitDsp d;
+			auto o = d.jit().getOptions();
+			o.dispatchWhileIdle = dispatching;
+			d.jit().setOptions(o);
+			// $100: DO #10,$103 / $102: NEG B / $103: (R0)+ / $104: end
+			d.put(0x100, {encode(Do_xxx, {{Field_iiiiiiii, 10}}), 0x103, negB, IncR0, 0});
+			auto& r = d.dsp->reg;
+			r.b = 0x00000100000000ull;
+			r.sr &= ~0xffu;
+			r.ictr = 0;
+			r.pc = 0x100;
+			d.dsp->nextPeripheralTick = 100;
+			d.jit().getVolatileP().insert(0x104);
+			d.dsp->exec();
+			ASSERT_EQ(0x102u, r.pc);
+			// The tick falls due after the third pass (ICTR 1 + 3 * 2).
+			d.dsp->nextPeripheralTick = 7;
+			d.dsp->exec();
+			ASSERT_EQ(0x102u, r.pc);
+			EXPECT_EQ(7u, r.ictr);
+			EXPECT_EQ(3u, r.r[0]);
+			EXPECT_EQ(0x00ffffff00000000ull, r.b);
+			EXPECT_EQ(static_cast<TWord>(SR_N), r.sr & (SR_N | SR_Z | SR_V | SR_C));
+		}
+	}
+} // namespace dsp56k::test
