@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 namespace dsp56k
 {
@@ -211,52 +212,10 @@ namespace dsp56k
 		b.bind(done);
 	}
 
-	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
-							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
-							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling)
+	uint32_t JitBlockBuilder::emitInstructions(JitBlockInfo& _block, TWord _pc)
 	{
 		auto& b = builder();
 		auto& info = _block.info;
-
-		// 1
-		m_block = &_block;
-		m_profiling = _profiling;
-		_block.beingEmitted = true;
-		m_mem.setChain(_chain);
-		_block.pc = _pc;
-		_block.words = 0;
-		_block.name.clear();
-		_block.servesInterrupt = _servesInterrupt;
-
-		// 2, 3: the first register-block access loads r8; the entry pushes go right after it.
-		cache().memOperand(&m_dsp.reg.ictr, 4);
-		auto* entryPoint = b.cursor();
-		const auto loopBegin = b.newNamedLabel("loopBegin");
-		b.bind(loopBegin);
-		auto* countPoint = b.cursor();
-
-		// 4
-		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
-		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
-		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
-		// A block may go on to the next PC's entry itself where the DSP's step need not see it
-		// return: not an interrupt's vector, nor a block entered through a wrapper that works
-		// after it. A block that branches to itself (a polling loop) goes round natively: its
-		// target lies inside it, so it links to no child.
-		const bool mayDispatch =
-			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
-		const bool selfLoop = mayDispatch && !isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
-							  info.branchTarget == static_cast<int32_t>(_pc);
-		m_loopsOnItself = isLoopBlock || selfLoop;
-
-		// 5: the fall-through address, overwritten where the program branches.
-		if (!_servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional))
-		{
-			const DspValue next(*this, _pc + info.scanWords, DspValue::Origin::Immediate24);
-			cache().write(JitSlot_PC, next);
-		}
-
-		// 6
 		uint32_t specialWrites = 0;
 		const TWord* p = m_dsp.memory().p();
 		const auto& opcodes = m_dsp.getOpcodes();
@@ -315,6 +274,162 @@ namespace dsp56k
 			info.ccrWritten |= result.ccrWritten;
 			info.ccrWrittenBeforeRead |= result.ccrWritten & ~info.ccrRead;
 		}
+		return specialWrites;
+	}
+
+	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave)
+	{
+		// PC read without changing where the cache holds anything: both ends of the loop must
+		// leave the cache alike.
+		auto& b = builder();
+		auto& c = cache();
+		if (c.isInGp(JitSlot_PC))
+		{
+			b.cmp(c.gpReg(JitSlot_PC).r32(), asmjit::imm(_pc));
+		}
+		else if (c.isInXmm(JitSlot_PC))
+		{
+			b.movd(x86::eax, c.xmmReg(JitSlot_PC));
+			b.cmp(x86::eax, asmjit::imm(_pc));
+		}
+		else
+		{
+			b.cmp(dspField(&m_dsp.reg.pc, 4), asmjit::imm(_pc));
+		}
+		b.jnz(_leave);
+		emitIdleTest(_leave);
+	}
+
+	bool JitBlockBuilder::fitsRepeatedPass()
+	{
+		// A repeated pass starts with what the first one left cached: a body that leaves no room
+		// for the loop's own registers (SR, LC) and a temporary would spill and reload in every
+		// repeated pass, at more cost than loading its registers anew (measured: a body of 14
+		// moves and multiplies filling the cache ran 4 % slower repeated than reloaded).
+		const auto p = cache().placement();
+		return p.xmm.order().empty() && p.gp.freeList().size() >= 3;
+	}
+
+	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block)
+	{
+		// What the next pass writes before reading stays pending while the loop goes round; the
+		// rest is computed now.
+		emitLoopEnd(_block);
+		const uint32_t pending = m_dirtyCcr & _block.info.ccrWrittenBeforeRead;
+		if (m_dirtyCcr & ~pending)
+			m_instructions.emitCcrUpdate(*this, _block, m_dirtyCcr & ~pending);
+		return pending;
+	}
+
+	uint32_t JitBlockBuilder::emitRepeatedPass(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _exit,
+											   asmjit::BaseNode*& _countPoint, const std::function<uint32_t()>& _emitPass)
+	{
+		auto& b = builder();
+		const auto repeat = b.newNamedLabel("repeat");
+
+		const uint32_t pending = endLoopPass(_block);
+		// PC and LA are written and compared once a pass: the registers are worth more to the body.
+		cache().release(JitSlot_PC);
+		cache().release(JitSlot_LA);
+		emitBackEdgeTest(_pc, _exit);
+		const auto entry = cache().placement();
+
+		// The repeated pass counts for nothing in the block record: its instructions are the first
+		// pass's once more.
+		const auto words = _block.words;
+		const auto count = _block.instructionCount;
+		const auto lastWords = _block.lastInstructionWords;
+		const auto lastOpcode = _block.lastOpcode;
+		const auto lastNext = _block.lastNextWord;
+		const auto ccr = std::make_tuple(_block.info.ccrRead, _block.info.ccrWritten, _block.info.ccrWrittenBeforeRead);
+
+		b.bind(repeat);
+		_countPoint = b.cursor();
+		_block.words = 0;
+		_block.instructionCount = 0;
+		const uint32_t specialWrites = _emitPass();
+		const uint32_t repeatPending = endLoopPass(_block);
+		// Both ends of the loop meet at _exit with one set of pending bits.
+		if (repeatPending & ~pending)
+			m_instructions.emitCcrUpdate(*this, _block, repeatPending & ~pending);
+		if (m_dirtyCcr != pending)
+			throw JitCompileError("the passes of a loop leave different condition codes pending");
+		cache().reconcileRepeat(entry, &entry);
+		emitBackEdgeTest(_pc, _exit);
+		b.jmp(repeat);
+
+		_block.words = words;
+		_block.instructionCount = count;
+		_block.lastInstructionWords = lastWords;
+		_block.lastOpcode = lastOpcode;
+		_block.lastNextWord = lastNext;
+		std::tie(_block.info.ccrRead, _block.info.ccrWritten, _block.info.ccrWrittenBeforeRead) = ccr;
+		return specialWrites;
+	}
+
+	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
+							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling)
+	{
+		auto& b = builder();
+		auto& info = _block.info;
+
+		// 1
+		m_block = &_block;
+		m_profiling = _profiling;
+		_block.beingEmitted = true;
+		m_mem.setChain(_chain);
+		_block.pc = _pc;
+		_block.words = 0;
+		_block.name.clear();
+		_block.servesInterrupt = _servesInterrupt;
+
+		// 2, 3: the first register-block access loads r8; the entry pushes go right after it.
+		cache().memOperand(&m_dsp.reg.ictr, 4);
+		auto* entryPoint = b.cursor();
+		const auto loopBegin = b.newNamedLabel("loopBegin");
+		b.bind(loopBegin);
+		auto* countPoint = b.cursor();
+
+		// 4
+		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
+		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
+		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
+		// A block may go on to the next PC's entry itself where the DSP's step need not see it
+		// return: not an interrupt's vector, nor a block entered through a wrapper that works
+		// after it. A block that branches to itself (a polling loop) goes round natively: its
+		// target lies inside it, so it links to no child.
+		const bool mayDispatch =
+			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		const bool selfLoop = mayDispatch && !isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
+							  info.branchTarget == static_cast<int32_t>(_pc);
+		m_loopsOnItself = isLoopBlock || selfLoop;
+
+		// 5, 6: the fall-through address, overwritten where the program branches, then the
+		// instructions. A loop body that goes round inside its block is emitted twice where its
+		// registers leave room in the cache: its first pass, then the pass the loop repeats, which
+		// starts from the register cache the first one left and puts the cache back there at its
+		// back-edge, so that the registers stay loaded from pass to pass.
+		const auto exitLoop = b.newLabel();
+		const bool preWritePc =
+			!_servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional);
+		const auto emitPass = [&]()
+		{
+			if (preWritePc)
+			{
+				const DspValue next(*this, _pc + info.scanWords, DspValue::Origin::Immediate24);
+				cache().write(JitSlot_PC, next);
+			}
+			return emitInstructions(_block, _pc);
+		};
+		uint32_t specialWrites = emitPass();
+		const bool peel = isLoopBlock && !_profiling && fitsRepeatedPass();
+		asmjit::BaseNode* repeatCountPoint = nullptr;
+		if (peel)
+		{
+			specialWrites |= emitRepeatedPass(_block, _pc, exitLoop, repeatCountPoint, emitPass);
+			b.bind(exitLoop);
+		}
 
 		// 7: links to finished successors. A block serving an interrupt links nothing: what it
 		// jumps to runs as the interrupted program's next step, as without translation.
@@ -368,12 +483,17 @@ namespace dsp56k
 		_block.callDepth = 1 + std::max(branchChild ? branchChild->callDepth : 0, fallChild ? fallChild->callDepth : 0);
 
 		// 8
-		b.setCursor(countPoint);
-		addInstructionCount(_block.instructionCount);
-		b.setCursor(b.lastNode());
+		for (auto* point : {countPoint, repeatCountPoint})
+		{
+			if (!point)
+				continue;
+			b.setCursor(point);
+			addInstructionCount(_block.instructionCount);
+			b.setCursor(b.lastNode());
+		}
 
-		// 9
-		if (info.endReason == JitBlockInfo::EndReasonLoopEnd)
+		// 9: a loop emitted twice has its loop ends already.
+		if (info.endReason == JitBlockInfo::EndReasonLoopEnd && !peel)
 			emitLoopEnd(_block);
 
 		// 10: pending CCR bits, except those every path into a linked child writes before reading.
@@ -386,19 +506,19 @@ namespace dsp56k
 			keep = branchChild->info.ccrWrittenBeforeRead;
 		else if (fallChild)
 			keep = fallChild->info.ccrWrittenBeforeRead;
-		const uint32_t skipped = emitCcrFlush(_block, keep, isLoopBlock);
+		const uint32_t skipped = emitCcrFlush(_block, keep, isLoopBlock && !peel);
 
 		// 11
 		const auto releaseEnd = newProfilingLabel("release");
 		x86::Gp pcReg;
-		if ((branchChild && conditional) || isLoopBlock || selfLoop)
+		if ((branchChild && conditional) || (isLoopBlock && !peel) || selfLoop)
 			pcReg = pcForChildSelection();
 
 		// 12-15
 		endBlock(entryPoint,
 				 [&]()
 				 {
-					 if (isLoopBlock || selfLoop)
+					 if ((isLoopBlock && !peel) || selfLoop)
 					 {
 						 // Another pass only where the step would start one at once: a tick that
 						 // falls due or an interrupt raised meanwhile (a hook other than the plain

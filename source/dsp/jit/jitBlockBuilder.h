@@ -29,6 +29,7 @@
 
 #include <asmjit/x86.h>
 
+#include <functional>
 #include <string>
 
 namespace dsp56k
@@ -84,6 +85,26 @@ namespace dsp56k
 		JitBlockInfo* block() const { return m_block; }
 
 	private:
+		// Step 6: the instructions of the scanned range; returns their special writes.
+		uint32_t emitInstructions(JitBlockInfo& _block, TWord _pc);
+		// After the first pass of a loop body that goes round inside its block: the test for
+		// another pass (else to _exit), then the pass the loop repeats (_emitPass once more, the
+		// record's counts kept as the first pass left them, the place for its instruction count
+		// in _countPoint) with its back-edge, which puts the register cache back to where the first
+		// pass left it. Both reach _exit with the cache alike and with the condition codes that
+		// the next pass would write before reading still pending. Returns the second pass's
+		// special writes. JitCompileError where the passes leave different bits pending.
+		uint32_t emitRepeatedPass(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _exit, asmjit::BaseNode*& _countPoint,
+								  const std::function<uint32_t()>& _emitPass);
+		// Whether the register cache as the first pass of a loop body left it has room for a
+		// repeated pass.
+		bool fitsRepeatedPass();
+		// A loop pass's end: the loop end and every pending CCR bit but those the next pass writes
+		// before reading, which it returns.
+		uint32_t endLoopPass(JitBlockInfo& _block);
+		// Jumps to _leave unless PC is _pc and the step would start the block again at once; the
+		// register cache stays as it is.
+		void emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave);
 		void emitLoopEnd(JitBlockInfo& _block);
 		// The pending CCR bits but _keep. In a loop block those the next pass writes before reading
 		// are skipped while PC is the block's start; returns those (0 for any other block).
