@@ -44,6 +44,9 @@ namespace dsp56k
 	{
 		asmjit::x86::Mem word;
 		bool used = false; // some pass ored a witness in
+		// The passes being emitted cannot overflow (a run-time test before their loop says so):
+		// nothing is collected.
+		bool impossible = false;
 	};
 
 	class JitOpEmitter
@@ -293,6 +296,9 @@ namespace dsp56k
 		void doLoopSetup(DspValue& _count, TWord _lastAddress);
 		// The instruction after the REP, _count times (once for 0); LC keeps its value.
 		void repeatInstruction(DspValue& _count);
+		// Jumps to _free when accumulator _ab, as a repeated multiply hands it on, is so far from
+		// the 56-bit limits that _passes more products cannot take it past them.
+		void repeatOverflowFree(uint32_t _ab, TWord _passes, const asmjit::Label& _free);
 		// REP #_count followed by the DIV word _op: every step inside one host loop.
 		struct DivRegs
 		{
@@ -337,6 +343,9 @@ namespace dsp56k
 		// gets its accumulator from it sign-extended, not cut (jitOpsMul.cpp).
 		bool accumulatorHandedOn() const { return m_accumulatorHandedOn; }
 		void setAccumulatorHandedOn(bool _handedOn) { m_accumulatorHandedOn = _handedOn; }
+		// The accumulator (0 A, 1 B) that the copy emitted last handed on sign-extended, -1 none.
+		int handedOnAccumulator() const { return m_handedOnAccumulator; }
+		void setHandedOnAccumulator(int _ab) { m_handedOnAccumulator = _ab; }
 
 		// --- The emitters, one per id that is Built or Empty in jitOpsCoverage.h.
 #define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
@@ -370,6 +379,7 @@ namespace dsp56k
 		uint32_t m_repetitionPhase = 0;
 		std::vector<DspValue> m_repetitionValues;
 		bool m_accumulatorHandedOn = false;
+		int m_handedOnAccumulator = -1;
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;

@@ -59,6 +59,7 @@ namespace dsp56k
 			void copy(uint32_t _phase, bool _join = false, bool _decrement = true)
 			{
 				const auto before = cache().placement();
+				inner.setHandedOnAccumulator(-1);
 				if (_decrement)
 					rep.emitter().dec(lc.r32());
 				// Every copy of phase 2 follows one of phase 1 or 2 and precedes one of phase 2 or 3.
@@ -150,6 +151,31 @@ namespace dsp56k
 		repeatInstruction(k);
 	}
 
+	void JitOpEmitter::repeatOverflowFree(uint32_t _ab, TWord _passes, const asmjit::Label& _free)
+	{
+		// Reads the accumulator where the cache holds it without changing the cache: the loop that
+		// follows starts from exactly this state on both paths.
+		auto& b = emitter();
+		auto& cache = m_builder.cache();
+		const auto slot = jitSlot(JitSlot_A, _ab);
+		JitScratchLock rax(m_builder);
+		JitGpTemp t(m_builder);
+		if (cache.isInGp(slot))
+			b.mov(t.get(), cache.gpReg(slot));
+		else if (cache.isInXmm(slot))
+			b.movq(t.get(), cache.xmmReg(slot));
+		else
+			throw JitCompileError("a repeated multiply's accumulator is not cached");
+		// |value| <= 2^55 - 1 - passes * 2^49, unsigned.
+		b.mov(x86::rax, t.get());
+		b.sar(x86::rax, asmjit::imm(63));
+		b.xor_(t.get(), x86::rax);
+		b.sub(t.get(), x86::rax);
+		b.mov(x86::rax, asmjit::imm((1ull << 55) - 1 - (static_cast<uint64_t>(_passes) << 49)));
+		b.cmp(t.get(), x86::rax);
+		b.jbe(_free);
+	}
+
 	void JitOpEmitter::op_Rep_S(TWord _op)
 	{
 		DspValue k(m_builder);
@@ -235,19 +261,45 @@ namespace dsp56k
 				const bool countsOnly = !(read & JitBlockInfo::MaskLC);
 				if (countsOnly)
 					b.dec(lc.get().r32());
+				const int handedOn = copies.inner.handedOnAccumulator();
 				copies.setEntry();
-				const auto loop = b.newLabel();
-				b.bind(loop);
-				copies.copy(2, true, !countsOnly);
-				if (countsOnly)
+				const auto middleLoop = [&]()
 				{
-					b.dec(lc.get().r32());
+					const auto loop = b.newLabel();
+					b.bind(loop);
+					copies.copy(2, true, !countsOnly);
+					if (countsOnly)
+					{
+						b.dec(lc.get().r32());
+					}
+					else
+					{
+						b.cmp(lc.get().r32(), asmjit::imm(1));
+					}
+					b.jnz(loop);
+				};
+				// The loop's n - 3 middle passes each add less than 2^49 to the accumulator handed on
+				// (a doubled product of two 24-bit operands, signed or not): when it starts far
+				// enough from the 56-bit limits none can overflow, and a loop that collects no
+				// overflow runs instead of the one that does.
+				constexpr TWord MaxOverflowFreePasses = 63;
+				if (sticky && handedOn >= 0 && n - 3 <= MaxOverflowFreePasses)
+				{
+					const auto free = b.newLabel();
+					const auto done = b.newLabel();
+					repeatOverflowFree(static_cast<uint32_t>(handedOn), n - 3, free);
+					middleLoop();
+					b.jmp(done);
+					b.bind(free);
+					sticky->impossible = true;
+					middleLoop();
+					sticky->impossible = false;
+					b.bind(done);
 				}
 				else
 				{
-					b.cmp(lc.get().r32(), asmjit::imm(1));
+					middleLoop();
 				}
-				b.jnz(loop);
 				copies.copy(3);
 			}
 		}

@@ -69,6 +69,7 @@ namespace dsp56k
 				return h;
 			h.out = true;
 			h.in = _e.accumulatorHandedOn();
+			_e.setHandedOnAccumulator(static_cast<int>(_f.d));
 			return h;
 		}
 
