@@ -29,6 +29,8 @@ namespace dsp56k
 		: JitEmitContext(_emitter, _dsp.reg), m_dsp(_dsp), m_runtimeData(_runtimeData), m_options(_options), m_instructions(_instructions),
 		  m_mem(*this)
 	{
+		// DSP memory is addressed from X's words where r8 does not reach it (JitSlot_MemBase).
+		cache().setMemoryBase(_dsp.memory().getMemAreaPtr(MemArea_X));
 	}
 
 	void JitBlockBuilder::reset()
@@ -306,8 +308,10 @@ namespace dsp56k
 		// for the loop's own registers (SR, LC) and a temporary would spill and reload in every
 		// repeated pass, at more cost than loading its registers anew (measured: a body of 14
 		// moves and multiplies filling the cache ran 4 % slower repeated than reloaded).
+		// (The memory base counts as free: it makes way first.)
 		const auto p = cache().placement();
-		return p.xmm.order().empty() && p.gp.freeList().size() >= 3;
+		const size_t free = p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0);
+		return p.xmm.order().empty() && free >= 3;
 	}
 
 	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block)

@@ -173,6 +173,12 @@ namespace dsp56k
 		// Size in bytes of the slot's home field, 0 without one.
 		uint32_t homeSize(JitDspRegSlot _slot) const;
 		const void* homeField(JitDspRegSlot _slot) const;
+		// Whether a released slot can be fetched again: a home field, or the memory base.
+		bool isReloadable(JitDspRegSlot _slot) const { return homeSize(_slot) != 0 || _slot == JitSlot_MemBase; }
+
+		// The host address JitSlot_MemBase loads (an immediate); set once by the owner.
+		void setMemoryBase(const void* _address) { m_memoryBase = _address; }
+		const void* memoryBase() const { return m_memoryBase; }
 
 	private:
 		static uint64_t bit(JitDspRegSlot _slot) { return 1ull << _slot; }
@@ -192,5 +198,6 @@ namespace dsp56k
 		std::vector<JitDspRegSlot> m_freeTempSlots;
 		bool m_parallel = false;
 		bool m_baseLoaded = false;
+		const void* m_memoryBase = nullptr;
 	};
 } // namespace dsp56k

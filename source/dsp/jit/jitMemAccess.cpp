@@ -32,7 +32,32 @@ namespace dsp56k
 		}
 	} // namespace
 
+	JitAreaBase::JitAreaBase(JitBlockBuilder& _builder) : m_lock(_builder), m_temp(_builder) {}
+
+	void JitAreaBase::acquireMemBase()
+	{
+		if (!m_lock.isAcquired())
+			m_lock.acquire(JitSlot_MemBase, JitAccess::Read);
+	}
+
+	void JitAreaBase::acquireTemp()
+	{
+		m_temp.acquire();
+	}
+
 	JitMemAccess::JitMemAccess(JitBlockBuilder& _builder) : m_builder(_builder) {}
+
+	bool JitMemAccess::memBaseDisplacement(const void* _host, int32_t& _disp) const
+	{
+		const void* base = m_builder.cache().memoryBase();
+		if (!base)
+			return false;
+		const auto d = reinterpret_cast<intptr_t>(_host) - reinterpret_cast<intptr_t>(base);
+		if (d < INT32_MIN || d > INT32_MAX)
+			return false;
+		_disp = static_cast<int32_t>(d);
+		return true;
+	}
 
 	x86::Builder& JitMemAccess::builder() const
 	{
@@ -141,7 +166,7 @@ namespace dsp56k
 
 	// --- Operands of DSP words
 
-	x86::Mem JitMemAccess::operandAbs(EMemArea _area, TWord _address, JitDspTempSlot& _base, JitDspTempSlot* _pBase)
+	x86::Mem JitMemAccess::operandAbs(EMemArea _area, TWord _address, JitAreaBase& _base, JitDspTempSlot* _pBase)
 	{
 		const auto& memory = m_builder.dsp().memory();
 		// P's pointer reaches the shared external words in both memory layouts.
@@ -158,7 +183,13 @@ namespace dsp56k
 
 		if (!havePBase)
 		{
-			_base.acquire();
+			int32_t disp = 0;
+			if ((!_base.isAcquired() || _base.isMemBase()) && memBaseDisplacement(host, disp))
+			{
+				_base.acquireMemBase();
+				return x86::dword_ptr(_base.get(), disp);
+			}
+			_base.acquireTemp();
 			builder().mov(_base.get(), asmjit::imm(host));
 			return x86::dword_ptr(_base.get());
 		}
@@ -166,7 +197,7 @@ namespace dsp56k
 		return x86::dword_ptr(_pBase->get(), static_cast<int32_t>(disp));
 	}
 
-	x86::Mem JitMemAccess::operandReg(EMemArea _area, const x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase)
+	x86::Mem JitMemAccess::operandReg(EMemArea _area, const x86::Gp& _ra, JitAreaBase& _base, JitDspTempSlot& _pBase)
 	{
 		const auto& memory = m_builder.dsp().memory();
 		auto& cache = m_builder.cache();
@@ -180,7 +211,13 @@ namespace dsp56k
 				m.setIndex(ra, 2);
 				return m;
 			}
-			_base.acquire();
+			int32_t disp = 0;
+			if ((!_base.isAcquired() || _base.isMemBase()) && memBaseDisplacement(_areaPtr, disp))
+			{
+				_base.acquireMemBase();
+				return x86::dword_ptr(_base.get(), ra, 2, disp);
+			}
+			_base.acquireTemp();
 			loadHostAddress(_base.get(), _areaPtr);
 			return x86::dword_ptr(_base.get(), ra, 2);
 		};
@@ -201,27 +238,36 @@ namespace dsp56k
 			_pBase.acquire();
 			loadHostAddress(_pBase.get(), memory.p());
 		}
-		_base.acquire();
+		_base.acquireTemp();
 		loadHostAddress(_base.get(), memory.getMemAreaPtr(_area));
 		builder().cmp(_ra.r32(), asmjit::imm(memory.getBridgedMemoryAddress()));
 		builder().cmovge(_base.get(), _pBase.get());
 		return x86::dword_ptr(_base.get(), ra, 2);
 	}
 
-	void JitMemAccess::reserveOperandReg(EMemArea _area, JitDspTempSlot& _base, JitDspTempSlot& _pBase)
+	void JitMemAccess::reserveOperandReg(EMemArea _area, JitAreaBase& _base, JitDspTempSlot& _pBase)
 	{
 		const auto& memory = m_builder.dsp().memory();
 		auto& cache = m_builder.cache();
+		const auto reserve = [&](const void* _areaPtr)
+		{
+			if (cache.isReachable(_areaPtr))
+				return;
+			int32_t disp = 0;
+			if (memBaseDisplacement(_areaPtr, disp))
+				_base.acquireMemBase();
+			else
+				_base.acquireTemp();
+		};
 		if (_area == MemArea_P)
 		{
-			if (!_pBase.isAcquired() && !cache.isReachable(memory.p()))
-				_base.acquire();
+			if (!_pBase.isAcquired())
+				reserve(memory.p());
 			return;
 		}
 		if (memory.hasMemoryBuffer())
 		{
-			if (!cache.isReachable(memory.getMemAreaPtr(_area)))
-				_base.acquire();
+			reserve(memory.getMemAreaPtr(_area));
 			return;
 		}
 		if (!_pBase.isAcquired())
@@ -229,7 +275,7 @@ namespace dsp56k
 			_pBase.acquire();
 			loadHostAddress(_pBase.get(), memory.p());
 		}
-		_base.acquire();
+		_base.acquireTemp();
 	}
 
 	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy)
@@ -267,7 +313,7 @@ namespace dsp56k
 	template <typename TUse> void JitMemAccess::forLWords(TWord _address, TUse&& _use)
 	{
 		const auto& memory = m_builder.dsp().memory();
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		const auto mx = operandAbs(MemArea_X, _address, base, nullptr);
 		_use(mx, false);
 		if (_address >= memory.getBridgedMemoryAddress())
@@ -276,13 +322,18 @@ namespace dsp56k
 			_use(mx, true);
 			return;
 		}
+		if (base.isMemBase())
+		{
+			_use(operandAbs(MemArea_Y, _address, base, nullptr), true);
+			return;
+		}
 		if (base.isAcquired())
 		{
 			builder().add(base.get(), asmjit::imm(reinterpret_cast<intptr_t>(memory.y()) - reinterpret_cast<intptr_t>(memory.x())));
 			_use(x86::dword_ptr(base.get()), true);
 			return;
 		}
-		JitDspTempSlot baseY(m_builder);
+		JitAreaBase baseY(m_builder);
 		_use(operandAbs(MemArea_Y, _address, baseY, nullptr), true);
 	}
 
@@ -293,7 +344,7 @@ namespace dsp56k
 		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		reserveOperandReg(_area, base, _pBase);
 		const auto ra = readAddress(_area, _address, copy, skip);
 		b.mov(_dst.get().r32(), operandReg(_area, ra, base, _pBase));
@@ -310,7 +361,7 @@ namespace dsp56k
 			builder().xor_(_dst.get().r32(), _dst.get().r32());
 			return;
 		}
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		const auto m = operandAbs(_area, _address, base, _pBase);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
@@ -352,7 +403,7 @@ namespace dsp56k
 		if (!_dstY.hasRegister())
 			_dstY.temp(Origin::Temp24);
 		JitDspTempSlot pBase(m_builder);
-		JitDspTempSlot baseX(m_builder), baseY(m_builder);
+		JitAreaBase baseX(m_builder), baseY(m_builder);
 		reserveOperandReg(MemArea_X, baseX, pBase);
 		reserveOperandReg(MemArea_Y, baseY, pBase);
 		const auto ra = readAddress(MemArea_X, _address, copy, skip);
@@ -433,13 +484,13 @@ namespace dsp56k
 
 	void JitMemAccess::writeDspMem(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _pBase)
 	{
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		if (!options().memWritesViaHelper)
 			reserveOperandReg(_area, base, _pBase);
 		writeDspMemReserved(_area, _address, _value, base, _pBase);
 	}
 
-	void JitMemAccess::writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _base,
+	void JitMemAccess::writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitAreaBase& _base,
 										   JitDspTempSlot& _pBase)
 	{
 		if (options().memWritesViaHelper)
@@ -468,7 +519,7 @@ namespace dsp56k
 		}
 		if (!isValidAddress(_area, _address))
 			return;
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		storeWord(operandAbs(_area, _address, base, _pBase), _value);
 	}
 
@@ -504,7 +555,7 @@ namespace dsp56k
 		const auto skip = b.newLabel();
 		const auto ra = _address.get().r64();
 		JitDspTempSlot pBase(m_builder);
-		JitDspTempSlot baseX(m_builder), baseY(m_builder);
+		JitAreaBase baseX(m_builder), baseY(m_builder);
 		reserveOperandReg(MemArea_X, baseX, pBase);
 		reserveOperandReg(MemArea_Y, baseY, pBase);
 		b.cmp(ra.r32(), asmjit::imm(size));
@@ -781,7 +832,8 @@ namespace dsp56k
 			// path takes nothing of it: both leave every cached register as it was, so nothing is
 			// written back around the access.
 			DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
-			JitDspTempSlot pBase(m_builder), base(m_builder);
+			JitDspTempSlot pBase(m_builder);
+			JitAreaBase base(m_builder);
 			reserveOperandReg(_area, base, pBase);
 			if (isPowerOfTwo(m_builder.dsp().memory().areaSize(_area)) && !_address.isTemp())
 				copy.temp(Origin::Temp24);
@@ -806,7 +858,8 @@ namespace dsp56k
 		const auto periph = b.newLabel();
 		const auto done = b.newLabel();
 		{
-			JitDspTempSlot pBase(m_builder), base(m_builder);
+			JitDspTempSlot pBase(m_builder);
+			JitAreaBase base(m_builder);
 			if (!options().memWritesViaHelper)
 				reserveOperandReg(_area, base, pBase);
 			b.cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
