@@ -317,8 +317,9 @@ namespace dsp56k
 	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block)
 	{
 		// What the next pass writes before reading stays pending while the loop goes round; the
-		// rest is computed now.
-		emitLoopEnd(_block);
+		// rest is computed now. A block that branches to itself has no loop end.
+		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
+			emitLoopEnd(_block);
 		const uint32_t pending = m_dirtyCcr & _block.info.ccrWrittenBeforeRead;
 		if (m_dirtyCcr & ~pending)
 			m_instructions.emitCcrUpdate(*this, _block, m_dirtyCcr & ~pending);
@@ -410,8 +411,8 @@ namespace dsp56k
 		m_loopsOnItself = isLoopBlock || selfLoop;
 
 		// 5, 6: the fall-through address, overwritten where the program branches, then the
-		// instructions. A loop body that goes round inside its block is emitted twice where its
-		// registers leave room in the cache: its first pass, then the pass the loop repeats, which
+		// instructions. A block that goes round inside itself (a DO body, a polling loop) is emitted
+		// twice where its registers leave room in the cache: its first pass, then the pass it repeats, which
 		// starts from the register cache the first one left and puts the cache back there at its
 		// back-edge, so that the registers stay loaded from pass to pass.
 		const auto exitLoop = b.newLabel();
@@ -427,7 +428,7 @@ namespace dsp56k
 			return emitInstructions(_block, _pc);
 		};
 		uint32_t specialWrites = emitPass();
-		const bool peel = isLoopBlock && !_profiling && fitsRepeatedPass();
+		const bool peel = (isLoopBlock || selfLoop) && !_profiling && fitsRepeatedPass();
 		asmjit::BaseNode* repeatCountPoint = nullptr;
 		if (peel)
 		{
@@ -515,14 +516,14 @@ namespace dsp56k
 		// 11
 		const auto releaseEnd = newProfilingLabel("release");
 		x86::Gp pcReg;
-		if ((branchChild && conditional) || (isLoopBlock && !peel) || selfLoop)
+		if ((branchChild && conditional) || ((isLoopBlock || selfLoop) && !peel))
 			pcReg = pcForChildSelection();
 
 		// 12-15
 		endBlock(entryPoint,
 				 [&]()
 				 {
-					 if ((isLoopBlock && !peel) || selfLoop)
+					 if ((isLoopBlock || selfLoop) && !peel)
 					 {
 						 // Another pass only where the step would start one at once: a tick that
 						 // falls due or an interrupt raised meanwhile (a hook other than the plain

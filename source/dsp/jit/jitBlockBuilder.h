@@ -99,8 +99,8 @@ namespace dsp56k
 		// Whether the register cache as the first pass of a loop body left it has room for a
 		// repeated pass.
 		bool fitsRepeatedPass();
-		// A loop pass's end: the loop end and every pending CCR bit but those the next pass writes
-		// before reading, which it returns.
+		// A loop pass's end: the loop end (of a DO body) and every pending CCR bit but those the
+		// next pass writes before reading, which it returns.
 		uint32_t endLoopPass(JitBlockInfo& _block);
 		// Jumps to _leave unless PC is _pc and the step would start the block again at once; the
 		// register cache stays as it is.
