@@ -1,6 +1,7 @@
 #include "dsp/jit/jitBlockBuilder.h"
 
 #include "dsp/core/dsp.h"
+#include "dsp/core/registerMask.h"
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitBlockChain.h"
 #include "dsp/jit/jitInstructionSet.h"
@@ -84,31 +85,47 @@ namespace dsp56k
 		return true;
 	}
 
-	void JitBlockBuilder::emitLoopEnd(JitBlockInfo& _block)
+	void JitBlockBuilder::emitLoopEnd(JitBlockInfo& _block, bool _repeatedPass)
 	{
 		auto& b = builder();
 		const auto end = newProfilingLabel("loop");
+		// In the pass a loop block repeats, LF and LA are what the first pass found (a block that
+		// writes LA, LC or MR ends before its loop's end), and so is the top stack entry's SSH,
+		// the loop's start, unless the body writes the stack.
+		const uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
+		const bool startKnown = _repeatedPass && !(_block.info.writtenRegs & stack);
 		{
 			JitGpTemp t(*this);
 			JitDspRegLock sr(*this, JitSlot_SR, JitAccess::ReadWrite);
 			JitDspRegLock lc(*this, JitSlot_LC, JitAccess::ReadWrite);
+			// LA is held on both paths: the termination writes it.
 			JitDspRegLock la(*this, JitSlot_LA, JitAccess::ReadWrite);
 			JitDspRegLock pc(*this, JitSlot_PC, JitAccess::ReadWrite);
 
 			const auto done = b.newLabel();
 			const auto finish = b.newLabel();
-			b.test(sr.get().r32(), asmjit::imm(SR_LF));
-			b.jz(done);
-			// Only the loop whose last address this is: after an ENDDO (or a jump out of an inner
-			// loop) LF belongs to an outer loop, whose LC must not count here.
-			b.cmp(la.get().r32(), asmjit::imm(_block.pc + _block.words - 1));
-			b.jnz(done);
+			if (!_repeatedPass)
+			{
+				b.test(sr.get().r32(), asmjit::imm(SR_LF));
+				b.jz(done);
+				// Only the loop whose last address this is: after an ENDDO (or a jump out of an inner
+				// loop) LF belongs to an outer loop, whose LC must not count here.
+				b.cmp(la.get().r32(), asmjit::imm(_block.pc + _block.words - 1));
+				b.jnz(done);
+			}
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jle(finish);
 			b.dec(lc.get().r32());
 			// Another pass: PC = SSH of the top entry, the loop's start.
-			jitRegs().getSS(pc.get());
-			b.shr(pc.get(), asmjit::imm(24));
+			if (startKnown)
+			{
+				b.mov(pc.get().r32(), asmjit::imm(_block.pc));
+			}
+			else
+			{
+				jitRegs().getSS(pc.get());
+				b.shr(pc.get(), asmjit::imm(24));
+			}
 			b.jmp(done);
 			b.bind(finish);
 			m_instructions.emitLoopTermination(*this, _block, t.get());
@@ -314,12 +331,12 @@ namespace dsp56k
 		return p.xmm.order().empty() && free >= 3;
 	}
 
-	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block)
+	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block, bool _repeatedPass)
 	{
 		// What the next pass writes before reading stays pending while the loop goes round; the
 		// rest is computed now. A block that branches to itself has no loop end.
 		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
-			emitLoopEnd(_block);
+			emitLoopEnd(_block, _repeatedPass);
 		const uint32_t pending = m_dirtyCcr & _block.info.ccrWrittenBeforeRead;
 		if (m_dirtyCcr & ~pending)
 			m_instructions.emitCcrUpdate(*this, _block, m_dirtyCcr & ~pending);
@@ -332,10 +349,13 @@ namespace dsp56k
 		auto& b = builder();
 		const auto repeat = b.newNamedLabel("repeat");
 
-		const uint32_t pending = endLoopPass(_block);
-		// PC and LA are written and compared once a pass: the registers are worth more to the body.
-		cache().release(JitSlot_PC);
+		const uint32_t pending = endLoopPass(_block, false);
+		// LA is only read once a pass, and PC written: where the body leaves few registers free,
+		// they are worth more to it.
 		cache().release(JitSlot_LA);
+		const auto p = cache().placement();
+		if (p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0) < 3)
+			cache().release(JitSlot_PC);
 		emitBackEdgeTest(_pc, _exit);
 		const auto entry = cache().placement();
 
@@ -353,7 +373,7 @@ namespace dsp56k
 		_block.words = 0;
 		_block.instructionCount = 0;
 		const uint32_t specialWrites = _emitPass();
-		const uint32_t repeatPending = endLoopPass(_block);
+		const uint32_t repeatPending = endLoopPass(_block, true);
 		// Both ends of the loop meet at _exit with one set of pending bits.
 		if (repeatPending & ~pending)
 			m_instructions.emitCcrUpdate(*this, _block, repeatPending & ~pending);
@@ -499,7 +519,7 @@ namespace dsp56k
 
 		// 9: a loop emitted twice has its loop ends already.
 		if (info.endReason == JitBlockInfo::EndReasonLoopEnd && !peel)
-			emitLoopEnd(_block);
+			emitLoopEnd(_block, false);
 
 		// 10: pending CCR bits, except those every path into a linked child writes before reading.
 		// A conditional branch with only its branch child linked returns on the other path, where

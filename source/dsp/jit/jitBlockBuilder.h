@@ -101,11 +101,12 @@ namespace dsp56k
 		bool fitsRepeatedPass();
 		// A loop pass's end: the loop end (of a DO body) and every pending CCR bit but those the
 		// next pass writes before reading, which it returns.
-		uint32_t endLoopPass(JitBlockInfo& _block);
+		uint32_t endLoopPass(JitBlockInfo& _block, bool _repeatedPass);
 		// Jumps to _leave unless PC is _pc and the step would start the block again at once; the
 		// register cache stays as it is.
 		void emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave);
-		void emitLoopEnd(JitBlockInfo& _block);
+		// The DO loop's end; _repeatedPass: in the pass a peeled loop block repeats.
+		void emitLoopEnd(JitBlockInfo& _block, bool _repeatedPass);
 		// The pending CCR bits but _keep. In a loop block those the next pass writes before reading
 		// are skipped while PC is the block's start; returns those (0 for any other block).
 		uint32_t emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);

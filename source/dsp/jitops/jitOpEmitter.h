@@ -346,6 +346,17 @@ namespace dsp56k
 		// The accumulator (0 A, 1 B) that the copy emitted last handed on sign-extended, -1 none.
 		int handedOnAccumulator() const { return m_handedOnAccumulator; }
 		void setHandedOnAccumulator(int _ab) { m_handedOnAccumulator = _ab; }
+		// Inside the loop form of a REP of a multiply whose parallel move loads the X0 or Y0 it
+		// multiplies next (_xy 0 X0, 1 Y0): the copies before the last load the word sign-extended
+		// into _shadow instead of into X or Y, and the multiplies of the copies after the first
+		// take it from there; the last copy's move writes the register. Null ends it.
+		void setRepeatShadow(uint32_t _xy, DspValue* _shadow)
+		{
+			m_shadows[_xy] = _shadow;
+			m_shadowLoaded[_xy] = false;
+		}
+		// The shadow of X0 (0) or Y0 (1) holding the word a copy before loaded, else null.
+		const DspValue* repeatShadow(uint32_t _xy) const { return m_shadows[_xy] && m_shadowLoaded[_xy] ? m_shadows[_xy] : nullptr; }
 
 		// --- The emitters, one per id that is Built or Empty in jitOpsCoverage.h.
 #define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
@@ -380,6 +391,8 @@ namespace dsp56k
 		std::vector<DspValue> m_repetitionValues;
 		bool m_accumulatorHandedOn = false;
 		int m_handedOnAccumulator = -1;
+		DspValue* m_shadows[2] = {nullptr, nullptr};
+		bool m_shadowLoaded[2] = {false, false};
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;

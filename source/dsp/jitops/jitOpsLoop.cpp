@@ -96,6 +96,15 @@ namespace dsp56k
 			}
 		};
 
+		// A multiply of register pairs (which reads X0, Y0 only through getXY0, and X1, Y1 from
+		// the registers, whose X0/Y0 part it does not use) whose parallel move loads both X and Y.
+		bool shadowsOperands(Instruction _alu, Instruction _move, TWord _op)
+		{
+			const bool multiply = _alu == Mpy_S1S2 || _alu == Mac_S1S2 || _alu == Mpyr_S1S2 || _alu == Macr_S1S2;
+			return multiply && _move == Move_XY && Opcodes::getFieldValue(Move_XY, Field_W, _op) &&
+				   Opcodes::getFieldValue(Move_XY, Field_w, _op);
+		}
+
 		// What a REP cannot repeat in translated code: control flow, loops, mode changes and
 		// program-memory writes end a block, which cannot happen in the middle of a repeat.
 		void checkRepeatable(const JitOpEmitter& _e, TWord _w, TWord _at)
@@ -254,6 +263,21 @@ namespace dsp56k
 			{
 				b.mov(lc.get().r32(), asmjit::imm(n));
 				copies.beginLoop();
+				// X0 and Y0 that the move loads for the next copy's multiply skip X and Y until
+				// the last copy: a load, a sign extension and a copy instead of an insertion and
+				// an extraction in every pass.
+				std::optional<DspValue> shadows[2];
+				if (shadowsOperands(first, second, w))
+				{
+					for (uint32_t xy = 0; xy < 2; ++xy)
+					{
+						if (Opcodes::getFieldValue(Move_XY, xy ? Field_ff : Field_ee, w) != 0)
+							continue;
+						shadows[xy].emplace(m_builder, DspValue::TempKind::CacheSlot);
+						shadows[xy]->temp(Origin::Temp56);
+						copies.inner.setRepeatShadow(xy, &*shadows[xy]);
+					}
+				}
 				copies.copy(1);
 				copies.copy(2);
 				// An instruction that does not read LC does not see it count: the loop's passes
@@ -301,6 +325,8 @@ namespace dsp56k
 					middleLoop();
 				}
 				copies.copy(3);
+				for (uint32_t xy = 0; xy < 2; ++xy)
+					copies.inner.setRepeatShadow(xy, nullptr);
 			}
 		}
 		else

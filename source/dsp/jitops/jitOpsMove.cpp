@@ -701,16 +701,28 @@ namespace dsp56k
 			DspValue ax(m_builder), ay(m_builder);
 			xyEffectiveAddress(ax, mx, rx);
 			xyEffectiveAddress(ay, my, ry);
+			// Inside a REP that shadows X0 or Y0 the copies before the last load into the shadow.
+			const auto load = [&](uint32_t _xy, TWord _code, DspValue& _address)
 			{
-				DspValue vx(m_builder, DspValue::TempKind::CacheSlot);
-				mem().readDspMemEa(vx, MemArea_X, ax);
-				ax.release();
-				writeBusRegister(*this, 0, ee, vx);
-			}
-			DspValue vy(m_builder, DspValue::TempKind::CacheSlot);
-			mem().readDspMemEa(vy, MemArea_Y, ay);
-			ay.release();
-			writeBusRegister(*this, 1, ff, vy);
+				const auto area = _xy ? MemArea_Y : MemArea_X;
+				if (_code == 0 && m_shadows[_xy] && m_repetitionPhase != 3)
+				{
+					auto& shadow = *m_shadows[_xy];
+					mem().readDspMemEa(shadow, area, _address);
+					_address.release();
+					const auto r = shadow.get().r64();
+					emitter().shl(r, asmjit::imm(40));
+					emitter().sar(r, asmjit::imm(40));
+					m_shadowLoaded[_xy] = true;
+					return;
+				}
+				DspValue v(m_builder, DspValue::TempKind::CacheSlot);
+				mem().readDspMemEa(v, area, _address);
+				_address.release();
+				writeBusRegister(*this, _xy, _code, v);
+			};
+			load(0, ee, ax);
+			load(1, ff, ay);
 			return;
 		}
 

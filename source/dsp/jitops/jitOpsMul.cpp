@@ -94,12 +94,15 @@ namespace dsp56k
 				_e.regs().mask56(_d);
 		}
 
-		void multiply(JitOpEmitter& _e, const MulForm& _f, DspValue& _first, DspValue& _second)
+		// _second: the register of the second operand, which _secondOwner (if any) gives back
+		// right after the product.
+		void multiply(JitOpEmitter& _e, const MulForm& _f, DspValue& _first, const x86::Gp& _second, DspValue* _secondOwner)
 		{
 			auto& b = _e.emitter();
 			const auto p = _first.get().r64();
-			b.imul(p, _second.get().r64());
-			_second.release();
+			b.imul(p, _second.r64());
+			if (_secondOwner)
+				_secondOwner->release();
 			const auto h = handOn(_e, _f);
 			JitAccumulatorRef d(_e.builder(), _f.d, _f.accumulate ? JitAccess::ReadWrite : JitAccess::Write);
 			if (!_f.accumulate)
@@ -164,13 +167,20 @@ namespace dsp56k
 		{
 			const auto& pair = g_pairs[JitOpEmitter::field<I, Field_QQQ>(_op)];
 			auto first = readOperand(_e, pair[0], true);
-			auto second = readOperand(_e, pair[1], true);
 			MulForm f;
 			f.d = JitOpEmitter::field<I, Field_d>(_op);
 			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
 			f.round = _round;
-			multiply(_e, f, first, second);
+			// The second operand is only read: a REP shadow of it serves as it is.
+			const DspValue* shadow = pair[1] == X0 || pair[1] == Y0 ? _e.repeatShadow(pair[1] == Y0 ? 1 : 0) : nullptr;
+			if (shadow)
+			{
+				multiply(_e, f, first, shadow->getOperand(), nullptr);
+				return;
+			}
+			auto second = readOperand(_e, pair[1], true);
+			multiply(_e, f, first, second.get(), &second);
 		}
 
 		// QQ of the S,#n forms: 0 Y1, 1 X0, 2 Y0, 3 X1.
@@ -200,7 +210,7 @@ namespace dsp56k
 			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
 			f.uu = uu;
-			multiply(_e, f, first, second);
+			multiply(_e, f, first, second.get(), &second);
 		}
 	} // namespace
 

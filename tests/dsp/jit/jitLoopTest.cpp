@@ -603,3 +603,71 @@ namespace dsp56k::test
 		}
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A REP of a multiply whose parallel move loads X0 and Y0 keeps the loaded words apart from X and
+	// Y until its last pass: the multiplies must see each pass's words, X1 and Y1 must stay what they
+	// were, and X and Y must end as after the last move. Pairs of both orders, X1 and Y1 from the
+	// registers, a move loading X1 instead, rounding and a decrementing address; linear and modulo
+	// addressing, counts of the loop form. Against the interpreter (flags aside: it gives a
+	// multiply no V).
+	TEST(JitLoop, aRepeatedMultiplyTakesTheWordsItsMoveLoaded)
+	{
+		const TWord words[] = {
+			0xf098d2, // mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			0xf098da, // mac y0,x0,b x:(r0)+,x0 y:(r4)+,y0
+			0xf098e2, // mac x1,y0,a x:(r0)+,x0 y:(r4)+,y0
+			0xf098c0, // mpy x0,y1,a x:(r0)+,x0 y:(r4)+,y0
+			0xf098d3, // macr x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			0xf498d2, // mac x0,y0,a x:(r0)+,x1 y:(r4)+,y0
+			0xe098d6, // mac -x0,y0,a x:(r0)+,x0 y:(r4)-,y0
+			0xf19882, // mac x0,x0,a x:(r0)+,x0 y:(r4)+,y1
+		};
+		for (const TWord w : words)
+		{
+			for (const TWord count : {5u, 6u, 23u, 63u})
+			{
+				for (const bool modulo : {false, true})
+				{
+					const auto what = ::testing::Message() << std::hex << "word " << w << std::dec << " REP #" << count
+														   << (modulo ? " modulo" : " linear");
+					DspRegs results[2];
+					for (int side = 0; side < 2; ++side)
+					{
+						LoopRun run(side == 1);
+						run.load({repImm(count), w, 0});
+						uint32_t seed = 12345;
+						const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffffff; };
+						for (TWord a = 0; a < 0x100; ++a)
+						{
+							run.d.memory->x()[a] = next();
+							run.d.memory->y()[a] = next();
+						}
+						if (modulo)
+						{
+							run.d.dsp->set_m(0, 15);
+							run.d.dsp->set_m(4, 31);
+							run.d.dsp->getJit().selectChain();
+						}
+						auto& r = run.r();
+						r.r[0] = 0x05;
+						r.r[4] = 0x47;
+						r.a = 0x00001234567890ull;
+						r.b = 0x00ffedcba98765ull;
+						r.x = 0x123456789abcull;
+						r.y = 0xfedcba987654ull;
+						ASSERT_TRUE(run.until(0x102)) << what;
+						results[side] = r;
+					}
+					EXPECT_EQ(results[1].a, results[0].a) << what;
+					EXPECT_EQ(results[1].b, results[0].b) << what;
+					EXPECT_EQ(results[1].x, results[0].x) << what;
+					EXPECT_EQ(results[1].y, results[0].y) << what;
+					EXPECT_EQ(results[1].r[0], results[0].r[0]) << what;
+					EXPECT_EQ(results[1].r[4], results[0].r[4]) << what;
+				}
+			}
+		}
+	}
+} // namespace dsp56k::test
