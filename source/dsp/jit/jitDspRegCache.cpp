@@ -509,9 +509,11 @@ namespace dsp56k
 				misplaced |= bit(slot);
 				release(slot);
 			}
-			else if (isCached(slot) && isDirty(slot))
+			else if (isCached(slot))
 			{
-				// A value the next pass does not know about: it must not stay only in a register.
+				// A value the next pass does not know about: a dirty one must not stay only in a
+				// register, and a clean one must not be taken for cached where a path from the
+				// entry joins (the register holds something else there).
 				release(slot);
 			}
 		}

@@ -114,9 +114,10 @@ namespace dsp56k
 		// loaded from their home fields, then those it spilled, are released where they are dirty
 		// (ascending). With _entry (a pass that jumps back to where the cache was _entry): whatever
 		// sits elsewhere than at _entry is put back (written back and reloaded into its register of
-		// _entry), a dirty value _entry does not hold is written back, and a value _entry holds as
-		// clean is stored, so that the next pass finds the cache as the last one did. A locked slot
-		// out of place throws JitCompileError.
+		// _entry), a value _entry does not hold is written back where dirty and let go, and a value
+		// _entry holds as clean is stored, so that the cache is exactly _entry's: the next pass and
+		// every path that joins from the entry find it as it was there. A locked slot out of place
+		// throws JitCompileError.
 		void reconcileRepeat(const Placement& _before, const Placement* _entry = nullptr);
 		// Repeat mode of both levels (see JitRegLevel).
 		void setRepeatMode(bool _on);

@@ -671,3 +671,45 @@ namespace dsp56k::test
 		}
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// The register form of REP joins paths that skip copies (a count of 1 or 2 goes to the last copy
+	// at once): each must find the cache as the loop's entry has it. A store of A and B to L:(R1)+N1
+	// keeps both words for the later copies, which pushes the memory base out of the cache in the
+	// first copy; the second copy loaded it again and left it cached, so the last copy, reached past
+	// the second, stored through a register that held something else (found by the harness, seed
+	// 106740 in the shared memory mapping: a crash).
+	TEST(JitLoop, theJoinsOfARegisterCountRepeatSeeTheEntrysCache)
+	{
+		const TWord moveAbL = 0x4a4900; // move ab,l:(r1)+n1
+		for (const TWord count : {0u, 1u, 2u, 3u, 5u})
+		{
+			DspRegs regs[2];
+			std::vector<TWord> words[2];
+			for (int side = 0; side < 2; ++side)
+			{
+				JitDsp d(true, side ? &InterpreterJit::create : &createJit);
+				d.put(0x100, {encode(Rep_S, {{Field_dddddd, CodeX0}}), moveAbL, 0});
+				auto& r = d.dsp->reg;
+				r.x = count;
+				r.a = 0x00123456abcdefull;
+				r.b = 0x00654321fedcbaull;
+				r.r[1] = 0x200;
+				r.n[1] = 3;
+				r.pc = 0x100;
+				if (!side)
+					d.jit().getVolatileP().insert(0x102);
+				ASSERT_TRUE(d.runUntil(0x102, 16)) << count;
+				regs[side] = r;
+				for (TWord a = 0x200; a < 0x210; ++a)
+				{
+					words[side].push_back(d.memory->x()[a]);
+					words[side].push_back(d.memory->y()[a]);
+				}
+			}
+			EXPECT_EQ(regs[1].r[1], regs[0].r[1]) << count;
+			EXPECT_EQ(words[1], words[0]) << count;
+		}
+	}
+} // namespace dsp56k::test
