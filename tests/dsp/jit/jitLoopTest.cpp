@@ -348,6 +348,8 @@ namespace dsp56k::test
 #include <mutex>
 #include <thread>
 
+#include <time.h>
+
 namespace dsp56k::test
 {
 	namespace
@@ -475,25 +477,31 @@ namespace dsp56k::test
 
 	namespace
 	{
-		// Aborts the test program when its scope is not left within _limit: a hang must fail, not
-		// wait for the test driver's limit.
-		class Watchdog
+		// Aborts the test program when it spends more than _limit of CPU time in the scope: a hang
+		// must fail, not wait for the test driver's limit. CPU time, not wall time, so that threads
+		// the machine does not schedule (other work may hold every core) are not taken for ones
+		// that run and do not stop.
+		class CpuWatchdog
 		{
 		public:
-			explicit Watchdog(std::chrono::seconds _limit)
-				: m_thread(
-					  [this, _limit]
-					  {
-						  std::unique_lock lock(m_mutex);
-						  if (!m_cv.wait_for(lock, _limit, [this] { return m_done; }))
-						  {
-							  std::fprintf(stderr, "the translated loop did not end within %d s\n", static_cast<int>(_limit.count()));
-							  std::abort();
-						  }
-					  })
+			explicit CpuWatchdog(std::chrono::seconds _limit)
+				: m_start(processCpu()), m_thread(
+											 [this, _limit]
+											 {
+												 std::unique_lock lock(m_mutex);
+												 while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
+												 {
+													 if (processCpu() - m_start > static_cast<double>(_limit.count()))
+													 {
+														 std::fprintf(stderr, "the loop did not end within %d s of CPU time\n",
+																	  static_cast<int>(_limit.count()));
+														 std::abort();
+													 }
+												 }
+											 })
 			{
 			}
-			~Watchdog()
+			~CpuWatchdog()
 			{
 				{
 					std::lock_guard lock(m_mutex);
@@ -504,6 +512,14 @@ namespace dsp56k::test
 			}
 
 		private:
+			static double processCpu()
+			{
+				timespec ts{};
+				clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+				return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+			}
+
+			const double m_start;
 			std::mutex m_mutex;
 			std::condition_variable m_cv;
 			bool m_done = false;
@@ -524,7 +540,7 @@ namespace dsp56k::test
 		for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
 		{
 			SCOPED_TRACE(engineName(e));
-			const Watchdog watchdog(std::chrono::seconds(60));
+			const CpuWatchdog watchdog(std::chrono::seconds(60));
 			TickingDsp d(e);
 			d.put(0x100, {doX0, 0x106, doX0, 0x105, repImm(0xfff), macX0X0A, 0, 0});
 			auto& r = d.dsp.reg;
