@@ -340,6 +340,7 @@ namespace dsp56k::test
 } // namespace dsp56k::test
 
 #include "dsp/core/dspThread.h"
+#include "../../support/slowMachine.h"
 
 #include <atomic>
 #include <chrono>
@@ -566,16 +567,9 @@ namespace dsp56k::test
 			thread.setCallback([&](uint32_t) { batches.fetch_add(1, std::memory_order_relaxed); });
 			// Until the thread is inside the loop: the interpreter's first step is the DO, which
 			// steps the loop itself; the translator's batches end.
-			if (e == Engine::Interpreter)
-			{
-				while (d.periphY.ticks.load() < 10)
-					std::this_thread::sleep_for(std::chrono::milliseconds(1));
-			}
-			else
-			{
-				while (batches.load() < 2)
-					std::this_thread::sleep_for(std::chrono::milliseconds(1));
-			}
+			const bool inside = e == Engine::Interpreter ? orvekTest::waitUntil([&] { return d.periphY.ticks.load() >= 10; })
+														 : orvekTest::waitUntil([&] { return batches.load() >= 2; });
+			EXPECT_TRUE(inside);
 			thread.join();
 			EXPECT_FALSE(thread.isRunning());
 		}
