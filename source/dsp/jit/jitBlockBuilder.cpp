@@ -319,6 +319,61 @@ namespace dsp56k
 		emitIdleTest(_leave);
 	}
 
+	bool JitBlockBuilder::fitsCountedBackEdge(const JitBlockInfo& _block)
+	{
+		if (_block.info.endReason != JitBlockInfo::EndReasonLoopEnd || _block.servesInterrupt)
+			return false;
+		const uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
+		if (_block.info.writtenRegs & stack)
+			return false;
+		// A cached LC or PC is changed in its host register, which the exits then store: it must
+		// be a dirty GP slot.
+		const auto& c = cache();
+		for (const auto slot : {JitSlot_LC, JitSlot_PC})
+		{
+			if (c.isInXmm(slot) || (c.isInGp(slot) && !c.isDirty(slot)))
+				return false;
+		}
+		return true;
+	}
+
+	void JitBlockBuilder::emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat,
+											  const asmjit::Label& _exit, const JitDspRegCache::Placement& _entry)
+	{
+		auto& b = builder();
+		auto& c = cache();
+		const auto operand = [&](JitDspRegSlot _slot, const void* _field) -> asmjit::Operand
+		{
+			if (c.isInGp(_slot))
+				return c.gpReg(_slot).r32();
+			return dspField(_field, 4);
+		};
+		const auto lc = operand(JitSlot_LC, &m_dsp.reg.lc);
+		const auto pc = operand(JitSlot_PC, &m_dsp.reg.pc);
+		const auto finish = b.newLabel();
+		const auto leave = b.newLabel();
+
+		b.emit(x86::Inst::kIdCmp, lc, asmjit::imm(1));
+		b.jle(finish);
+		b.emit(x86::Inst::kIdDec, lc);
+		emitIdleTest(leave);
+		b.jmp(_repeat);
+
+		// To the step with the next pass due: PC is the loop's start.
+		b.bind(leave);
+		b.emit(x86::Inst::kIdMov, pc, asmjit::imm(_pc));
+		b.jmp(_exit);
+
+		// The last pass: PC stays the address after the body, as the body wrote it.
+		b.bind(finish);
+		{
+			JitGpTemp t(*this);
+			m_instructions.emitLoopTermination(*this, _block, t.get());
+		}
+		c.reconcileRepeat(_entry, &_entry);
+		b.jmp(_exit);
+	}
+
 	bool JitBlockBuilder::fitsRepeatedPass()
 	{
 		// A repeated pass starts with what the first one left cached: a body that leaves no room
@@ -372,16 +427,35 @@ namespace dsp56k
 		_countPoint = b.cursor();
 		_block.words = 0;
 		_block.instructionCount = 0;
+		const bool counted = fitsCountedBackEdge(_block);
 		const uint32_t specialWrites = _emitPass();
-		const uint32_t repeatPending = endLoopPass(_block, true);
+		uint32_t repeatPending;
+		if (counted)
+		{
+			// The loop end comes after the cache is back as the entry had it.
+			repeatPending = m_dirtyCcr & _block.info.ccrWrittenBeforeRead;
+			if (m_dirtyCcr & ~repeatPending)
+				m_instructions.emitCcrUpdate(*this, _block, m_dirtyCcr & ~repeatPending);
+		}
+		else
+		{
+			repeatPending = endLoopPass(_block, true);
+		}
 		// Both ends of the loop meet at _exit with one set of pending bits.
 		if (repeatPending & ~pending)
 			m_instructions.emitCcrUpdate(*this, _block, repeatPending & ~pending);
 		if (m_dirtyCcr != pending)
 			throw JitCompileError("the passes of a loop leave different condition codes pending");
 		cache().reconcileRepeat(entry, &entry);
-		emitBackEdgeTest(_pc, _exit);
-		b.jmp(repeat);
+		if (counted)
+		{
+			emitCountedBackEdge(_block, _pc, repeat, _exit, entry);
+		}
+		else
+		{
+			emitBackEdgeTest(_pc, _exit);
+			b.jmp(repeat);
+		}
 
 		_block.words = words;
 		_block.instructionCount = count;

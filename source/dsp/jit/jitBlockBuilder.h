@@ -107,6 +107,15 @@ namespace dsp56k
 		void emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave);
 		// The DO loop's end; _repeatedPass: in the pass a peeled loop block repeats.
 		void emitLoopEnd(JitBlockInfo& _block, bool _repeatedPass);
+		// Whether the repeated pass of a DO body may end with emitCountedBackEdge: the loop's start
+		// is known and LC and PC can be changed without moving anything in the cache as it is now.
+		bool fitsCountedBackEdge(const JitBlockInfo& _block);
+		// The repeated pass's loop end and back-edge in one, with the cache as the entry to the
+		// repeated pass had it: another pass goes to _repeat with PC left as the body wrote it (the
+		// next pass writes it again), and the loop start is written only on the way out to the step;
+		// the loop's termination is emitted out of the line, and reaches _exit with the cache alike.
+		void emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat, const asmjit::Label& _exit,
+								 const JitDspRegCache::Placement& _entry);
 		// The pending CCR bits but _keep. In a loop block those the next pass writes before reading
 		// are skipped while PC is the block's start; returns those (0 for any other block).
 		uint32_t emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
