@@ -231,20 +231,136 @@ namespace dsp56k
 		b.bind(done);
 	}
 
-	uint32_t JitBlockBuilder::emitInstructions(JitBlockInfo& _block, TWord _pc)
+	// What the steps of one emit share.
+	struct JitBlockBuilder::Emission
+	{
+		Emission(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt)
+			: block(_block), chain(_chain), pc(_pc), servesInterrupt(_servesInterrupt)
+		{
+		}
+
+		JitBlockInfo& block;
+		JitBlockChain* chain;
+		TWord pc;
+		bool servesInterrupt;
+		// Where the entry pushes and the instruction count go; the native loops' target.
+		asmjit::BaseNode* entryPoint = nullptr;
+		asmjit::BaseNode* countPoint = nullptr;
+		asmjit::Label loopBegin;
+		// What the scan made of the block.
+		bool isLoopBlock = false; // the whole body of a DO loop, going round inside itself
+		bool modeChange = false;
+		bool mayDispatch = false; // may enter the next PC's entry itself (dispatchWhileIdle)
+		bool selfLoop = false;	  // branches to its own start and goes round natively
+		uint32_t specialWrites = 0;
+		// A block going round inside itself emitted twice (emitRepeatedPass): the place of the
+		// repeated pass's instruction count.
+		bool peel = false;
+		asmjit::BaseNode* repeatCountPoint = nullptr;
+		// The CCR bits the flush left to the next pass (emitCcrFlush).
+		uint32_t skippedCcr = 0;
+		// The children it enters.
+		JitBlockInfo* branchChild = nullptr;
+		JitBlockInfo* fallChild = nullptr;
+		bool conditional = false;
+		TWord branchTarget = 0;
+		// PC after the write-back, where a child or a back-edge is chosen by it.
+		x86::Gp pcReg;
+	};
+
+	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
+							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling,
+							   const JitBlockInfo* _overlapped)
+	{
+		Emission e(_block, _chain, _pc, _servesInterrupt);
+		beginBlock(e, _profiling);
+		scanBlock(e, _entries, _volatile, _loops, _loopEnds, _overlapped);
+		writeFallThroughPc(e);
+		emitInstructions(e);
+		e.peel = (e.isLoopBlock || e.selfLoop) && !m_profiling && fitsRepeatedPass();
+		if (e.peel)
+			emitRepeatedPass(e);
+		linkChildren(e);
+		insertInstructionCount(e);
+		// A loop emitted twice has its loop ends already.
+		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd && !e.peel)
+			emitLoopEnd(_block, false);
+		flushPendingCcr(e);
+		const auto releaseEnd = newProfilingLabel("release");
+		writeBackAndRestore(e);
+		if (_block.words)
+			enterChildren(e);
+		if (releaseEnd.isValid())
+			builder().bind(releaseEnd);
+		_block.beingEmitted = false;
+		return _block.words != 0;
+	}
+
+	void JitBlockBuilder::beginBlock(Emission& _e, bool _profiling)
 	{
 		auto& b = builder();
-		auto& info = _block.info;
-		uint32_t specialWrites = 0;
+		m_block = &_e.block;
+		m_profiling = _profiling;
+		_e.block.beingEmitted = true;
+		m_mem.setChain(_e.chain);
+		_e.block.pc = _e.pc;
+		_e.block.words = 0;
+		_e.block.name.clear();
+		_e.block.servesInterrupt = _e.servesInterrupt;
+
+		// The first register-block access loads r8; the entry pushes go right after it.
+		cache().memOperand(&m_dsp.reg.ictr, 4);
+		_e.entryPoint = b.cursor();
+		_e.loopBegin = b.newNamedLabel("loopBegin");
+		b.bind(_e.loopBegin);
+		_e.countPoint = b.cursor();
+	}
+
+	void JitBlockBuilder::scanBlock(Emission& _e, const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+									const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds,
+									const JitBlockInfo* _overlapped)
+	{
+		auto& info = _e.block.info;
+		info.scan(m_dsp, _e.pc, _e.servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds, _overlapped);
+		_e.isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
+		_e.modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
+		// A block may go on to the next PC's entry itself where the DSP's step need not see it
+		// return: not an interrupt's vector, nor a block entered through a wrapper that works
+		// after it. A block that branches to itself (a polling loop) goes round natively: its
+		// target lies inside it, so it links to no child.
+		_e.mayDispatch =
+			m_options->dispatchWhileIdle && !_e.servesInterrupt && !_e.modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		_e.selfLoop = _e.mayDispatch && !_e.isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
+					  info.branchTarget == static_cast<int32_t>(_e.pc);
+		m_loopsOnItself = _e.isLoopBlock || _e.selfLoop;
+	}
+
+	void JitBlockBuilder::writeFallThroughPc(Emission& _e)
+	{
+		// Overwritten where the program branches.
+		const auto& info = _e.block.info;
+		if (!_e.servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional))
+		{
+			const DspValue next(*this, _e.pc + info.scanWords, DspValue::Origin::Immediate24);
+			cache().write(JitSlot_PC, next);
+		}
+	}
+
+	void JitBlockBuilder::emitInstructions(Emission& _e)
+	{
+		auto& b = builder();
+		auto& block = _e.block;
+		auto& info = block.info;
 		const TWord* p = m_dsp.memory().p();
 		const auto& opcodes = m_dsp.getOpcodes();
-		while (_block.words < info.scanWords)
+		while (block.words < info.scanWords)
 		{
-			const TWord a = _pc + _block.words;
+			const TWord a = _e.pc + block.words;
 			const TWord op = p[a];
 			const TWord next = p[a + 1];
 
-			const size_t record = _block.profilingRecords.size();
+			const size_t record = block.profilingRecords.size();
 			if (m_profiling)
 			{
 				JitProfilingRecord r;
@@ -254,12 +370,12 @@ namespace dsp56k
 				r.beginLabel = b.newLabel();
 				r.endLabel = b.newLabel();
 				b.bind(r.beginLabel);
-				_block.profilingRecords.push_back(r);
+				block.profilingRecords.push_back(r);
 			}
 
 			if (m_options->nopBetweenInstructions)
 				b.nop();
-			const auto result = m_instructions.emitInstruction(*this, _block, a, op, next);
+			const auto result = m_instructions.emitInstruction(*this, block, a, op, next);
 			if (m_options->nopBetweenInstructions)
 				b.nop();
 
@@ -267,7 +383,7 @@ namespace dsp56k
 			opcodes.getInstructionTypes(op, first, second);
 			const bool rep = (Opcodes::getFlags(first, second) & (OpcodeInfo::RepImmediate | OpcodeInfo::RepOperand)) != 0;
 			const uint32_t expected = expectedWords(first, second, op);
-			if (result.words == 0 || _block.words + result.words > info.scanWords || (!rep && result.words != expected))
+			if (result.words == 0 || block.words + result.words > info.scanWords || (!rep && result.words != expected))
 			{
 				std::stringstream ss;
 				ss << "the code of the instruction at P:$" << std::hex << a << " took " << result.words << " words, the scan counted "
@@ -277,23 +393,22 @@ namespace dsp56k
 
 			if (m_profiling)
 			{
-				auto& r = _block.profilingRecords[record];
+				auto& r = block.profilingRecords[record];
 				r.words = result.words;
 				r.instructions = rep ? 2 : 1;
 				b.bind(r.endLabel);
 			}
 
-			specialWrites |= result.specialWrites;
-			_block.lastOpcode = op;
-			_block.lastNextWord = next;
-			_block.words += result.words;
-			++_block.instructionCount;
-			_block.lastInstructionWords = result.words;
+			_e.specialWrites |= result.specialWrites;
+			block.lastOpcode = op;
+			block.lastNextWord = next;
+			block.words += result.words;
+			++block.instructionCount;
+			block.lastInstructionWords = result.words;
 			info.ccrRead |= result.ccrRead;
 			info.ccrWritten |= result.ccrWritten;
 			info.ccrWrittenBeforeRead |= result.ccrWritten & ~info.ccrRead;
 		}
-		return specialWrites;
 	}
 
 	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave)
@@ -398,298 +513,230 @@ namespace dsp56k
 		return pending;
 	}
 
-	uint32_t JitBlockBuilder::emitRepeatedPass(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _exit,
-											   asmjit::BaseNode*& _countPoint, const std::function<uint32_t()>& _emitPass)
+	void JitBlockBuilder::emitRepeatedPass(Emission& _e)
 	{
 		auto& b = builder();
+		auto& block = _e.block;
 		const auto repeat = b.newNamedLabel("repeat");
+		const auto exit = b.newLabel();
 
-		const uint32_t pending = endLoopPass(_block, false);
+		const uint32_t pending = endLoopPass(block, false);
 		// LA is only read once a pass, and PC written: where the body leaves few registers free,
 		// they are worth more to it.
 		cache().release(JitSlot_LA);
 		const auto p = cache().placement();
 		if (p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0) < 3)
 			cache().release(JitSlot_PC);
-		emitBackEdgeTest(_pc, _exit);
+		emitBackEdgeTest(_e.pc, exit);
 		const auto entry = cache().placement();
 
 		// The repeated pass counts for nothing in the block record: its instructions are the first
 		// pass's once more.
-		const auto words = _block.words;
-		const auto count = _block.instructionCount;
-		const auto lastWords = _block.lastInstructionWords;
-		const auto lastOpcode = _block.lastOpcode;
-		const auto lastNext = _block.lastNextWord;
-		const auto ccr = std::make_tuple(_block.info.ccrRead, _block.info.ccrWritten, _block.info.ccrWrittenBeforeRead);
+		const auto words = block.words;
+		const auto count = block.instructionCount;
+		const auto lastWords = block.lastInstructionWords;
+		const auto lastOpcode = block.lastOpcode;
+		const auto lastNext = block.lastNextWord;
+		const auto ccr = std::make_tuple(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead);
 
 		b.bind(repeat);
-		_countPoint = b.cursor();
-		_block.words = 0;
-		_block.instructionCount = 0;
-		const bool counted = fitsCountedBackEdge(_block);
-		const uint32_t specialWrites = _emitPass();
+		_e.repeatCountPoint = b.cursor();
+		block.words = 0;
+		block.instructionCount = 0;
+		const bool counted = fitsCountedBackEdge(block);
+		writeFallThroughPc(_e);
+		emitInstructions(_e);
 		uint32_t repeatPending;
 		if (counted)
 		{
 			// The loop end comes after the cache is back as the entry had it.
-			repeatPending = m_dirtyCcr & _block.info.ccrWrittenBeforeRead;
+			repeatPending = m_dirtyCcr & block.info.ccrWrittenBeforeRead;
 			if (m_dirtyCcr & ~repeatPending)
-				m_instructions.emitCcrUpdate(*this, _block, m_dirtyCcr & ~repeatPending);
+				m_instructions.emitCcrUpdate(*this, block, m_dirtyCcr & ~repeatPending);
 		}
 		else
 		{
-			repeatPending = endLoopPass(_block, true);
+			repeatPending = endLoopPass(block, true);
 		}
-		// Both ends of the loop meet at _exit with one set of pending bits.
+		// Both ends of the loop meet at the exit with one set of pending bits.
 		if (repeatPending & ~pending)
-			m_instructions.emitCcrUpdate(*this, _block, repeatPending & ~pending);
+			m_instructions.emitCcrUpdate(*this, block, repeatPending & ~pending);
 		if (m_dirtyCcr != pending)
 			throw JitCompileError("the passes of a loop leave different condition codes pending");
 		cache().reconcileRepeat(entry, &entry);
 		if (counted)
 		{
-			emitCountedBackEdge(_block, _pc, repeat, _exit, entry);
+			emitCountedBackEdge(block, _e.pc, repeat, exit, entry);
 		}
 		else
 		{
-			emitBackEdgeTest(_pc, _exit);
+			emitBackEdgeTest(_e.pc, exit);
 			b.jmp(repeat);
 		}
 
-		_block.words = words;
-		_block.instructionCount = count;
-		_block.lastInstructionWords = lastWords;
-		_block.lastOpcode = lastOpcode;
-		_block.lastNextWord = lastNext;
-		std::tie(_block.info.ccrRead, _block.info.ccrWritten, _block.info.ccrWrittenBeforeRead) = ccr;
-		return specialWrites;
+		block.words = words;
+		block.instructionCount = count;
+		block.lastInstructionWords = lastWords;
+		block.lastOpcode = lastOpcode;
+		block.lastNextWord = lastNext;
+		std::tie(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead) = ccr;
+		b.bind(exit);
 	}
 
-	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
-							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
-							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling)
+	void JitBlockBuilder::linkChildren(Emission& _e)
 	{
-		auto& b = builder();
-		auto& info = _block.info;
-
-		// 1
-		m_block = &_block;
-		m_profiling = _profiling;
-		_block.beingEmitted = true;
-		m_mem.setChain(_chain);
-		_block.pc = _pc;
-		_block.words = 0;
-		_block.name.clear();
-		_block.servesInterrupt = _servesInterrupt;
-
-		// 2, 3: the first register-block access loads r8; the entry pushes go right after it.
-		cache().memOperand(&m_dsp.reg.ictr, 4);
-		auto* entryPoint = b.cursor();
-		const auto loopBegin = b.newNamedLabel("loopBegin");
-		b.bind(loopBegin);
-		auto* countPoint = b.cursor();
-
-		// 4
-		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
-		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
-		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
-		// A block may go on to the next PC's entry itself where the DSP's step need not see it
-		// return: not an interrupt's vector, nor a block entered through a wrapper that works
-		// after it. A block that branches to itself (a polling loop) goes round natively: its
-		// target lies inside it, so it links to no child.
-		const bool mayDispatch =
-			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
-		const bool selfLoop = mayDispatch && !isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
-							  info.branchTarget == static_cast<int32_t>(_pc);
-		m_loopsOnItself = isLoopBlock || selfLoop;
-
-		// 5, 6: the fall-through address, overwritten where the program branches, then the
-		// instructions. A block that goes round inside itself (a DO body, a polling loop) is emitted
-		// twice where its registers leave room in the cache: its first pass, then the pass it repeats, which
-		// starts from the register cache the first one left and puts the cache back there at its
-		// back-edge, so that the registers stay loaded from pass to pass.
-		const auto exitLoop = b.newLabel();
-		const bool preWritePc =
-			!_servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional);
-		const auto emitPass = [&]()
+		// A block serving an interrupt links nothing: what it jumps to runs as the interrupted
+		// program's next step, as without translation.
+		auto& block = _e.block;
+		const auto& info = block.info;
+		auto* chain = _e.chain;
+		if (chain && !_e.servesInterrupt && !_e.modeChange)
 		{
-			if (preWritePc)
-			{
-				const DspValue next(*this, _pc + info.scanWords, DspValue::Origin::Immediate24);
-				cache().write(JitSlot_PC, next);
-			}
-			return emitInstructions(_block, _pc);
-		};
-		uint32_t specialWrites = emitPass();
-		const bool peel = (isLoopBlock || selfLoop) && !_profiling && fitsRepeatedPass();
-		asmjit::BaseNode* repeatCountPoint = nullptr;
-		if (peel)
-		{
-			specialWrites |= emitRepeatedPass(_block, _pc, exitLoop, repeatCountPoint, emitPass);
-			b.bind(exitLoop);
-		}
-
-		// 7: links to finished successors. A block serving an interrupt links nothing: what it
-		// jumps to runs as the interrupted program's next step, as without translation.
-		JitBlockInfo* branchChild = nullptr;
-		JitBlockInfo* fallChild = nullptr;
-		bool conditional = false;
-		TWord branchTarget = 0;
-		if (_chain && !_servesInterrupt && !modeChange)
-		{
-			const TWord end = _pc + _block.words;
+			const TWord end = _e.pc + block.words;
 			if (info.endReason == JitBlockInfo::EndReasonBranch && info.branchTarget != -1)
 			{
-				conditional = info.branchIsConditional;
+				_e.conditional = info.branchIsConditional;
 				if (info.branchTarget == static_cast<int32_t>(0xff000000))
 				{
-					_block.firstChild = static_cast<int32_t>(0xff000000);
+					block.firstChild = static_cast<int32_t>(0xff000000);
 				}
-				else if (static_cast<TWord>(info.branchTarget) < _pc || static_cast<TWord>(info.branchTarget) >= end)
+				else if (static_cast<TWord>(info.branchTarget) < _e.pc || static_cast<TWord>(info.branchTarget) >= end)
 				{
-					branchTarget = static_cast<TWord>(info.branchTarget);
-					branchChild = _chain->getChildBlock(&_block, branchTarget, true);
-					if (branchChild)
+					_e.branchTarget = static_cast<TWord>(info.branchTarget);
+					_e.branchChild = chain->getChildBlock(&block, _e.branchTarget, true);
+					if (_e.branchChild)
 					{
-						branchChild->addParent(_pc);
-						_block.firstChild = info.branchTarget;
+						block.linkChild(_e.branchChild);
+						block.firstChild = info.branchTarget;
 						// Without the branch child the not-taken path could not be told apart.
-						if (conditional)
+						if (_e.conditional)
 						{
-							fallChild = _chain->getChildBlock(&_block, end, true);
-							if (fallChild)
+							_e.fallChild = chain->getChildBlock(&block, end, true);
+							if (_e.fallChild)
 							{
-								fallChild->addParent(_pc);
-								_block.secondChild = static_cast<int32_t>(end);
+								block.linkChild(_e.fallChild);
+								block.secondChild = static_cast<int32_t>(end);
 							}
 						}
 					}
 				}
 			}
-			else if (!isLoopBlock &&
-					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile) &&
-					 !specialWrites)
+			else if (!_e.isLoopBlock &&
+					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile ||
+					  info.endReason == JitBlockInfo::EndReasonBeforeRepeat) &&
+					 !_e.specialWrites)
 			{
-				fallChild = _chain->getChildBlock(&_block, end, false);
-				if (fallChild)
+				_e.fallChild = chain->getChildBlock(&block, end, false);
+				if (_e.fallChild)
 				{
-					_block.firstChild = static_cast<int32_t>(end);
-					fallChild->addParent(_pc);
+					block.firstChild = static_cast<int32_t>(end);
+					block.linkChild(_e.fallChild);
 				}
 			}
 		}
-		_block.callDepth = 1 + std::max(branchChild ? branchChild->callDepth : 0, fallChild ? fallChild->callDepth : 0);
+		block.callDepth = 1 + std::max(_e.branchChild ? _e.branchChild->callDepth : 0, _e.fallChild ? _e.fallChild->callDepth : 0);
+	}
 
-		// 8
-		for (auto* point : {countPoint, repeatCountPoint})
+	void JitBlockBuilder::insertInstructionCount(Emission& _e)
+	{
+		auto& b = builder();
+		for (auto* point : {_e.countPoint, _e.repeatCountPoint})
 		{
 			if (!point)
 				continue;
 			b.setCursor(point);
-			addInstructionCount(_block.instructionCount);
+			addInstructionCount(_e.block.instructionCount);
 			b.setCursor(b.lastNode());
 		}
+	}
 
-		// 9: a loop emitted twice has its loop ends already.
-		if (info.endReason == JitBlockInfo::EndReasonLoopEnd && !peel)
-			emitLoopEnd(_block, false);
-
-		// 10: pending CCR bits, except those every path into a linked child writes before reading.
-		// A conditional branch with only its branch child linked returns on the other path, where
+	void JitBlockBuilder::flushPendingCcr(Emission& _e)
+	{
+		// Every pending bit, except those every path into a linked child writes before reading. A
+		// conditional branch with only its branch child linked returns on the other path, where
 		// anything may read them.
 		uint32_t keep = 0;
-		if (branchChild && fallChild)
-			keep = branchChild->info.ccrWrittenBeforeRead & fallChild->info.ccrWrittenBeforeRead;
-		else if (branchChild && !conditional)
-			keep = branchChild->info.ccrWrittenBeforeRead;
-		else if (fallChild)
-			keep = fallChild->info.ccrWrittenBeforeRead;
-		const uint32_t skipped = emitCcrFlush(_block, keep, isLoopBlock && !peel);
+		if (_e.branchChild && _e.fallChild)
+			keep = _e.branchChild->info.ccrWrittenBeforeRead & _e.fallChild->info.ccrWrittenBeforeRead;
+		else if (_e.branchChild && !_e.conditional)
+			keep = _e.branchChild->info.ccrWrittenBeforeRead;
+		else if (_e.fallChild)
+			keep = _e.fallChild->info.ccrWrittenBeforeRead;
+		_e.skippedCcr = emitCcrFlush(_e.block, keep, _e.isLoopBlock && !_e.peel);
+	}
 
-		// 11
-		const auto releaseEnd = newProfilingLabel("release");
-		x86::Gp pcReg;
-		if ((branchChild && conditional) || ((isLoopBlock || selfLoop) && !peel))
-			pcReg = pcForChildSelection();
+	void JitBlockBuilder::writeBackAndRestore(Emission& _e)
+	{
+		auto& b = builder();
+		// A block emitted twice has its back-edges in its repeated pass already.
+		const bool backEdge = (_e.isLoopBlock || _e.selfLoop) && !_e.peel;
+		if ((_e.branchChild && _e.conditional) || backEdge)
+			_e.pcReg = pcForChildSelection();
 
-		// 12-15
-		endBlock(entryPoint,
+		endBlock(_e.entryPoint,
 				 [&]()
 				 {
-					 if ((isLoopBlock || selfLoop) && !peel)
+					 if (!backEdge)
+						 return;
+					 // Another pass only where the step would start one at once: a tick that falls
+					 // due or an interrupt raised meanwhile (a hook other than the plain one) hands
+					 // the next pass to the step, which serves it first, as the interpreter does
+					 // between the passes of a loop. So a loop's step ends within a tick, and the
+					 // thread stepping it sees a stop request in time.
+					 const auto leave = b.newLabel();
+					 const auto leaveAtStart = b.newLabel();
+					 b.cmp(_e.pcReg.r32(), asmjit::imm(_e.pc));
+					 b.jnz(leave);
+					 emitIdleTest(_e.skippedCcr ? leaveAtStart : leave);
+					 b.jmp(_e.loopBegin);
+					 if (_e.skippedCcr)
 					 {
-						 // Another pass only where the step would start one at once: a tick that
-						 // falls due or an interrupt raised meanwhile (a hook other than the plain
-						 // one) hands the next pass to the step, which serves it first, as the
-						 // interpreter does between the passes of a loop. So a loop's step ends
-						 // within a tick, and the thread stepping it sees a stop request in time.
-						 const auto leave = b.newLabel();
-						 const auto leaveAtStart = b.newLabel();
-						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
-						 b.jnz(leave);
-						 emitIdleTest(skipped ? leaveAtStart : leave);
-						 b.jmp(loopBegin);
-						 if (skipped)
-						 {
-							 // The flush left to the next pass what it writes before reading; the
-							 // step starts that pass, but the block must store them like any exit.
-							 // The entry pushes are in place already: this may use volatile host
-							 // registers only (the cache and the pool hand those out first).
-							 b.bind(leaveAtStart);
-							 const size_t used = stack().usedRegs().size();
-							 m_dirtyCcr = skipped;
-							 m_instructions.emitCcrUpdate(*this, _block, skipped);
-							 cache().releaseAll();
-							 cache().reset();
-							 const auto& regs = stack().usedRegs();
-							 if (std::any_of(regs.begin() + static_cast<std::ptrdiff_t>(used), regs.end(),
-											 [](const x86::Reg& _r) { return JitRegSaveStack::isNonVolatile(_r); }))
-								 throw JitCompileError("the condition codes of a loop's exit need a callee-saved register");
-						 }
-						 b.bind(leave);
+						 // The flush left to the next pass what it writes before reading; the step
+						 // starts that pass, but the block must store them like any exit. The entry
+						 // pushes are in place already: this may use volatile host registers only
+						 // (the cache and the pool hand those out first).
+						 b.bind(leaveAtStart);
+						 const size_t used = stack().usedRegs().size();
+						 m_dirtyCcr = _e.skippedCcr;
+						 m_instructions.emitCcrUpdate(*this, _e.block, _e.skippedCcr);
+						 cache().releaseAll();
+						 cache().reset();
+						 const auto& regs = stack().usedRegs();
+						 if (std::any_of(regs.begin() + static_cast<std::ptrdiff_t>(used), regs.end(),
+										 [](const x86::Reg& _r) { return JitRegSaveStack::isNonVolatile(_r); }))
+							 throw JitCompileError("the condition codes of a loop's exit need a callee-saved register");
 					 }
+					 b.bind(leave);
 				 });
+	}
 
-		// 16
-		if (_block.words == 0)
-		{
-			if (releaseEnd.isValid())
-				b.bind(releaseEnd);
-			_block.beingEmitted = false;
-			return false;
-		}
-
-		// 17: the children are entered with a jump: the registers are restored and the stack is as
-		// the caller left it, so a child returns straight to this block's caller, as it would after
-		// a call followed by this block's return, without growing the stack along a path of links.
+	void JitBlockBuilder::enterChildren(Emission& _e)
+	{
+		// The children are entered with a jump: the registers are restored and the stack is as the
+		// caller left it, so a child returns straight to this block's caller, as it would after a
+		// call followed by this block's return, without growing the stack along a path of links.
 		// Where no child runs, the block may go on to the next PC's entry itself.
+		auto& b = builder();
 		const auto jumpTo = [&](const JitBlockInfo* _child) { b.jmp(asmjit::imm(reinterpret_cast<const void*>(_child->code))); };
-		if (branchChild && conditional)
+		if (_e.branchChild && _e.conditional)
 		{
 			const auto notTaken = b.newLabel();
-			b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
+			b.cmp(_e.pcReg.r32(), asmjit::imm(_e.branchTarget));
 			b.jnz(notTaken);
-			jumpTo(branchChild);
+			jumpTo(_e.branchChild);
 			b.bind(notTaken);
-			if (fallChild)
-				jumpTo(fallChild);
-			else if (mayDispatch)
+			if (_e.fallChild)
+				jumpTo(_e.fallChild);
+			else if (_e.mayDispatch)
 				emitDispatchWhileIdle();
 		}
-		else if (branchChild || fallChild)
+		else if (_e.branchChild || _e.fallChild)
 		{
-			jumpTo(branchChild ? branchChild : fallChild);
+			jumpTo(_e.branchChild ? _e.branchChild : _e.fallChild);
 		}
-		else if (mayDispatch)
+		else if (_e.mayDispatch)
 		{
 			emitDispatchWhileIdle();
 		}
-
-		// 18
-		if (releaseEnd.isValid())
-			b.bind(releaseEnd);
-		_block.beingEmitted = false;
-		return true;
 	}
 } // namespace dsp56k

@@ -29,7 +29,6 @@
 
 #include <asmjit/x86.h>
 
-#include <functional>
 #include <string>
 
 namespace dsp56k
@@ -51,10 +50,11 @@ namespace dsp56k
 
 		// Translates the block at _pc into _block; true when it has at least one instruction.
 		// _chain (may be null for a block built outside a chain) receives the links;
-		// _servesInterrupt: the block runs the two words of an interrupt vector.
+		// _servesInterrupt: the block runs the two words of an interrupt vector; _overlapped: the
+		// block _pc lies inside of, whose remaining words the new block may cover too.
 		bool emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt, const JitCacheEntries& _entries,
 				  const JitBlockInfo::VolatileAddresses& _volatile, const JitBlockInfo::Loops& _loops,
-				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling);
+				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling, const JitBlockInfo* _overlapped = nullptr);
 
 		// add dword [r8 + ICTR], _count.
 		void addInstructionCount(uint32_t _count);
@@ -85,17 +85,41 @@ namespace dsp56k
 		JitBlockInfo* block() const { return m_block; }
 
 	private:
-		// Step 6: the instructions of the scanned range; returns their special writes.
-		uint32_t emitInstructions(JitBlockInfo& _block, TWord _pc);
-		// After the first pass of a loop body that goes round inside its block: the test for
-		// another pass (else to _exit), then the pass the loop repeats (_emitPass once more, the
-		// record's counts kept as the first pass left them, the place for its instruction count
-		// in _countPoint) with its back-edge, which puts the register cache back to where the first
-		// pass left it. Both reach _exit with the cache alike and with the condition codes that
-		// the next pass would write before reading still pending. Returns the second pass's
-		// special writes. JitCompileError where the passes leave different bits pending.
-		uint32_t emitRepeatedPass(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _exit, asmjit::BaseNode*& _countPoint,
-								  const std::function<uint32_t()>& _emitPass);
+		// The steps of emit, in order; what they share is one Emission.
+		struct Emission;
+		// Marks the block as being emitted, loads r8 and places the points the entry pushes, the
+		// instruction count and the native loops go to.
+		void beginBlock(Emission& _e, bool _profiling);
+		// Runs the scan and decides how the block ends: a DO body going round, a self loop, whether
+		// it may dispatch to the next PC.
+		void scanBlock(Emission& _e, const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+					   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, const JitBlockInfo* _overlapped);
+		// PC = the address after the block, where it does not end with a return or an
+		// unconditional branch.
+		void writeFallThroughPc(Emission& _e);
+		// The code of every scanned instruction; the CCR bits they read and write.
+		void emitInstructions(Emission& _e);
+		// After the first pass of a block that goes round inside itself, where the register cache
+		// as that pass left it has room (fitsRepeatedPass): the test for another pass, then the
+		// pass the loop repeats (the fall-through PC and the instructions once more, the record's
+		// counts kept as the first pass left them) with its back-edge, which puts the register
+		// cache back to where the first pass left it, so that the registers stay loaded from pass
+		// to pass. Both passes leave to the code after them with the cache alike and with the
+		// condition codes that the next pass would write before reading still pending.
+		// JitCompileError where the passes leave different bits pending.
+		void emitRepeatedPass(Emission& _e);
+		// The finished successors the block enters (the branch target, the fall-through).
+		void linkChildren(Emission& _e);
+		// add [ICTR], count at the start of the block.
+		void insertInstructionCount(Emission& _e);
+		// The pending CCR bits a successor may read.
+		void flushPendingCcr(Emission& _e);
+		// The cache written back, the entry pushes inserted, the back-edges of a native loop, the
+		// registers restored.
+		void writeBackAndRestore(Emission& _e);
+		// The jumps into the children, or to the next PC's entry.
+		void enterChildren(Emission& _e);
+
 		// Whether the register cache as the first pass of a loop body left it has room for a
 		// repeated pass.
 		bool fitsRepeatedPass();
