@@ -142,6 +142,8 @@ namespace dsp56k
 	{
 		if (!m_stickyOverflow)
 			return false;
+		if (m_stickyOverflow->impossible)
+			return true;
 		auto& b = emitter();
 		markCcrWritten(CcrL);
 		JitGpTemp t(m_builder);

@@ -457,3 +457,50 @@ namespace dsp56k::test
 		}
 	}
 } // namespace dsp56k::test
+
+#include "dsp/interpreter/interpreterJit.h"
+
+namespace dsp56k::test
+{
+	// (Rn)+ and (Rn)- in modulo mode on both engines, at the buffer's base, inside it, at its last
+	// address, for a buffer of a power of two and two others; (Rn)+ also beyond it (Rn & mask
+	// above M, which the instruction set leaves undefined: the translator corrects by one modulus
+	// there as the interpreter does, at no cost; (Rn)- assumes Rn inside its buffer).
+	TEST(JitMove, moduloUpdatesByOneAgreeWithTheInterpreter)
+	{
+		struct Case
+		{
+			TWord m;
+			TWord r;
+		};
+		const Case cases[] = {{63, 0x100}, {63, 0x11f}, {63, 0x13f}, {62, 0x13e}, {62, 0x13f}, {5, 0x200}, {5, 0x205}, {5, 0x207},
+							  {5, 0xfffff8}, {5, 0xfffffd}};
+		for (const TWord mm : {3u, 2u}) // (R0)+, (R0)-
+		{
+			for (const auto& c : cases)
+			{
+				TWord mask = 1;
+				while (mask < c.m)
+					mask = (mask << 1) | 1;
+				if (mm == 2 && (c.r & mask) > c.m)
+					continue;
+				TWord results[2] = {};
+				for (int side = 0; side < 2; ++side)
+				{
+					JitDsp d(false, side ? &InterpreterJit::create : &createJit);
+					d.put(0x100, {encode(Move_ea, {{Field_MM, mm}, {Field_RRR, 0}}), 0});
+					d.dsp->set_m(0, c.m);
+					d.dsp->getJit().selectChain();
+					d.dsp->reg.r[0] = c.r;
+					d.dsp->reg.pc = 0x100;
+					if (!side)
+						d.jit().getVolatileP().insert(0x101);
+					d.dsp->exec();
+					EXPECT_EQ(0x101u, d.dsp->reg.pc);
+					results[side] = d.dsp->reg.r[0];
+				}
+				EXPECT_EQ(results[1], results[0]) << std::hex << "M " << c.m << " R " << c.r << (mm == 3 ? " (R0)+" : " (R0)-");
+			}
+		}
+	}
+} // namespace dsp56k::test
