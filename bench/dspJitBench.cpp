@@ -415,11 +415,11 @@ int main(int _argc, char** _argv)
 
 			const double ratio = (static_cast<double>(fj->executed) / fj->seconds) / (static_cast<double>(fi->executed) / fi->seconds);
 			ratios.add(ratio);
-			std::printf("  %-12s %.1fx the interpreter (executed); %llu blocks, %llu code bytes, compile time %.2f ms (%.1f us per block)\n",
-						"", ratio, static_cast<unsigned long long>(fj->compile.blocks), static_cast<unsigned long long>(fj->compile.codeBytes),
-						static_cast<double>(fj->compile.nanoseconds) * 1e-6,
-						fj->compile.blocks ? static_cast<double>(fj->compile.nanoseconds) * 1e-3 / static_cast<double>(fj->compile.blocks)
-										   : 0.0);
+			std::printf(
+				"  %-12s %.1fx the interpreter (executed); %llu blocks, %llu code bytes, compile time %.2f ms (%.1f us per block)\n", "",
+				ratio, static_cast<unsigned long long>(fj->compile.blocks), static_cast<unsigned long long>(fj->compile.codeBytes),
+				static_cast<double>(fj->compile.nanoseconds) * 1e-6,
+				fj->compile.blocks ? static_cast<double>(fj->compile.nanoseconds) * 1e-3 / static_cast<double>(fj->compile.blocks) : 0.0);
 
 			size_t diff = 0;
 			while (diff < ComparedFrames && fi->outputs[diff] == fj->outputs[diff])
@@ -440,19 +440,25 @@ int main(int _argc, char** _argv)
 		{
 			std::printf("  summary over %d run(s), min / median / max:\n", runs);
 			if (!interpRates.values.empty())
-				std::printf("  %-12s %s M executed/s\n", "interpreter", [&] {
-					Spread m;
-					for (double v : interpRates.values)
-						m.add(v / 1e6);
-					return m.text("%.1f");
-				}().c_str());
+				std::printf("  %-12s %s M executed/s\n", "interpreter",
+							[&]
+							{
+								Spread m;
+								for (double v : interpRates.values)
+									m.add(v / 1e6);
+								return m.text("%.1f");
+							}()
+								.c_str());
 			if (!jitRates.values.empty())
-				std::printf("  %-12s %s M executed/s\n", "jit", [&] {
-					Spread m;
-					for (double v : jitRates.values)
-						m.add(v / 1e6);
-					return m.text("%.1f");
-				}().c_str());
+				std::printf("  %-12s %s M executed/s\n", "jit",
+							[&]
+							{
+								Spread m;
+								for (double v : jitRates.values)
+									m.add(v / 1e6);
+								return m.text("%.1f");
+							}()
+								.c_str());
 			if (!ratios.values.empty())
 			{
 				std::printf("  %-12s %sx the interpreter (executed)\n", "ratio", ratios.text("%.2f").c_str());

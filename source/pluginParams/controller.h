@@ -141,7 +141,10 @@ namespace pluginLib
 		int getParameterIndexByName(const std::string& _name) const;
 		const MidiPacket* getMidiPacket(const std::string& _name) const;
 
-		const ParameterDescriptions& getParameterDescriptions() const { return m_descriptions; }
+		const ParameterDescriptions& getParameterDescriptions() const
+		{
+			return m_descriptions;
+		}
 
 		// Audio thread: queues the device's MIDI output for the message thread. While nothing takes
 		// it, at most maxPluginMidiOut events wait: past that the oldest half goes, counted and
@@ -151,13 +154,22 @@ namespace pluginLib
 		static constexpr size_t maxPluginMidiOut = 16384;
 		uint64_t getDroppedPluginMidiOut();
 
-		uint8_t getCurrentPart() const { return m_currentPart; }
-		void setCurrentPart(const uint8_t _part) { m_currentPart = _part; }
+		uint8_t getCurrentPart() const
+		{
+			return m_currentPart;
+		}
+		void setCurrentPart(const uint8_t _part)
+		{
+			m_currentPart = _part;
+		}
 
 		static std::unique_ptr<juce::AudioProcessorParameterGroup> createGlobalParameterGroup();
 
 	protected:
-		Processor& getProcessor() const { return m_processor; }
+		Processor& getProcessor() const
+		{
+			return m_processor;
+		}
 
 	private:
 		bool isBitField(const std::string& _paramName) const;

@@ -39,10 +39,7 @@ namespace pluginLib
 			m_waiting.store(true, std::memory_order_release);
 		}
 
-		float pending(const uint32_t _slot) const
-		{
-			return _slot < m_count ? m_values[_slot].load(std::memory_order_relaxed) : -1.0f;
-		}
+		float pending(const uint32_t _slot) const { return _slot < m_count ? m_values[_slot].load(std::memory_order_relaxed) : -1.0f; }
 
 		// Hands every waiting value to _apply(slot, value). A value stays readable through pending
 		// until it has been applied; one set again meanwhile stays for the next take.

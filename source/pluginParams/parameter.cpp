@@ -21,9 +21,9 @@ namespace pluginLib
 	} // namespace
 
 	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
-		: ParameterHostFields(_controller),
-		  juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
-									 "Ch " + juce::String(_partNum + 1) + " " + juce::String(_desc.displayName)),
+		: ParameterHostFields(_controller), juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
+																	   "Ch " + juce::String(_partNum + 1) + " " +
+																		   juce::String(_desc.displayName)),
 		  m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId)
 	{
 		m_normalised = toNormalised(0.0f);

@@ -113,6 +113,5 @@ namespace pluginLib
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when no host value waits
-
 	};
 } // namespace pluginLib

@@ -452,8 +452,8 @@ namespace dsp56k
 		return true;
 	}
 
-	void JitBlockBuilder::emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat,
-											  const asmjit::Label& _exit, const JitDspRegCache::Placement& _entry)
+	void JitBlockBuilder::emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat, const asmjit::Label& _exit,
+											  const JitDspRegCache::Placement& _entry)
 	{
 		auto& b = builder();
 		auto& c = cache();

@@ -453,8 +453,7 @@ namespace dsp56k
 		writeDspMemReserved(_area, _address, _value, base, _pBase);
 	}
 
-	void JitMemAccess::writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitAreaBase& _base,
-										   JitDspTempSlot& _pBase)
+	void JitMemAccess::writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitAreaBase& _base, JitDspTempSlot& _pBase)
 	{
 		if (options().memWritesViaHelper)
 			return writeViaHelper(_area, _address, _value);

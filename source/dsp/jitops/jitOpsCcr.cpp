@@ -18,7 +18,7 @@ namespace dsp56k
 	{
 		constexpr uint32_t CcrLazyBits = 0x3e;
 		constexpr uint32_t LazyZNUE = JitOpEmitter::CcrZ | JitOpEmitter::CcrN | JitOpEmitter::CcrU | JitOpEmitter::CcrE;
-	}
+	} // namespace
 
 	JitCcrClearScope::JitCcrClearScope(JitOpEmitter& _emitter, uint32_t _mask) : m_emitter(_emitter)
 	{

@@ -305,12 +305,7 @@ namespace dsp56k::test
 			 v | l,
 			 l},
 			// $7F:FFFFFF:800000 + 0.25 rounds to $80:200000:000000, 2^55 + 2^45: past the range.
-			{"MACR past the range sets V and L",
-			 {macrX0X0},
-			 {0x007fffffff800000ull, 0, 0x400000},
-			 0x0080200000000000ull,
-			 v | l,
-			 v | l},
+			{"MACR past the range sets V and L", {macrX0X0}, {0x007fffffff800000ull, 0, 0x400000}, 0x0080200000000000ull, v | l, v | l},
 			// -2^55 - 2^-48 rounds back into the range: V is that of the rounded result.
 			{"MACR rounding back into the range",
 			 {alu(Macr_S1S2, {{Field_QQQ, 0}, {Field_k, 1}, {Field_d, 0}})},
@@ -440,9 +435,8 @@ namespace dsp56k::test
 			bool e;
 		};
 		const Case cases[] = {
-			{0x0080000000000000ull, SR_S1, true}, {0x007fc00000000000ull, SR_S1, true},
-			{0x00ffc00000000000ull, SR_S1, false}, {0x0000400000000000ull, SR_S1, true},
-			{0x0000400000000000ull, 0, false},	 {0x0000800000000000ull, 0, true},
+			{0x0080000000000000ull, SR_S1, true},  {0x007fc00000000000ull, SR_S1, true}, {0x00ffc00000000000ull, SR_S1, false},
+			{0x0000400000000000ull, SR_S1, true},  {0x0000400000000000ull, 0, false},	 {0x0000800000000000ull, 0, true},
 			{0x0000800000000000ull, SR_S0, false}, {0x0080000000000000ull, SR_S0, true},
 		};
 		for (const auto& engine : g_engines)
@@ -469,9 +463,9 @@ namespace dsp56k::test
 			bool l;
 		};
 		const Case cases[] = {
-			{0x00007fffff000001ull, 0, 0x7fffff, false},   {0x00007fffffffffffull, 0, 0x7fffff, false},
-			{0x0000800000000000ull, 0, 0x7fffff, true},	   {0x0000ffffff000001ull, SR_S0, 0x7fffff, false},
-			{0x0001000000000000ull, SR_S0, 0x7fffff, true}, {0x00ff7fffffffffffull, 0, 0x800000, true},
+			{0x00007fffff000001ull, 0, 0x7fffff, false},	 {0x00007fffffffffffull, 0, 0x7fffff, false},
+			{0x0000800000000000ull, 0, 0x7fffff, true},		 {0x0000ffffff000001ull, SR_S0, 0x7fffff, false},
+			{0x0001000000000000ull, SR_S0, 0x7fffff, true},	 {0x00ff7fffffffffffull, 0, 0x800000, true},
 			{0x00003fffffffffffull, SR_S1, 0x7fffff, false}, {0x0000400000000000ull, SR_S1, 0x7fffff, true},
 		};
 		for (const auto& engine : g_engines)
@@ -511,7 +505,8 @@ namespace dsp56k::test
 		{
 			for (const auto& k : cases)
 			{
-				SCOPED_TRACE(::testing::Message() << engine.name << std::hex << ": op " << k.op << " A " << k.a << " scaling " << k.scaling);
+				SCOPED_TRACE(::testing::Message()
+							 << engine.name << std::hex << ": op " << k.op << " A " << k.a << " scaling " << k.scaling);
 				JitDsp d(false, engine.factory);
 				d.put(0x100, {k.op, encode(Jmp_xxx, {{Field_aaaaaaaaaaaa, 0x101}})});
 				d.dsp->reg.a = k.a;

@@ -34,8 +34,8 @@ namespace dsp56k::test
 		// it there in any addressing mode.
 		bool inMargin(TWord _r)
 		{
-			return std::any_of(std::begin(g_windows), std::end(g_windows), [&](const Window& _w)
-							   { return _r >= _w.start + WindowMargin && _r < _w.start + _w.size - WindowMargin; });
+			return std::any_of(std::begin(g_windows), std::end(g_windows),
+							   [&](const Window& _w) { return _r >= _w.start + WindowMargin && _r < _w.start + _w.size - WindowMargin; });
 		}
 
 		// No mode fits (drawMode).
@@ -282,9 +282,10 @@ namespace dsp56k::test
 				m_aluIds.push_back(id);
 			if (isMoveRow(id))
 				m_moveIds.push_back(id);
-			const bool excluded = std::any_of(m_rows.begin(), m_rows.end(),
-											  [&](const HarnessRow* _row)
-											  { return std::find(_row->excluded.begin(), _row->excluded.end(), id) != _row->excluded.end(); });
+			const bool excluded =
+				std::any_of(m_rows.begin(), m_rows.end(),
+							[&](const HarnessRow* _row)
+							{ return std::find(_row->excluded.begin(), _row->excluded.end(), id) != _row->excluded.end(); });
 			if (excluded)
 				continue;
 			if (wanted(id))
@@ -1364,8 +1365,8 @@ namespace dsp56k::test
 		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
 		   << (m_config.options.dynamicPeripheralAccess ? ", dynamic peripheral access" : "")
 		   << (m_config.options.bitReverseAddressing ? ", reverse-carry addressing" : "")
-		   << (m_config.options.dispatchWhileIdle ? ", dispatch while idle" : "") << "\nstream P:$" << hex(_stream.start, 4)
-		   << "-$" << hex(_stream.end, 4) << ":\n";
+		   << (m_config.options.dispatchWhileIdle ? ", dispatch while idle" : "") << "\nstream P:$" << hex(_stream.start, 4) << "-$"
+		   << hex(_stream.end, 4) << ":\n";
 		auto& disasm = m_rig->dspI.getDisassembler();
 		const auto list = [&](const std::vector<StreamInstruction>& _list)
 		{

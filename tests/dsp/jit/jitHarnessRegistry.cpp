@@ -105,7 +105,8 @@ namespace dsp56k::test
 					names(Opcodes::getFieldRegister(_i, f, _op));
 			}
 			if (Opcodes::hasField(_i, Field_dd) && Opcodes::hasField(_i, Field_ddd))
-				names(Opcodes::registerFromCode((Opcodes::getFieldValue(_i, Field_dd, _op) << 3) | Opcodes::getFieldValue(_i, Field_ddd, _op)));
+				names(Opcodes::registerFromCode((Opcodes::getFieldValue(_i, Field_dd, _op) << 3) |
+												Opcodes::getFieldValue(_i, Field_ddd, _op)));
 			drop(Field_RRR, 0);
 			return loaded | w;
 		}
@@ -140,7 +141,8 @@ namespace dsp56k::test
 	{
 		const auto& rows = harnessRegistry();
 		return std::any_of(rows.begin(), rows.end(),
-						   [&](const HarnessRow& _row) { return std::find(_row.excluded.begin(), _row.excluded.end(), _id) != _row.excluded.end(); });
+						   [&](const HarnessRow& _row)
+						   { return std::find(_row.excluded.begin(), _row.excluded.end(), _id) != _row.excluded.end(); });
 	}
 
 	const std::vector<HarnessRow>& harnessRegistry()

@@ -522,20 +522,20 @@ namespace dsp56k::test
 		{
 		public:
 			explicit CpuWatchdog(std::chrono::seconds _limit)
-				: m_start(processCpu()), m_thread(
-											 [this, _limit]
-											 {
-												 std::unique_lock lock(m_mutex);
-												 while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
-												 {
-													 if (processCpu() - m_start > static_cast<double>(_limit.count()))
-													 {
-														 std::fprintf(stderr, "the loop did not end within %d s of CPU time\n",
-																	  static_cast<int>(_limit.count()));
-														 std::abort();
-													 }
-												 }
-											 })
+				: m_start(processCpu()),
+				  m_thread(
+					  [this, _limit]
+					  {
+						  std::unique_lock lock(m_mutex);
+						  while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
+						  {
+							  if (processCpu() - m_start > static_cast<double>(_limit.count()))
+							  {
+								  std::fprintf(stderr, "the loop did not end within %d s of CPU time\n", static_cast<int>(_limit.count()));
+								  std::abort();
+							  }
+						  }
+					  })
 			{
 			}
 			~CpuWatchdog()
@@ -676,8 +676,8 @@ namespace dsp56k::test
 			{
 				for (const bool modulo : {false, true})
 				{
-					const auto what = ::testing::Message() << std::hex << "word " << w << std::dec << " REP #" << count
-														   << (modulo ? " modulo" : " linear");
+					const auto what = ::testing::Message()
+									  << std::hex << "word " << w << std::dec << " REP #" << count << (modulo ? " modulo" : " linear");
 					DspRegs results[2];
 					for (int side = 0; side < 2; ++side)
 					{

@@ -473,8 +473,8 @@ namespace dsp56k::test
 			TWord m;
 			TWord r;
 		};
-		const Case cases[] = {{63, 0x100}, {63, 0x11f}, {63, 0x13f}, {62, 0x13e}, {62, 0x13f}, {5, 0x200}, {5, 0x205}, {5, 0x207},
-							  {5, 0xfffff8}, {5, 0xfffffd}};
+		const Case cases[] = {{63, 0x100}, {63, 0x11f}, {63, 0x13f}, {62, 0x13e},	{62, 0x13f},
+							  {5, 0x200},  {5, 0x205},	{5, 0x207},	 {5, 0xfffff8}, {5, 0xfffffd}};
 		for (const TWord mm : {3u, 2u}) // (R0)+, (R0)-
 		{
 			for (const auto& c : cases)
