@@ -34,8 +34,22 @@ namespace jucePluginEditorLib
 		};
 	} // namespace
 
+	PatchFileFilter::PatchFileFilter(const juce::String& _patterns) : juce::FileFilter("Patch Dumps")
+	{
+		for (const auto& pattern : juce::StringArray::fromTokens(_patterns, ";", ""))
+		{
+			if (pattern.startsWith("*."))
+				m_extensions.add(pattern.substring(1).toLowerCase());
+		}
+	}
+
+	bool PatchFileFilter::isFileSuitable(const juce::File& _file) const
+	{
+		return m_extensions.contains(_file.getFileExtension().toLowerCase());
+	}
+
 	PatchBrowser::PatchBrowser(genericUI::Editor& _editor, pluginLib::Controller& _controller, juce::PropertiesFile& _config)
-		: m_editor(_editor), m_controller(_controller), m_config(_config), m_fileFilter(FileFilter, "*", "Patch Dumps"),
+		: m_editor(_editor), m_controller(_controller), m_config(_config), m_fileFilter(FileFilter),
 		  m_fileBrowser(FileBrowserFlags, juce::File::getSpecialLocation(juce::File::currentApplicationFile), &m_fileFilter, nullptr),
 		  m_search("Search Box"), m_table("Patch Browser", this)
 	{

@@ -42,6 +42,19 @@ namespace jucePluginEditorLib
 
 	using PatchPtr = std::shared_ptr<Patch>;
 
+	// The file list's filter: the browser's extensions in any case. A wildcard matches only the
+	// case it is written in where file names are case-sensitive, and BANK.SYX is a patch file too.
+	class PatchFileFilter : public juce::FileFilter
+	{
+	public:
+		explicit PatchFileFilter(const juce::String& _patterns);
+		bool isFileSuitable(const juce::File& _file) const override;
+		bool isDirectorySuitable(const juce::File&) const override { return true; }
+
+	private:
+		juce::StringArray m_extensions; // lower case, with the dot
+	};
+
 	class PatchBrowser : public juce::FileBrowserListener, public juce::TableListBoxModel
 	{
 	public:
@@ -98,6 +111,7 @@ namespace jucePluginEditorLib
 		juce::TableListBox& getTable() { return m_table; }
 		juce::TextEditor& getSearchBox() { return m_search; }
 		juce::FileBrowserComponent& getFileBrowser() { return m_fileBrowser; }
+		const juce::FileFilter& getFileFilter() const { return m_fileFilter; }
 
 	protected:
 		pluginLib::Controller& getController() const { return m_controller; }
@@ -113,7 +127,7 @@ namespace jucePluginEditorLib
 		genericUI::Editor& m_editor;
 		pluginLib::Controller& m_controller;
 		juce::PropertiesFile& m_config;
-		juce::WildcardFileFilter m_fileFilter;
+		PatchFileFilter m_fileFilter;
 		juce::FileBrowserComponent m_fileBrowser;
 		juce::TextEditor m_search;
 		juce::TableListBox m_table;

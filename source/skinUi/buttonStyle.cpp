@@ -9,6 +9,24 @@
 
 namespace genericUI
 {
+	void SkinButton::mouseDown(const juce::MouseEvent& _e)
+	{
+		if (!_e.mods.isPopupMenu())
+			juce::DrawableButton::mouseDown(_e);
+	}
+
+	void SkinButton::mouseDrag(const juce::MouseEvent& _e)
+	{
+		if (!_e.mods.isPopupMenu())
+			juce::DrawableButton::mouseDrag(_e);
+	}
+
+	void SkinButton::mouseUp(const juce::MouseEvent& _e)
+	{
+		if (!_e.mods.isPopupMenu())
+			juce::DrawableButton::mouseUp(_e);
+	}
+
 	void ButtonStyle::apply(Editor& _editor, const UiObject& _object)
 	{
 		UiObjectStyle::apply(_editor, _object);

@@ -11,6 +11,19 @@
 
 namespace genericUI
 {
+	// A skin's image button. A right-click belongs to the editor's menu: it neither presses nor
+	// toggles the button (a plain button reacts to every mouse button, so a toggle bound to a
+	// parameter flipped it whenever the menu was opened over it); the editor still sees the event.
+	class SkinButton : public juce::DrawableButton
+	{
+	public:
+		using juce::DrawableButton::DrawableButton;
+
+		void mouseDown(const juce::MouseEvent& _e) override;
+		void mouseDrag(const juce::MouseEvent& _e) override;
+		void mouseUp(const juce::MouseEvent& _e) override;
+	};
+
 	class ButtonStyle : public UiObjectStyle
 	{
 	public:

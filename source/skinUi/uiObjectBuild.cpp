@@ -142,7 +142,7 @@ namespace genericUI
 
 	juce::DrawableButton* UiObject::createButton(Editor& _editor)
 	{
-		auto button = std::make_unique<juce::DrawableButton>(juce::String::fromUTF8(m_name.c_str()), juce::DrawableButton::ImageRaw);
+		auto button = std::make_unique<SkinButton>(juce::String::fromUTF8(m_name.c_str()), juce::DrawableButton::ImageRaw);
 		apply(_editor, *button);
 		return finishComponent(_editor, std::move(button));
 	}

@@ -192,6 +192,18 @@ TEST_F(BrowserFixture, FolderLoadDropsDuplicatesAcrossFiles)
 	EXPECT_EQ(names(b->getPatches()), (std::vector<std::string>{"Pad", "Bass"}));
 }
 
+// The file list shows patch files whatever the case of their names; other files it hides.
+TEST_F(BrowserFixture, FileListShowsPatchFilesInAnyCase)
+{
+	auto b = browser();
+	const auto& filter = b->getFileFilter();
+	for (const char* name : {"a.syx", "BANK.SYX", "Song.Mid", "x.MIDI", "p.FXP", "q.fxb", "r.VstPreset"})
+		EXPECT_TRUE(filter.isFileSuitable(write(name, msg("P")))) << name;
+	for (const char* name : {"notes.txt", "syx", "a.syx.bak", "SYX.doc"})
+		EXPECT_FALSE(filter.isFileSuitable(write(name, msg("P")))) << name;
+	EXPECT_TRUE(filter.isDirectorySuitable(dir.getFile()));
+}
+
 TEST_F(BrowserFixture, SearchAndSortChangeOnlyTheShownList)
 {
 	auto b = browser();

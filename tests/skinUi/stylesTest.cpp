@@ -162,6 +162,41 @@ TEST_F(SkinStyles, ButtonTilesAreCutFromTheTexture)
 	EXPECT_EQ(find<juce::DrawableButton>("none").getNormalImage(), nullptr);
 }
 
+// A right-click opens the editor's menu wherever it lands: on a skin's button it neither
+// presses nor toggles it. A left click still does both.
+TEST_F(SkinStyles, RightClickLeavesButtonsAlone)
+{
+	build(skinWith(R"(
+		{"name":"t","button":{"width":"8","height":"8","tileSizeX":"8","tileSizeY":"8","normalImage":"0","isToggle":"1"}},
+		{"name":"p","button":{"width":"8","height":"8","tileSizeX":"8","tileSizeY":"8","normalImage":"0"}})"));
+	auto click = [](juce::Component& _c, juce::ModifierKeys::Flags _button)
+	{
+		const auto now = juce::Time::getCurrentTime();
+		const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), {2.0f, 2.0f}, juce::ModifierKeys(_button), 0.0f, 0.0f,
+								 0.0f, 0.0f, 0.0f, &_c, &_c, now, {2.0f, 2.0f}, now, 1, false);
+		_c.mouseDown(e);
+		const bool down = dynamic_cast<juce::Button&>(_c).isDown();
+		_c.mouseUp(e);
+		return down;
+	};
+	for (const char* name : {"t", "p"})
+	{
+		SCOPED_TRACE(name);
+		auto& b = find<juce::DrawableButton>(name);
+		int clicks = 0;
+		b.onClick = [&] { ++clicks; };
+		EXPECT_FALSE(click(b, juce::ModifierKeys::rightButtonModifier));
+		EXPECT_FALSE(b.getToggleState());
+		EXPECT_EQ(clicks, 0);
+		EXPECT_TRUE(click(b, juce::ModifierKeys::leftButtonModifier));
+		EXPECT_EQ(b.getToggleState(), b.getClickingTogglesState());
+		EXPECT_EQ(clicks, 1);
+		EXPECT_FALSE(click(b, juce::ModifierKeys::rightButtonModifier));
+		EXPECT_EQ(b.getToggleState(), b.getClickingTogglesState());
+		EXPECT_EQ(clicks, 1);
+	}
+}
+
 TEST_F(SkinStyles, LabelTakesTextColoursAndAlignment)
 {
 	build(skinWith(R"(
