@@ -15,8 +15,14 @@ function(orvek_add_gtest name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
   endif()
   target_compile_definitions(${name} PRIVATE ORVEK_SHARED_DIR="${ORVEK_SHARED_DIR}")
+  # The driver's limit only ends a test that hangs with every thread asleep (the tests' own
+  # watchdogs end the ones that spin): long enough for a sanitizer build on a loaded machine.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    if(ORVEK_SANITIZE)
+      set(T_TIMEOUT 1200)
+    else()
+      set(T_TIMEOUT 300)
+    endif()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

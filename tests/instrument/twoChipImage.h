@@ -8,6 +8,7 @@
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
 #include "instrument/state.h"
+#include "../support/cpuWatchdog.h"
 #include "../support/firmwareImage.h"
 #include "testHelpers.h"
 
@@ -56,39 +57,7 @@ namespace kxTest
 		return image;
 	}
 
-	// Ends the process when the test body takes longer than its limit: a hung wait between the
-	// threads would otherwise stall the whole run.
-	class Watchdog
-	{
-	public:
-		explicit Watchdog(std::chrono::seconds _limit)
-			: m_thread(
-				  [this, _limit]
-				  {
-					  std::unique_lock lock(m_mutex);
-					  if (!m_cv.wait_for(lock, _limit, [this] { return m_done; }))
-					  {
-						  std::fprintf(stderr, "watchdog: test hung\n");
-						  std::_Exit(3);
-					  }
-				  })
-		{
-		}
-		~Watchdog()
-		{
-			{
-				std::lock_guard lock(m_mutex);
-				m_done = true;
-			}
-			m_cv.notify_one();
-			m_thread.join();
-		}
-
-	private:
-		std::mutex m_mutex;
-		std::condition_variable m_cv;
-		bool m_done = false;
-		std::thread m_thread;
-	};
+	// A test body that spins for ever ends the process instead of stalling the whole run.
+	using Watchdog = orvekTest::CpuWatchdog;
 
 } // namespace kxTest

@@ -376,17 +376,11 @@ namespace dsp56k::test
 } // namespace dsp56k::test
 
 #include "dsp/core/dspThread.h"
+#include "../../support/cpuWatchdog.h"
 #include "../../support/slowMachine.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <mutex>
-#include <thread>
-#include <string>
-
-#include <time.h>
 
 namespace dsp56k::test
 {
@@ -515,54 +509,7 @@ namespace dsp56k::test
 
 	namespace
 	{
-		// Aborts the test program when it spends more than _limit of CPU time in the scope: a hang
-		// must fail, not wait for the test driver's limit. CPU time, not wall time, so that threads
-		// the machine does not schedule (other work may hold every core) are not taken for ones
-		// that run and do not stop.
-		class CpuWatchdog
-		{
-		public:
-			CpuWatchdog(std::chrono::seconds _limit, std::string _what)
-				: m_start(processCpu()), m_thread(
-											 [this, _limit, what = std::move(_what)]
-											 {
-												 std::unique_lock lock(m_mutex);
-												 while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
-												 {
-													 if (processCpu() - m_start > static_cast<double>(_limit.count()))
-													 {
-														 std::fprintf(stderr, "%s: the loop did not end within %d s of CPU time\n",
-																	  what.c_str(), static_cast<int>(_limit.count()));
-														 std::abort();
-													 }
-												 }
-											 })
-			{
-			}
-			~CpuWatchdog()
-			{
-				{
-					std::lock_guard lock(m_mutex);
-					m_done = true;
-				}
-				m_cv.notify_one();
-				m_thread.join();
-			}
-
-		private:
-			static double processCpu()
-			{
-				timespec ts{};
-				clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-				return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-			}
-
-			const double m_start;
-			std::mutex m_mutex;
-			std::condition_variable m_cv;
-			bool m_done = false;
-			std::thread m_thread;
-		};
+		using orvekTest::CpuWatchdog;
 	} // namespace
 
 	// A step inside a translated loop that goes round natively ends by the next tick, so a DSP thread

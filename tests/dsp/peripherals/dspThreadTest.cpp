@@ -1,4 +1,5 @@
 #include "../a56Output.h"
+#include "../../support/cpuWatchdog.h"
 #include "../../support/slowMachine.h"
 #include "dsp/core/debuggerInterface.h"
 #include "dsp/core/dsp.h"
@@ -30,40 +31,7 @@ namespace dsp56k::test
 	{
 		using namespace std::chrono_literals;
 
-		// Aborts the whole test program when a scope is not left in time: a hang must fail, not
-		// wait for the test driver's limit.
-		class Watchdog
-		{
-		public:
-			explicit Watchdog(std::chrono::seconds _limit, const char* _what)
-				: m_thread(
-					  [this, _limit, _what]
-					  {
-						  std::unique_lock lock(m_mutex);
-						  if (!m_cv.wait_for(lock, _limit, [this] { return m_done; }))
-						  {
-							  std::fprintf(stderr, "Watchdog: %s did not finish within %d s\n", _what, static_cast<int>(_limit.count()));
-							  std::abort();
-						  }
-					  })
-			{
-			}
-			~Watchdog()
-			{
-				{
-					std::lock_guard lock(m_mutex);
-					m_done = true;
-				}
-				m_cv.notify_one();
-				m_thread.join();
-			}
-
-		private:
-			std::mutex m_mutex;
-			std::condition_variable m_cv;
-			bool m_done = false;
-			std::thread m_thread;
-		};
+		using Watchdog = orvekTest::CpuWatchdog;
 
 		// An engine whose every step counts _increment instructions and moves on.
 		class CountingJit final : public IJit
