@@ -305,17 +305,31 @@ TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
 	ASSERT_NE(a, nullptr);
 	auto* cutoff = a->parameter("Ch 1 F1 Cutoff");
 	ASSERT_NE(cutoff, nullptr);
-	requestSingle(*a, 0x20, 0);
-	pump(100);
+	// The edit buffer's dump sets the parameters when the controller has read it: a change made
+	// before that would be overwritten by the older dump.
+	const auto firmwareSingle = requestSingle(*a, 0x20, 0);
+	ASSERT_EQ(firmwareSingle.size(), 392u);
+	ASSERT_NE(firmwareSingle[66], 17);
+	orvekTest::waitUntil([&] { return std::lround(cutoff->getValue() * 127.0f) == firmwareSingle[66]; },
+						 [&]
+						 {
+							 a->runFor(0.02);
+							 pump(60);
+						 });
 	cutoff->setValueNotifyingHost(17.0f / 127.0f);
+	// Asked for a program outside the store, the firmware answers from its edit buffer; the
+	// store's own edit buffer is asked for once the firmware holds the change.
 	std::vector<uint8_t> edited;
 	orvekTest::waitUntil([&] { return edited.size() == 392u && edited[66] == 17; },
 						 [&]
 						 {
 							 pump(20);
 							 a->runFor(0.05);
-							 edited = requestSingle(*a, 0x20, 0);
+							 edited = requestSingle(*a, 0x00, 5);
 						 });
+	ASSERT_EQ(edited.size(), 392u);
+	ASSERT_EQ(edited[66], 17);
+	edited = requestSingle(*a, 0x20, 0);
 	ASSERT_EQ(edited.size(), 392u);
 	ASSERT_EQ(edited[66], 17);
 	EXPECT_EQ(edited[390], checksum(edited)) << "the store's answer after a parameter change";
