@@ -34,6 +34,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -127,7 +128,7 @@ namespace kxLib
 		void sendMidi(const uint8_t* _message, size_t _size) { midiIn.push(_message, _size); }
 		MidiInQueue& getMidiIn() { return midiIn; }
 		// Every byte the firmware transmitted since the last call; _out is replaced only when
-		// there was any. Audio side (any thread).
+		// there was any. Audio side (any thread, one at a time).
 		void receiveMidi(std::vector<uint8_t>& _out);
 
 		// Presses or releases the buttons of a start mode; other values change nothing. Before
@@ -214,6 +215,8 @@ namespace kxLib
 		// thread (boardHostPort.cpp).
 		MidiInQueue midiIn;
 		MidiInQueue::Line serialLine();
+		// What receiveMidi takes from the serial module: kept, so that a block builds no queue.
+		std::deque<uint16_t> midiOutEntries;
 
 		// Where the threads sleep: the microcontroller for DSP progress; the audio side for output
 		// frames (or input room); the audio side and the DSP for the microcontroller to catch up

@@ -145,12 +145,11 @@ namespace kxLib
 
 	void Board::receiveMidi(std::vector<uint8_t>& _out)
 	{
-		std::deque<uint16_t> sent;
-		kxMc.getQsm().readSciTxData(sent);
-		if (sent.empty())
+		kxMc.getQsm().readSciTxData(midiOutEntries);
+		if (midiOutEntries.empty())
 			return;
 		_out.clear();
-		for (const uint16_t e : sent)
+		for (const uint16_t e : midiOutEntries)
 			_out.push_back(static_cast<uint8_t>(e & 0xff));
 	}
 } // namespace kxLib

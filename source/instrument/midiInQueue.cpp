@@ -61,10 +61,10 @@ namespace kxLib
 		{
 			const uint32_t size = m_channelSizes.front();
 			m_channelSizes.pop_front();
-			m_channelBytes.erase(m_channelBytes.begin(), m_channelBytes.begin() + size);
+			m_channelBytes.pop_front(size);
 			dropped(size);
 		}
-		m_channelBytes.insert(m_channelBytes.end(), _message, _message + _size);
+		m_channelBytes.push_back(_message, _size);
 		m_channelSizes.push_back(static_cast<uint32_t>(_size));
 	}
 
@@ -74,12 +74,12 @@ namespace kxLib
 		const bool change = parameterKey(_message, _size, key);
 		if (change)
 		{
-			const auto it = m_changes.find(key);
-			// A change already on the line, or pushed out, no longer waits.
-			if (it != m_changes.end() && it->second >= m_bulkFront)
+			// Only a change that still waits is found: one on the line, or pushed out, has left.
+			uint64_t position = 0;
+			if (m_changes.find(key, position))
 			{
-				auto& waiting = m_bulk[it->second - m_bulkFront];
-				std::copy_n(_message, _size, waiting.begin()); // one key, one size
+				for (size_t i = 0; i < _size; ++i) // one key, one size
+					m_bulkData.at(position + i) = _message[i];
 				++m_counts.coalesced;
 				return;
 			}
@@ -87,7 +87,7 @@ namespace kxLib
 		else
 		{
 			// Anything else ends the run: a change after it must not move before it.
-			m_changes.clear();
+			endRun();
 		}
 
 		if (_size > m_bulkLimit)
@@ -98,15 +98,62 @@ namespace kxLib
 		size_t bytes = m_bulkBytes.load(std::memory_order_relaxed);
 		while (bytes + _size > m_bulkLimit)
 		{
-			bytes -= m_bulk.front().size();
-			dropped(m_bulk.front().size());
-			m_bulk.pop_front();
-			++m_bulkFront;
+			const uint32_t size = m_bulkSizes.front();
+			popBulk();
+			bytes -= size;
+			dropped(size);
 		}
-		m_bulk.emplace_back(_message, _message + _size);
-		m_bulkBytes.store(bytes + _size, std::memory_order_relaxed);
 		if (change)
-			m_changes[key] = m_bulkFront + m_bulk.size() - 1;
+			m_changes.insert(key, m_bulkData.tail());
+		m_bulkData.push_back(_message, _size);
+		m_bulkSizes.push_back(static_cast<uint32_t>(_size));
+		m_bulkBytes.store(bytes + _size, std::memory_order_relaxed);
+		if (!change)
+		{
+			m_runStart = m_bulkSizes.tail();
+			m_runStartByte = m_bulkData.tail();
+		}
+	}
+
+	void MidiInQueue::popBulk()
+	{
+		const uint32_t size = m_bulkSizes.front();
+		if (m_bulkSizes.head() >= m_runStart)
+			m_changes.erase(bulkKeyAt(m_bulkData.head(), size));
+		m_bulkSizes.pop_front();
+		m_bulkData.pop_front(size);
+	}
+
+	void MidiInQueue::endRun()
+	{
+		if (!m_changes.empty())
+		{
+			uint64_t message = m_runStart, byte = m_runStartByte;
+			if (message < m_bulkSizes.head())
+			{
+				message = m_bulkSizes.head();
+				byte = m_bulkData.head();
+			}
+			for (; message != m_bulkSizes.tail(); ++message)
+			{
+				const uint32_t size = m_bulkSizes.at(message);
+				m_changes.erase(bulkKeyAt(byte, size));
+				byte += size;
+			}
+		}
+		m_runStart = m_bulkSizes.tail();
+		m_runStartByte = m_bulkData.tail();
+	}
+
+	uint64_t MidiInQueue::bulkKeyAt(const uint64_t _bytePosition, const size_t _size) const
+	{
+		// Only changes wait in a run: at most 11 bytes.
+		uint8_t message[11];
+		uint64_t key = 0;
+		if (_size > sizeof(message))
+			return 0;
+		m_bulkData.copyOut(_bytePosition, message, _size);
+		return parameterKey(message, _size, key) ? key : 0;
 	}
 
 	void MidiInQueue::onLineFree()
@@ -120,24 +167,98 @@ namespace kxLib
 		if (!m_line.isIdle || !m_line.write || !m_line.isIdle())
 			return;
 
+		const auto write = [this](const uint8_t* _bytes, const size_t _count) { m_line.write(_bytes, _count); };
+
 		if (!m_channelBytes.empty())
 		{
-			m_scratch.assign(m_channelBytes.begin(), m_channelBytes.end());
+			// The line reads what it is given in order: a lane that wraps round its ring goes in
+			// two writes, with nothing between them.
+			m_channelBytes.forEachPiece(m_channelBytes.head(), m_channelBytes.size(), write);
 			m_channelBytes.clear();
 			m_channelSizes.clear();
-			m_line.write(m_scratch.data(), m_scratch.size());
 			return;
 		}
 
-		if (m_bulk.empty())
+		if (m_bulkSizes.empty())
 			return;
-		const auto message = std::move(m_bulk.front());
-		m_bulk.pop_front();
-		++m_bulkFront;
-		m_bulkBytes.store(m_bulkBytes.load(std::memory_order_relaxed) - message.size(), std::memory_order_relaxed);
-		if (m_bulk.empty())
-			m_changes.clear();
-		m_line.write(message.data(), message.size());
+		const uint32_t size = m_bulkSizes.front();
+		m_bulkData.forEachPiece(m_bulkData.head(), size, write);
+		popBulk();
+		m_bulkBytes.store(m_bulkBytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
+	}
+
+	size_t MidiInQueue::WaitingChanges::home(const uint64_t _key) const
+	{
+		return static_cast<size_t>((_key * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+	}
+
+	bool MidiInQueue::WaitingChanges::find(const uint64_t _key, uint64_t& _position) const
+	{
+		if (!m_count)
+			return false;
+		const size_t mask = m_slots.size() - 1;
+		for (size_t i = home(_key);; i = (i + 1) & mask)
+		{
+			if (m_slots[i].key == _key)
+			{
+				_position = m_slots[i].position;
+				return true;
+			}
+			if (!m_slots[i].key)
+				return false;
+		}
+	}
+
+	void MidiInQueue::WaitingChanges::insert(const uint64_t _key, const uint64_t _position)
+	{
+		// At most half full, so that a search ends soon at a free slot.
+		if ((m_count + 1) * 2 > m_slots.size())
+			grow();
+		const size_t mask = m_slots.size() - 1;
+		size_t i = home(_key);
+		while (m_slots[i].key && m_slots[i].key != _key)
+			i = (i + 1) & mask;
+		if (!m_slots[i].key)
+			++m_count;
+		m_slots[i] = {_key, _position};
+	}
+
+	void MidiInQueue::WaitingChanges::erase(const uint64_t _key)
+	{
+		if (!m_count || !_key)
+			return;
+		const size_t mask = m_slots.size() - 1;
+		size_t i = home(_key);
+		while (m_slots[i].key != _key)
+		{
+			if (!m_slots[i].key)
+				return;
+			i = (i + 1) & mask;
+		}
+		// Moves back what follows in the same cluster and would no longer be found past the gap.
+		for (size_t j = (i + 1) & mask; m_slots[j].key; j = (j + 1) & mask)
+		{
+			const size_t h = home(m_slots[j].key);
+			// j's home lies cyclically in (i, j]: it stays.
+			if ((j > i && h > i && h <= j) || (j < i && (h > i || h <= j)))
+				continue;
+			m_slots[i] = m_slots[j];
+			i = j;
+		}
+		m_slots[i] = {};
+		--m_count;
+	}
+
+	void MidiInQueue::WaitingChanges::grow()
+	{
+		std::vector<Slot> old(std::max<size_t>(m_slots.size() * 2, 16));
+		old.swap(m_slots);
+		m_count = 0;
+		for (const auto& slot : old)
+		{
+			if (slot.key)
+				insert(slot.key, slot.position);
+		}
 	}
 
 	void MidiInQueue::dropped(const size_t _bytes)

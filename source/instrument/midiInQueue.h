@@ -19,15 +19,22 @@
 // has taken the line's last byte; reportDrops from the audio side. One mutex guards the lanes
 // and is held while a message is written to the line (the line's own lock nests inside it,
 // never the other way round).
+//
+// Memory: the audio thread pushes, so the lanes keep what they once needed. Each lane is a ring
+// of bytes and a ring of message sizes that grow only past their high-water marks, and the
+// waiting changes are found through a table that grows only past the most that ever waited at
+// once; passing the same traffic again allocates nothing (only a loss allocates, to log it). A
+// lane's rings hold at most the power of two at or above its limit in bytes and as many sizes;
+// the table at most twice the power of two at or above the changes that fit the bulk lane.
+
+#include "dsp/core/growingRing.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace kxLib
@@ -36,7 +43,8 @@ namespace kxLib
 	{
 	public:
 		// The serial line as the owner wires it: whether it holds nothing, and a write of bytes
-		// that the firmware reads in order.
+		// that the firmware reads in order. What goes on at once may come in two writes in a row
+		// (where it wraps round the lane's ring), both under the queue's lock.
 		struct Line
 		{
 			std::function<bool()> isIdle;
@@ -82,9 +90,36 @@ namespace kxLib
 	private:
 		using Clock = std::chrono::steady_clock;
 
+		// The waiting parameter changes of the run at the end of the bulk lane: their keys and the
+		// positions of their bytes in the bulk lane's ring. Open addressing with linear probing; a
+		// key is never 0 (it holds the message size).
+		class WaitingChanges
+		{
+		public:
+			bool find(uint64_t _key, uint64_t& _position) const;
+			void insert(uint64_t _key, uint64_t _position);
+			void erase(uint64_t _key);
+			bool empty() const { return m_count == 0; }
+
+		private:
+			struct Slot
+			{
+				uint64_t key = 0;
+				uint64_t position = 0;
+			};
+			size_t home(uint64_t _key) const;
+			void grow();
+
+			std::vector<Slot> m_slots;
+			size_t m_count = 0;
+		};
+
 		void pushChannel(const uint8_t* _message, size_t _size);
 		void pushBulk(const uint8_t* _message, size_t _size);
 		void feedLine();
+		void popBulk();
+		void endRun();
+		uint64_t bulkKeyAt(uint64_t _bytePosition, size_t _size) const;
 		void dropped(size_t _bytes);
 		void logDrops(bool _force);
 
@@ -95,16 +130,19 @@ namespace kxLib
 
 		mutable std::mutex m_mutex;
 
-		std::deque<uint8_t> m_channelBytes;
-		std::deque<uint32_t> m_channelSizes;
+		dsp56k::GrowingRing<uint8_t> m_channelBytes;
+		dsp56k::GrowingRing<uint32_t> m_channelSizes;
 
-		std::deque<std::vector<uint8_t>> m_bulk;
-		uint64_t m_bulkFront = 0; // sequence number of m_bulk.front()
+		// A message's position in m_bulkSizes counts the bulk messages before it, ever.
+		dsp56k::GrowingRing<uint8_t> m_bulkData;
+		dsp56k::GrowingRing<uint32_t> m_bulkSizes;
 		std::atomic<size_t> m_bulkBytes{0};
-		// The waiting parameter changes of the run at the end of the bulk lane, by parameter.
-		std::unordered_map<uint64_t, uint64_t> m_changes;
-
-		std::vector<uint8_t> m_scratch; // the channel lane in one piece for the line
+		// Where the run of changes at the end of the bulk lane starts: every message from there on
+		// that still waits is a change with its key in m_changes. Positions in m_bulkSizes and
+		// m_bulkData.
+		uint64_t m_runStart = 0;
+		uint64_t m_runStartByte = 0;
+		WaitingChanges m_changes;
 
 		Counts m_counts;
 		uint64_t m_reportedMessages = 0;

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <random>
 #include <thread>
 
 using kxLib::MidiInQueue;
@@ -197,5 +199,193 @@ TEST(MidiInQueue, FullLanesDropWholeMessagesAndTheLogTellsHowMany)
 		const auto lines = log.count("MIDI input is full");
 		f.queue->reportDrops(); // nothing new
 		EXPECT_EQ(log.count("MIDI input is full"), lines);
+	}
+}
+
+namespace
+{
+	// The queue's rules in their plainest form: whole messages in two lists, and a search of the
+	// run of changes at the end of the bulk lane for one of the same parameter. The queue must do
+	// exactly this, however it keeps its messages.
+	struct ModelQueue
+	{
+		size_t channelLimit, bulkLimit;
+		std::deque<Bytes> channel, bulk;
+		size_t runStart = 0; // index in bulk of the first message of the run
+		MidiInQueue::Counts counts;
+		std::deque<uint8_t>* line = nullptr;
+
+		static bool isChange(const Bytes& _m)
+		{
+			return _m.size() >= 8 && _m.size() <= 11 && _m[0] == 0xF0 && _m[1] == 0x3E && _m[2] == 0x10 && _m.back() == 0xF7 &&
+				   (_m[4] == 0x20 || _m[4] == 0x21 || _m[4] == 0x22);
+		}
+		static bool sameParameter(const Bytes& _a, const Bytes& _b)
+		{
+			return _a.size() == _b.size() && std::equal(_a.begin(), _a.end() - 2, _b.begin());
+		}
+		static size_t bytes(const std::deque<Bytes>& _lane)
+		{
+			size_t n = 0;
+			for (const auto& m : _lane)
+				n += m.size();
+			return n;
+		}
+		void drop(size_t _size)
+		{
+			++counts.droppedMessages;
+			counts.droppedBytes += _size;
+		}
+		void popFront(std::deque<Bytes>& _lane)
+		{
+			_lane.pop_front();
+			if (&_lane == &bulk && runStart > 0)
+				--runStart;
+		}
+
+		void push(const Bytes& _m)
+		{
+			if (_m.empty())
+				return;
+			if (_m[0] != 0xF0)
+			{
+				if (_m.size() > channelLimit)
+					drop(_m.size());
+				else
+				{
+					while (bytes(channel) + _m.size() > channelLimit)
+					{
+						drop(channel.front().size());
+						popFront(channel);
+					}
+					channel.push_back(_m);
+				}
+			}
+			else if (isChange(_m) && std::any_of(bulk.begin() + static_cast<std::ptrdiff_t>(runStart), bulk.end(),
+												 [&](const Bytes& _w) { return sameParameter(_w, _m); }))
+			{
+				*std::find_if(bulk.begin() + static_cast<std::ptrdiff_t>(runStart), bulk.end(),
+							  [&](const Bytes& _w) { return sameParameter(_w, _m); }) = _m;
+				++counts.coalesced;
+			}
+			else
+			{
+				if (!isChange(_m))
+					runStart = bulk.size();
+				if (_m.size() > bulkLimit)
+					drop(_m.size());
+				else
+				{
+					while (bytes(bulk) + _m.size() > bulkLimit)
+					{
+						drop(bulk.front().size());
+						popFront(bulk);
+					}
+					bulk.push_back(_m);
+					if (!isChange(_m))
+						runStart = bulk.size();
+				}
+			}
+			feed();
+		}
+
+		void feed()
+		{
+			if (!line->empty())
+				return;
+			if (!channel.empty())
+			{
+				for (const auto& m : channel)
+					line->insert(line->end(), m.begin(), m.end());
+				channel.clear();
+			}
+			else if (!bulk.empty())
+			{
+				line->insert(line->end(), bulk.front().begin(), bulk.front().end());
+				popFront(bulk);
+			}
+		}
+	};
+} // namespace
+
+// Random traffic through the queue and through its model, with the line taken at random paces:
+// the same bytes on the line, the same counts, the same backlog at every step. Many parameters
+// at once, so that the search for waiting changes has to grow and forget many of them.
+TEST(MidiInQueue, BehavesAsTheModelOnRandomTraffic)
+{
+	struct Case
+	{
+		size_t channelLimit, bulkLimit;
+		uint8_t parts; // how many different parameters: parts x 128 of each kind
+		uint32_t seed;
+	};
+	for (const auto& c : {Case{40, 600, 1, 1}, Case{64, 1024, 4, 2}, Case{4096, 65536, 16, 3}, Case{16, 12, 16, 4}})
+	{
+		kxTest::LogCapture log;
+		FakeLine f(c.channelLimit, c.bulkLimit, 1h);
+		std::deque<uint8_t> modelLine;
+		ModelQueue model{c.channelLimit, c.bulkLimit, {}, {}, 0, {}, &modelLine};
+		std::mt19937 rng(c.seed);
+		const auto pick = [&](uint32_t _n) { return static_cast<uint8_t>(rng() % _n); };
+
+		const auto message = [&]() -> Bytes
+		{
+			// Mostly changes, so that runs grow long; now and then something that ends a run.
+			const uint8_t kind = pick(100);
+			if (kind < 4)
+				return noteOn;
+			if (kind < 6)
+				return program;
+			if (kind < 8)
+				return midiClock;
+			if (kind < 10)
+				return Bytes(1 + pick(24), 0xB0); // odd channel messages, larger than some lanes
+			if (kind < 12)
+			{
+				Bytes d = dump(pick(128));
+				d.resize(9 + pick(400), 0x22);
+				d.back() = 0xF7;
+				return d;
+			}
+			if (kind < 13)
+				return globalChange(pick(4), pick(128));
+			if (kind < 14)
+				return request(pick(4));
+			if (kind < 20)
+				return {0xF0, 0x3E, 0x10, 0x00, 0x22, 0x00, pick(128), pick(128), 0xF7}; // a drum parameter
+			if (kind < 25)
+				return {0xF0, 0x3E, 0x10, 0x00, 0x20, pick(c.parts), 0x00, pick(128), pick(128), 0x00, 0xF7}; // longer form
+			if (kind < 40)
+				return multiChange(pick(128), pick(128));
+			return singleChange(pick(c.parts), pick(128), pick(128));
+		};
+
+		for (int step = 0; step < 20000; ++step)
+		{
+			const Bytes m = message();
+			f.push(m);
+			model.push(m);
+			// The firmware takes the same from both lines, now and then nothing.
+			const size_t take = pick(3) == 0 ? 0 : pick(40);
+			for (size_t i = 0; i < take && !modelLine.empty(); ++i)
+			{
+				modelLine.pop_front();
+				if (modelLine.empty())
+					model.feed();
+			}
+			f.take(take);
+			ASSERT_EQ(Bytes(f.line.begin(), f.line.end()), Bytes(modelLine.begin(), modelLine.end()))
+				<< "case " << c.seed << " step " << step;
+			ASSERT_EQ(f.queue->getPendingBulkBytes(), ModelQueue::bytes(model.bulk)) << "case " << c.seed << " step " << step;
+		}
+		const auto counts = f.queue->getCounts();
+		EXPECT_EQ(counts.droppedMessages, model.counts.droppedMessages) << c.seed;
+		EXPECT_EQ(counts.droppedBytes, model.counts.droppedBytes) << c.seed;
+		EXPECT_EQ(counts.coalesced, model.counts.coalesced) << c.seed;
+		// Each lane large enough for several changes merges some.
+		if (c.bulkLimit >= 100)
+		{
+			EXPECT_GT(counts.coalesced, 20u) << c.seed;
+		}
 	}
 }

@@ -19,7 +19,8 @@ namespace mc68k
 
 		// Appends _value; a full queue first drops its oldest entry, counted and logged (once a
 		// second at most). Under the queue's lock.
-		void pushDroppingOldest(std::deque<uint16_t>& _queue, const size_t _limit, const uint16_t _value, std::atomic<uint64_t>& _dropped,
+		template <typename Queue>
+		void pushDroppingOldest(Queue& _queue, const size_t _limit, const uint16_t _value, std::atomic<uint64_t>& _dropped,
 								dsp56k::LogRateLimiter& _log, const char* _direction)
 		{
 			if (_queue.size() >= _limit)

@@ -12,6 +12,7 @@
 // readSciTxData may be called from any thread; each takes one of the two queue locks for one
 // queue operation and never blocks otherwise.
 
+#include "dsp/core/growingRing.h"
 #include "dsp/core/logRateLimiter.h"
 #include "mcu/peripherals/peripheralBase.h"
 #include "mcu/peripherals/port.h"
@@ -124,7 +125,8 @@ namespace mc68k
 		std::atomic<uint64_t> m_sciTxDropped{0};
 		dsp56k::LogRateLimiter m_sciTxDroppedLog; // under m_sciTxMutex
 		std::mutex m_sciRxMutex;
-		std::deque<uint16_t> m_sciRxQueue;
+		// Written by the audio side: keeps its capacity, so that steady traffic allocates nothing.
+		dsp56k::GrowingRing<uint16_t> m_sciRxQueue;
 		std::atomic<uint64_t> m_sciRxDropped{0};
 		dsp56k::LogRateLimiter m_sciRxDroppedLog; // under m_sciRxMutex
 		std::atomic<bool> m_sciRxQueueEmpty{true};
