@@ -34,4 +34,25 @@ namespace orvekBench
 		_state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(_mc.getCycles() - cyclesBefore), benchmark::Counter::kIsRate);
 		return true;
 	}
+
+	// The same for runs of instructions of _budget cycles each (Mc68k::run, as the board's
+	// thread drives the microcontroller): CPU clock cycles per second only, as a run does not
+	// count its instructions.
+	template <typename Microcontroller> bool measureRuns(benchmark::State& _state, Microcontroller& _mc, int32_t _budget)
+	{
+		const uint64_t cyclesBefore = _mc.getCycles();
+		constexpr int batch = 16;
+		for (auto _ : _state)
+		{
+			for (int i = 0; i < batch; ++i)
+				_mc.run(_budget);
+		}
+		if (_mc.getCpuState().stopped & 2)
+		{
+			_state.SkipWithError("the program took an exception");
+			return false;
+		}
+		_state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(_mc.getCycles() - cyclesBefore), benchmark::Counter::kIsRate);
+		return true;
+	}
 } // namespace orvekBench

@@ -43,6 +43,9 @@ namespace orvekBench
 			if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > _limitSeconds)
 				return "the firmware did not boot";
 		}
+		// As the device does once the firmware has booted: the start is no longer watched after
+		// every instruction.
+		m_instrument->stopWatchingStart();
 		for (uint32_t done = 0; done < sampleRate / 2; done += m_block)
 			block(m_block);
 		midiEchoed = 0;

@@ -21,8 +21,9 @@ namespace orvekBench
 	public:
 		InstrumentHost(const std::string& _image, dsp56k::JitFactory _engine, uint32_t _block);
 
-		// Boots in 8-sample blocks, as the device does, then settles for half a second; an error
-		// text when the firmware does not boot within _limitSeconds of wall time.
+		// Boots in 8-sample blocks and stops watching the start, as the device does, then settles
+		// for half a second; an error text when the firmware does not boot within _limitSeconds of
+		// wall time.
 		std::string boot(double _limitSeconds);
 		// _samples samples in blocks of the block size (the last one whole).
 		void run(uint64_t _samples);

@@ -1,9 +1,10 @@
-// Speed of the instrument's microcontroller board as the board thread drives it: one KxMc::exec
-// per instruction (the instruction with its interrupt check and cycle count, the peripherals'
-// clocks and the front panel's pins), running a firmware-shaped mix from the flash (moves,
+// Speed of the instrument's microcontroller board: one KxMc::exec per instruction (the
+// instruction with its interrupt check and cycle count, the peripherals' clocks and the front
+// panel's pins), running a firmware-shaped mix from the flash (moves,
 // address arithmetic, branches, DBcc loops, MOVEM, a peripheral poll loop, button scans, display
-// writes, a periodic-timer interrupt). Reported as emulated instructions and CPU clock cycles
-// per second of one host core.
+// writes, a periodic-timer interrupt), and the same in runs of instructions (KxMc::run) as the
+// board's thread drives it. Reported as emulated instructions (single steps only) and CPU clock
+// cycles per second of one host core.
 
 #include "execBench.h"
 #include "firmwareImage.h"
@@ -26,6 +27,21 @@ namespace
 	}
 } // namespace
 
+namespace
+{
+	// Booted past its set-up, a few passes and two timer ticks; an error text otherwise.
+	std::string startMix(kxLib::KxMc& _mc)
+	{
+		auto& cpu = _mc.getCpuState();
+		for (int i = 0; i < 2000000 && peek32(_mc, ticksAddress) < 2 && !cpu.stopped; ++i)
+			_mc.exec();
+		if (cpu.stopped || peek32(_mc, passesAddress) == 0 || peek32(_mc, ticksAddress) < 2)
+			return "wrong result: stopped " + std::to_string(cpu.stopped) + " at pc " + std::to_string(cpu.pc) + ", passes " +
+				   std::to_string(peek32(_mc, passesAddress)) + ", ticks " + std::to_string(peek32(_mc, ticksAddress));
+		return {};
+	}
+} // namespace
+
 static void BM_kxMcFirmwareMix(benchmark::State& _state)
 {
 	const orvekBench::FirmwareImage image(FIRMWARE_MIX_PROGRAM, nullptr);
@@ -36,16 +52,11 @@ static void BM_kxMcFirmwareMix(benchmark::State& _state)
 	}
 	const kxLib::Rom rom(image.path());
 	kxLib::KxMc mc(rom);
-	auto& cpu = mc.getCpuState();
 
 	// Only a program that runs as written counts: set-up, a few passes and a timer tick first.
-	for (int i = 0; i < 2000000 && peek32(mc, ticksAddress) < 2 && !cpu.stopped; ++i)
-		mc.exec();
-	if (cpu.stopped || peek32(mc, passesAddress) == 0 || peek32(mc, ticksAddress) < 2)
+	if (const auto error = startMix(mc); !error.empty())
 	{
-		_state.SkipWithError(("wrong result: stopped " + std::to_string(cpu.stopped) + " at pc " + std::to_string(cpu.pc) + ", passes " +
-							  std::to_string(peek32(mc, passesAddress)) + ", ticks " + std::to_string(peek32(mc, ticksAddress)))
-								 .c_str());
+		_state.SkipWithError(error.c_str());
 		return;
 	}
 
@@ -55,3 +66,30 @@ static void BM_kxMcFirmwareMix(benchmark::State& _state)
 	_state.counters["ticks"] = static_cast<double>(peek32(mc, ticksAddress));
 }
 BENCHMARK(BM_kxMcFirmwareMix)->MinTime(1.0);
+
+// The same firmware in runs of instructions as the board's thread makes them once the firmware
+// has started (no longer watched after every instruction): the argument is the run's budget in
+// CPU cycles (16 ESAI frames' worth at 16.78 MHz, and one frame's).
+static void BM_kxMcFirmwareMixRuns(benchmark::State& _state)
+{
+	const orvekBench::FirmwareImage image(FIRMWARE_MIX_PROGRAM, nullptr);
+	if (!image.error().empty())
+	{
+		_state.SkipWithError(image.error().c_str());
+		return;
+	}
+	const kxLib::Rom rom(image.path());
+	kxLib::KxMc mc(rom);
+	if (const auto error = startMix(mc); !error.empty())
+	{
+		_state.SkipWithError(error.c_str());
+		return;
+	}
+	mc.stopWatchingStart();
+
+	if (!orvekBench::measureRuns(_state, mc, static_cast<int32_t>(_state.range(0))))
+		return;
+	_state.counters["passes"] = static_cast<double>(peek32(mc, passesAddress));
+	_state.counters["ticks"] = static_cast<double>(peek32(mc, ticksAddress));
+}
+BENCHMARK(BM_kxMcFirmwareMixRuns)->Arg(3043)->Arg(190)->MinTime(1.0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace kxLib
@@ -237,7 +238,7 @@ namespace kxLib
 
 	bool Board::processUc()
 	{
-		processUcStep();
+		processUcStep(false);
 		return true;
 	}
 
@@ -275,7 +276,13 @@ namespace kxLib
 		notifyUcProgress();
 	}
 
-	void Board::processUcStep()
+	void Board::runUc(const uint32_t _steps)
+	{
+		for (uint32_t i = 0; i < _steps; ++i)
+			processUcStep(true);
+	}
+
+	void Board::processUcStep(const bool _run)
 	{
 		if (!ucStarted.load(std::memory_order_relaxed))
 			ucStarted.store(true);
@@ -283,7 +290,19 @@ namespace kxLib
 		if (remainingUcCycles <= 0 && dspRunsAudio)
 			syncUcToDsp();
 
-		const uint32_t cycles = kxMc.exec();
+		// A run ends where the budget does, so the refill comes after the same instruction.
+		// While the DSP's reset line is asserted every step reports it, as every instruction
+		// does.
+		uint32_t cycles;
+		if (_run && !kxMc.isDspResetAsserted() && !pendingDspNmi)
+		{
+			const int64_t budget = dspRunsAudio ? remainingUcCycles : int64_t{unthrottledRunCycles};
+			cycles = kxMc.run(static_cast<int32_t>(std::min<int64_t>(budget, std::numeric_limits<int32_t>::max())));
+		}
+		else
+		{
+			cycles = kxMc.exec();
+		}
 
 		// Unthrottled until the DSP program has produced its first frame.
 		if (esaiFrameIndex.load(std::memory_order_acquire) != 0)

@@ -121,6 +121,16 @@ namespace kxLib
 		// One synchronised microcontroller step; may block until the DSP has advanced. Returns
 		// true. Microcontroller thread.
 		bool processUc();
+		// _steps synchronised steps, each a run of instructions (KxMc::run) up to the end of the
+		// cycle budget, where processUc would make one step of each of them: the same refills,
+		// instructions, cycles and hand-overs between the chips, and the same emulated time
+		// between them, at a fraction of the cost. What the other threads change meanwhile (a
+		// word from the DSP, a received byte, a button) is seen at the end of a run rather than
+		// after the instruction at which it happened to arrive, as if it had come a little later.
+		// Before the DSP's first frame a run is at most unthrottledRunCycles. Microcontroller
+		// thread.
+		void runUc(uint32_t _steps);
+		static constexpr int32_t unthrottledRunCycles = 256;
 
 		// One whole message for the firmware's serial input (MidiInQueue: channel messages go
 		// ahead of system-exclusive ones). Any thread.
@@ -170,7 +180,8 @@ namespace kxLib
 		static uint64_t inputFramesOf(uint32_t _samples, uint64_t _insertedLatency, uint32_t _latency);
 		void onAudioTimeout(uint32_t _samples, bool _inputDropped);
 		void syncUcToDsp();
-		void processUcStep();
+		// One step; a run of instructions with _run (runUc), else one instruction (processUc).
+		void processUcStep(bool _run);
 		void haltDsp();
 		// Lets the DSP run while _condition holds. Microcontroller thread.
 		void waitDspWhile(const std::function<bool()>& _condition);

@@ -137,11 +137,8 @@ namespace kxLib
 		dsp56k::ThreadTools::setCurrentThreadName("MC68331");
 		while (!stopRequest.load())
 		{
-			for (uint32_t i = 0; i < 32; ++i)
-			{
-				for (uint32_t j = 0; j < 8; ++j)
-					board->processUc();
-			}
+			// 256 steps between looks at the flag, each a run up to the end of the budget.
+			board->runUc(32 * 8);
 			publishInstrumentTime();
 		}
 		stopRequest = false;

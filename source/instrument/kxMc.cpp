@@ -69,6 +69,20 @@ namespace kxLib
 		return cycles;
 	}
 
+	uint32_t KxMc::run(const int32_t _budget)
+	{
+		// A look pending from outside the instructions (a pin or a button set between calls)
+		// comes after the first one, as exec makes it.
+		if (panelDue || watchingStart.load(std::memory_order_relaxed) || panelPortChanges() != seenPanelPortChanges || buttons.hasChanges())
+			return exec();
+		// Within the run the ports change only through the modules, which end it after that
+		// instruction: one look at its end sees what a look after every instruction would.
+		const uint32_t cycles = Mc68k::run(_budget);
+		if (panelPortChanges() != seenPanelPortChanges || buttons.hasChanges())
+			updatePanel();
+		return cycles;
+	}
+
 	void KxMc::watchStart()
 	{
 		if (dspResetAsserted && !dspDriven.load(std::memory_order_relaxed))

@@ -72,6 +72,11 @@ namespace kxLib
 
 		// One step of the board; returns the instruction's CPU cycles.
 		uint32_t exec() override;
+		// What exec calls of up to _budget cycles would do, one after the other, in one go
+		// (Mc68k::run), the panel's look included; returns the cycles. One exec while the panel
+		// is due to look after the next instruction, and while the start is watched, which looks
+		// after every one.
+		uint32_t run(int32_t _budget);
 		// The panel's look at the pins after an instruction: the DSP reset line, port QS pin 6,
 		// one scan of the button matrix, the LCD and, when the LCD did not act, the LEDs. exec
 		// runs it only after an instruction that changed a port of the panel (GP, E, F, QS), when

@@ -49,7 +49,9 @@ namespace
 		return ((_n * 0x9E3779B1u) >> 8 | 1) & 0xffffff;
 	}
 
-	Output runBoard(const std::string& _image, const dsp56k::JitFactory _engine, const uint32_t _samples)
+	// _runs: the microcontroller's thread makes runs of instructions (runUc), as the instrument's
+	// does; otherwise single steps (processUc).
+	Output runBoard(const std::string& _image, const dsp56k::JitFactory _engine, const uint32_t _samples, const bool _runs = false)
 	{
 		Output o;
 		// The board holds the DSP's memory by value: too large for the stack.
@@ -65,6 +67,11 @@ namespace
 				// Leaves only with the DSP running: the audio side must be able to finish.
 				while (!stop.load() || board.isDspHalted())
 				{
+					if (_runs)
+					{
+						board.runUc(32 * 8);
+						continue;
+					}
 					for (int i = 0; i < 32 * 8; ++i)
 						board.processUc();
 				}
@@ -127,6 +134,51 @@ namespace
 		uc.join();
 		return o;
 	}
+
+	// The translator's streams equal the interpreter's from the frame that passes the first input
+	// word on, and the MIDI bytes are the same.
+	void expectSameOutput(const Output& interpreter, const Output& translator, const uint32_t samples)
+	{
+		ASSERT_TRUE(interpreter.booted);
+		ASSERT_TRUE(translator.booted);
+
+		auto firstInput = [](const Output& _o)
+		{
+			const auto& tx1 = _o.frames[1];
+			return static_cast<size_t>(std::find_if(tx1.begin(), tx1.end(), [](uint32_t _w) { return _w != 0; }) - tx1.begin());
+		};
+		const size_t a = firstInput(interpreter);
+		const size_t b = firstInput(translator);
+		ASSERT_EQ(interpreter.frames[1][a], inputWord(2)) << "the interpreter's run passed no input on";
+		const size_t n = std::min(interpreter.frames[1].size() - a, translator.frames[1].size() - b);
+		ASSERT_GE(n, 2u * samples);
+
+		for (uint32_t k = 0; k < 3; ++k)
+		{
+			// The program worked on every transmitter: a stream of zeros would compare equal too.
+			EXPECT_GT(std::count_if(interpreter.frames[k].begin() + a, interpreter.frames[k].begin() + a + n,
+									[](uint32_t _w) { return _w != 0; }),
+					  static_cast<std::ptrdiff_t>(n / 2))
+				<< "transmitter " << k;
+			for (size_t i = 0; i < n; ++i)
+			{
+				ASSERT_EQ(translator.frames[k][b + i], interpreter.frames[k][a + i])
+					<< "transmitter " << k << ", frame " << i << " after the first input (sample " << i / 2 << ")";
+			}
+		}
+		// The DSP's greeting, the overrides the board injects at boot, then a note every 50 blocks echoed.
+		EXPECT_GE(interpreter.midi.size(), 3u + Board::getGlobalOverrides().size() + 4u * (samples / Block / 50));
+		EXPECT_EQ(translator.midi, interpreter.midi);
+	}
+
+	bool translatesEngineCompare()
+	{
+		std::vector<std::pair<dsp56k::TWord, dsp56k::TWord>> bootstrap;
+		for (const auto w : kxLib::DspUnit::getBootstrapProgram())
+			bootstrap.emplace_back(kxLib::DspUnit::bootstrapAddress + static_cast<dsp56k::TWord>(bootstrap.size()), w);
+		return dsp56k::merge(dsp56k::jitProgramUsage(bootstrap), dsp56k::jitProgramUsage(kxTest::readA56(ENGINE_COMPARE_PROGRAM)))
+			.runsOnTheTranslator();
+	}
 } // namespace
 
 TEST(DspEngines, TheTranslatorSendsWhatTheInterpreterSends)
@@ -146,34 +198,20 @@ TEST(DspEngines, TheTranslatorSendsWhatTheInterpreterSends)
 	constexpr uint32_t samples = 2 * SampleRate;
 	const Output interpreter = runBoard(image.path(), &dsp56k::InterpreterJit::create, samples);
 	const Output translator = runBoard(image.path(), &dsp56k::createJit, samples);
-	ASSERT_TRUE(interpreter.booted);
-	ASSERT_TRUE(translator.booted);
+	expectSameOutput(interpreter, translator, samples);
+}
 
-	auto firstInput = [](const Output& _o)
-	{
-		const auto& tx1 = _o.frames[1];
-		return static_cast<size_t>(std::find_if(tx1.begin(), tx1.end(), [](uint32_t _w) { return _w != 0; }) - tx1.begin());
-	};
-	const size_t a = firstInput(interpreter);
-	const size_t b = firstInput(translator);
-	ASSERT_EQ(interpreter.frames[1][a], inputWord(2)) << "the interpreter's run passed no input on";
-	const size_t n = std::min(interpreter.frames[1].size() - a, translator.frames[1].size() - b);
-	ASSERT_GE(n, 2u * samples);
+// The instrument's own way of running the microcontroller, in runs of instructions, with the
+// translator, sends what single steps with the interpreter send.
+TEST(DspEngines, TheTranslatorBesideRunsOfInstructionsSendsWhatTheInterpreterBesideSingleStepsSends)
+{
+	if (!translatesEngineCompare())
+		GTEST_SKIP() << "ids of the DSP code still Pending in the translator";
 
-	for (uint32_t k = 0; k < 3; ++k)
-	{
-		// The program worked on every transmitter: a stream of zeros would compare equal too.
-		EXPECT_GT(
-			std::count_if(interpreter.frames[k].begin() + a, interpreter.frames[k].begin() + a + n, [](uint32_t _w) { return _w != 0; }),
-			static_cast<std::ptrdiff_t>(n / 2))
-			<< "transmitter " << k;
-		for (size_t i = 0; i < n; ++i)
-		{
-			ASSERT_EQ(translator.frames[k][b + i], interpreter.frames[k][a + i])
-				<< "transmitter " << k << ", frame " << i << " after the first input (sample " << i / 2 << ")";
-		}
-	}
-	// The DSP's greeting, the overrides the board injects at boot, then a note every 50 blocks echoed.
-	EXPECT_GE(interpreter.midi.size(), 3u + Board::getGlobalOverrides().size() + 4u * (samples / Block / 50));
-	EXPECT_EQ(translator.midi, interpreter.midi);
+	kxTest::Watchdog watchdog(180s);
+	TempFile image{"engineCompareRuns.bin", kxTest::twoChipImage(ENGINE_COMPARE_PROGRAM)};
+	constexpr uint32_t samples = 2 * SampleRate;
+	const Output interpreter = runBoard(image.path(), &dsp56k::InterpreterJit::create, samples);
+	const Output translator = runBoard(image.path(), &dsp56k::createJit, samples, true);
+	expectSameOutput(interpreter, translator, samples);
 }

@@ -3,6 +3,7 @@
 
 #include "instrument/kxMc.h"
 #include "instrument/rom.h"
+#include "mcu/cpu/statusRegister.h"
 #include "testHelpers.h"
 #include "../support/diagnosticsFolder.h"
 #include "../support/rateLimitedLog.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -327,3 +330,107 @@ TEST_F(BoardFixture, InstructionsReachTheSameMemoryMap)
 	EXPECT_EQ(d[3] & 0xFFFF, 0x3F08u);
 	EXPECT_EQ(d[4], 0x12340000u);
 }
+
+namespace
+{
+	// Two boards on the same firmware: one stepped by exec, one in runs of a budget.
+	struct RunAgainstSteps
+	{
+		explicit RunAgainstSteps(const std::string& _program)
+		{
+			std::vector<uint8_t> image(Rom::imageSize, 0xFF);
+			const auto program = kxTest::readBinary(_program);
+			EXPECT_FALSE(program.empty()) << "cannot read " << _program;
+			std::copy(program.begin(), program.end(), image.begin() + programOffset);
+			file = std::make_unique<TempFile>("kxMcRunImage.bin", image);
+			rom = std::make_unique<Rom>(file->path());
+			stepped = std::make_unique<KxMc>(*rom);
+			run = std::make_unique<KxMc>(*rom);
+			stepped->stopWatchingStart();
+			run->stopWatchingStart();
+		}
+
+		// Steps the first board to the cycle the second has reached; false when it passes it.
+		bool catchUp()
+		{
+			while (stepped->getCycles() < run->getCycles())
+				stepped->exec();
+			return stepped->getCycles() == run->getCycles();
+		}
+
+		std::unique_ptr<TempFile> file;
+		std::unique_ptr<Rom> rom;
+		std::unique_ptr<KxMc> stepped;
+		std::unique_ptr<KxMc> run;
+	};
+
+	void expectSameMachine(KxMc& _a, KxMc& _b, bool _memory, const std::string& _where)
+	{
+		const auto& a = _a.getCpuState();
+		const auto& b = _b.getCpuState();
+		for (uint32_t r = 0; r < 16; ++r)
+			ASSERT_EQ(a.regs[r], b.regs[r]) << "register " << r << " " << _where;
+		ASSERT_EQ(a.pc, b.pc) << _where;
+		ASSERT_EQ(cpu68k::getSr(a), cpu68k::getSr(b)) << _where;
+		ASSERT_EQ(a.stopped, b.stopped) << _where;
+		ASSERT_EQ(a.intLevel, b.intLevel) << _where;
+		ASSERT_EQ(a.nmiPending, b.nmiPending) << _where;
+		ASSERT_EQ(_a.getSim().getPitCountdown(), _b.getSim().getPitCountdown()) << _where;
+		ASSERT_EQ(_a.getPortGP().getData(), _b.getPortGP().getData()) << _where;
+		ASSERT_EQ(_a.getPortF().getData(), _b.getPortF().getData()) << _where;
+		for (uint32_t i = 0; i < kxLib::Leds::ledCount; ++i)
+			ASSERT_EQ(_a.getLeds().getLedState(i), _b.getLeds().getLedState(i)) << "LED " << i << " " << _where;
+		if (_memory)
+			ASSERT_TRUE(_a.getRam() == _b.getRam()) << "RAM " << _where;
+	}
+} // namespace
+
+// A run of instructions is what single steps of the same cycles are: after every run, the board
+// stepped to the same cycle count (which it must hit exactly) holds the same registers, timer,
+// ports, LEDs and memory. The firmware crosses timer expiries inside runs, takes an interrupt
+// pending under a mask the moment the mask comes down, waits in STOP, reads the cycle-derived
+// counter and echoes serial bytes that arrive at the same cycle on both boards.
+class KxMcRuns : public ::testing::TestWithParam<int32_t>
+{
+};
+
+TEST_P(KxMcRuns, EqualSingleStepsOfTheSameCycles)
+{
+	const int32_t budget = GetParam();
+	RunAgainstSteps boards(RUN_MIX_PROGRAM);
+	constexpr uint64_t totalCycles = 600000;
+	constexpr uint64_t byteEvery = 40000;
+	uint64_t nextByte = byteEvery;
+	uint8_t byte = 0x30;
+	uint32_t runs = 0;
+	while (boards.run->getCycles() < totalCycles)
+	{
+		const uint32_t cycles = boards.run->run(budget);
+		ASSERT_GE(cycles, 1u);
+		ASSERT_TRUE(boards.catchUp()) << "single steps passed cycle " << boards.run->getCycles();
+		expectSameMachine(*boards.stepped, *boards.run, ++runs % 32 == 0, "at cycle " + std::to_string(boards.run->getCycles()));
+		if (boards.run->getCycles() >= nextByte)
+		{
+			boards.stepped->getQsm().writeSciRxData(byte);
+			boards.run->getQsm().writeSciRxData(byte);
+			++byte;
+			nextByte += byteEvery;
+		}
+	}
+	expectSameMachine(*boards.stepped, *boards.run, true, "at the end");
+
+	// The firmware did what the comparison relies on.
+	const auto& ram = boards.run->getRam();
+	const auto ticks = static_cast<uint32_t>(ram[0x1000] << 24 | ram[0x1001] << 16 | ram[0x1002] << 8 | ram[0x1003]);
+	EXPECT_GT(ticks, totalCycles / 2048 / 2);
+	EXPECT_EQ(ram[0x1300], 0x30);
+	std::deque<uint16_t> sentStepped, sentRun;
+	boards.stepped->getQsm().readSciTxData(sentStepped);
+	boards.run->getQsm().readSciTxData(sentRun);
+	EXPECT_FALSE(sentRun.empty());
+	EXPECT_EQ(sentStepped, sentRun);
+	if (budget > 1)
+		EXPECT_LT(runs, boards.run->getCycles() / 4) << "runs of several instructions";
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, KxMcRuns, ::testing::Values(1, 2, 7, 95, 190, 3000, 1 << 20));

@@ -67,6 +67,9 @@ namespace mc68k
 				exec(_cycles);
 		}
 
+		// A tick would change nothing until a register access or a word from the DSP.
+		bool ticksChangeNothing() const { return !(storedByte(ISR) & RXDF) || m_rxQueue.empty(); }
+
 		// readIsrCallback(stored ISR) OR TXDE: the transmit side always reports empty.
 		uint8_t readIsr();
 		void writeTx(uint32_t _index, uint8_t _value);

@@ -3,6 +3,7 @@
 #include "dsp/core/logging.h"
 #include "mcu/cpu/cpu68k.h"
 #include "mcu/cpu/executeLoop.h"
+#include "mcu/cpu/opcodeTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +112,72 @@ namespace mc68k
 		m_qsm.tick(n);
 		m_hdi08.tick(n);
 		return n;
+	}
+
+	uint32_t Mc68k::run(const int32_t _budget)
+	{
+		auto& cpu = *m_cpu;
+		// The timer's expiry injects its interrupt after the instruction that reaches it: the
+		// run may end there, not pass it.
+		int32_t cap = _budget;
+		if (m_sim.getPitPeriod())
+			cap = std::min(cap, m_sim.getPitCountdown());
+		if (cap < 2 || cpu.resetCyclesPending || cpu.nmiPending || cpu.intLevel > cpu.intMask || !m_qsm.ticksChangeNothing() ||
+			!m_hdi08.ticksChangeNothing())
+			return Mc68k::exec();
+
+		if (cpu.stopped)
+		{
+			// Nothing wakes it within the run: exec would spend one cycle a call.
+			cpu.initialCycles = 1;
+			cpu.remainingCycles = 0;
+			m_cycles += static_cast<uint32_t>(cap);
+			m_sim.exec(static_cast<uint32_t>(cap));
+			return static_cast<uint32_t>(cap);
+		}
+
+		// Each instruction in a slice of one cycle, as exec gives it: the rules that look at the
+		// slice (STOP's end of it, the idle loop's iterations) see what they would see there.
+		m_inRun = true;
+		m_runEnds = false;
+		m_runCycles = 0;
+		m_runSettled = 0;
+		int32_t remaining;
+		cpu.initialCycles = 1;
+		do
+		{
+			cpu.prevPc = cpu.pc;
+			cpu.ir = fetch16(cpu.pc & cpu.addressMask);
+			cpu.pc += 2;
+			cpu.remainingCycles = 1;
+			cpu68k::opcodeHandlers[cpu.ir](cpu);
+			remaining = cpu.remainingCycles - cpu.instrCycles[cpu.ir];
+			if (remaining == 1)
+				--remaining;
+			m_runCycles += 1 - remaining;
+		} while (m_runCycles < cap && !m_runEnds && !cpu.stopped && !cpu.nmiPending && cpu.intLevel <= cpu.intMask);
+		m_inRun = false;
+		cpu.prevPc = cpu.pc;
+		cpu.remainingCycles = remaining;
+
+		// What no access has accounted yet: with one, only the last instruction's cycles, which
+		// the modules then see as exec shows them the cycles of one.
+		const auto tail = static_cast<uint32_t>(m_runCycles - m_runSettled);
+		m_cycles += tail;
+		m_sim.exec(tail);
+		m_qsm.tick(tail);
+		m_hdi08.tick(tail);
+		return static_cast<uint32_t>(m_runCycles);
+	}
+
+	void Mc68k::settleRun()
+	{
+		// Fewer cycles than the timer has left (the run stops at its expiry): no expiry here.
+		const auto used = static_cast<uint32_t>(m_runCycles - m_runSettled);
+		m_cycles += used;
+		m_sim.exec(used);
+		m_runSettled = m_runCycles;
+		m_runEnds = true;
 	}
 
 	void Mc68k::onReset() {}

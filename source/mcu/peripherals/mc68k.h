@@ -46,6 +46,17 @@ namespace mc68k
 		// serial module and the host port with them (the last two only when a tick has work).
 		// The timer counter is derived from getCycles() when read.
 		virtual uint32_t exec();
+		// What up to _budget cycles of exec calls would do, one call after the other, in one go:
+		// the instructions and the modules' clocking, with the same cycles, registers, memory,
+		// timer and interrupts at its end. Returns the cycles, which reach _budget unless the
+		// run ended early: after an instruction that reached past the memory windows (a module,
+		// an unmapped address, a write the board watches) or left an interrupt to take, or that
+		// stopped the CPU; a stopped CPU spends the budget at once. Where exec would differ from
+		// a plain instruction (reset cycles or an interrupt due, a module whose tick has work,
+		// the periodic timer due within two cycles) it is one exec call. Not virtual: the
+		// derived board's exec adds its own per-step work, and a caller that runs this instead
+		// must do that work itself after the run.
+		uint32_t run(int32_t _budget);
 		// The firmware executed RESET in supervisor state.
 		virtual void onReset();
 		// Called before the illegal-instruction exception; non-zero suppresses it.
@@ -76,18 +87,21 @@ namespace mc68k
 		{
 			if (const uint8_t* p = inWindow<1>(m_readWindows, _addr))
 				return *p;
+			leaveRun();
 			return read8(_addr);
 		}
 		uint16_t busRead16(uint32_t _addr)
 		{
 			if (const uint8_t* p = inWindow<2>(m_readWindows, _addr))
 				return load16(p);
+			leaveRun();
 			return read16(_addr);
 		}
 		uint32_t busRead32(uint32_t _addr)
 		{
 			if (const uint8_t* p = inWindow<4>(m_readWindows, _addr))
 				return (uint32_t{load16(p)} << 16) | load16(p + 2);
+			leaveRun();
 			return read32(_addr);
 		}
 		void busWrite8(uint32_t _addr, uint8_t _val)
@@ -95,14 +109,20 @@ namespace mc68k
 			if (uint8_t* p = inWindow<1>(m_writeWindows, _addr))
 				*p = _val;
 			else
+			{
+				leaveRun();
 				write8(_addr, _val);
+			}
 		}
 		void busWrite16(uint32_t _addr, uint16_t _val)
 		{
 			if (uint8_t* p = inWindow<2>(m_writeWindows, _addr))
 				store16(p, _val);
 			else
+			{
+				leaveRun();
 				write16(_addr, _val);
+			}
 		}
 		void busWrite32(uint32_t _addr, uint32_t _val)
 		{
@@ -113,6 +133,7 @@ namespace mc68k
 			}
 			else
 			{
+				leaveRun();
 				write32(_addr, _val);
 			}
 		}
@@ -223,6 +244,16 @@ namespace mc68k
 
 		bool presentHighestLevel();
 
+		// An access outside the windows may look at the cycle count or the timer, or change what
+		// a run relies on: the instructions before it are accounted as exec would have, and the
+		// run ends after this instruction.
+		void leaveRun()
+		{
+			if (m_inRun)
+				settleRun();
+		}
+		void settleRun();
+
 		cpu68k::CpuState m_cpuState;
 		cpu68k::CpuState* m_cpu;
 		Gpt m_gpt;
@@ -232,6 +263,12 @@ namespace mc68k
 		std::deque<uint8_t> m_pendingInterrupts[8];
 		uint8_t m_overflowLogged = 0; // bit n: level n is dropping injections
 		uint64_t m_cycles = 0;
+		// The running run: its cycles before the current instruction, how many of them the
+		// cycle count and the timer have seen, and whether it ends after this instruction.
+		bool m_inRun = false;
+		bool m_runEnds = false;
+		int64_t m_runCycles = 0;
+		int64_t m_runSettled = 0;
 		MemoryWindow m_fetchWindows[windowsPerKind];
 		MemoryWindow m_readWindows[windowsPerKind];
 		MemoryWindow m_writeWindows[windowsPerKind];

@@ -74,6 +74,17 @@ namespace mc68k
 			exec(_cycles);
 		}
 
+		// A tick would change nothing, now and in every further tick until a register access or
+		// a newly received entry: the tick's condition, and also a receiver that has nothing new
+		// to report (off, or its byte already flagged with the transmitter found ready).
+		bool ticksChangeNothing() const
+		{
+			if (m_qspiQueueIndex != qspiIdle || m_sciTxState != 0 || m_sciRxPacing != 0)
+				return false;
+			constexpr uint16_t flagged = RDRF | TDRE | TC;
+			return m_sciRxQueueEmpty.load(std::memory_order_acquire) || !sccr1(RE) || (storedWord(SCSR) & flagged) == flagged;
+		}
+
 		// Board side, any thread: one received entry (a MIDI byte) for the firmware. A firmware
 		// that does not read lets at most sciRxQueueLimit entries wait: the oldest then make room,
 		// counted and logged (once a second at most).
