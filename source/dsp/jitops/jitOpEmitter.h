@@ -208,7 +208,8 @@ namespace dsp56k
 		// the range rule of constant addresses (no word there: reads 0, writes nothing). A register
 		// address is a memory access, or with the option dynamicPeripheralAccess tested at run
 		// time against $FFFF80.
-		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		// _likely: see JitMemAccess::readDspMemOrPeriph.
+		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id, TWord _likely = 0);
 		void writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value);
 		// The operand of an MMMRRR field: immediate data (the extension word; a store writes
 		// nothing), an absolute address (the extension word) or a register ea with its update.
