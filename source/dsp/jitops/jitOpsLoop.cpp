@@ -302,6 +302,23 @@ namespace dsp56k
 					}
 					b.jnz(loop);
 				};
+				// Where every modulo register the instruction steps by 1 has a power of two for its
+				// modulus, a loop whose steps need no compare runs instead.
+				const auto middleLoops = [&]()
+				{
+					const auto powersOfTwo = b.newLabel();
+					const auto done = b.newLabel();
+					const uint32_t steps = copies.inner.moduloSteps();
+					if (!steps || !jumpIfModuloPowersOfTwo(steps, powersOfTwo))
+						return middleLoop();
+					middleLoop();
+					b.jmp(done);
+					b.bind(powersOfTwo);
+					copies.inner.setModuloPowerOfTwo(true);
+					middleLoop();
+					copies.inner.setModuloPowerOfTwo(false);
+					b.bind(done);
+				};
 				// The loop's n - 3 middle passes each add less than 2^49 to the accumulator handed on
 				// (a doubled product of two 24-bit operands, signed or not): when it starts far
 				// enough from the 56-bit limits none can overflow, and a loop that collects no
@@ -316,13 +333,13 @@ namespace dsp56k
 					b.jmp(done);
 					b.bind(free);
 					sticky->impossible = true;
-					middleLoop();
+					middleLoops();
 					sticky->impossible = false;
 					b.bind(done);
 				}
 				else
 				{
-					middleLoop();
+					middleLoops();
 				}
 				copies.copy(JitRepeatCopy::Last);
 				for (uint32_t xy = 0; xy < 2; ++xy)

@@ -660,8 +660,9 @@ namespace dsp56k::test
 	// Y until its last pass: the multiplies must see each pass's words, X1 and Y1 must stay what they
 	// were, and X and Y must end as after the last move. Pairs of both orders, X1 and Y1 from the
 	// registers, a move loading X1 instead, rounding and a decrementing address; linear and modulo
-	// addressing, counts of the loop form. Against the interpreter (flags aside: it gives a
-	// multiply no V).
+	// addressing (moduli that are powers of two, which take a loop of their own, others, and one of
+	// each), counts of the loop form. Against the interpreter (flags aside: it gives a multiply no
+	// V).
 	TEST(JitLoop, aRepeatedMultiplyTakesTheWordsItsMoveLoaded)
 	{
 		const TWord words[] = {
@@ -678,10 +679,13 @@ namespace dsp56k::test
 		{
 			for (const TWord count : {5u, 6u, 23u, 63u})
 			{
-				for (const bool modulo : {false, true})
+				// M0 and M4; 0xffffff linear.
+				const std::pair<TWord, TWord> modifiers[] = {{0xffffff, 0xffffff}, {15, 31}, {12, 40}, {15, 40}, {11, 31}};
+				for (const auto& [m0, m4] : modifiers)
 				{
+					const bool modulo = m0 != 0xffffff;
 					const auto what = ::testing::Message()
-									  << std::hex << "word " << w << std::dec << " REP #" << count << (modulo ? " modulo" : " linear");
+									  << std::hex << "word " << w << std::dec << " REP #" << count << " M0 " << m0 << " M4 " << m4;
 					DspRegs results[2];
 					for (int side = 0; side < 2; ++side)
 					{
@@ -696,8 +700,8 @@ namespace dsp56k::test
 						}
 						if (modulo)
 						{
-							run.d.dsp->set_m(0, 15);
-							run.d.dsp->set_m(4, 31);
+							run.d.dsp->set_m(0, m0);
+							run.d.dsp->set_m(4, m4);
 							run.d.dsp->getJit().selectChain();
 						}
 						auto& r = run.r();
