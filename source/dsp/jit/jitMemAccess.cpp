@@ -283,7 +283,7 @@ namespace dsp56k
 	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy)
 	{
 		const TWord size = m_builder.dsp().memory().areaSize(_area);
-		if (!isPowerOfTwo(size))
+		if (!isPowerOfTwo(size) || m_addressesInArea)
 			return _address.get().r64();
 
 		// Reducing the address must not change the DSP register it may be.
@@ -304,7 +304,7 @@ namespace dsp56k
 	{
 		const TWord size = m_builder.dsp().memory().areaSize(_area);
 		const auto ra = readAddress(_area, _address, _copy);
-		if (!isPowerOfTwo(size))
+		if (!isPowerOfTwo(size) && !m_addressesInArea)
 		{
 			builder().cmp(ra.r32(), asmjit::imm(size));
 			builder().jge(_skip);

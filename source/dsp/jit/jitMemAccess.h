@@ -124,6 +124,10 @@ namespace dsp56k
 		// Whether Memory has a word at the constant address (after bridging).
 		bool isValidAddress(EMemArea _area, TWord _address) const;
 
+		// While set, every register address a read is given lies inside its area (its caller has
+		// tested that before the code that reads): the read neither reduces nor range-checks it.
+		void setRegisterAddressesInArea(bool _inArea) { m_addressesInArea = _inArea; }
+
 	private:
 		asmjit::x86::Builder& builder() const;
 		const JitOptions& options() const;
@@ -160,5 +164,6 @@ namespace dsp56k
 
 		JitBlockBuilder& m_builder;
 		JitBlockChain* m_chain = nullptr;
+		bool m_addressesInArea = false;
 	};
 } // namespace dsp56k

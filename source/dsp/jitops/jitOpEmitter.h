@@ -247,9 +247,10 @@ namespace dsp56k
 		// Modulo steps by 1 that take the modulus for a power of two (M equal to its mask): the
 		// low bits count, the high bits stay, no compare. Only behind jumpIfModuloPowersOfTwo.
 		void setModuloPowerOfTwo(bool _powerOfTwo) { m_moduloPowerOfTwo = _powerOfTwo; }
-		// Jumps to _yes where M equals its mask for every register of _regs; the cache stays as it
-		// is. False, and nothing emitted, where a register's M or mask is cached (not tested).
-		bool jumpIfModuloPowersOfTwo(uint32_t _regs, const asmjit::Label& _yes);
+		// Jumps to _yes where M equals its mask for every register of _regs and, for every register
+		// of _inX (_inY), the whole buffer around Rn lies inside X (Y); the cache stays as it is.
+		// False, and nothing emitted, where a register's M or mask is cached (not tested).
+		bool jumpIfModuloPowersOfTwo(uint32_t _regs, uint32_t _inX, uint32_t _inY, const asmjit::Label& _yes);
 		// _offset invalid: by 1.
 		void updateMultipleWrap(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateBitReverse(const Gp& _r, const Gp& _offset, bool _add);

@@ -1,5 +1,6 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
+#include "dsp/core/dsp.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitOptions.h"
 
@@ -159,7 +160,7 @@ namespace dsp56k
 		b.and_(r, asmjit::imm(0xffffff));
 	}
 
-	bool JitOpEmitter::jumpIfModuloPowersOfTwo(uint32_t _regs, const asmjit::Label& _yes)
+	bool JitOpEmitter::jumpIfModuloPowersOfTwo(uint32_t _regs, uint32_t _inX, uint32_t _inY, const asmjit::Label& _yes)
 	{
 		auto& b = emitter();
 		auto& cache = m_builder.cache();
@@ -180,6 +181,24 @@ namespace dsp56k
 			b.mov(x86::eax, cache.memOperand(cache.homeField(jitSlot(JitSlot_M0, n)), 4));
 			b.cmp(x86::eax, cache.memOperand(cache.homeField(jitSlot(JitSlot_Mask0, n)), 4));
 			b.jne(no);
+		}
+		// The buffer's last address is Rn with the mask's bits set.
+		const auto& memory = m_builder.dsp().memory();
+		for (uint32_t n = 0; n < 8; ++n)
+		{
+			const bool x = (_inX >> n) & 1;
+			if (!x && !((_inY >> n) & 1))
+				continue;
+			const auto r = jitSlot(JitSlot_R0, n);
+			if (cache.isInGp(r))
+				b.mov(x86::eax, cache.gpReg(r).r32());
+			else if (cache.isInXmm(r))
+				b.movd(x86::eax, cache.xmmReg(r));
+			else
+				b.mov(x86::eax, cache.memOperand(cache.homeField(r), 4));
+			b.or_(x86::eax, cache.memOperand(cache.homeField(jitSlot(JitSlot_Mask0, n)), 4));
+			b.cmp(x86::eax, asmjit::imm(memory.areaSize(x ? MemArea_X : MemArea_Y) - 1));
+			b.ja(no);
 		}
 		b.jmp(_yes);
 		b.bind(no);

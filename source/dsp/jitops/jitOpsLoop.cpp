@@ -303,19 +303,34 @@ namespace dsp56k
 					b.jnz(loop);
 				};
 				// Where every modulo register the instruction steps by 1 has a power of two for its
-				// modulus, a loop whose steps need no compare runs instead.
+				// modulus, a loop whose steps need no compare runs instead. Where the instruction is
+				// an X:Y move through two such registers whose buffers lie inside X and Y, its reads
+				// there need no reduction to the area either.
 				const auto middleLoops = [&]()
 				{
 					const auto powersOfTwo = b.newLabel();
 					const auto done = b.newLabel();
 					const uint32_t steps = copies.inner.moduloSteps();
-					if (!steps || !jumpIfModuloPowersOfTwo(steps, powersOfTwo))
+					uint32_t inX = 0, inY = 0;
+					if (second == Move_XY)
+					{
+						const TWord rx = Opcodes::getFieldValue(Move_XY, Field_RRR, w);
+						const TWord ry = Opcodes::getFieldValue(Move_XY, Field_rr, w) + (rx < 4 ? 4 : 0);
+						if ((steps >> rx & 1) && (steps >> ry & 1))
+						{
+							inX = 1u << rx;
+							inY = 1u << ry;
+						}
+					}
+					if (!steps || !jumpIfModuloPowersOfTwo(steps, inX, inY, powersOfTwo))
 						return middleLoop();
 					middleLoop();
 					b.jmp(done);
 					b.bind(powersOfTwo);
 					copies.inner.setModuloPowerOfTwo(true);
+					mem().setRegisterAddressesInArea(inX != 0);
 					middleLoop();
+					mem().setRegisterAddressesInArea(false);
 					copies.inner.setModuloPowerOfTwo(false);
 					b.bind(done);
 				};
