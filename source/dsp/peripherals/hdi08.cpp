@@ -147,11 +147,8 @@ namespace dsp56k
 		m_hddr = _value;
 	}
 
-	void HDI08::exec()
+	void HDI08::execEnabled()
 	{
-		if (!(m_hpcr & HPCR_HEN))
-			return;
-
 		const uint32_t hcr = m_hcr.load(std::memory_order_relaxed);
 
 		if (!m_rxInterruptPending && (hcr & HCR_HRIE) && !m_receive.empty())
