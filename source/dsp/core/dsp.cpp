@@ -26,6 +26,7 @@ namespace dsp56k
 
 		m_periph[0]->setDSP(this);
 		m_periph[1]->setDSP(this);
+		m_tickPeriphY = !dynamic_cast<PeripheralsNop*>(m_periph[1]);
 		m_periph[0]->setSymbols(m_disasm);
 		m_periph[1]->setSymbols(m_disasm);
 

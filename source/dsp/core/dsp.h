@@ -430,6 +430,8 @@ namespace dsp56k
 
 		Memory& m_memory;
 		IPeripherals* m_periph[2];
+		// A data space without peripherals (PeripheralsNop) has nothing to tick.
+		bool m_tickPeriphY = true;
 		uint32_t m_pSize;
 
 		std::unique_ptr<IJit> m_jit;

@@ -38,7 +38,8 @@ namespace dsp56k
 			return;
 		_dsp.nextPeripheralTick += PeripheralTickInstructions;
 		_dsp.m_periph[0]->exec();
-		_dsp.m_periph[1]->exec();
+		if (_dsp.m_tickPeriphY)
+			_dsp.m_periph[1]->exec();
 	}
 
 	void DSP::execPendingInterrupts(DSP& _dsp)

@@ -283,7 +283,7 @@ namespace dsp56k
 	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy)
 	{
 		const TWord size = m_builder.dsp().memory().areaSize(_area);
-		if (!isPowerOfTwo(size))
+		if (!isPowerOfTwo(size) || m_addressesInArea)
 			return _address.get().r64();
 
 		// Reducing the address must not change the DSP register it may be.
@@ -304,7 +304,7 @@ namespace dsp56k
 	{
 		const TWord size = m_builder.dsp().memory().areaSize(_area);
 		const auto ra = readAddress(_area, _address, _copy);
-		if (!isPowerOfTwo(size))
+		if (!isPowerOfTwo(size) && !m_addressesInArea)
 		{
 			builder().cmp(ra.r32(), asmjit::imm(size));
 			builder().jge(_skip);
@@ -568,38 +568,39 @@ namespace dsp56k
 		auto& dsp = m_builder.dsp();
 		const auto direct = dsp.getPeriph(periphIndex(_area))->getDirectRead(_address);
 		if (direct.value)
-		{
-			auto& cache = m_builder.cache();
-			if (!_dst.hasRegister())
-				_dst.temp(Origin::Temp24);
-			if (cache.isReachable(direct.value))
-			{
-				builder().mov(_dst.get().r32(), cache.memOperand(direct.value, 4));
-			}
-			else
-			{
-				builder().mov(_dst.get().r64(), asmjit::imm(direct.value));
-				builder().mov(_dst.get().r32(), x86::dword_ptr(_dst.get().r64()));
-			}
-			if (direct.readFlag)
-			{
-				if (cache.isReachable(direct.readFlag))
-				{
-					builder().mov(cache.memOperand(direct.readFlag, 1), asmjit::imm(1));
-				}
-				else
-				{
-					JitScratchLock rax(m_builder);
-					builder().mov(x86::rax, asmjit::imm(direct.readFlag));
-					builder().mov(x86::byte_ptr(x86::rax), asmjit::imm(1));
-				}
-			}
-			return;
-		}
+			return loadDirect(_dst, direct);
 		callPeriph(false, _area, nullptr, _address, static_cast<uint32_t>(_id), nullptr);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
 		builder().mov(_dst.get().r32(), x86::eax);
+	}
+
+	void JitMemAccess::loadDirect(DspValue& _dst, const IPeripherals::DirectRead& _direct)
+	{
+		auto& cache = m_builder.cache();
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		if (cache.isReachable(_direct.value))
+		{
+			builder().mov(_dst.get().r32(), cache.memOperand(_direct.value, 4));
+		}
+		else
+		{
+			builder().mov(_dst.get().r64(), asmjit::imm(_direct.value));
+			builder().mov(_dst.get().r32(), x86::dword_ptr(_dst.get().r64()));
+		}
+		if (!_direct.readFlag)
+			return;
+		if (cache.isReachable(_direct.readFlag))
+		{
+			builder().mov(cache.memOperand(_direct.readFlag, 1), asmjit::imm(1));
+		}
+		else
+		{
+			JitScratchLock rax(m_builder);
+			builder().mov(x86::rax, asmjit::imm(_direct.readFlag));
+			builder().mov(x86::byte_ptr(x86::rax), asmjit::imm(1));
+		}
 	}
 
 	const JitPeripheralReads* JitMemAccess::peripheralReads(EMemArea _area)
@@ -672,13 +673,19 @@ namespace dsp56k
 
 	// --- Run-time addresses that may be peripheral registers
 
-	void JitMemAccess::readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
+	void JitMemAccess::readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id, TWord _likely)
 	{
 		auto& b = builder();
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
 		const auto periph = b.newLabel();
 		const auto done = b.newLabel();
+		IPeripherals::DirectRead likely;
+		if (isInPeripheralSpace(_likely))
+			likely = m_builder.dsp().getPeriph(periphIndex(_area))->getDirectRead(_likely);
+		asmjit::Label direct;
+		if (likely.value)
+			direct = b.newLabel();
 		{
 			// What the memory path takes of the cache is taken before the test, and the peripheral
 			// path takes nothing of it: both leave every cached register as it was, so nothing is
@@ -689,6 +696,12 @@ namespace dsp56k
 			reserveOperandReg(_area, base, pBase);
 			if (isPowerOfTwo(m_builder.dsp().memory().areaSize(_area)) && !_address.isTemp())
 				copy.temp(Origin::Temp24);
+			// The direct load takes nothing of the cache either (the value went to _dst above).
+			if (likely.value)
+			{
+				b.cmp(_address.get().r32(), asmjit::imm(_likely));
+				b.je(direct);
+			}
 			b.cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
 			b.jge(periph);
 			const auto skip = b.newLabel();
@@ -699,6 +712,12 @@ namespace dsp56k
 		b.jmp(done);
 		b.bind(periph);
 		readPeriph(_dst, _area, _address, _id);
+		if (likely.value)
+		{
+			b.jmp(done);
+			b.bind(direct);
+			loadDirect(_dst, likely);
+		}
 		b.bind(done);
 	}
 

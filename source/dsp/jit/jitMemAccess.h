@@ -22,6 +22,7 @@
 
 #include "dsp/core/memArea.h"
 #include "dsp/core/opcodeTypes.h"
+#include "dsp/core/peripherals.h"
 #include "dsp/core/types.h"
 #include "dsp/jit/jitDspValue.h"
 
@@ -113,15 +114,25 @@ namespace dsp56k
 		// --- A run-time address in X or Y that may name a peripheral register ($FFFF80 and up):
 		// memory below, the peripheral above, tested at run time. Neither path changes what the
 		// register cache holds, so nothing is written back around the access.
-		void readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		// _likely (0: none) is the address the register most probably holds, such as its value
+		// while the block is compiled: where the map lets generated code read the register there,
+		// that address is tested first and its word loaded directly, so that a poll through an
+		// address register costs no table lookup. Any other address takes the general path.
+		void readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id, TWord _likely = 0);
 		void writeDspMemOrPeriph(EMemArea _area, DspValue& _address, DspValue& _value);
 
 		// Whether Memory has a word at the constant address (after bridging).
 		bool isValidAddress(EMemArea _area, TWord _address) const;
 
+		// While set, every register address a read is given lies inside its area (its caller has
+		// tested that before the code that reads): the read neither reduces nor range-checks it.
+		void setRegisterAddressesInArea(bool _inArea) { m_addressesInArea = _inArea; }
+
 	private:
 		asmjit::x86::Builder& builder() const;
 		const JitOptions& options() const;
+		// The word of a register the map lets generated code read, its read flag set.
+		void loadDirect(DspValue& _dst, const IPeripherals::DirectRead& _direct);
 		// The runtime table of the map's direct reads (taken now the first time), null when the
 		// map has none.
 		const JitPeripheralReads* peripheralReads(EMemArea _area);
@@ -153,5 +164,6 @@ namespace dsp56k
 
 		JitBlockBuilder& m_builder;
 		JitBlockChain* m_chain = nullptr;
+		bool m_addressesInArea = false;
 	};
 } // namespace dsp56k

@@ -208,7 +208,8 @@ namespace dsp56k
 		// the range rule of constant addresses (no word there: reads 0, writes nothing). A register
 		// address is a memory access, or with the option dynamicPeripheralAccess tested at run
 		// time against $FFFF80.
-		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		// _likely: see JitMemAccess::readDspMemOrPeriph.
+		void readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id, TWord _likely = 0);
 		void writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value);
 		// The operand of an MMMRRR field: immediate data (the extension word; a store writes
 		// nothing), an absolute address (the extension word) or a register ea with its update.
@@ -241,6 +242,15 @@ namespace dsp56k
 		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateAddressRegister(const Gp& _r, uint32_t _n, bool _add);
 		void updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		// The registers (bit n: Rn) that modulo steps by 1 emitted so far have moved.
+		uint32_t moduloSteps() const { return m_moduloSteps; }
+		// Modulo steps by 1 that take the modulus for a power of two (M equal to its mask): the
+		// low bits count, the high bits stay, no compare. Only behind jumpIfModuloPowersOfTwo.
+		void setModuloPowerOfTwo(bool _powerOfTwo) { m_moduloPowerOfTwo = _powerOfTwo; }
+		// Jumps to _yes where M equals its mask for every register of _regs and, for every register
+		// of _inX (_inY), the whole buffer around Rn lies inside X (Y); the cache stays as it is.
+		// False, and nothing emitted, where a register's M or mask is cached (not tested).
+		bool jumpIfModuloPowersOfTwo(uint32_t _regs, uint32_t _inX, uint32_t _inY, const asmjit::Label& _yes);
 		// _offset invalid: by 1.
 		void updateMultipleWrap(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateBitReverse(const Gp& _r, const Gp& _offset, bool _add);
@@ -413,6 +423,8 @@ namespace dsp56k
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;
 		JitStickyOverflow* m_stickyOverflow = nullptr;
+		uint32_t m_moduloSteps = 0;
+		bool m_moduloPowerOfTwo = false;
 	};
 
 	// A label bound where the scope ends, also when it is left by an exception.

@@ -1,5 +1,6 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
+#include "dsp/core/dsp.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitOptions.h"
 
@@ -93,6 +94,19 @@ namespace dsp56k
 		case ModeModulo:
 		{
 			// Rn stays within 24 bits in both directions: no mask afterwards.
+			m_moduloSteps |= 1u << _n;
+			if (m_moduloPowerOfTwo)
+			{
+				// Rn = Rn ^ ((Rn ^ (Rn +- 1)) & mask): from the last address to the base and back
+				// as the compare below would, since M is the mask.
+				const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
+				JitScratchLock rax(m_builder);
+				b.lea(x86::eax, x86::ptr(_r.r64(), _add ? 1 : -1));
+				b.xor_(x86::eax, r);
+				emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
+				b.xor_(r, x86::eax);
+				return;
+			}
 			const AguWord m(m_builder, jitSlot(JitSlot_M0, _n));
 			const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
 			JitScratchLock rax(m_builder);
@@ -144,6 +158,51 @@ namespace dsp56k
 			break;
 		}
 		b.and_(r, asmjit::imm(0xffffff));
+	}
+
+	bool JitOpEmitter::jumpIfModuloPowersOfTwo(uint32_t _regs, uint32_t _inX, uint32_t _inY, const asmjit::Label& _yes)
+	{
+		auto& b = emitter();
+		auto& cache = m_builder.cache();
+		for (uint32_t n = 0; n < 8; ++n)
+		{
+			for (const auto slot : {jitSlot(JitSlot_M0, n), jitSlot(JitSlot_Mask0, n)})
+			{
+				if ((_regs & (1u << n)) && (cache.isInGp(slot) || cache.isInXmm(slot) || cache.isDirty(slot)))
+					return false;
+			}
+		}
+		const auto no = b.newLabel();
+		JitScratchLock rax(m_builder);
+		for (uint32_t n = 0; n < 8; ++n)
+		{
+			if (!(_regs & (1u << n)))
+				continue;
+			b.mov(x86::eax, cache.memOperand(cache.homeField(jitSlot(JitSlot_M0, n)), 4));
+			b.cmp(x86::eax, cache.memOperand(cache.homeField(jitSlot(JitSlot_Mask0, n)), 4));
+			b.jne(no);
+		}
+		// The buffer's last address is Rn with the mask's bits set.
+		const auto& memory = m_builder.dsp().memory();
+		for (uint32_t n = 0; n < 8; ++n)
+		{
+			const bool x = (_inX >> n) & 1;
+			if (!x && !((_inY >> n) & 1))
+				continue;
+			const auto r = jitSlot(JitSlot_R0, n);
+			if (cache.isInGp(r))
+				b.mov(x86::eax, cache.gpReg(r).r32());
+			else if (cache.isInXmm(r))
+				b.movd(x86::eax, cache.xmmReg(r));
+			else
+				b.mov(x86::eax, cache.memOperand(cache.homeField(r), 4));
+			b.or_(x86::eax, cache.memOperand(cache.homeField(jitSlot(JitSlot_Mask0, n)), 4));
+			b.cmp(x86::eax, asmjit::imm(memory.areaSize(x ? MemArea_X : MemArea_Y) - 1));
+			b.ja(no);
+		}
+		b.jmp(_yes);
+		b.bind(no);
+		return true;
 	}
 
 	void JitOpEmitter::updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add)

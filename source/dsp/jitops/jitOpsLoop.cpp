@@ -302,6 +302,38 @@ namespace dsp56k
 					}
 					b.jnz(loop);
 				};
+				// Where every modulo register the instruction steps by 1 has a power of two for its
+				// modulus, a loop whose steps need no compare runs instead. Where the instruction is
+				// an X:Y move through two such registers whose buffers lie inside X and Y, its reads
+				// there need no reduction to the area either.
+				const auto middleLoops = [&]()
+				{
+					const auto powersOfTwo = b.newLabel();
+					const auto done = b.newLabel();
+					const uint32_t steps = copies.inner.moduloSteps();
+					uint32_t inX = 0, inY = 0;
+					if (second == Move_XY)
+					{
+						const TWord rx = Opcodes::getFieldValue(Move_XY, Field_RRR, w);
+						const TWord ry = Opcodes::getFieldValue(Move_XY, Field_rr, w) + (rx < 4 ? 4 : 0);
+						if ((steps >> rx & 1) && (steps >> ry & 1))
+						{
+							inX = 1u << rx;
+							inY = 1u << ry;
+						}
+					}
+					if (!steps || !jumpIfModuloPowersOfTwo(steps, inX, inY, powersOfTwo))
+						return middleLoop();
+					middleLoop();
+					b.jmp(done);
+					b.bind(powersOfTwo);
+					copies.inner.setModuloPowerOfTwo(true);
+					mem().setRegisterAddressesInArea(inX != 0);
+					middleLoop();
+					mem().setRegisterAddressesInArea(false);
+					copies.inner.setModuloPowerOfTwo(false);
+					b.bind(done);
+				};
 				// The loop's n - 3 middle passes each add less than 2^49 to the accumulator handed on
 				// (a doubled product of two 24-bit operands, signed or not): when it starts far
 				// enough from the 56-bit limits none can overflow, and a loop that collects no
@@ -316,13 +348,13 @@ namespace dsp56k
 					b.jmp(done);
 					b.bind(free);
 					sticky->impossible = true;
-					middleLoop();
+					middleLoops();
 					sticky->impossible = false;
 					b.bind(done);
 				}
 				else
 				{
-					middleLoop();
+					middleLoops();
 				}
 				copies.copy(JitRepeatCopy::Last);
 				for (uint32_t xy = 0; xy < 2; ++xy)

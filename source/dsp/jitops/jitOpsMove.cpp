@@ -21,6 +21,8 @@ namespace dsp56k
 		constexpr TWord PeripheralBase = 0xffff80;
 		constexpr TWord ImmediateMode = 0x34; // MMMRRR of immediate data
 		constexpr TWord AbsoluteMmm = 6;
+		// (Rn)-Nn, (Rn)+Nn, (Rn)-, (Rn)+ and (Rn): the address is Rn as it was.
+		constexpr TWord LastRnAddressMmm = 4;
 
 		constexpr EMemArea dataArea(TWord _space)
 		{
@@ -62,7 +64,7 @@ namespace dsp56k
 
 	// --- Memory operands
 
-	void JitOpEmitter::readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
+	void JitOpEmitter::readMemoryAt(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id, TWord _likely)
 	{
 		if (_address.isConstant())
 		{
@@ -74,7 +76,7 @@ namespace dsp56k
 		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
 			return mem().readDspMemEa(_dst, _area, _address);
 
-		mem().readDspMemOrPeriph(_dst, _area, _address, _id);
+		mem().readDspMemOrPeriph(_dst, _area, _address, _id, _likely);
 	}
 
 	void JitOpEmitter::writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value)
@@ -99,9 +101,12 @@ namespace dsp56k
 			_dst.setImmediate(consumeOpWordB(), Origin::Immediate24);
 			return;
 		}
+		// Blocks are compiled where they first run: an address register read from without an offset
+		// (a poll through a register set up once) most probably holds then what it holds later.
+		const TWord likely = _mmm <= LastRnAddressMmm ? m_builder.dsp().reg.r[_rrr & 7] & 0xffffff : 0;
 		DspValue ea(m_builder);
 		calcEffectiveAddress(ea, _mmm, _rrr);
-		readMemoryAt(_dst, _area, ea, _id);
+		readMemoryAt(_dst, _area, ea, _id, likely);
 	}
 
 	void JitOpEmitter::writeEaOperand(TWord _mmm, TWord _rrr, EMemArea _area, DspValue& _value)

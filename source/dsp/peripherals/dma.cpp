@@ -242,10 +242,8 @@ namespace dsp56k
 	{
 	}
 
-	void Dma::exec()
+	void Dma::execChannels()
 	{
-		if (!(m_dstr & DSTR_DACT))
-			return;
 		for (auto& channel : m_channels)
 			channel.exec();
 	}

@@ -101,7 +101,11 @@ namespace dsp56k
 		Dma& operator=(const Dma&) = delete;
 
 		// Every 32 DSP instructions (the map's exec): steps the channels while one is active.
-		void exec();
+		void exec()
+		{
+			if (m_dstr & DSTR_DACT)
+				execChannels();
+		}
 
 		// A peripheral's request: every channel registered for _source transfers once, in channel
 		// order, and completes. False when no channel listens to the source.
@@ -121,6 +125,8 @@ namespace dsp56k
 
 	private:
 		friend class DmaChannel;
+
+		void execChannels();
 
 		void addRequest(uint32_t _source, uint32_t _channel);
 		void removeRequest(uint32_t _source, uint32_t _channel);

@@ -147,11 +147,8 @@ namespace dsp56k
 		m_hddr = _value;
 	}
 
-	void HDI08::exec()
+	void HDI08::execEnabled()
 	{
-		if (!(m_hpcr & HPCR_HEN))
-			return;
-
 		const uint32_t hcr = m_hcr.load(std::memory_order_relaxed);
 
 		if (!m_rxInterruptPending && (hcr & HCR_HRIE) && !m_receive.empty())
@@ -181,7 +178,10 @@ namespace dsp56k
 
 		if (hasTX())
 			return;
-		const bool wasEmpty = m_hsr.fetch_or(HSR_HTDE, std::memory_order_relaxed) & HSR_HTDE;
+		// Only this thread clears HTDE: set already, it stays set without a read-modify-write of
+		// the word the host side shares, at every tick.
+		const bool wasEmpty =
+			(m_hsr.load(std::memory_order_relaxed) & HSR_HTDE) || (m_hsr.fetch_or(HSR_HTDE, std::memory_order_relaxed) & HSR_HTDE);
 		if ((hcr & HCR_HTIE) && (!wasEmpty || m_txInterruptOwed))
 			m_txInterruptOwed = !m_peripherals.getDSP()->injectInterrupt(VecTransmitData);
 	}

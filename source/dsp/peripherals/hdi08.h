@@ -63,7 +63,11 @@ namespace dsp56k
 
 		// The interrupt step, with every peripheral step: receive data interrupts at most once
 		// per receive interval and not again until HORX was read; transmit interrupts owed.
-		void exec();
+		void exec()
+		{
+			if (m_hpcr & HPCR_HEN)
+				execEnabled();
+		}
 		// Part of the DSP's hardware reset; queued words are kept.
 		void reset();
 		void setSymbols(Disassembler& _disassembler) const;
@@ -114,6 +118,7 @@ namespace dsp56k
 		uint64_t getReplacedTxWords() const { return m_replacedTxWords.load(std::memory_order_relaxed); }
 
 	private:
+		void execEnabled();
 		void setHsrBits(uint32_t _bits) { m_hsr.fetch_or(_bits, std::memory_order_relaxed); }
 		void clearHsrBits(uint32_t _bits) { m_hsr.fetch_and(~_bits, std::memory_order_relaxed); }
 		void setHsrField(uint32_t _mask, uint32_t _bits);

@@ -11,19 +11,23 @@ namespace dsp56k
 	void Timers::exec()
 	{
 		const uint32_t ictr = m_peripherals.getDSP()->reg.ictr;
-		const auto elapsed = static_cast<uint32_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(ictr - m_lastIctr))));
+		const uint32_t last = m_lastIctr;
 		m_lastIctr = ictr;
-		// An odd instruction is not carried over to the next call.
-		const uint32_t steps = elapsed >> 1;
 
 		if (m_tpcr == 0)
 			m_tpcr = m_tplr & 0xfffff;
 
-		// Nearly always no timer runs: skip the per-count loop, which would cost 16 passes every
-		// 32 instructions.
-		if (!steps || !((m_timers[0][RegTCSR] | m_timers[1][RegTCSR] | m_timers[2][RegTCSR]) & TE))
-			return;
+		// Nearly always no timer runs: the tick then costs a few loads, not the counting loop
+		// with its register saves.
+		if ((m_timers[0][RegTCSR] | m_timers[1][RegTCSR] | m_timers[2][RegTCSR]) & TE)
+			count(ictr - last);
+	}
 
+	void Timers::count(const uint32_t _elapsed)
+	{
+		const auto elapsed = static_cast<uint32_t>(std::abs(static_cast<int64_t>(static_cast<int32_t>(_elapsed))));
+		// An odd instruction is not carried over to the next call.
+		const uint32_t steps = elapsed >> 1;
 		for (uint32_t i = 0; i < steps; ++i)
 		{
 			for (uint32_t n = 0; n < TimerCount; ++n)

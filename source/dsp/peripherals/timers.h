@@ -65,6 +65,9 @@ namespace dsp56k
 		TWord* getRegisterPointer(TWord _address);
 
 	private:
+		// The counts of _elapsed instructions (as a signed distance) while a timer runs.
+		[[gnu::noinline]] void count(uint32_t _elapsed);
+
 		IPeripherals& m_peripherals;
 		TWord m_tplr = 0;
 		TWord m_tpcr = 0;

@@ -607,8 +607,10 @@ namespace dsp56k::test
 	// Y until its last pass: the multiplies must see each pass's words, X1 and Y1 must stay what they
 	// were, and X and Y must end as after the last move. Pairs of both orders, X1 and Y1 from the
 	// registers, a move loading X1 instead, rounding and a decrementing address; linear and modulo
-	// addressing, counts of the loop form. Against the interpreter (flags aside: it gives a
-	// multiply no V).
+	// addressing (moduli that are powers of two, which take a loop of their own, others, and one of
+	// each), counts of the loop form. Against the interpreter (flags aside: it gives a multiply no
+	// V); with R0 one area size beyond X, where the translator's reads wrap into the area (the
+	// interpreter's read 0, which the harness leaves alone), against the translator inside X.
 	TEST(JitLoop, aRepeatedMultiplyTakesTheWordsItsMoveLoaded)
 	{
 		const TWord words[] = {
@@ -625,14 +627,26 @@ namespace dsp56k::test
 		{
 			for (const TWord count : {5u, 6u, 23u, 63u})
 			{
-				for (const bool modulo : {false, true})
+				struct Modifiers
 				{
-					const auto what = ::testing::Message()
-									  << std::hex << "word " << w << std::dec << " REP #" << count << (modulo ? " modulo" : " linear");
+					TWord m0, m4; // 0xffffff linear
+					bool beyondX; // R0 one area size up
+				};
+				const Modifiers modifiers[] = {
+					{0xffffff, 0xffffff, false}, {15, 31, false}, {12, 40, false}, {15, 40, false}, {11, 31, false}, {15, 31, true},
+				};
+				for (const auto& [m0, m4, beyondX] : modifiers)
+				{
+					const bool modulo = m0 != 0xffffff;
+					const auto what = ::testing::Message() << std::hex << "word " << w << std::dec << " REP #" << count << " M0 " << m0
+														   << " M4 " << m4 << (beyondX ? " R0 beyond X" : "");
 					DspRegs results[2];
+					TWord beyond = 0;
 					for (int side = 0; side < 2; ++side)
 					{
-						LoopRun run(side == 1);
+						LoopRun run(side == 1 && !beyondX);
+						if (beyondX && side == 0)
+							beyond = run.d.memory->areaSize(MemArea_X);
 						run.load({repImm(count), w, 0});
 						uint32_t seed = 12345;
 						const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffffff; };
@@ -643,12 +657,12 @@ namespace dsp56k::test
 						}
 						if (modulo)
 						{
-							run.d.dsp->set_m(0, 15);
-							run.d.dsp->set_m(4, 31);
+							run.d.dsp->set_m(0, m0);
+							run.d.dsp->set_m(4, m4);
 							run.d.dsp->getJit().selectChain();
 						}
 						auto& r = run.r();
-						r.r[0] = 0x05;
+						r.r[0] = 0x05 + (side == 0 ? beyond : 0);
 						r.r[4] = 0x47;
 						r.a = 0x00001234567890ull;
 						r.b = 0x00ffedcba98765ull;
@@ -661,7 +675,7 @@ namespace dsp56k::test
 					EXPECT_EQ(results[1].b, results[0].b) << what;
 					EXPECT_EQ(results[1].x, results[0].x) << what;
 					EXPECT_EQ(results[1].y, results[0].y) << what;
-					EXPECT_EQ(results[1].r[0], results[0].r[0]) << what;
+					EXPECT_EQ(results[1].r[0] + beyond, results[0].r[0]) << what;
 					EXPECT_EQ(results[1].r[4], results[0].r[4]) << what;
 				}
 			}

@@ -295,3 +295,67 @@ namespace dsp56k::test
 		}
 	}
 } // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A poll through an address register is compiled for the address the register holds then
+	// (the direct read) but must read whatever the register holds later: another peripheral
+	// register, whose read is a call with its effects, or memory. A status bit that changes
+	// between passes of the poll is seen by the next pass.
+	TEST(JitPeripheralReads, aPollThroughARegisterFollowsTheRegister)
+	{
+		for (const bool interpreter : {false, true})
+		{
+			SCOPED_TRACE(interpreter ? "interpreter" : "translator");
+			JitCallChecker::Installed checker;
+			Memory memory(nullptr, false);
+			DirectReadPeripherals periphX;
+			PeripheralsNop periphY;
+			DSP dsp(memory, &periphX, &periphY, interpreter ? &InterpreterJit::create : &createJit);
+			if (!interpreter)
+			{
+				auto& jit = static_cast<Jit&>(dsp.getJit());
+				auto o = jit.getOptions();
+				o.dynamicPeripheralAccess = true;
+				o.dispatchWhileIdle = true;
+				jit.setOptions(o);
+			}
+			// jclr #8,x:(r1),$100
+			memory.p()[0x100] = 0x0a6188;
+			memory.p()[0x101] = 0x000100;
+			periphX.status = 0;
+			struct Step
+			{
+				TWord r1;
+				TWord status;	// SAISR's word
+				TWord memory;	// X:$20
+				TWord pc;		// after one step
+				bool flagged;	// SAISR counts as read
+				uint32_t calls; // reads by call so far
+			};
+			const Step steps[] = {
+				{0xffffb3, 0x000000, 0, 0x100, true, 0},	  // the block is compiled here: waits
+				{0xffffb3, 0x000100, 0, 0x102, true, 0},	  // the bit came
+				{0xffffa8, 0x000000, 0, 0x102, false, 1},	  // a computed register: $A5A5F2, bit 8 set
+				{0x000020, 0x000100, 0, 0x100, false, 1},	  // memory with the bit clear
+				{0x000020, 0x000100, 0x100, 0x102, false, 1}, // memory with the bit set
+				{0xffff90, 0x000100, 0, 0x102, false, 1},	  // a plain word: $654321, bit 8 set
+				{0xffffb3, 0x000000, 0, 0x100, true, 1},
+			};
+			for (const auto& s : steps)
+			{
+				SCOPED_TRACE(testing::Message() << "R1 " << std::hex << s.r1 << " status " << s.status << " X:$20 " << s.memory);
+				periphX.status = s.status;
+				periphX.flagged = false;
+				memory.x()[0x20] = s.memory;
+				dsp.reg.r[1] = s.r1;
+				dsp.reg.pc = 0x100;
+				dsp.exec();
+				EXPECT_EQ(s.pc, dsp.reg.pc);
+				EXPECT_EQ(s.flagged, periphX.flagged);
+				EXPECT_EQ(s.calls, periphX.calls);
+				EXPECT_EQ(s.r1, dsp.reg.r[1]);
+			}
+		}
+	}
+} // namespace dsp56k::test
