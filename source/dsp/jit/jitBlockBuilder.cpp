@@ -9,6 +9,7 @@
 #include "dsp/jit/jitRuntimeData.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -41,6 +42,7 @@ namespace dsp56k
 		m_block = nullptr;
 		m_profiling = false;
 		m_loopsOnItself = false;
+		m_loopOverflow = nullptr;
 		m_mem.setChain(nullptr);
 	}
 
@@ -411,7 +413,30 @@ namespace dsp56k
 		}
 	}
 
-	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave)
+	void JitBlockBuilder::emitPassIdleTest(const asmjit::Label& _busy, const asmjit::Label& _again)
+	{
+		// Between two passes of a native loop that passed emitIdleTest before its first repeated
+		// pass: since then only the loop's own passes have moved ICTR, forward, so the tick is due
+		// exactly when ICTR has reached it. The hook is tested again: another thread may raise an
+		// interrupt meanwhile. Uses rax.
+		auto& b = builder();
+		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
+		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
+		b.jne(_busy);
+		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
+		b.sub(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
+		if (_again.isValid())
+		{
+			b.js(_again);
+			b.jmp(_busy);
+		}
+		else
+		{
+			b.jns(_busy);
+		}
+	}
+
+	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave, bool _betweenPasses)
 	{
 		// PC read without changing where the cache holds anything: both ends of the loop must
 		// leave the cache alike.
@@ -431,7 +456,10 @@ namespace dsp56k
 			b.cmp(dspField(&m_dsp.reg.pc, 4), asmjit::imm(_pc));
 		}
 		b.jnz(_leave);
-		emitIdleTest(_leave);
+		if (_betweenPasses)
+			emitPassIdleTest(_leave, {});
+		else
+			emitIdleTest(_leave);
 	}
 
 	bool JitBlockBuilder::fitsCountedBackEdge(const JitBlockInfo& _block)
@@ -466,21 +494,18 @@ namespace dsp56k
 		const auto lc = operand(JitSlot_LC, &m_dsp.reg.lc);
 		const auto pc = operand(JitSlot_PC, &m_dsp.reg.pc);
 		const auto finish = b.newLabel();
-		const auto leave = b.newLabel();
 
-		b.emit(x86::Inst::kIdCmp, lc, asmjit::imm(1));
-		b.jle(finish);
+		// LC counts down and the loop ends where it was 1 (or less); the termination then takes LC
+		// from the stack.
 		b.emit(x86::Inst::kIdDec, lc);
-		emitIdleTest(leave);
-		b.jmp(_repeat);
+		b.jle(finish);
+		// To the step with the next pass due, PC at the loop's start as the entry left it (the
+		// repeated pass does not write it).
+		emitPassIdleTest(_exit, _repeat);
 
-		// To the step with the next pass due: PC is the loop's start.
-		b.bind(leave);
-		b.emit(x86::Inst::kIdMov, pc, asmjit::imm(_pc));
-		b.jmp(_exit);
-
-		// The last pass: PC stays the address after the body, as the body wrote it.
+		// The last pass: PC is the address after the body.
 		b.bind(finish);
+		b.emit(x86::Inst::kIdMov, pc, asmjit::imm((_pc + _block.info.scanWords) & WordMask));
 		{
 			JitGpTemp t(*this);
 			m_instructions.emitLoopTermination(*this, _block, t.get());
@@ -521,6 +546,17 @@ namespace dsp56k
 		const auto exit = b.newLabel();
 
 		const uint32_t pending = endLoopPass(block, false);
+		// The repeated passes collect their overflows in a witness, set into L where the loop is
+		// left, unless the body reads L (it would have to see it on time). Zeroed here, where the
+		// first pass has set L itself, once it is known to be used.
+		std::optional<JitStickyOverflow> overflow;
+		asmjit::BaseNode* overflowPoint = nullptr;
+		if (!(block.info.ccrRead & (1u << SRB_L)) && cache().isReachable(&m_dsp.reg.jitLoopScratch))
+		{
+			overflow.emplace();
+			overflow->word = dspField(&m_dsp.reg.jitLoopScratch, 8);
+			overflowPoint = b.cursor();
+		}
 		// LA is only read once a pass, and PC written: where the body leaves few registers free,
 		// they are worth more to it.
 		cache().release(JitSlot_LA);
@@ -544,7 +580,11 @@ namespace dsp56k
 		block.words = 0;
 		block.instructionCount = 0;
 		const bool counted = fitsCountedBackEdge(block);
-		writeFallThroughPc(_e);
+		m_loopOverflow = overflow ? &*overflow : nullptr;
+		// A counted back-edge writes PC itself where the loop is left; in the passes between, PC
+		// keeps the loop's start that the first pass's loop end wrote.
+		if (!counted)
+			writeFallThroughPc(_e);
 		emitInstructions(_e);
 		uint32_t repeatPending;
 		if (counted)
@@ -570,7 +610,7 @@ namespace dsp56k
 		}
 		else
 		{
-			emitBackEdgeTest(_e.pc, exit);
+			emitBackEdgeTest(_e.pc, exit, true);
 			b.jmp(repeat);
 		}
 
@@ -580,7 +620,20 @@ namespace dsp56k
 		block.lastOpcode = lastOpcode;
 		block.lastNextWord = lastNext;
 		std::tie(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead) = ccr;
+		m_loopOverflow = nullptr;
 		b.bind(exit);
+		if (overflow && overflow->used)
+		{
+			b.setCursor(overflowPoint);
+			b.mov(overflow->word, asmjit::imm(0));
+			b.setCursor(b.lastNode());
+			JitGpTemp t(*this);
+			const JitDspRegLock sr(*this, JitSlot_SR, JitAccess::ReadWrite);
+			b.cmp(overflow->word, asmjit::imm(1));
+			b.seta(t.get().r8());
+			b.shl(t.get().r8(), asmjit::imm(SRB_L));
+			b.or_(sr.get().r8(), t.get().r8());
+		}
 	}
 
 	void JitBlockBuilder::linkChildren(Emission& _e)
