@@ -266,6 +266,10 @@ namespace dsp56k
 		JitBlockInfo* fallChild = nullptr;
 		bool conditional = false;
 		TWord branchTarget = 0;
+		// The fall child is entered only where PC is fallTarget (a loop end's third way: PC from
+		// the stack), and every pending bit is stored.
+		bool fallTested = false;
+		TWord fallTarget = 0;
 		// PC after the write-back, where a child or a back-edge is chosen by it.
 		x86::Gp pcReg;
 	};
@@ -674,6 +678,33 @@ namespace dsp56k
 					}
 				}
 			}
+			else if (const auto target = loopLinkTarget(_e); target != -1)
+			{
+				// One way only, tested by PC: the other (a loop going round through its stack, or a
+				// block leaving for the step at its loop's start) goes through the dispatch.
+				_e.conditional = true;
+				_e.branchTarget = static_cast<TWord>(target);
+				_e.branchChild = chain->getChildBlock(&block, _e.branchTarget, true);
+				if (_e.branchChild)
+				{
+					block.linkChild(_e.branchChild);
+					block.firstChild = target;
+					// A loop end that is not the whole body goes round through the body's start,
+					// the one loop ending here: entered only where PC is that address.
+					const auto round = loopRoundTarget(_e);
+					if (round != -1)
+					{
+						_e.fallChild = chain->getChildBlock(&block, static_cast<TWord>(round), true);
+						if (_e.fallChild)
+						{
+							block.linkChild(_e.fallChild);
+							block.secondChild = round;
+							_e.fallTarget = static_cast<TWord>(round);
+							_e.fallTested = true;
+						}
+					}
+				}
+			}
 			else if (!_e.isLoopBlock &&
 					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile ||
 					  info.endReason == JitBlockInfo::EndReasonBeforeRepeat) &&
@@ -688,6 +719,36 @@ namespace dsp56k
 			}
 		}
 		block.callDepth = 1 + std::max(_e.branchChild ? _e.branchChild->callDepth : 0, _e.fallChild ? _e.fallChild->callDepth : 0);
+	}
+
+	int32_t JitBlockBuilder::loopLinkTarget(const Emission& _e)
+	{
+		// A loop end: where the loop is done (or is not this block's loop), PC is the address
+		// after the block. (A DO is not linked to its body: the control benchmark ran slower with
+		// that link, with or without the idle test in front of it.)
+		const auto& block = _e.block;
+		if (block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
+			return static_cast<int32_t>(_e.pc + block.words);
+		return -1;
+	}
+
+	int32_t JitBlockBuilder::loopRoundTarget(const Emission& _e)
+	{
+		const auto& info = _e.block.info;
+		if (info.endReason != JitBlockInfo::EndReasonLoopEnd || _e.isLoopBlock)
+			return -1;
+		const TWord end = _e.pc + _e.block.words;
+		int32_t start = -1;
+		for (const auto& [doAt, loopEnd] : _e.chain->getJit().getLoops())
+		{
+			if (loopEnd != end)
+				continue;
+			// Two loops ending here: the stack says which one goes round.
+			if (start != -1)
+				return -1;
+			start = static_cast<int32_t>((doAt + 2) & WordMask);
+		}
+		return start;
 	}
 
 	void JitBlockBuilder::insertInstructionCount(Emission& _e)
@@ -713,8 +774,10 @@ namespace dsp56k
 			keep = _e.branchChild->info.ccrWrittenBeforeRead & _e.fallChild->info.ccrWrittenBeforeRead;
 		else if (_e.branchChild && !_e.conditional)
 			keep = _e.branchChild->info.ccrWrittenBeforeRead;
-		else if (_e.fallChild)
+		else if (_e.fallChild && !_e.fallTested)
 			keep = _e.fallChild->info.ccrWrittenBeforeRead;
+		if (_e.fallTested)
+			keep = 0;
 		_e.skippedCcr = emitCcrFlush(_e.block, keep, _e.isLoopBlock && !_e.peel);
 	}
 
@@ -778,10 +841,24 @@ namespace dsp56k
 			b.jnz(notTaken);
 			jumpTo(_e.branchChild);
 			b.bind(notTaken);
-			if (_e.fallChild)
+			if (_e.fallChild && _e.fallTested)
+			{
+				const auto other = b.newLabel();
+				b.cmp(_e.pcReg.r32(), asmjit::imm(_e.fallTarget));
+				b.jnz(other);
 				jumpTo(_e.fallChild);
+				b.bind(other);
+				if (_e.mayDispatch)
+					emitDispatchWhileIdle();
+			}
+			else if (_e.fallChild)
+			{
+				jumpTo(_e.fallChild);
+			}
 			else if (_e.mayDispatch)
+			{
 				emitDispatchWhileIdle();
+			}
 		}
 		else if (_e.branchChild || _e.fallChild)
 		{

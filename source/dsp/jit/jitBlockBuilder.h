@@ -129,6 +129,11 @@ namespace dsp56k
 		void emitRepeatedPass(Emission& _e);
 		// The finished successors the block enters (the branch target, the fall-through).
 		void linkChildren(Emission& _e);
+		// The successor a loop end links to (-1: none): the address after it.
+		int32_t loopLinkTarget(const Emission& _e);
+		// Where a loop end that is not the whole body goes round to, when one registered loop ends
+		// there (-1: none).
+		int32_t loopRoundTarget(const Emission& _e);
 		// add [ICTR], count at the start of the block.
 		void insertInstructionCount(Emission& _e);
 		// The pending CCR bits a successor may read.
