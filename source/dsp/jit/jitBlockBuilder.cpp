@@ -726,8 +726,10 @@ namespace dsp56k
 		// A loop end: where the loop is done (or is not this block's loop), PC is the address
 		// after the block. (A DO is not linked to its body: the control benchmark ran slower with
 		// that link, with or without the idle test in front of it.)
+		// A loop body emitted once has its back-edge after the write-back, whose idle test takes
+		// the register the children are chosen by: not linked.
 		const auto& block = _e.block;
-		if (block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
+		if (block.info.endReason == JitBlockInfo::EndReasonLoopEnd && (!_e.isLoopBlock || _e.peel))
 			return static_cast<int32_t>(_e.pc + block.words);
 		return -1;
 	}
