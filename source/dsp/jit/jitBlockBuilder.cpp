@@ -9,6 +9,7 @@
 #include "dsp/jit/jitRuntimeData.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -41,6 +42,7 @@ namespace dsp56k
 		m_block = nullptr;
 		m_profiling = false;
 		m_loopsOnItself = false;
+		m_loopOverflow = nullptr;
 		m_mem.setChain(nullptr);
 	}
 
@@ -264,6 +266,10 @@ namespace dsp56k
 		JitBlockInfo* fallChild = nullptr;
 		bool conditional = false;
 		TWord branchTarget = 0;
+		// The fall child is entered only where PC is fallTarget (a loop end's third way: PC from
+		// the stack), and every pending bit is stored.
+		bool fallTested = false;
+		TWord fallTarget = 0;
 		// PC after the write-back, where a child or a back-edge is chosen by it.
 		x86::Gp pcReg;
 	};
@@ -411,7 +417,30 @@ namespace dsp56k
 		}
 	}
 
-	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave)
+	void JitBlockBuilder::emitPassIdleTest(const asmjit::Label& _busy, const asmjit::Label& _again)
+	{
+		// Between two passes of a native loop that passed emitIdleTest before its first repeated
+		// pass: since then only the loop's own passes have moved ICTR, forward, so the tick is due
+		// exactly when ICTR has reached it. The hook is tested again: another thread may raise an
+		// interrupt meanwhile. Uses rax.
+		auto& b = builder();
+		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
+		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
+		b.jne(_busy);
+		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
+		b.sub(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
+		if (_again.isValid())
+		{
+			b.js(_again);
+			b.jmp(_busy);
+		}
+		else
+		{
+			b.jns(_busy);
+		}
+	}
+
+	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave, bool _betweenPasses)
 	{
 		// PC read without changing where the cache holds anything: both ends of the loop must
 		// leave the cache alike.
@@ -431,7 +460,10 @@ namespace dsp56k
 			b.cmp(dspField(&m_dsp.reg.pc, 4), asmjit::imm(_pc));
 		}
 		b.jnz(_leave);
-		emitIdleTest(_leave);
+		if (_betweenPasses)
+			emitPassIdleTest(_leave, {});
+		else
+			emitIdleTest(_leave);
 	}
 
 	bool JitBlockBuilder::fitsCountedBackEdge(const JitBlockInfo& _block)
@@ -466,21 +498,18 @@ namespace dsp56k
 		const auto lc = operand(JitSlot_LC, &m_dsp.reg.lc);
 		const auto pc = operand(JitSlot_PC, &m_dsp.reg.pc);
 		const auto finish = b.newLabel();
-		const auto leave = b.newLabel();
 
-		b.emit(x86::Inst::kIdCmp, lc, asmjit::imm(1));
-		b.jle(finish);
+		// LC counts down and the loop ends where it was 1 (or less); the termination then takes LC
+		// from the stack.
 		b.emit(x86::Inst::kIdDec, lc);
-		emitIdleTest(leave);
-		b.jmp(_repeat);
+		b.jle(finish);
+		// To the step with the next pass due, PC at the loop's start as the entry left it (the
+		// repeated pass does not write it).
+		emitPassIdleTest(_exit, _repeat);
 
-		// To the step with the next pass due: PC is the loop's start.
-		b.bind(leave);
-		b.emit(x86::Inst::kIdMov, pc, asmjit::imm(_pc));
-		b.jmp(_exit);
-
-		// The last pass: PC stays the address after the body, as the body wrote it.
+		// The last pass: PC is the address after the body.
 		b.bind(finish);
+		b.emit(x86::Inst::kIdMov, pc, asmjit::imm((_pc + _block.info.scanWords) & WordMask));
 		{
 			JitGpTemp t(*this);
 			m_instructions.emitLoopTermination(*this, _block, t.get());
@@ -521,6 +550,17 @@ namespace dsp56k
 		const auto exit = b.newLabel();
 
 		const uint32_t pending = endLoopPass(block, false);
+		// The repeated passes collect their overflows in a witness, set into L where the loop is
+		// left, unless the body reads L (it would have to see it on time). Zeroed here, where the
+		// first pass has set L itself, once it is known to be used.
+		std::optional<JitStickyOverflow> overflow;
+		asmjit::BaseNode* overflowPoint = nullptr;
+		if (!(block.info.ccrRead & (1u << SRB_L)) && cache().isReachable(&m_dsp.reg.jitLoopScratch))
+		{
+			overflow.emplace();
+			overflow->word = dspField(&m_dsp.reg.jitLoopScratch, 8);
+			overflowPoint = b.cursor();
+		}
 		// LA is only read once a pass, and PC written: where the body leaves few registers free,
 		// they are worth more to it.
 		cache().release(JitSlot_LA);
@@ -544,7 +584,11 @@ namespace dsp56k
 		block.words = 0;
 		block.instructionCount = 0;
 		const bool counted = fitsCountedBackEdge(block);
-		writeFallThroughPc(_e);
+		m_loopOverflow = overflow ? &*overflow : nullptr;
+		// A counted back-edge writes PC itself where the loop is left; in the passes between, PC
+		// keeps the loop's start that the first pass's loop end wrote.
+		if (!counted)
+			writeFallThroughPc(_e);
 		emitInstructions(_e);
 		uint32_t repeatPending;
 		if (counted)
@@ -570,7 +614,7 @@ namespace dsp56k
 		}
 		else
 		{
-			emitBackEdgeTest(_e.pc, exit);
+			emitBackEdgeTest(_e.pc, exit, true);
 			b.jmp(repeat);
 		}
 
@@ -580,7 +624,20 @@ namespace dsp56k
 		block.lastOpcode = lastOpcode;
 		block.lastNextWord = lastNext;
 		std::tie(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead) = ccr;
+		m_loopOverflow = nullptr;
 		b.bind(exit);
+		if (overflow && overflow->used)
+		{
+			b.setCursor(overflowPoint);
+			b.mov(overflow->word, asmjit::imm(0));
+			b.setCursor(b.lastNode());
+			JitGpTemp t(*this);
+			const JitDspRegLock sr(*this, JitSlot_SR, JitAccess::ReadWrite);
+			b.cmp(overflow->word, asmjit::imm(1));
+			b.seta(t.get().r8());
+			b.shl(t.get().r8(), asmjit::imm(SRB_L));
+			b.or_(sr.get().r8(), t.get().r8());
+		}
 	}
 
 	void JitBlockBuilder::linkChildren(Emission& _e)
@@ -621,6 +678,33 @@ namespace dsp56k
 					}
 				}
 			}
+			else if (const auto target = loopLinkTarget(_e); target != -1)
+			{
+				// One way only, tested by PC: the other (a loop going round through its stack, or a
+				// block leaving for the step at its loop's start) goes through the dispatch.
+				_e.conditional = true;
+				_e.branchTarget = static_cast<TWord>(target);
+				_e.branchChild = chain->getChildBlock(&block, _e.branchTarget, true);
+				if (_e.branchChild)
+				{
+					block.linkChild(_e.branchChild);
+					block.firstChild = target;
+					// A loop end that is not the whole body goes round through the body's start,
+					// the one loop ending here: entered only where PC is that address.
+					const auto round = loopRoundTarget(_e);
+					if (round != -1)
+					{
+						_e.fallChild = chain->getChildBlock(&block, static_cast<TWord>(round), true);
+						if (_e.fallChild)
+						{
+							block.linkChild(_e.fallChild);
+							block.secondChild = round;
+							_e.fallTarget = static_cast<TWord>(round);
+							_e.fallTested = true;
+						}
+					}
+				}
+			}
 			else if (!_e.isLoopBlock &&
 					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile ||
 					  info.endReason == JitBlockInfo::EndReasonBeforeRepeat) &&
@@ -635,6 +719,38 @@ namespace dsp56k
 			}
 		}
 		block.callDepth = 1 + std::max(_e.branchChild ? _e.branchChild->callDepth : 0, _e.fallChild ? _e.fallChild->callDepth : 0);
+	}
+
+	int32_t JitBlockBuilder::loopLinkTarget(const Emission& _e)
+	{
+		// A loop end: where the loop is done (or is not this block's loop), PC is the address
+		// after the block. (A DO is not linked to its body: the control benchmark ran slower with
+		// that link, with or without the idle test in front of it.)
+		// A loop body emitted once has its back-edge after the write-back, whose idle test takes
+		// the register the children are chosen by: not linked.
+		const auto& block = _e.block;
+		if (block.info.endReason == JitBlockInfo::EndReasonLoopEnd && (!_e.isLoopBlock || _e.peel))
+			return static_cast<int32_t>(_e.pc + block.words);
+		return -1;
+	}
+
+	int32_t JitBlockBuilder::loopRoundTarget(const Emission& _e)
+	{
+		const auto& info = _e.block.info;
+		if (info.endReason != JitBlockInfo::EndReasonLoopEnd || _e.isLoopBlock)
+			return -1;
+		const TWord end = _e.pc + _e.block.words;
+		int32_t start = -1;
+		for (const auto& [doAt, loopEnd] : _e.chain->getJit().getLoops())
+		{
+			if (loopEnd != end)
+				continue;
+			// Two loops ending here: the stack says which one goes round.
+			if (start != -1)
+				return -1;
+			start = static_cast<int32_t>((doAt + 2) & WordMask);
+		}
+		return start;
 	}
 
 	void JitBlockBuilder::insertInstructionCount(Emission& _e)
@@ -660,8 +776,10 @@ namespace dsp56k
 			keep = _e.branchChild->info.ccrWrittenBeforeRead & _e.fallChild->info.ccrWrittenBeforeRead;
 		else if (_e.branchChild && !_e.conditional)
 			keep = _e.branchChild->info.ccrWrittenBeforeRead;
-		else if (_e.fallChild)
+		else if (_e.fallChild && !_e.fallTested)
 			keep = _e.fallChild->info.ccrWrittenBeforeRead;
+		if (_e.fallTested)
+			keep = 0;
 		_e.skippedCcr = emitCcrFlush(_e.block, keep, _e.isLoopBlock && !_e.peel);
 	}
 
@@ -725,10 +843,24 @@ namespace dsp56k
 			b.jnz(notTaken);
 			jumpTo(_e.branchChild);
 			b.bind(notTaken);
-			if (_e.fallChild)
+			if (_e.fallChild && _e.fallTested)
+			{
+				const auto other = b.newLabel();
+				b.cmp(_e.pcReg.r32(), asmjit::imm(_e.fallTarget));
+				b.jnz(other);
 				jumpTo(_e.fallChild);
+				b.bind(other);
+				if (_e.mayDispatch)
+					emitDispatchWhileIdle();
+			}
+			else if (_e.fallChild)
+			{
+				jumpTo(_e.fallChild);
+			}
 			else if (_e.mayDispatch)
+			{
 				emitDispatchWhileIdle();
+			}
 		}
 		else if (_e.branchChild || _e.fallChild)
 		{

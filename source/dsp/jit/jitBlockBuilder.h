@@ -39,6 +39,22 @@ namespace dsp56k
 	struct JitOptions;
 	struct JitRuntimeData;
 
+	// While a REP loop or the repeated passes of a DO body run, the overflows of their passes
+	// collect in one scratch word instead of each setting SR's L: the witness of a value is
+	// (value >> 55) + 1, which is 0 or 1 exactly when the value fits 56 bits (with the saturation
+	// mode a second one is ored in, 0 or at least 2: 0 exactly when the value fits 48 bits), so the
+	// or of all witnesses is above 1 when any pass overflowed.
+	// The word is in the register block: a register held across the loop would be one fewer for
+	// the code inside it.
+	struct JitStickyOverflow
+	{
+		asmjit::x86::Mem word;
+		bool used = false; // some pass ored a witness in
+		// The passes being emitted cannot overflow (a run-time test before their loop says so):
+		// nothing is collected.
+		bool impossible = false;
+	};
+
 	class JitBlockBuilder : public JitEmitContext
 	{
 	public:
@@ -83,6 +99,9 @@ namespace dsp56k
 		// CCR bits computed lazily and not yet stored in SR.
 		uint32_t& dirtyCcr() { return m_dirtyCcr; }
 		JitBlockInfo* block() const { return m_block; }
+		// The witness the repeated pass of a loop body collects its overflows in (null elsewhere):
+		// every instruction of that pass reports to it.
+		JitStickyOverflow* loopOverflow() const { return m_loopOverflow; }
 
 	private:
 		// The steps of emit, in order; what they share is one Emission.
@@ -110,6 +129,11 @@ namespace dsp56k
 		void emitRepeatedPass(Emission& _e);
 		// The finished successors the block enters (the branch target, the fall-through).
 		void linkChildren(Emission& _e);
+		// The successor a loop end links to (-1: none): the address after it.
+		int32_t loopLinkTarget(const Emission& _e);
+		// Where a loop end that is not the whole body goes round to, when one registered loop ends
+		// there (-1: none).
+		int32_t loopRoundTarget(const Emission& _e);
 		// add [ICTR], count at the start of the block.
 		void insertInstructionCount(Emission& _e);
 		// The pending CCR bits a successor may read.
@@ -128,16 +152,18 @@ namespace dsp56k
 		uint32_t endLoopPass(JitBlockInfo& _block, bool _repeatedPass);
 		// Jumps to _leave unless PC is _pc and the step would start the block again at once; the
 		// register cache stays as it is.
-		void emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave);
+		// _betweenPasses: the idle test passed before the previous pass (emitPassIdleTest).
+		void emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave, bool _betweenPasses = false);
 		// The DO loop's end; _repeatedPass: in the pass a peeled loop block repeats.
 		void emitLoopEnd(JitBlockInfo& _block, bool _repeatedPass);
 		// Whether the repeated pass of a DO body may end with emitCountedBackEdge: the loop's start
 		// is known and LC and PC can be changed without moving anything in the cache as it is now.
 		bool fitsCountedBackEdge(const JitBlockInfo& _block);
 		// The repeated pass's loop end and back-edge in one, with the cache as the entry to the
-		// repeated pass had it: another pass goes to _repeat with PC left as the body wrote it (the
-		// next pass writes it again), and the loop start is written only on the way out to the step;
-		// the loop's termination is emitted out of the line, and reaches _exit with the cache alike.
+		// repeated pass had it: another pass goes to _repeat with PC left at the loop's start, which
+		// the pass does not write, and the address after the body is written only where the loop
+		// ends; the loop's termination is emitted out of the line, and reaches _exit with the cache
+		// alike.
 		void emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat, const asmjit::Label& _exit,
 								 const JitDspRegCache::Placement& _entry);
 		// The pending CCR bits but _keep. In a loop block those the next pass writes before reading
@@ -149,6 +175,9 @@ namespace dsp56k
 		void emitDispatchWhileIdle();
 		// Jumps to _busy unless the DSP's step would do nothing before its next entry call.
 		void emitIdleTest(const asmjit::Label& _busy);
+		// emitIdleTest between two passes of a native loop, after the full test passed before the
+		// earlier one; with _again valid, jumps there when idle.
+		void emitPassIdleTest(const asmjit::Label& _busy, const asmjit::Label& _again);
 		// A field of the DSP relative to r8.
 		asmjit::x86::Mem dspField(const void* _field, uint32_t _size);
 
@@ -161,5 +190,6 @@ namespace dsp56k
 		JitBlockInfo* m_block = nullptr;
 		bool m_profiling = false;
 		bool m_loopsOnItself = false;
+		JitStickyOverflow* m_loopOverflow = nullptr;
 	};
 } // namespace dsp56k

@@ -34,22 +34,6 @@ namespace dsp56k
 	using JitConditionGenerator = std::function<void(const asmjit::Label&)>;
 	using JitCodeGenerator = std::function<void()>;
 
-	// While a REP loop runs, the overflows of its passes collect in one scratch word instead of
-	// each setting SR's L: the witness of a value is (value >> 55) + 1, which is 0 or 1 exactly
-	// when the value fits 56 bits (with the saturation mode a second one is ored in, 0 or at least
-	// 2: 0 exactly when the value fits 48 bits), so the or of all witnesses is above 1 when any pass
-	// overflowed.
-	// The word is the register block's scratch word: a register held across the loop would be one
-	// fewer for the repeated instruction.
-	struct JitStickyOverflow
-	{
-		asmjit::x86::Mem word;
-		bool used = false; // some pass ored a witness in
-		// The passes being emitted cannot overflow (a run-time test before their loop says so):
-		// nothing is collected.
-		bool impossible = false;
-	};
-
 	// Which copy of a repeated instruction is being emitted (REP, jitOpsLoop.cpp): an instruction
 	// alone, the first copy, one between the first and the last (what the loop forms go round in),
 	// or the last.

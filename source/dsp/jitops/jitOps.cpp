@@ -15,6 +15,7 @@ namespace dsp56k
 												 TWord _next) const override
 			{
 				JitOpEmitter e(_builder, _block);
+				e.setStickyOverflow(_builder.loopOverflow());
 				e.emitOpcode(_pc, _op, _next);
 				return e.result();
 			}
@@ -22,6 +23,7 @@ namespace dsp56k
 			void emitCcrUpdate(JitBlockBuilder& _builder, JitBlockInfo& _block, uint32_t _mask) const override
 			{
 				JitOpEmitter e(_builder, _block);
+				e.setStickyOverflow(_builder.loopOverflow());
 				e.updateDirtyCcr(_mask);
 				// A V left pending for successors that overwrite it still owes L its overflow.
 				e.settleLOfPendingV();

@@ -528,25 +528,33 @@ namespace dsp56k
 	void JitOpEmitter::loopEnd(const Gp& _t)
 	{
 		auto& b = emitter();
+		auto& cache = m_builder.cache();
+		auto& r = m_builder.dsp().reg;
 		{
-			// LF comes back from the SR saved at the loop's start; no other SR bit does.
 			JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
-			regs().getSS(_t);
+			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Write);
+			JitDspRegLock la(m_builder, JitSlot_LA, JitAccess::Write);
+			JitScratchLock rax(m_builder);
+			auto entry = cache.memOperand(&r.ss[0], 8);
+			entry.setIndex(x86::rax, 3);
+			// Both entries the DO pushed, SP counted down once for the two: LF comes back from the
+			// SR saved at the loop's start (no other SR bit does), LA and LC from the entry below.
+			b.mov(x86::eax, cache.memOperand(&r.sp, 4));
+			b.and_(x86::eax, asmjit::imm(15));
+			b.mov(_t.r64(), entry);
 			b.and_(_t.r32(), asmjit::imm(SrLf));
 			b.and_(sr.get().r32(), asmjit::imm(~SrLf));
 			b.or_(sr.get().r32(), _t.r32());
-		}
-		decSP();
-		{
-			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Write);
-			JitDspRegLock la(m_builder, JitSlot_LA, JitAccess::Write);
-			regs().getSS(_t);
+			b.dec(x86::eax);
+			b.and_(x86::eax, asmjit::imm(15));
+			b.mov(_t.r64(), entry);
 			b.mov(lc.get().r32(), _t.r32());
 			b.and_(lc.get().r32(), asmjit::imm(WordMask));
 			emitRor(b, la.get(), _t, 24);
 			b.and_(la.get().r32(), asmjit::imm(WordMask));
+			b.sub(cache.memOperand(&r.sp, 4), asmjit::imm(2));
+			b.sub(cache.memOperand(&r.sc, 1), asmjit::imm(2));
 		}
-		decSP();
 		addSpecialWrites(JitSpecialWrite_LC | JitSpecialWrite_LA);
 	}
 
@@ -565,20 +573,34 @@ namespace dsp56k
 	{
 		auto& b = emitter();
 		auto& cache = m_builder.cache();
+		auto& r = m_builder.dsp().reg;
 
-		// The outer loop's LA:LC, then the body's first address with SR from before LF is set.
-		incSP();
+		readsWholeSr();
 		{
 			JitDspRegLock la(m_builder, JitSlot_LA, JitAccess::Read);
 			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Read);
-			regs().setSS(
-				[&](const Gp& _t)
-				{
-					b.mov(_t.r32(), la.get().r32());
-					b.shl(_t, asmjit::imm(24));
-					b.or_(_t, lc.get());
-				},
-				false);
+			JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
+			JitScratchLock rax(m_builder);
+			JitGpTemp t(m_builder);
+			auto entry = cache.memOperand(&r.ss[0], 8);
+			entry.setIndex(x86::rax, 3);
+			// Two entries, SP counted up once for both: the outer loop's LA:LC, then the body's first
+			// address with SR from before LF is set.
+			b.mov(x86::eax, cache.memOperand(&r.sp, 4));
+			b.add(cache.memOperand(&r.sp, 4), asmjit::imm(2));
+			b.add(cache.memOperand(&r.sc, 1), asmjit::imm(2));
+			b.inc(x86::eax);
+			b.and_(x86::eax, asmjit::imm(15));
+			b.mov(t.get().r32(), la.get().r32());
+			b.shl(t.get(), asmjit::imm(24));
+			b.or_(t.get(), lc.get());
+			b.mov(entry, t.get());
+			b.inc(x86::eax);
+			b.and_(x86::eax, asmjit::imm(15));
+			b.mov(t.get(), asmjit::imm(static_cast<uint64_t>((m_pc + 2) & WordMask) << 24));
+			b.or_(t.get(), sr.get());
+			b.mov(entry, t.get());
+			b.or_(sr.get().r32(), asmjit::imm(SrLf));
 		}
 		cache.write(JitSlot_LA, DspValue(m_builder, _lastAddress, Origin::Immediate24));
 		if (_count.isConstant())
@@ -589,22 +611,6 @@ namespace dsp56k
 		{
 			JitDspRegLock lc(m_builder, JitSlot_LC, JitAccess::Write);
 			b.mov(lc.get().r32(), _count.get().r32());
-		}
-
-		readsWholeSr();
-		incSP();
-		{
-			JitDspRegLock sr(m_builder, JitSlot_SR, JitAccess::ReadWrite);
-			const TWord start = m_pc + 2;
-			regs().setSS(
-				[&](const Gp& _t)
-				{
-					b.mov(_t.r32(), asmjit::imm(start));
-					b.shl(_t, asmjit::imm(24));
-					b.or_(_t, sr.get());
-				},
-				false);
-			b.or_(sr.get().r32(), asmjit::imm(SrLf));
 		}
 		addSpecialWrites(JitSpecialWrite_LC | JitSpecialWrite_LA);
 	}

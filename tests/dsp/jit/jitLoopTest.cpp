@@ -229,6 +229,51 @@ namespace dsp56k::test
 		}
 	}
 
+	// The passes of a DO body that goes round inside its block collect their overflows apart from
+	// SR and set L where the loop is left: at its end, and where it hands the next pass to the step
+	// for a tick. L must be set whichever pass overflowed (the first, one in the middle, only the
+	// last) and stay clear when none did, with A, SR and the loop state as on the interpreter.
+	TEST(JitLoop, aDoLoopOfMacsSetsLWhenAnyPassOverflowed)
+	{
+		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
+		constexpr uint64_t Max56 = 0x7fffffffffffffull;
+		constexpr uint64_t Product = 0x200000000000ull; // X0 = 0.5: each pass adds 0.25
+		struct Case
+		{
+			uint64_t a;
+			bool overflows;
+		};
+		for (const auto& [a, overflows] : {Case{0, false}, Case{0xc0000000000000ull, false}, Case{Max56 - 0x1000, true},
+										   Case{Max56 - 3 * Product - 0x1000, true}, Case{Max56 - 7 * Product - 0x1000, true}})
+		{
+			// The tick due after the DO and five passes, or after the loop.
+			for (const uint32_t tick : {31u, 7u})
+			{
+				LoopRun jit, interp(true);
+				for (auto* r : {&jit, &interp})
+				{
+					// $100: DO #8,$102 / $102: MAC X0,X0,A / $103: end
+					r->load({doImm(8), 0x102, macX0X0A, 0});
+					r->r().a = a;
+					r->r().x = 0x400000; // X0 = 0.5
+					r->r().sr &= ~0xffu;
+					r->r().ictr = 0;
+					r->d.dsp->nextPeripheralTick = tick;
+					ASSERT_TRUE(r->until(0x103));
+					r->d.dsp->updateDirtyCCR();
+				}
+				const auto what = ::testing::Message() << std::hex << "a " << a << " tick " << tick;
+				EXPECT_EQ(interp.r().a, jit.r().a) << what;
+				EXPECT_EQ(interp.r().sr, jit.r().sr) << what;
+				EXPECT_EQ(overflows, (jit.r().sr & SR_L) != 0) << what;
+				EXPECT_EQ(interp.r().lc, jit.r().lc) << what;
+				EXPECT_EQ(interp.r().la, jit.r().la) << what;
+				EXPECT_EQ(interp.r().sp, jit.r().sp) << what;
+				EXPECT_EQ(9u, jit.r().ictr) << what;
+			}
+		}
+	}
+
 	// DO with a count of 0 (immediate, or in X0 at run time) goes to LA + 1 and pushes nothing;
 	// DO X0 with 3 runs the body three times and gives LA, LC, LF and SP back.
 	TEST(JitLoop, doRunsItsBodyCountTimesAndRestoresTheLoopState)
