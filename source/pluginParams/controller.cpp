@@ -6,6 +6,8 @@
 #include "dsp/core/logging.h"
 #include "synth/pluginCore.h"
 
+#include <algorithm>
+
 namespace pluginLib
 {
 	namespace
@@ -154,6 +156,19 @@ namespace pluginLib
 		m_processor.addMidiEvent(_ev);
 	}
 
+	const Parameter* Controller::getNamedReading(const MidiPacket& _packet, const Parameter& _parameter) const
+	{
+		if (_packet.getByteIndexForParameterName(_parameter.getDescription().name) != MidiPacket::InvalidIndex)
+			return &_parameter;
+		for (const auto* d : _parameter.getDerivedParameters())
+		{
+			if (d->getPart() == _parameter.getPart() &&
+				_packet.getByteIndexForParameterName(d->getDescription().name) != MidiPacket::InvalidIndex)
+				return d;
+		}
+		return nullptr;
+	}
+
 	bool Controller::combineParameterChange(uint8_t& _result, const std::string& _packetName, const Parameter& _parameter,
 											const uint8_t _value) const
 	{
@@ -164,34 +179,42 @@ namespace pluginLib
 			return false;
 		}
 
-		const auto& name = _parameter.getDescription().name;
-		const auto byteIndex = packet->getByteIndexForParameterName(name);
-		if (byteIndex == MidiPacket::InvalidIndex)
+		// A second reading of a byte travels as the reading the packet names, with the value of
+		// the changed one (limited by its own range, not by the named one's).
+		const auto* named = getNamedReading(*packet, _parameter);
+		if (!named)
 		{
-			LOG("Failed to find byte index for parameter " << name);
+			LOG("Failed to find byte index for parameter " << _parameter.getDescription().name);
 			return false;
 		}
+		const auto& d = _parameter.getDescription();
+		const auto value = static_cast<uint8_t>(std::clamp<int>(_value, d.min, std::max(d.min, d.max)));
 
+		return combineParameterByte(_result, *packet, packet->getByteIndexForParameterName(named->getDescription().name),
+									_parameter.getPart(),
+									[&](const Parameter& _p)
+									{ return &_p == named ? value : static_cast<uint8_t>(roundToInt(_p.getValueObject().getValue())); });
+	}
+
+	bool Controller::combineParameterByte(uint8_t& _result, const MidiPacket& _packet, const uint32_t _byteIndex, const uint8_t _part,
+										  const std::function<uint8_t(const Parameter&)>& _valueOf) const
+	{
 		std::vector<const MidiDataDefinition*> definitions;
-		packet->getDefinitionsForByteIndex(definitions, byteIndex);
+		_packet.getDefinitionsForByteIndex(definitions, _byteIndex);
 
 		uint8_t result = 0;
 		for (const auto* d : definitions)
 		{
+			if (d->type != MidiDataType::Parameter)
+				continue;
 			uint32_t index;
-			if (!m_descriptions.getIndexByName(index, d->paramName))
-			{
-				LOG("Failed to find index for parameter " << d->paramName);
-				return false;
-			}
-			const auto* p = getParameter(index, _parameter.getPart());
+			const auto* p = m_descriptions.getIndexByName(index, d->paramName) ? getParameter(index, _part) : nullptr;
 			if (!p)
 			{
 				LOG("Failed to find index for parameter " << d->paramName);
 				return false;
 			}
-			const auto v = p == &_parameter ? _value : static_cast<uint8_t>(roundToInt(p->getValueObject().getValue()));
-			result |= d->getMaskedValue(v);
+			result |= d->getMaskedValue(_valueOf(*p));
 		}
 
 		_result = result;

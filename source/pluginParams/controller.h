@@ -19,6 +19,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -75,8 +76,16 @@ namespace pluginLib
 		void sendMidiEvent(const synthLib::SMidiEvent& _ev) const;
 
 		// The byte that carries _parameter in the packet, with _value in its bits and every other
-		// field of that byte from its own parameter.
+		// field of that byte from its own parameter. A second reading of a byte (a description whose
+		// page and index the packet gives to another one) fills the byte its sibling names.
 		bool combineParameterChange(uint8_t& _result, const std::string& _packetName, const Parameter& _parameter, uint8_t _value) const;
+		// The byte _byteIndex of the packet, each of its fields from the value _valueOf gives for the
+		// parameter of _part that the field names.
+		bool combineParameterByte(uint8_t& _result, const MidiPacket& _packet, uint32_t _byteIndex, uint8_t _part,
+								  const std::function<uint8_t(const Parameter&)>& _valueOf) const;
+		// The parameter whose name the packet gives to the byte _parameter reads: itself, or for a
+		// second reading of a byte the derived parameter the packet names. Null when neither is in it.
+		const Parameter* getNamedReading(const MidiPacket& _packet, const Parameter& _parameter) const;
 		bool createMidiDataFromPacket(std::vector<uint8_t>& _sysex, const std::string& _packetName, const MidiPacket::Data& _data) const;
 
 		bool parseMidiPacket(const MidiPacket& _packet, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,

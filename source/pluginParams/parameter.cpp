@@ -27,7 +27,8 @@ namespace pluginLib
 	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
 		: juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
 									 "Ch " + juce::String(_partNum + 1) + " " + juce::String(_desc.displayName)),
-		  m_controller(_controller), m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId)
+		  m_controller(_controller), m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId),
+		  m_value(juce::var(static_cast<float>(_desc.min)))
 	{
 		m_normalised = toNormalised(0.0f);
 		m_value.addListener(this);
@@ -108,12 +109,17 @@ namespace pluginLib
 
 		const auto raw = m_range.snapToLegalValue(m_range.convertFrom0to1(std::clamp(_newValue, 0.0f, 1.0f)));
 		storeValue(raw);
+		followDerived(raw);
+	}
 
+	void Parameter::followDerived(const float _raw)
+	{
+		m_followedValue = _raw;
 		m_changingDerivedValues = true;
 		for (auto* p : m_derivedParameters)
 		{
 			if (!p->m_changingDerivedValues)
-				p->setDerivedValue(static_cast<int>(raw));
+				p->setDerivedValue(static_cast<int>(_raw));
 		}
 		m_changingDerivedValues = false;
 	}
@@ -155,10 +161,17 @@ namespace pluginLib
 		const auto v = static_cast<int>(static_cast<uint8_t>(getUnnormalizedValue()));
 		m_normalised = toNormalised(static_cast<float>(static_cast<double>(m_value.getValue())));
 
+		// The instrument's values set lastValue before the value object, so a difference here is a
+		// change made on this side: sent even before the instrument has reported the parameter
+		// (parts it never reports would otherwise drop their first change).
 		if (v != m_lastValue)
 		{
-			if (m_lastValue != -1)
-				m_controller.sendParameterChange(*this, static_cast<uint8_t>(v));
+			// A change made on the value object itself (a control bound to it) shows in the other
+			// readings of its byte too; one through setValue has already done so.
+			const auto raw = static_cast<float>(static_cast<double>(m_value.getValue()));
+			if (!m_changingDerivedValues && raw != m_followedValue)
+				followDerived(raw);
+			m_controller.sendParameterChange(*this, static_cast<uint8_t>(v));
 			m_lastValue = v;
 		}
 

@@ -82,6 +82,8 @@ namespace pluginLib
 		float toNormalised(float _raw) const;
 		void storeValue(float _raw);
 		void applyHostValue(float _normalised, ChangedBy _origin);
+		// Derived parameters take _raw truncated.
+		void followDerived(float _raw);
 
 		// Hands a host's off-thread setValue to the message thread.
 		class PendingHostValue : public juce::AsyncUpdater
@@ -106,6 +108,7 @@ namespace pluginLib
 		juce::Value m_value;
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
+		float m_followedValue = -1.0f; // the raw value last handed to the derived parameters
 
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
 		PendingHostValue m_pending{*this};

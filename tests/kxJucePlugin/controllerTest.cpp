@@ -194,6 +194,30 @@ TEST_F(KxController, ParameterChangesToTheInstrumentMergeTheirByte)
 	EXPECT_TRUE(sent().empty());
 }
 
+// A second reading of a byte (another effect type's view of the slot) travels through the
+// reading the single names, with its own value, not one limited to the named reading's range;
+// the other readings show the byte within their ranges. A control bound to the value object
+// (the "Editor" skin's buttons) does the same as the host.
+TEST_F(KxController, SecondReadingsTravelThroughTheReadingTheSingleNames)
+{
+	sent();
+	auto& center = param("Fx1PhaserCenter");
+	auto& polarity = param("Fx1FlangerPolarity");
+	auto& clocked = param("Lfo1SpeedClocked");
+	const auto& cd = center.getDescription();
+	const auto& ld = clocked.getDescription();
+
+	center.setValueNotifyingHost(center.convertTo0to1(100.0f));
+	pump();
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, cd.page, cd.index, 100, 0xF7}}));
+	EXPECT_EQ(polarity.getUnnormalizedValue(), 1);
+
+	clocked.getValueObject() = 40;
+	pump();
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, ld.page, ld.index, 40, 0xF7}}));
+	EXPECT_EQ(param("Lfo1Speed").getUnnormalizedValue(), 40);
+}
+
 TEST_F(KxController, GlobalParameterChangesInsideTheGlobalData)
 {
 	pluginLib::test::LogCapture log;

@@ -131,25 +131,33 @@ namespace pluginLib::test
 		EXPECT_EQ(controller.sent[0].second, 20);
 	}
 
-	TEST_F(ControllerTest, FirstChangeIsOnlyRecordedThenChangesAreSent)
+	// Device values set the last known value before the value object: what differs from it is a
+	// change of this side, sent even before the device has reported the parameter (the device
+	// never reports the parts it has no edit buffer for).
+	TEST_F(ControllerTest, EveryChangeIsSentEvenBeforeTheDeviceReported)
 	{
 		auto& cutoff = param("Cutoff");
 		cutoff.setValue(0.5f); // continuous: 63.5
 		pumpMessages();
-		EXPECT_TRUE(controller.sent.empty());
 		EXPECT_DOUBLE_EQ(static_cast<double>(cutoff.getValueObject().getValue()), 63.5);
 		EXPECT_EQ(cutoff.getUnnormalizedValue(), 64);
+		ASSERT_EQ(controller.sent.size(), 1u);
+		EXPECT_EQ(controller.sent[0].second, 64);
 
 		cutoff.setValue(1.0f);
 		pumpMessages();
-		ASSERT_EQ(controller.sent.size(), 1u);
-		EXPECT_EQ(controller.sent[0].second, 127);
-
-		// editor controls write the value object directly
-		cutoff.getValueObject() = 3;
-		pumpMessages();
 		ASSERT_EQ(controller.sent.size(), 2u);
-		EXPECT_EQ(controller.sent[1].second, 3);
+		EXPECT_EQ(controller.sent[1].second, 127);
+
+		// editor controls write the value object directly; the derived parameters follow them too
+		cutoff.getValueObject() = 3;
+		auto& clocked = param("LfoSpeedClocked");
+		clocked.getValueObject() = 9;
+		pumpMessages();
+		ASSERT_EQ(controller.sent.size(), 4u);
+		EXPECT_EQ(controller.sent[2].second, 3);
+		EXPECT_EQ(controller.sent[3].first, &clocked);
+		EXPECT_EQ(param("LfoSpeed").getUnnormalizedValue(), 9);
 	}
 
 	TEST_F(ControllerTest, ContinuousHostValueReachesDerivedTruncated)
@@ -174,13 +182,15 @@ namespace pluginLib::test
 		EXPECT_EQ(steps.getUnnormalizedValue(), 2);
 		EXPECT_TRUE(controller.sent.empty());
 
-		// a value equal to the last known one touches nothing
+		// a value equal to the last known one touches nothing, its derived parameters neither
 		param("LfoSpeed").setValueFromSynth(5, true, Parameter::ChangedBy::PresetChange);
-		param("LfoSpeedClocked").getValueObject() = 7;
 		pumpMessages();
+		int notified = 0;
+		param("LfoSpeedClocked").onValueChanged(1, [&] { ++notified; });
 		param("LfoSpeed").setValueFromSynth(5, true, Parameter::ChangedBy::ControlChange);
 		pumpMessages();
-		EXPECT_EQ(param("LfoSpeedClocked").getUnnormalizedValue(), 7);
+		EXPECT_EQ(notified, 0);
+		EXPECT_EQ(param("LfoSpeed").getChangedBy(), Parameter::ChangedBy::PresetChange);
 
 		// private parameters take device values directly
 		sync(param("Version"), 1);
