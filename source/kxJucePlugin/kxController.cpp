@@ -7,8 +7,11 @@
 #include "pluginParams/processor.h"
 #include "synth/os.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace
 {
@@ -220,6 +223,127 @@ void Controller::parseGlobalParameterChange(const pluginLib::MidiPacket::Data& _
 void Controller::onStateLoaded()
 {
 	sendRequest(RequestGlobal);
+}
+
+const pluginLib::Parameter& Controller::widestReading(const pluginLib::Parameter& _named) const
+{
+	const auto width = [](const pluginLib::Parameter& _p) { return _p.getDescription().max - _p.getDescription().min; };
+	const pluginLib::Parameter* widest = &_named;
+	for (const auto* d : _named.getDerivedParameters())
+	{
+		if (d->getPart() == _named.getPart() && width(*d) > width(*widest))
+			widest = d;
+	}
+	return *widest;
+}
+
+void Controller::prepareRestore(std::vector<uint8_t>& _chunk, pluginLib::RestoredValues& _values, const bool _fromSection)
+{
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+	if (!single)
+		return;
+
+	// The singles the parameters of part 0 follow: those of the edit buffer.
+	std::vector<std::pair<size_t, pluginLib::MidiPacket::ParamValues>> editBuffers;
+	for (size_t i = 2; i < _chunk.size(); ++i)
+	{
+		if (_chunk[i] != 0xF0)
+			continue;
+		const auto end = std::find(_chunk.begin() + static_cast<std::ptrdiff_t>(i), _chunk.end(), 0xF7);
+		if (end == _chunk.end())
+			break;
+		const std::vector<uint8_t> message(_chunk.begin() + static_cast<std::ptrdiff_t>(i), end + 1);
+		pluginLib::MidiPacket::Data data;
+		pluginLib::MidiPacket::ParamValues params;
+		if (message.size() == single->size() && parseMidiPacket(*single, data, params, message) &&
+			valueOf(data, pluginLib::MidiDataType::Bank) == bankEditBuffer && valueOf(data, pluginLib::MidiDataType::Program) == 0)
+			editBuffers.emplace_back(i, std::move(params));
+		i += message.size() - 1;
+	}
+	if (editBuffers.empty())
+		return;
+
+	if (!_fromSection)
+	{
+		// An older chunk: part 0 shows what the instrument will report from its edit buffer.
+		for (const auto& [key, value] : editBuffers.back().second)
+		{
+			auto* p = getParameter(key.index, 0);
+			if (!p)
+				continue;
+			const auto add = [&](pluginLib::Parameter* _p)
+			{
+				const auto& d = _p->getDescription();
+				_values.push_back({_p, static_cast<uint8_t>(std::clamp<int>(value, d.min, d.max)), true});
+			};
+			add(p);
+			for (auto* derived : p->getDerivedParameters())
+				add(derived);
+		}
+		return;
+	}
+
+	std::unordered_map<const pluginLib::Parameter*, uint8_t> restored;
+	for (auto& v : _values)
+	{
+		if (v.parameter->getPart() != 0 || !getNamedReading(*single, *v.parameter))
+			continue;
+		restored[v.parameter] = v.value;
+		v.carried = true;
+	}
+	// A field keeps its bits while every reading of it shows what the section holds: the byte may
+	// be one a reading's range clamps, and the instrument keeps it as it is.
+	const auto agrees = [&](const pluginLib::Parameter& _p, const int _field)
+	{
+		const auto holds = [&](const pluginLib::Parameter& _r)
+		{
+			const auto it = restored.find(&_r);
+			const auto& d = _r.getDescription();
+			return it == restored.end() || it->second == std::clamp(_field, d.min, d.max);
+		};
+		return holds(_p) && std::all_of(_p.getDerivedParameters().begin(), _p.getDerivedParameters().end(),
+										[&](const pluginLib::Parameter* _r) { return _r->getPart() != _p.getPart() || holds(*_r); });
+	};
+
+	for (const auto& editBuffer : editBuffers)
+	{
+		const auto begin = _chunk.begin() + static_cast<std::ptrdiff_t>(editBuffer.first);
+		const std::vector<uint8_t> original(begin, begin + single->size());
+		auto dump = original;
+		for (const auto& d : single->getDefinitions())
+		{
+			const auto* p = d.type == pluginLib::MidiDataType::Parameter
+								? getParameter(static_cast<uint32_t>(getParameterIndexByName(d.paramName)), 0)
+								: nullptr;
+			if (!p)
+				continue;
+			auto& byte = dump[single->getByteIndexForParameterName(d.paramName)];
+			if (agrees(*p, (byte >> d.paramShift) & d.paramMask))
+				continue;
+			const auto& reading = widestReading(*p);
+			const auto it = restored.find(&reading);
+			const auto value = static_cast<uint8_t>(it != restored.end() ? it->second : reading.getShownValue());
+			byte = static_cast<uint8_t>((byte & ~d.getBits()) | d.getMaskedValue(value));
+		}
+		followChecksum(dump, original);
+		std::copy(dump.begin(), dump.end(), begin);
+	}
+}
+
+void Controller::onParametersRestored(const std::vector<pluginLib::Parameter*>& _changed)
+{
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+	if (!single)
+		return;
+	std::set<std::pair<uint8_t, uint32_t>> sent;
+	for (const auto* p : _changed)
+	{
+		const auto* named = getNamedReading(*single, *p);
+		if (!named || !sent.insert({p->getPart(), single->getByteIndexForParameterName(named->getDescription().name)}).second)
+			continue;
+		const auto& reading = widestReading(*named);
+		sendParameterChange(reading, static_cast<uint8_t>(reading.getUnnormalizedValue()));
+	}
 }
 
 void Controller::sendParameterChange(const pluginLib::Parameter& _parameter, const uint8_t _value)

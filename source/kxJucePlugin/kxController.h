@@ -76,8 +76,12 @@ public:
 
 	void sendParameterChange(const pluginLib::Parameter& _parameter, uint8_t _value) override;
 	void parseSysexMessage(const std::vector<uint8_t>& _msg) override;
-	// Asks the instrument for its global data again, so that the parameters follow a restored state.
+	// Asks the instrument for its global data again, so that the controller follows a restored state.
 	void onStateLoaded() override;
+	// The edit buffer's singles in a restored chunk take the section's values of part 0, so that
+	// the instrument plays and reports what the parameters show; a chunk without a section gives
+	// part 0 the values of its last edit buffer single instead.
+	void prepareRestore(std::vector<uint8_t>& _chunk, pluginLib::RestoredValues& _values, bool _fromSection) override;
 
 	using pluginLib::Controller::sendSysEx;
 	bool sendSysEx(MidiPacketType _type, pluginLib::MidiPacket::Data _data) const;
@@ -105,8 +109,15 @@ public:
 	const SinglePatch& getSingleEditBuffer() const { return m_singleEditBuffer; }
 	const SinglePatch& getMultiPart(uint8_t _part) const { return m_multiParts[_part & 0x0f]; }
 
+protected:
+	// Each byte the restore changed goes to the instrument once.
+	void onParametersRestored(const std::vector<pluginLib::Parameter*>& _changed) override;
+
 private:
 	void timerCallback() override;
+	// Of the whole-byte readings of the byte _named holds, the one of the widest range: where the
+	// readings' ranges clamp the byte differently, that one shows it as it is.
+	const pluginLib::Parameter& widestReading(const pluginLib::Parameter& _named) const;
 
 	void parseSingle(const pluginLib::MidiPacket::Data& _data, const pluginLib::MidiPacket::ParamValues& _params,
 					 const std::vector<uint8_t>& _msg);

@@ -14,6 +14,12 @@ namespace pluginLib
 	{
 		const Controller::ParameterList g_noParameters;
 
+		bool onMessageThread()
+		{
+			const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+			return mm && mm->isThisTheMessageThread();
+		}
+
 		std::unique_ptr<juce::AudioProcessorParameterGroup> createGroup(const juce::String& _id, const juce::String& _name)
 		{
 			return std::make_unique<juce::AudioProcessorParameterGroup>(_id, _name, "|");
@@ -190,10 +196,9 @@ namespace pluginLib
 		const auto& d = _parameter.getDescription();
 		const auto value = static_cast<uint8_t>(std::clamp<int>(_value, d.min, std::max(d.min, d.max)));
 
-		return combineParameterByte(_result, *packet, packet->getByteIndexForParameterName(named->getDescription().name),
-									_parameter.getPart(),
-									[&](const Parameter& _p)
-									{ return &_p == named ? value : static_cast<uint8_t>(roundToInt(_p.getValueObject().getValue())); });
+		return combineParameterByte(
+			_result, *packet, packet->getByteIndexForParameterName(named->getDescription().name), _parameter.getPart(),
+			[&](const Parameter& _p) { return &_p == named ? value : static_cast<uint8_t>(roundToInt(_p.getValueObject().getValue())); });
 	}
 
 	bool Controller::combineParameterByte(uint8_t& _result, const MidiPacket& _packet, const uint32_t _byteIndex, const uint8_t _part,
@@ -347,6 +352,55 @@ namespace pluginLib
 	{
 		const std::lock_guard lock(m_midiMessagesLock);
 		return m_droppedMidiMessages;
+	}
+
+	void Controller::restoreParameters(RestoredValues _values)
+	{
+		for (auto& v : _values)
+		{
+			v.changed = v.parameter->getShownValue() != v.value;
+			v.parameter->showStateValue(v.value);
+		}
+		if (onMessageThread())
+			applyRestoredValues(_values);
+		else
+			m_pendingRestore.add(std::move(_values));
+	}
+
+	void Controller::prepareRestore(std::vector<uint8_t>&, RestoredValues&, bool) {}
+
+	void Controller::onParametersRestored(const std::vector<Parameter*>&) {}
+
+	void Controller::applyRestoredValues(const RestoredValues& _values)
+	{
+		std::vector<Parameter*> changed;
+		for (const auto& v : _values)
+		{
+			// False when a host value came after the restore: that one is sent on its own way.
+			if (v.parameter->applyStateValue() && v.changed && !v.carried)
+				changed.push_back(v.parameter);
+		}
+		if (!changed.empty())
+			onParametersRestored(changed);
+	}
+
+	void Controller::PendingRestore::add(RestoredValues&& _values)
+	{
+		{
+			const std::lock_guard lock(m_mutex);
+			m_values.insert(m_values.end(), _values.begin(), _values.end());
+		}
+		triggerAsyncUpdate();
+	}
+
+	void Controller::PendingRestore::handleAsyncUpdate()
+	{
+		RestoredValues values;
+		{
+			const std::lock_guard lock(m_mutex);
+			std::swap(values, m_values);
+		}
+		m_controller.applyRestoredValues(values);
 	}
 
 	void Controller::getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events)

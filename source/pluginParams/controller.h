@@ -12,6 +12,7 @@
 #include "pluginParams/midiPacket.h"
 #include "pluginParams/parameter.h"
 #include "pluginParams/parameterDescriptions.h"
+#include "pluginParams/parameterState.h"
 
 #include "dsp/core/logRateLimiter.h"
 #include "synth/midiTypes.h"
@@ -119,11 +120,41 @@ namespace pluginLib
 
 		static std::unique_ptr<juce::AudioProcessorParameterGroup> createGlobalParameterGroup();
 
+		// Any thread: the parameters take the values of a restored state. Each one shows its value
+		// at once; on the message thread (right here when this is it) the values go into the value
+		// objects, a host value set in between winning, and onParametersRestored gets those that the
+		// restore changed and the restored dumps do not bring to the instrument.
+		void restoreParameters(RestoredValues _values);
+		// Before the device gets a restored chunk (version, type, then the device's bytes): the
+		// instrument's controller may bring its dumps and the values into agreement. _fromSection:
+		// the values are the chunk's parameter section; without one they are empty.
+		virtual void prepareRestore(std::vector<uint8_t>& _chunk, RestoredValues& _values, bool _fromSection);
+
 	protected:
 		Processor& getProcessor() const { return m_processor; }
 
+		// Message thread, once a restore's values are in the value objects: the parameters it
+		// changed that the instrument still has to be told about. Nothing was sent for them.
+		virtual void onParametersRestored(const std::vector<Parameter*>& _changed);
+
 	private:
 		bool isBitField(const std::string& _paramName) const;
+		void applyRestoredValues(const RestoredValues& _values);
+
+		// Hands a restore that came off the message thread to it.
+		class PendingRestore : public juce::AsyncUpdater
+		{
+		public:
+			explicit PendingRestore(Controller& _c) : m_controller(_c) {}
+			~PendingRestore() override { cancelPendingUpdate(); }
+			void add(RestoredValues&& _values);
+			void handleAsyncUpdate() override;
+
+		private:
+			Controller& m_controller;
+			std::mutex m_mutex;
+			RestoredValues m_values; // under m_mutex
+		};
 
 		Processor& m_processor;
 		ParameterDescriptions m_descriptions;
@@ -138,5 +169,7 @@ namespace pluginLib
 		std::map<ParamIndex, ParameterList> m_publicParams;
 		std::array<ParameterList, PartCount> m_paramsByPart;
 		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
+
+		PendingRestore m_pendingRestore{*this}; // first to go: nothing applies to dying parameters
 	};
 } // namespace pluginLib

@@ -71,6 +71,9 @@ namespace pluginLib
 
 	float Parameter::getValue() const
 	{
+		const auto state = m_stateValue.load();
+		if (state >= 0)
+			return toNormalised(static_cast<float>(state));
 		const auto pending = m_pending.normalised.load();
 		if (pending >= 0.0f)
 			return pending;
@@ -84,6 +87,7 @@ namespace pluginLib
 
 	void Parameter::setValue(const float _newValue, const ChangedBy _origin)
 	{
+		m_stateValue = -1;
 		if (!onMessageThread())
 		{
 			m_pending.normalised = std::clamp(_newValue, 0.0f, 1.0f);
@@ -254,6 +258,34 @@ namespace pluginLib
 	int Parameter::getUnnormalizedValue() const
 	{
 		return roundToInt(m_value.getValue());
+	}
+
+	int Parameter::getShownValue() const
+	{
+		return static_cast<int>(std::lround(m_range.snapToLegalValue(m_range.convertFrom0to1(getValue()))));
+	}
+
+	void Parameter::showStateValue(const int _value)
+	{
+		// A host value still waiting for the message thread is older than the state.
+		m_pending.normalised = -1.0f;
+		m_stateValue = clampValue(_value);
+	}
+
+	bool Parameter::applyStateValue()
+	{
+		const int v = m_stateValue.exchange(-1);
+		if (v < 0)
+			return false;
+		m_lastValue = v;
+		m_lastChangedBy = ChangedBy::PresetChange;
+		storeValue(static_cast<float>(v));
+		// The host read the value when the restore returned, but a notification sent before it (a
+		// derived parameter following a host change) may reach the host after that: this one is
+		// the last word.
+		if (m_desc.isPublic)
+			sendValueChangedMessageToListeners(toNormalised(static_cast<float>(v)));
+		return true;
 	}
 
 	bool Parameter::removeListener(const int _id)

@@ -7,7 +7,8 @@
 // on the message thread. The host may call setValue/getValue/getText from any thread, the audio
 // thread included: off the message thread setValue only records the value and hands it to the
 // message thread, which applies it to the value object and the derived parameters; getValue
-// answers from that record until then.
+// answers from that record until then. A restored state's value (showStateValue) is answered the
+// same way until the message thread has applied it.
 
 #include "pluginParams/parameterDescription.h"
 
@@ -61,6 +62,17 @@ namespace pluginLib
 		const std::set<Parameter*>& getDerivedParameters() const { return m_derivedParameters; }
 
 		int getUnnormalizedValue() const;
+		// Any thread: the raw value getValue answers.
+		int getShownValue() const;
+
+		// Any thread: the value a restored state holds, clamped to the range. getValue answers it
+		// at once; a host value set afterwards replaces it.
+		void showStateValue(int _value);
+		// Message thread: puts the shown state value into the value object as the instrument's own
+		// (nothing is sent) without following the derived parameters, which have values of their
+		// own in the state, and tells the host. False when there was none, or a host value came
+		// after it.
+		bool applyStateValue();
 
 		// Message thread. Run after every value notification, in the order added.
 		void onValueChanged(int _id, std::function<void()> _callback) { m_onValueChanged.emplace_back(_id, std::move(_callback)); }
@@ -111,6 +123,7 @@ namespace pluginLib
 		float m_followedValue = -1.0f; // the raw value last handed to the derived parameters
 
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
+		std::atomic<int> m_stateValue{-1};	   // a restored raw value not yet applied; below 0: none
 		PendingHostValue m_pending{*this};
 	};
 } // namespace pluginLib

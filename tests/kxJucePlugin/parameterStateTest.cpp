@@ -154,8 +154,8 @@ TEST(PluginParameters, EveryHostChangeLandsInTheStoredEditBuffer)
 				std::string who;
 				for (auto* p : rounds[r])
 					who += fieldOf(c, *p).byte == b ? p->getDescription().name + " " : "";
-				ADD_FAILURE() << "part " << int(part) << " byte " << b << ": stored " << int(stored[b]) << ", expected "
-							  << int(expected[b]) << " for " << who;
+				ADD_FAILURE() << "part " << int(part) << " byte " << b << ": stored " << int(stored[b]) << ", expected " << int(expected[b])
+							  << " for " << who;
 			}
 
 			for (const auto& [p, v] : set)
@@ -170,4 +170,157 @@ TEST(PluginParameters, EveryHostChangeLandsInTheStoredEditBuffer)
 			}
 		}
 	}
+}
+
+namespace
+{
+	Bytes saveState(Hosted& _h)
+	{
+		juce::MemoryBlock m;
+		_h.p->getStateInformation(m);
+		const auto* d = static_cast<const uint8_t*>(m.getData());
+		return {d, d + m.getSize()};
+	}
+
+	// Where two states part, for a failure message.
+	std::string difference(const Bytes& _a, const Bytes& _b)
+	{
+		size_t i = 0;
+		while (i < _a.size() && i < _b.size() && _a[i] == _b[i])
+			++i;
+		return "sizes " + std::to_string(_a.size()) + " and " + std::to_string(_b.size()) + ", first difference at " + std::to_string(i) +
+			   (i < _a.size() && i < _b.size() ? ": " + std::to_string(_a[i]) + " against " + std::to_string(_b[i]) : "");
+	}
+
+	void restoreState(Hosted& _h, const Bytes& _state)
+	{
+		_h.p->setStateInformation(_state.data(), static_cast<int>(_state.size()));
+	}
+
+	pluginLib::Parameter& param(Controller& _c, const char* _name, const uint8_t _part = 0)
+	{
+		return *_c.getParameter(static_cast<uint32_t>(_c.getParameterIndexByName(_name)), _part);
+	}
+
+	void hostSets(pluginLib::Parameter& _p, const int _raw)
+	{
+		_p.setValueNotifyingHost(_p.convertTo0to1(static_cast<float>(_raw)));
+	}
+
+	// Audio and the controller's timer for a while: the controller's requests after a restore
+	// are answered and parsed.
+	void settleFor(Hosted& _h, const int _blocks)
+	{
+		for (int b = 0; b < _blocks; ++b)
+		{
+			_h.run();
+			pump(2);
+		}
+	}
+} // namespace
+
+// A restored state shows every value at once, and then brings the instrument there: part 0's
+// values travel in the restored edit buffer, another part's changed values as parameter changes.
+// Once the instrument has answered the controller's requests after the restore, the parameters
+// still show the state's values.
+TEST(PluginParameters, RestoredStateBringsTheInstrumentToItsValues)
+{
+	Settled s;
+	auto& c = s.controller;
+	struct Case
+	{
+		const char* name;
+		uint8_t part;
+		int saved, moved;
+	};
+	const Case cases[] = {
+		{"F1Cutoff", 0, 77, 12}, {"Fx1PhaserCenter", 0, 100, 3}, {"VoiceMode", 0, 3, 5}, {"UnisonoCount", 0, 2, 4}, {"F1Cutoff", 3, 55, 9},
+	};
+	const auto storedIs = [&](const bool _saved)
+	{
+		for (const auto& k : cases)
+		{
+			const auto& p = param(c, k.name, k.part);
+			const auto f = fieldOf(c, p);
+			if (((storedSingle(s.h, k.part)[f.byte] >> f.shift) & f.mask) != (_saved ? k.saved : k.moved))
+				return false;
+		}
+		return true;
+	};
+
+	for (const auto& k : cases)
+		hostSets(param(c, k.name, k.part), k.saved);
+	ASSERT_TRUE(runUntil(s.h, [&] { return storedIs(true); }));
+	const auto state = saveState(s.h);
+
+	for (const auto& k : cases)
+		hostSets(param(c, k.name, k.part), k.moved);
+	ASSERT_TRUE(runUntil(s.h, [&] { return storedIs(false); }));
+
+	restoreState(s.h, state);
+	for (const auto& k : cases)
+		EXPECT_EQ(shown(param(c, k.name, k.part)), k.saved) << k.name << " of part " << int(k.part) << ", at once";
+	EXPECT_EQ(shown(param(c, "Fx1FlangerPolarity")), 1) << "the other reading of the slot's byte";
+
+	EXPECT_TRUE(runUntil(s.h, [&] { return storedIs(true); }));
+	settleFor(s.h, 50);
+	for (const auto& k : cases)
+		EXPECT_EQ(shown(param(c, k.name, k.part)), k.saved) << k.name << " of part " << int(k.part) << ", after the instrument answered";
+	EXPECT_TRUE(saveState(s.h) == state) << difference(saveState(s.h), state);
+}
+
+// Save, send the instrument other dumps (a multi, a drum set), restore what was saved: the next
+// save gives back exactly what was loaded.
+TEST(PluginParameters, RestoreReplacesWhatTheInstrumentHeld)
+{
+	Settled s;
+	const auto a = saveState(s.h);
+
+	auto dump = [](const uint8_t _command, const size_t _size, const uint8_t _fill)
+	{
+		Bytes d(_size, _fill);
+		d[0] = 0xF0;
+		d[1] = 0x3E;
+		d[2] = 0x10;
+		d[4] = _command;
+		d[5] = 0x20;
+		d[6] = 0;
+		d[7] = 1;
+		d[12] = 4;
+		d.back() = 0xF7;
+		kxLib::State::updateChecksum(d.data(), d.size());
+		return d;
+	};
+	juce::MidiBuffer in;
+	for (const auto& d : {dump(0x11, 394, 0x21), dump(0x12, 393, 0x22)})
+		in.addEvent(juce::MidiMessage(d.data(), static_cast<int>(d.size())), 0);
+	s.h.run(in);
+	ASSERT_EQ(saveState(s.h).size(), a.size() + 394 + 393);
+
+	restoreState(s.h, a);
+	EXPECT_TRUE(saveState(s.h) == a) << difference(saveState(s.h), a);
+	settleFor(s.h, 50);
+	EXPECT_TRUE(saveState(s.h) == a) << "after the instrument answered the controller: " << difference(saveState(s.h), a);
+}
+
+// A chunk saved before the parameter section existed (the header and the instrument's dumps)
+// still loads, and the edit buffer's parameters show its single's values at once.
+TEST(PluginParameters, ChunkWithoutParameterSectionStillLoads)
+{
+	Settled s;
+	auto& cutoff = param(s.controller, "F1Cutoff");
+	hostSets(cutoff, 77);
+	ASSERT_TRUE(runUntil(s.h, [&] { return storedSingle(s.h, 0)[fieldOf(s.controller, cutoff).byte] == 77; }));
+
+	auto older = saveState(s.h);
+	older.resize(pluginLib::parameterState::find(older, 2));
+	ASSERT_LT(older.size(), saveState(s.h).size());
+	ASSERT_EQ(older.back(), 0xF7);
+
+	hostSets(cutoff, 5);
+	restoreState(s.h, older);
+	EXPECT_EQ(shown(cutoff), 77);
+	settleFor(s.h, 50);
+	EXPECT_EQ(shown(cutoff), 77);
+	EXPECT_EQ(storedSingle(s.h, 0)[fieldOf(s.controller, cutoff).byte], 77);
 }
