@@ -6,8 +6,9 @@
 // incoming message means.
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
-// operations (the plug-in core's queue has its own lock) and addPluginMidiOut/getPluginMidiOut
-// (midiMessagesLock; the audio thread appends, the message thread takes).
+// operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
+// (midiMessagesLock; the audio thread appends, the message thread takes) and the restore of a
+// state (any thread the host restores from; the values reach the message thread by themselves).
 
 #include "pluginParams/midiPacket.h"
 #include "pluginParams/parameter.h"
