@@ -7,15 +7,18 @@
 // samples of a sine, a note every 100 ms.
 //
 // Reported per block size, best of the runs: the real-time factor (emulated audio seconds per
-// wall second), CPU seconds per audio second, each thread's share of the process's CPU time
-// ("MC68331" the microcontroller, "DSP" the DSP, the main thread the audio side) with its CPU
-// seconds per audio second, and the peak resident memory.
+// wall second), CPU seconds per audio second (with its ratio to the goal of 0.4), each thread's
+// share of the process's CPU time ("MC68331" the microcontroller, "DSP" the DSP, the main thread
+// the audio side) with its CPU seconds per audio second, and the peak resident memory.
 //
 //   benchInstrument [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]
+//                   [--scaling=1,2,4,8 [--responsiveness] [--processors=0,1,...]]
 //
 // --engine chooses the DSP's execution engine by the factory the DSP is built with: "interpreter"
 // the interpreter-backed engine, "jit" the translator (run only when every instruction id of the
 // DSP program and the board's bootstrap is translated; else the ids still Pending are listed).
+// --scaling measures instances that share the machine instead (instrumentScaling.cpp), for the
+// first block size, on the first of the processors this process may use (or those listed).
 
 #include "firmwareImage.h"
 #include "dsp/interpreter/interpreterJit.h"
@@ -23,6 +26,7 @@
 #include "dsp/jitops/jitOpsUsage.h"
 #include "instrument/dspUnit.h"
 #include "instrument/instrument.h"
+#include "instrumentHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +38,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -43,11 +48,7 @@
 
 namespace
 {
-	struct Engine
-	{
-		const char* name;
-		dsp56k::JitFactory factory;
-	};
+	using orvekBench::Engine;
 
 	const std::vector<Engine>& engines()
 	{
@@ -58,7 +59,8 @@ namespace
 		return list;
 	}
 
-	constexpr double sampleRate = 44100.0;
+	using orvekBench::sampleRate;
+	constexpr double cpuGoal = 0.4;
 
 	// CPU time of each thread of this process, in nanoseconds, keyed by thread id.
 	struct ThreadTimes
@@ -87,13 +89,6 @@ namespace
 		}
 	};
 
-	double processCpuSeconds()
-	{
-		timespec ts{};
-		clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-		return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-	}
-
 	double peakRssMiB()
 	{
 		rusage u{};
@@ -108,81 +103,25 @@ namespace
 		double realTimeFactor = 0;
 		double cpuPerAudioSecond = 0;
 		std::vector<std::pair<std::string, double>> shares; // thread name, share of the CPU time
-		size_t midiEchoed = 0;
-		float peakOutput = 0;
 	};
 
 	Result runOnce(const Engine& _engine, const std::string& _image, uint32_t _block, double _seconds)
 	{
 		Result r;
-		kxLib::Instrument instrument(0, _image, _engine.factory);
-		if (!instrument.isValid())
-		{
-			r.error = "no valid instrument";
+		orvekBench::InstrumentHost host(_image, _engine.factory, _block);
+		r.error = host.boot(60);
+		if (!r.error.empty())
 			return r;
-		}
 
-		std::vector<float> inL(_block), inR(_block);
-		std::vector<std::vector<float>> out(6, std::vector<float>(_block));
-		const float* inputs[2] = {inL.data(), inR.data()};
-		float* outputs[6];
-		for (size_t c = 0; c < 6; ++c)
-			outputs[c] = out[c].data();
-		double phase = 0;
-		std::vector<uint8_t> midiOut;
-
-		auto block = [&](uint32_t _frames)
-		{
-			for (uint32_t i = 0; i < _frames; ++i)
-			{
-				inL[i] = inR[i] = static_cast<float>(0.5 * std::sin(phase));
-				phase += 2 * M_PI * 440.0 / sampleRate;
-			}
-			instrument.process(inputs, outputs, _frames, 0);
-			instrument.readMidiOut(midiOut);
-			r.midiEchoed += midiOut.size();
-		};
-
-		// Boot in 8-sample blocks, as the device does, within a minute of wall time.
-		const auto bootStart = std::chrono::steady_clock::now();
-		while (!instrument.isBootCompleted())
-		{
-			block(8);
-			if (std::chrono::steady_clock::now() - bootStart > std::chrono::seconds(60))
-			{
-				r.error = "the firmware did not boot";
-				return r;
-			}
-		}
-		// Half a second to settle, then the measurement.
-		for (uint32_t done = 0; done < sampleRate / 2; done += _block)
-			block(_block);
-
-		r.midiEchoed = 0;
 		const auto threadsBefore = ThreadTimes::take();
-		const double cpuBefore = processCpuSeconds();
+		const double cpuBefore = orvekBench::processCpuSeconds();
 		const auto wallBefore = std::chrono::steady_clock::now();
 
 		const auto total = static_cast<uint64_t>(_seconds * sampleRate);
-		const auto noteEvery = static_cast<uint64_t>(sampleRate / 10);
-		uint64_t nextNote = 0;
-		uint8_t note = 60;
-		for (uint64_t done = 0; done < total; done += _block)
-		{
-			if (done >= nextNote)
-			{
-				instrument.sendMidi(0x90, note, 100);
-				instrument.sendMidi(0x80, note, 0);
-				note = static_cast<uint8_t>(60 + (note - 59) % 24);
-				nextNote += noteEvery;
-			}
-			block(_block);
-			for (uint32_t i = 0; i < _block; ++i)
-				r.peakOutput = std::max(r.peakOutput, std::fabs(out[0][i]));
-		}
+		host.run(total);
 
 		const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-		const double cpu = processCpuSeconds() - cpuBefore;
+		const double cpu = orvekBench::processCpuSeconds() - cpuBefore;
 		const auto threadsAfter = ThreadTimes::take();
 
 		const double audio = static_cast<double>(total) / sampleRate;
@@ -197,12 +136,8 @@ namespace
 				r.shares.emplace_back(name, static_cast<double>(ns) * 1e-9 / cpu);
 		}
 		std::sort(r.shares.begin(), r.shares.end(), [](const auto& _a, const auto& _b) { return _a.second > _b.second; });
-		if (r.midiEchoed == 0)
-			r.error = "the firmware echoed no MIDI";
-		else if (r.peakOutput == 0)
-			r.error = "the DSP produced silence";
-		else
-			r.ok = true;
+		r.error = host.check();
+		r.ok = r.error.empty();
 		return r;
 	}
 
@@ -223,6 +158,9 @@ int main(int _argc, char** _argv)
 	double seconds = 5;
 	int runs = 3;
 	std::vector<uint32_t> blocks = {64, 512};
+	std::vector<uint32_t> scaling;
+	bool responsiveness = false;
+	std::vector<uint32_t> processors;
 
 	for (int i = 1; i < _argc; ++i)
 	{
@@ -236,9 +174,18 @@ int main(int _argc, char** _argv)
 			runs = std::max(1, std::atoi(v));
 		else if (const char* v = value("--blocks="))
 			blocks = parseList(v);
+		else if (const char* v = value("--scaling="))
+			scaling = parseList(v);
+		else if (a == "--responsiveness")
+			responsiveness = true;
+		else if (const char* v = value("--processors="))
+			processors = parseList(v);
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]\n", _argv[0]);
+			std::fprintf(stderr,
+						 "usage: %s [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512] [--scaling=1,2,4,8 [--responsiveness] "
+						 "[--processors=0,1,...]]\n",
+						 _argv[0]);
 			return 2;
 		}
 	}
@@ -276,10 +223,29 @@ int main(int _argc, char** _argv)
 		}
 	}
 
+	if (!scaling.empty())
+	{
+		if (processors.empty())
+		{
+			cpu_set_t allowed;
+			CPU_ZERO(&allowed);
+			sched_getaffinity(0, sizeof(allowed), &allowed);
+			for (uint32_t p = 0; p < CPU_SETSIZE; ++p)
+			{
+				if (CPU_ISSET(p, &allowed))
+					processors.push_back(p);
+			}
+		}
+		orvekBench::ScalingOptions options{*engine, image.path(), blocks.front(), seconds, runs, scaling, processors};
+		return orvekBench::runScaling(options, responsiveness) ? 1 : 0;
+	}
+
 	int failures = 0;
 	for (const uint32_t blockSize : blocks)
 	{
 		Result best;
+		std::vector<double> figures;
+		const double loadBefore = orvekBench::loadAverage();
 		for (int run = 0; run < runs; ++run)
 		{
 			const Result r = runOnce(*engine, image.path(), blockSize, seconds);
@@ -291,11 +257,19 @@ int main(int _argc, char** _argv)
 				continue;
 			}
 			std::printf("real-time factor %.3f, %.3f CPU s per audio s\n", r.realTimeFactor, r.cpuPerAudioSecond);
+			figures.push_back(r.cpuPerAudioSecond);
 			if (r.realTimeFactor > best.realTimeFactor)
 				best = r;
 		}
 		if (!best.ok)
 			continue;
+		std::sort(figures.begin(), figures.end());
+		const size_t n = figures.size();
+		const double median = n % 2 ? figures[n / 2] : (figures[n / 2 - 1] + figures[n / 2]) / 2;
+		std::printf("== engine %s, block %u, %zu runs, load %.1f to %.1f: %.3f/%.3f/%.3f CPU s per audio s (min/median/max; goal <= "
+					"%.2f: median %.2f of it)\n",
+					engine->name, blockSize, n, loadBefore, orvekBench::loadAverage(), figures.front(), median, figures.back(), cpuGoal,
+					median / cpuGoal);
 		std::printf("== engine %s, block %u, best of %d (%.1f audio s each): real-time factor %.3f, %.3f CPU s per audio s, threads:",
 					engine->name, blockSize, runs, seconds, best.realTimeFactor, best.cpuPerAudioSecond);
 		for (const auto& [name, share] : best.shares)

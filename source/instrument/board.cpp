@@ -39,11 +39,8 @@ namespace kxLib
 	{
 		// Nothing runs the microcontroller any more: a DSP that waits for it must go on.
 		abandonUcWaits();
-		{
-			std::lock_guard lock(dspHaltMutex);
-			dspHalted = false;
-		}
-		dspHaltCv.notify_all();
+		dspHalted = false;
+		dspReleased.ring();
 		dspThread->join();
 		dspUnit.peripheralsX.getEsai().setCallback({}, 0);
 		ucHostPort->setRxEmptyCallback({});
@@ -66,6 +63,7 @@ namespace kxLib
 	void Board::processAudio(const uint32_t _frames, const uint32_t _latency)
 	{
 		ensureBufferSize(_frames);
+		followAudioThreadPriority(_frames);
 
 		if (esaiFrameIndex.load(std::memory_order_acquire) == 0)
 			return;
@@ -124,6 +122,20 @@ namespace kxLib
 		return true;
 	}
 
+	void Board::followAudioThreadPriority(const uint32_t _frames)
+	{
+		// Hosts may move processing to another thread, or change its priority once it runs. The
+		// kernel's thread id, not the thread library's: that one is reused as soon as a thread
+		// has been joined.
+		thread_local const int self = dsp56k::ThreadTools::getCurrentThreadId();
+		samplesSincePriorityCheck += _frames;
+		if (self == priorityThread && samplesSincePriorityCheck < priorityCheckSamples)
+			return;
+		priorityThread = self;
+		samplesSincePriorityCheck = 0;
+		dspThread->followPriorityOf(dsp56k::ThreadTools::getCurrentThreadPriority());
+	}
+
 	std::chrono::microseconds Board::blockWaitLimit(const uint32_t _samples) const
 	{
 		const auto blockDuration = std::chrono::microseconds(uint64_t{_samples} * 1000000 / DspUnit::sampleRateHz);
@@ -151,12 +163,11 @@ namespace kxLib
 		// The DSP takes an input frame for each output frame it gives, so the output ring's
 		// growth wakes this wait; the slices cover frames that are taken without one.
 		const auto deadline = std::chrono::steady_clock::now() + blockWaitLimit(_samples);
-		requestedOutputFrames = esai.getAudioOutputs().size() + (inRing.size() + _frames - capacity);
 		bool ready;
+		while (!(ready = fits()) && std::chrono::steady_clock::now() < deadline)
 		{
-			std::unique_lock lock(outputAvailableMutex);
-			while (!(ready = fits()) && std::chrono::steady_clock::now() < deadline)
-				outputAvailableCv.wait_for(lock, std::chrono::milliseconds(1));
+			requestedOutputFrames = esai.getAudioOutputs().size() + (inRing.size() + _frames - capacity);
+			outputAvailable.waitUntil(fits, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
 		}
 		requestedOutputFrames = 0;
 		return ready;
@@ -175,13 +186,8 @@ namespace kxLib
 		if (isUcCaughtUp())
 			return;
 
-		audioWaitsForUc = true;
-		bool caughtUp;
-		{
-			std::unique_lock lock(ucProgressMutex);
-			caughtUp = ucProgressCv.wait_for(lock, blockWaitLimit(_frames), [this] { return isUcCaughtUp(); });
-		}
-		audioWaitsForUc = false;
+		const bool caughtUp =
+			ucCaughtUp.waitUntil([this] { return isUcCaughtUp(); }, std::chrono::steady_clock::now() + blockWaitLimit(_frames));
 
 		if (caughtUp)
 			return;
@@ -197,13 +203,12 @@ namespace kxLib
 
 	void Board::notifyUcProgress()
 	{
-		// Sequentially consistent, as are the stores before it and the audio side's flag and
-		// checks: either the audio side sees the progress or this sees it waiting.
-		if (!audioWaitsForUc.load() && !dspWaitsForUc.load())
-			return;
-		// Under the mutex: a waiter between its check and its sleep would miss the notification.
-		std::lock_guard lock(ucProgressMutex);
-		ucProgressCv.notify_all();
+		// The audio side and the DSP may wait for the microcontroller (isUcCaughtUp). Only what
+		// the microcontroller does makes it catch up (DSP frames make it lag), and every such
+		// change comes here: a sleeper is woken once its wait is over, not at every refill.
+		dsp56k::Doorbell::fence();
+		if (ucCaughtUp.hasSleeper() && isUcCaughtUp())
+			ucCaughtUp.ringIfSleeping();
 	}
 
 	bool Board::waitForOutput(const uint64_t _frames, const uint32_t _samples)
@@ -212,14 +217,9 @@ namespace kxLib
 		if (outRing.size() >= _frames)
 			return true;
 
-		const auto limit = blockWaitLimit(_samples);
-
+		const auto deadline = std::chrono::steady_clock::now() + blockWaitLimit(_samples);
 		requestedOutputFrames = _frames;
-		bool ready;
-		{
-			std::unique_lock lock(outputAvailableMutex);
-			ready = outputAvailableCv.wait_for(lock, limit, [&] { return outRing.size() >= _frames; });
-		}
+		const bool ready = outputAvailable.waitUntil([&] { return outRing.size() >= _frames; }, deadline);
 		requestedOutputFrames = 0;
 		return ready;
 	}
@@ -247,13 +247,14 @@ namespace kxLib
 		if (f == lastEsaiFrameIndex)
 		{
 			resumeDsp();
-			std::unique_lock lock(dspAdvancedMutex);
-			dspAdvancedCv.wait(lock,
-							   [&]
-							   {
-								   return ucWaitsAbandoned.load(std::memory_order_acquire) ||
-										  esaiFrameIndex.load(std::memory_order_acquire) > lastEsaiFrameIndex;
-							   });
+			// Woken at the next multiple of dspAdvancedNotifyFrames. The index only grows, so
+			// "new" is "different": the comparison survives the wrap after 2^32 frames.
+			dspAdvanced.waitUntil(
+				[&]
+				{
+					return ucWaitsAbandoned.load(std::memory_order_acquire) ||
+						   esaiFrameIndex.load(std::memory_order_acquire) != lastEsaiFrameIndex;
+				});
 			f = esaiFrameIndex.load(std::memory_order_acquire);
 		}
 
@@ -309,58 +310,42 @@ namespace kxLib
 
 	void Board::onEsaiCallback()
 	{
-		const uint32_t frames = esaiFrameIndex.fetch_add(1, std::memory_order_acq_rel) + 1;
+		// The only writer.
+		const uint32_t frames = esaiFrameIndex.load(std::memory_order_relaxed) + 1;
+		esaiFrameIndex.store(frames, std::memory_order_release);
+		// The frame (in the ring and in the index) before the looks for sleepers: a sleeper that
+		// this does not see sees the frame. A lost wake-up would not be made good by a later one:
+		// no frames come while the DSP below, or the audio side (waitForUc), waits for the sleeper.
+		dsp56k::Doorbell::fence();
 		if (frames % dspAdvancedNotifyFrames == 0)
-		{
-			// Under the mutex: a notification lost between the microcontroller's check and its
-			// sleep would be made good by the next one only if more frames came, and none come
-			// while the DSP below or the audio side (waitForUc) waits for that microcontroller.
-			std::lock_guard lock(dspAdvancedMutex);
-			dspAdvancedCv.notify_one();
-		}
+			dspAdvanced.ringIfSleeping();
 
-		const uint64_t requested = requestedOutputFrames.load(std::memory_order_acquire);
-		if (requested && dspUnit.peripheralsX.getEsai().getAudioOutputs().size() >= requested)
-		{
-			// Taking the mutex closes the gap between the waiter's check and its sleep: a
-			// notification lost there would leave the audio side asleep while the DSP is held.
-			std::lock_guard lock(outputAvailableMutex);
-			outputAvailableCv.notify_one();
-		}
+		// Rung once per request: the audio side takes a while to wake up.
+		uint64_t requested = requestedOutputFrames.load(std::memory_order_relaxed);
+		if (requested && dspUnit.peripheralsX.getEsai().getAudioOutputs().size() >= requested &&
+			requestedOutputFrames.compare_exchange_strong(requested, 0))
+			outputAvailable.ringIfSleeping();
 
 		// The microcontroller's refills hold the DSP only while its thread runs: one that gets no
 		// processor for a while must not let the DSP run on without it.
 		if (!isUcCaughtUp())
-		{
-			dspWaitsForUc = true;
-			{
-				std::unique_lock lock(ucProgressMutex);
-				ucProgressCv.wait(lock, [this] { return isUcCaughtUp(); });
-			}
-			dspWaitsForUc = false;
-		}
+			ucCaughtUp.waitUntil([this] { return isUcCaughtUp(); });
 
-		std::unique_lock lock(dspHaltMutex);
-		dspHaltCv.wait(lock, [this] { return !dspHalted.load(std::memory_order_acquire); });
+		if (dspHalted.load(std::memory_order_acquire))
+			dspReleased.waitUntil([this] { return !dspHalted.load(std::memory_order_acquire); });
 	}
 
 	void Board::haltDsp()
 	{
-		if (dspHalted.load(std::memory_order_acquire))
-			return;
-		std::lock_guard lock(dspHaltMutex);
-		dspHalted = true;
+		dspHalted.store(true, std::memory_order_release);
 	}
 
 	void Board::resumeDsp()
 	{
 		if (!dspHalted.load(std::memory_order_acquire))
 			return;
-		{
-			std::lock_guard lock(dspHaltMutex);
-			dspHalted = false;
-		}
-		dspHaltCv.notify_one();
+		dspHalted.store(false, std::memory_order_release);
+		dspReleased.ring();
 	}
 
 	void Board::waitDspWhile(const std::function<bool()>& _condition)
@@ -396,26 +381,18 @@ namespace kxLib
 			// The DSP may produce no frames at all (before its program runs the audio
 			// interface, or while no audio arrives): wait for the notification or 1 ms, then
 			// look again.
-			std::unique_lock lock(dspAdvancedMutex);
-			dspAdvancedCv.wait_for(lock, std::chrono::milliseconds(1));
+			dspAdvanced.waitOnce(std::chrono::milliseconds(1));
 		}
 		ucWaitsForDsp.store(false, std::memory_order_release);
 
 		if (wasHalted && !dspHalted.load(std::memory_order_acquire))
-		{
-			std::lock_guard lock(dspHaltMutex);
-			dspHalted = true;
-		}
+			dspHalted.store(true, std::memory_order_release);
 	}
 
 	void Board::abandonUcWaits()
 	{
 		ucWaitsAbandoned = true;
-		// Under the mutex: a waiter between its check and its sleep would miss the notification.
-		{
-			std::lock_guard lock(dspAdvancedMutex);
-		}
-		dspAdvancedCv.notify_all();
+		dspAdvanced.ring();
 		notifyUcProgress();
 		resumeDsp();
 	}

@@ -16,11 +16,14 @@
 //   getAudioInputs/getAudioOutputs, processAudio, sendMidi, receiveMidi, setBootMode;
 // - the microcontroller thread: processUc and, through it, every host-port and port F callback;
 // - the DSP thread (owned here): the ESAI callback after every output frame.
-// No two of the board's mutexes are ever held together.
+// The threads sleep at doorbells (one per thing waited for), rung by whoever changes it and only
+// while somebody sleeps there: the DSP's frames cost the other two no lock and no system call.
+// The DSP thread runs just below the audio side's priority (read as blocks come in).
 //
 // Holds the DSP's whole memory by value (about 36 MB): build it on the heap. Destroy it only
 // after the microcontroller thread has stopped calling processUc.
 
+#include "dsp/core/doorbell.h"
 #include "dsp/core/dspThread.h"
 #include "dsp/core/logRateLimiter.h"
 #include "instrument/dspUnit.h"
@@ -29,11 +32,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ namespace kxLib
 		static constexpr uint32_t esaiFramesPerSecond = 88200;
 		// The DSP is held while the microcontroller lags by more new frames than this.
 		static constexpr uint32_t maxUcLagFrames = 32;
+		// The microcontroller, waiting for new frames, is woken at every such multiple.
 		static constexpr uint32_t dspAdvancedNotifyFrames = 16;
+		// The audio side's priority is looked at again after this many samples on one thread.
+		static constexpr uint32_t priorityCheckSamples = esaiFramesPerSecond / 2;
 		// A microcontroller wait for the DSP longer than this is logged.
 		static constexpr std::chrono::seconds longUcWait{10};
 		// Samples that processAudio hands the DSP before it takes their output.
@@ -153,6 +157,7 @@ namespace kxLib
 		std::chrono::microseconds blockWaitLimit(uint32_t _samples) const;
 		bool isUcCaughtUp() const;
 		void notifyUcProgress();
+		void followAudioThreadPriority(uint32_t _frames);
 		// Waits until the input ring has room for _frames more or the block's wait limit has passed.
 		bool waitForInputRoom(uint64_t _frames, uint32_t _samples);
 		// Input frames that _samples samples bring into the ring while the latency moves from
@@ -201,16 +206,18 @@ namespace kxLib
 		std::vector<std::vector<uint32_t>> audioInputs;
 		std::vector<std::vector<uint32_t>> audioOutputs;
 
-		std::mutex dspAdvancedMutex;
-		std::condition_variable dspAdvancedCv;
+		// Where the threads sleep: the microcontroller for DSP progress; the audio side for output
+		// frames (or input room); the audio side and the DSP for the microcontroller to catch up
+		// (isUcCaughtUp); the DSP while held.
+		dsp56k::Doorbell dspAdvanced;
+		dsp56k::Doorbell outputAvailable;
+		dsp56k::Doorbell ucCaughtUp;
+		dsp56k::Doorbell dspReleased;
 
-		std::mutex outputAvailableMutex;
-		std::condition_variable outputAvailableCv;
+		// The output frames the audio side sleeps for; 0 while it does not, and once rung.
 		std::atomic<uint64_t> requestedOutputFrames{0};
 
 		std::atomic<bool> dspHalted{false};
-		std::condition_variable dspHaltCv;
-		std::mutex dspHaltMutex;
 
 		std::atomic<bool> processingAudio{false};
 		std::atomic<bool> bootCompleted{false};
@@ -222,12 +229,12 @@ namespace kxLib
 		std::atomic<uint32_t> ucFrameIndex{0};
 		std::atomic<bool> ucStarted{false};
 		std::atomic<bool> ucWaitsForDsp{false};
-		std::mutex ucProgressMutex;
-		std::condition_variable ucProgressCv;
-		std::atomic<bool> audioWaitsForUc{false};
-		std::atomic<bool> dspWaitsForUc{false};
 		uint64_t ucWaitTimeouts = 0;
 		dsp56k::LogRateLimiter ucWaitTimeoutLog; // audio side
+
+		// The audio side's thread as last seen, and its samples since its priority was read.
+		int priorityThread = 0;
+		uint32_t samplesSincePriorityCheck = 0;
 
 		std::chrono::milliseconds audioWaitLimit = defaultAudioWaitLimit;
 		uint64_t audioTimeouts = 0;

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -123,6 +127,68 @@ TEST(BoardWithoutImage, IsInvalidAndDoesNotBlock)
 	for (const auto& out : board.getAudioOutputs())
 		EXPECT_EQ(out, std::vector<uint32_t>(16, 0));
 	EXPECT_EQ(board.getDspUnit().peripheralsX.getEsai().getAudioInputs().size(), kxLib::DspUnit::reserveInputFrames);
+}
+
+namespace
+{
+	// The scheduler's own view of a thread.
+	dsp56k::ThreadPriority kernelPriorityOf(const int _tid)
+	{
+		dsp56k::ThreadPriority p;
+		p.policy = sched_getscheduler(_tid) & ~SCHED_RESET_ON_FORK;
+		sched_param param{};
+		sched_getparam(_tid, &param);
+		p.priority = param.sched_priority;
+		p.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(_tid));
+		return p;
+	}
+
+	// Runs _f on a thread of its own, first given _set (which may fail: false then).
+	template <typename Set, typename F> bool onThreadWith(Set&& _set, F&& _f)
+	{
+		bool set = false;
+		std::thread(
+			[&]
+			{
+				set = _set();
+				if (set)
+					_f();
+			})
+			.join();
+		return set;
+	}
+} // namespace
+
+// The host's audio thread waits for the DSP thread: the DSP thread takes the priority just below
+// that of whichever thread runs the audio, read as blocks come in.
+TEST(BoardPriority, TheDspThreadRunsJustBelowTheThreadThatRunsTheAudio)
+{
+	auto board = std::make_unique<Board>("");
+	auto& dspThread = board->getDspThread();
+	const auto start = std::chrono::steady_clock::now();
+	while (dspThread.getThreadId() == 0 && std::chrono::steady_clock::now() - start < kxTest::slowMachineLimit)
+		std::this_thread::sleep_for(1ms);
+	const int tid = dspThread.getThreadId();
+	ASSERT_NE(tid, 0);
+	const auto normal = dsp56k::ThreadTools::getCurrentThreadPriority();
+	ASSERT_FALSE(normal.isRealTime());
+	EXPECT_EQ(kernelPriorityOf(tid), normal) << "built on a normal thread: " << kernelPriorityOf(tid).toString();
+
+	// A normal audio thread, less favoured than the one that built the board: the DSP follows.
+	const bool niced = onThreadWith([] { return setpriority(PRIO_PROCESS, 0, 5) == 0; }, [&] { board->processAudio(8, 0); });
+	ASSERT_TRUE(niced);
+	EXPECT_EQ(kernelPriorityOf(tid), (dsp56k::ThreadPriority{SCHED_OTHER, 0, 5})) << kernelPriorityOf(tid).toString();
+
+	// A real-time one, where this process may run one.
+	auto fifo30 = []
+	{
+		sched_param param{};
+		param.sched_priority = 30;
+		return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+	};
+	if (!onThreadWith(fifo30, [&] { board->processAudio(8, 0); }))
+		GTEST_SKIP() << "this process may not run a thread at SCHED_FIFO 30";
+	EXPECT_EQ(kernelPriorityOf(tid), (dsp56k::ThreadPriority{SCHED_FIFO, 29, 0})) << kernelPriorityOf(tid).toString();
 }
 
 TEST_F(TwoChipBoard, BootModesPressTheirButtons)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 using kxLib::Device;
 using kxLib::FrontPanelRemote;
@@ -110,6 +111,18 @@ namespace
 		kxTest::TempFile imageFile{"deviceImage.bin", kxTest::twoChipImage()};
 		std::unique_ptr<Device> device = std::make_unique<Device>(imageFile.path(), "");
 		Audio audio{32};
+
+		// Blocks are the instrument's time only once its DSP produces frames, which it may not yet
+		// do when the boot is over (until then a block returns at once).
+		void SetUp() override
+		{
+			const auto end = std::chrono::steady_clock::now() + kxTest::slowMachineLimit;
+			while (device->isValid() && device->getInstrument().getInstrumentSamples() == 0 && std::chrono::steady_clock::now() < end)
+			{
+				device->processAudio(audio.ins, audio.outs, 32);
+				std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
+		}
 
 		// Runs blocks until an event satisfies _match: every event read on the way, the match
 		// last. Bounded by the instrument's time (3000 blocks, about 2 s of it), not the wall's.

@@ -10,7 +10,8 @@
 
 namespace dsp56k
 {
-	DSPThread::DSPThread(DSP& _dsp, std::shared_ptr<DebuggerInterface> _debugger) : m_dsp(_dsp), m_sharedDebugger(std::move(_debugger))
+	DSPThread::DSPThread(DSP& _dsp, std::shared_ptr<DebuggerInterface> _debugger)
+		: m_dsp(_dsp), m_sharedDebugger(std::move(_debugger)), m_priorityReference(ThreadTools::getCurrentThreadPriority())
 	{
 		if (m_sharedDebugger)
 			setDebugger(m_sharedDebugger.get());
@@ -89,7 +90,11 @@ namespace dsp56k
 
 	void DSPThread::threadFunc()
 	{
-		ThreadTools::setCurrentThreadPriority();
+		{
+			std::lock_guard lock(m_priorityMutex);
+			m_priority = ThreadTools::setThreadPriorityBelow(0, m_priorityReference);
+			m_threadId.store(ThreadTools::getCurrentThreadId(), std::memory_order_release);
+		}
 		ThreadTools::setCurrentThreadName(m_name.empty() ? std::string("DSP") : "DSP " + m_name);
 
 		using Clock = std::chrono::steady_clock;
@@ -125,8 +130,30 @@ namespace dsp56k
 			}
 		}
 
+		{
+			// A kernel thread id is reused once the thread is gone.
+			std::lock_guard lock(m_priorityMutex);
+			m_threadId.store(0, std::memory_order_release);
+		}
 		std::lock_guard lock(m_debuggerMutex);
 		m_dsp.setDebugger(m_currentDebugger);
+	}
+
+	void DSPThread::followPriorityOf(const ThreadPriority& _reference)
+	{
+		std::lock_guard lock(m_priorityMutex);
+		if (_reference == m_priorityReference)
+			return;
+		m_priorityReference = _reference;
+		// Before the thread has started it takes the reference itself.
+		if (const int tid = m_threadId.load(std::memory_order_acquire))
+			m_priority = ThreadTools::setThreadPriorityBelow(tid, _reference);
+	}
+
+	ThreadPriority DSPThread::getPriority()
+	{
+		std::lock_guard lock(m_priorityMutex);
+		return m_priority;
 	}
 
 	void DSPThread::report(uint64_t _recent, uint64_t _total, uint64_t _sinceLastNs, uint64_t _sinceStartNs)

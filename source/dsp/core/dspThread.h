@@ -1,13 +1,15 @@
 #pragma once
 
-// Runs one DSP on a dedicated thread at time-critical priority: batches of 128 steps under the
-// exec mutex, the instruction count of every batch handed to a callback, and a speed report
-// ("MIPS: ...") every 2^25 steps. Other threads reach the DSP only through interrupt injection
-// and the peripherals' rings, which may block this thread inside a step; join releases them
-// through the peripherals' terminate.
+// Runs one DSP on a dedicated thread just below the priority of the thread it serves (see
+// followPriorityOf): batches of 128 steps under the exec mutex, the instruction count of every
+// batch handed to a callback, and a speed report ("MIPS: ...") every 2^25 steps. Other threads
+// reach the DSP only through interrupt injection and the peripherals' rings, which may block this
+// thread inside a step; join releases them through the peripherals' terminate.
 //
 // The owner builds and resets the DSP and its peripherals first (the thread starts stepping at
 // once) and destroys the DSP after this object.
+
+#include "dsp/core/threadTools.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,7 +33,8 @@ namespace dsp56k
 		static constexpr uint32_t StepsPerBatch = 128;
 		static constexpr uint64_t StepsPerReport = 1ull << 25;
 
-		// Starts the thread; throws std::system_error when it cannot be created.
+		// Starts the thread, which takes the priority just below the constructing thread's
+		// (ThreadTools::priorityBelow); throws std::system_error when it cannot be created.
 		explicit DSPThread(DSP& _dsp, std::shared_ptr<DebuggerInterface> _debugger = {});
 		// Joins.
 		~DSPThread();
@@ -53,6 +56,15 @@ namespace dsp56k
 		void join();
 
 		bool isRunning() const { return m_running.load(std::memory_order_acquire); }
+
+		// The thread that the DSP thread serves (the host's audio thread) runs at _reference now:
+		// the DSP thread takes the priority just below it when that differs from the last one.
+		// Any thread while the DSP thread runs; a few system calls when it changed, a short lock
+		// otherwise.
+		void followPriorityOf(const ThreadPriority& _reference);
+		// What the DSP thread got at the last change; its kernel thread id, 0 until it started.
+		ThreadPriority getPriority();
+		int getThreadId() const { return m_threadId.load(std::memory_order_acquire); }
 
 		// Written by the DSP thread at each report; read them once it has been joined.
 		double getCurrentMips() const { return m_currentMips; }
@@ -84,5 +96,9 @@ namespace dsp56k
 		std::string m_reportText;
 		std::atomic<bool> m_logReport{true};
 		std::atomic<bool> m_printReport{false};
+		std::mutex m_priorityMutex; // guards the three below
+		ThreadPriority m_priorityReference;
+		ThreadPriority m_priority;
+		std::atomic<int> m_threadId{0};
 	};
 } // namespace dsp56k

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <pthread.h>
 #include <sched.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -250,32 +253,136 @@ namespace dsp56k
 			.join();
 	}
 
-	TEST(ThreadTools, TimeCriticalPriorityOrTheFailureLine)
+	TEST(ThreadTools, ThePriorityBelowAReferenceNeverOutranksIt)
 	{
-		CapturedLog log;
-		bool raised = false;
-		int policy = -1;
-		std::thread(
-			[&]
-			{
-				raised = ThreadTools::setCurrentThreadPriority();
-				sched_param param{};
-				pthread_getschedparam(pthread_self(), &policy, &param);
-			})
-			.join();
-
-		if (raised)
+		struct Case
 		{
-			EXPECT_EQ(policy, SCHED_FIFO);
-			EXPECT_TRUE(log.lines.empty());
+			ThreadPriority reference;
+			ThreadPriority expected;
+		};
+		const Case cases[] = {
+			{{SCHED_FIFO, 80, 0}, {SCHED_FIFO, 79, 0}},
+			{{SCHED_RR, 50, 0}, {SCHED_RR, 49, 0}},
+			{{SCHED_FIFO, 99, 0}, {SCHED_FIFO, 98, 0}},
+			{{SCHED_FIFO, 2, 0}, {SCHED_FIFO, 1, 0}},
+			// No real-time priority lies below the lowest one.
+			{{SCHED_FIFO, 1, -3}, {SCHED_OTHER, 0, -3}},
+			// A normal reference gets its equal, never more.
+			{{SCHED_OTHER, 0, 0}, {SCHED_OTHER, 0, 0}},
+			{{SCHED_OTHER, 0, -10}, {SCHED_OTHER, 0, -10}},
+			{{SCHED_BATCH, 0, 5}, {SCHED_BATCH, 0, 5}},
+			{{SCHED_IDLE, 0, 0}, {SCHED_IDLE, 0, 0}},
+			// Outranks every real-time priority.
+			{{SCHED_DEADLINE, 0, 0}, {SCHED_FIFO, 99, 0}},
+		};
+		for (const auto& c : cases)
+		{
+			const auto below = ThreadTools::priorityBelow(c.reference);
+			EXPECT_EQ(below, c.expected) << c.reference.toString() << " gave " << below.toString();
 		}
-		else
+		EXPECT_EQ((ThreadPriority{SCHED_FIFO, 79, 0}).toString(), "SCHED_FIFO 79");
+		EXPECT_EQ((ThreadPriority{SCHED_OTHER, 0, -5}).toString(), "SCHED_OTHER nice -5");
+	}
+
+	namespace
+	{
+		// The calling thread gives up the privilege to take any real-time priority (capabilities
+		// are per thread), as an unprivileged host process has none.
+		void dropCurrentThreadsNicePrivilege()
 		{
-			EXPECT_NE(policy, SCHED_FIFO);
-			ASSERT_EQ(log.lines.size(), 1u);
-			const auto& l = log.lines[0];
-			EXPECT_EQ(l.substr(0, l.find('@')), "dsp56k::ThreadTools::setCurrentThreadPriority");
-			EXPECT_EQ(l.substr(l.find(": ") + 2), "Failed to set thread priority to 15");
+			__user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+			__user_cap_data_struct data[2]{};
+			ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+			data[CAP_SYS_NICE / 32].effective &= ~(1u << (CAP_SYS_NICE % 32));
+			ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+		}
+
+		// Sets the process's real-time priority limit while it lives.
+		struct RtPriorityLimit
+		{
+			explicit RtPriorityLimit(rlim_t _soft)
+			{
+				getrlimit(RLIMIT_RTPRIO, &old);
+				rlimit l = old;
+				l.rlim_cur = _soft;
+				// Raising the hard limit takes a privilege of its own.
+				l.rlim_max = std::max(old.rlim_max, _soft);
+				ok = setrlimit(RLIMIT_RTPRIO, &l) == 0;
+			}
+			~RtPriorityLimit() { setrlimit(RLIMIT_RTPRIO, &old); }
+			rlimit old{};
+			bool ok = false;
+		};
+	} // namespace
+
+	namespace
+	{
+		// Asks for just below FIFO 40 on a thread without the privilege, under the process's
+		// real-time priority limit: what the thread got, what it runs at and the log lines.
+		struct Refusal
+		{
+			ThreadPriority got, seen;
+			std::vector<std::string> lines;
+		};
+		Refusal askBelowFifo40()
+		{
+			Refusal r;
+			CapturedLog log;
+			std::thread(
+				[&]
+				{
+					dropCurrentThreadsNicePrivilege();
+					r.got = ThreadTools::setThreadPriorityBelow(0, {SCHED_FIFO, 40, 0});
+					r.seen = ThreadTools::getCurrentThreadPriority();
+				})
+				.join();
+			r.lines = log.lines;
+			return r;
+		}
+
+		void expectFailureLineFor39(const std::vector<std::string>& _lines)
+		{
+			ASSERT_EQ(_lines.size(), 1u);
+			const auto& l = _lines[0];
+			EXPECT_EQ(l.substr(0, l.find('@')), "dsp56k::ThreadTools::setThreadPriority");
+			EXPECT_EQ(l.substr(l.find(": ") + 2), "Failed to set thread priority to SCHED_FIFO 39");
+		}
+	} // namespace
+
+	TEST(ThreadTools, ARefusedRealTimePriorityIsLoggedAndTheThreadStaysNormal)
+	{
+		RtPriorityLimit none(0);
+		ASSERT_TRUE(none.ok) << "lowering a limit needs no privilege";
+		const auto r = askBelowFifo40();
+		EXPECT_EQ(r.got, (ThreadPriority{SCHED_OTHER, 0, 0})) << r.got.toString();
+		EXPECT_EQ(r.seen, r.got) << r.seen.toString();
+		expectFailureLineFor39(r.lines);
+	}
+
+	TEST(ThreadTools, WithinItsRealTimeLimitAThreadTakesTheHighestAllowedPriority)
+	{
+		struct Case
+		{
+			rlim_t limit;
+			ThreadPriority expected;
+			bool refused;
+		};
+		const Case cases[] = {
+			{10, {SCHED_FIFO, 10, 0}, true},
+			{60, {SCHED_FIFO, 39, 0}, false},
+		};
+		for (const auto& c : cases)
+		{
+			RtPriorityLimit limit(c.limit);
+			if (!limit.ok)
+				GTEST_SKIP() << "this process may not raise its real-time priority limit (hard limit " << limit.old.rlim_max << ")";
+			const auto r = askBelowFifo40();
+			EXPECT_EQ(r.got, c.expected) << "limit " << c.limit << ": got " << r.got.toString();
+			EXPECT_EQ(r.seen, c.expected) << "limit " << c.limit << ": the thread runs at " << r.seen.toString();
+			if (c.refused)
+				expectFailureLineFor39(r.lines);
+			else
+				EXPECT_TRUE(r.lines.empty()) << "limit " << c.limit;
 		}
 	}
 

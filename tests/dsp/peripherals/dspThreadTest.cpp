@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -214,6 +218,77 @@ namespace dsp56k::test
 				},
 				20s));
 			thread.join();
+		}
+
+		// The scheduler's own view of a thread, for ThreadTools' comparison.
+		ThreadPriority kernelPriorityOf(int _tid)
+		{
+			ThreadPriority p;
+			p.policy = sched_getscheduler(_tid) & ~SCHED_RESET_ON_FORK;
+			sched_param param{};
+			sched_getparam(_tid, &param);
+			p.priority = param.sched_priority;
+			p.nice = getpriority(PRIO_PROCESS, static_cast<id_t>(_tid));
+			return p;
+		}
+
+		// Whether this process may run a thread at SCHED_FIFO _priority.
+		bool realTimeAllowed(int _priority)
+		{
+			bool allowed = false;
+			std::thread(
+				[&]
+				{
+					sched_param param{};
+					param.sched_priority = _priority;
+					allowed = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+				})
+				.join();
+			return allowed;
+		}
+
+		// The host's audio thread waits for the DSP thread, so the DSP thread must never outrank
+		// it: it starts just below the thread that built it and follows the one it serves.
+		TEST(DSPThread, RunsJustBelowTheThreadItServes)
+		{
+			Watchdog watchdog(60s, "the priority test");
+			Rig rig(&createCountingJit);
+			const ThreadPriority normal = ThreadTools::getCurrentThreadPriority();
+			ASSERT_FALSE(normal.isRealTime()) << "the test runs on a normal thread";
+
+			std::unique_ptr<DSPThread> thread;
+			if (realTimeAllowed(40))
+			{
+				std::thread(
+					[&]
+					{
+						sched_param param{};
+						param.sched_priority = 40;
+						ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param), 0);
+						thread = std::make_unique<DSPThread>(rig.dsp);
+					})
+					.join();
+				ASSERT_TRUE(thread);
+				ASSERT_TRUE(waitFor([&] { return thread->getThreadId() != 0; }, 20s));
+				EXPECT_EQ(kernelPriorityOf(thread->getThreadId()), (ThreadPriority{SCHED_FIFO, 39, 0}))
+					<< kernelPriorityOf(thread->getThreadId()).toString();
+
+				thread->followPriorityOf({SCHED_RR, 20, 0});
+				EXPECT_EQ(kernelPriorityOf(thread->getThreadId()), (ThreadPriority{SCHED_RR, 19, 0}));
+				EXPECT_EQ(thread->getPriority(), (ThreadPriority{SCHED_RR, 19, 0}));
+				// From real-time back to normal: always allowed.
+				thread->followPriorityOf(normal);
+				EXPECT_EQ(kernelPriorityOf(thread->getThreadId()), normal) << kernelPriorityOf(thread->getThreadId()).toString();
+			}
+			else
+			{
+				thread = std::make_unique<DSPThread>(rig.dsp);
+				ASSERT_TRUE(waitFor([&] { return thread->getThreadId() != 0; }, 20s));
+				EXPECT_EQ(kernelPriorityOf(thread->getThreadId()), normal) << kernelPriorityOf(thread->getThreadId()).toString();
+			}
+			EXPECT_EQ(thread->getPriority(), normal);
+			thread->join();
+			EXPECT_EQ(thread->getThreadId(), 0);
 		}
 
 		// Y space without registers that counts its ticks, which the DSP gives it inside loops too.
