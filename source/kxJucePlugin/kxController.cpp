@@ -266,15 +266,16 @@ void Controller::prepareRestore(std::vector<uint8_t>& _chunk, pluginLib::Restore
 	if (!_fromSection)
 	{
 		// An older chunk: part 0 shows what the instrument will report from its edit buffer.
-		for (const auto& [key, value] : editBuffers.back().second)
+		for (const auto& entry : editBuffers.back().second)
 		{
-			auto* p = getParameter(key.index, 0);
+			const int value = entry.second;
+			auto* p = getParameter(entry.first.index, 0);
 			if (!p)
 				continue;
 			const auto add = [&](pluginLib::Parameter* _p)
 			{
 				const auto& d = _p->getDescription();
-				_values.push_back({_p, static_cast<uint8_t>(std::clamp<int>(value, d.min, d.max)), true});
+				_values.push_back({_p, static_cast<uint8_t>(std::clamp(value, d.min, d.max)), true});
 			};
 			add(p);
 			for (auto* derived : p->getDerivedParameters())
