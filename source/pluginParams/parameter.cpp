@@ -199,7 +199,9 @@ namespace pluginLib
 			beginChangeGesture();
 			const auto n = toNormalised(static_cast<float>(r));
 			applyHostValue(n, ChangedBy::Derived);
-			sendValueChangedMessageToListeners(n);
+			// What the host is told is what it reads: a restored value that waits for this thread
+			// wins over one this thread is still busy with from before the restore.
+			sendValueChangedMessageToListeners(getValue());
 			endChangeGesture();
 		}
 		else
@@ -222,7 +224,7 @@ namespace pluginLib
 			beginChangeGesture();
 			const auto n = toNormalised(static_cast<float>(r));
 			applyHostValue(n, _origin);
-			sendValueChangedMessageToListeners(n);
+			sendValueChangedMessageToListeners(getValue());
 			endChangeGesture();
 		}
 		else

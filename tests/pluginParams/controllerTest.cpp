@@ -160,6 +160,29 @@ namespace pluginLib::test
 		EXPECT_EQ(param("LfoSpeed").getUnnormalizedValue(), 9);
 	}
 
+	// A restore on the host's thread shows its values at once, while the message thread may still
+	// be busy with a change from before it: whatever that change tells the host about a derived
+	// parameter, the host is told what it reads, the restored value.
+	TEST_F(ControllerTest, HostHearsTheRestoredValueWhileItWaits)
+	{
+		struct Heard : juce::AudioProcessorParameter::Listener
+		{
+			std::vector<float> values;
+			void parameterValueChanged(int, const float _v) override { values.push_back(_v); }
+			void parameterGestureChanged(int, bool) override {}
+		} heard;
+		auto& speed = param("LfoSpeed");
+		auto& clocked = param("LfoSpeedClocked");
+		clocked.addListener(&heard);
+
+		clocked.showStateValue(30);
+		speed.setValueFromSynth(10, true, Parameter::ChangedBy::PresetChange);
+		clocked.removeListener(&heard);
+		ASSERT_FALSE(heard.values.empty());
+		EXPECT_FLOAT_EQ(heard.values.back(), clocked.convertTo0to1(30.0f));
+		EXPECT_EQ(clocked.getShownValue(), 30);
+	}
+
 	TEST_F(ControllerTest, ContinuousHostValueReachesDerivedTruncated)
 	{
 		// a continuous pair, joined by hand
