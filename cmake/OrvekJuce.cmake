@@ -3,10 +3,10 @@
 # are static libraries used by the plug-in and by their tests, so the modules are compiled once,
 # into orvekJuce, with one set of definitions that every user sees.
 #
-# Link orvekJuce PUBLIC from a plug-in layer library. The plug-in target compiles the modules
-# again (juce_add_plugin brings its own client module); the linker then takes JUCE from the
-# plug-in's objects and never extracts orvekJuce's copies, so there are no duplicates, and
-# the shared definitions keep both views of JUCE identical.
+# Link orvekJuce PUBLIC from a plug-in layer library. The plug-in target links orvekJuce and not
+# the module targets themselves: it compiles only the client's wrapper and utilities and takes
+# the modules' objects from here. On Linux the module sources read none of the plug-in's own
+# definitions (JucePlugin_*) that would make them differ from the plug-in's view.
 set(ORVEK_JUCE_DEFINITIONS
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=0
@@ -30,3 +30,9 @@ target_compile_definitions(orvekJuce
   INTERFACE $<TARGET_PROPERTY:orvekJuce,COMPILE_DEFINITIONS>)
 target_include_directories(orvekJuce
   INTERFACE $<TARGET_PROPERTY:orvekJuce,INCLUDE_DIRECTORIES>)
+# The module exports its entry points only: JUCE's symbols stay inside it, as the plug-in's
+# target would compile them.
+set_target_properties(orvekJuce PROPERTIES
+  C_VISIBILITY_PRESET hidden
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)

@@ -5,10 +5,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
+# shellcheck source=compilerCache.sh
+source "$root/scripts/compilerCache.sh"
 
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target OrvekFX_VST3 -j"$(nproc)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_BENCH=OFF \
+  "${ORVEK_CMAKE_LAUNCHER[@]}" >/dev/null
+cmake --build "$build" --target OrvekFX_VST3 -j"${ORVEK_JOBS:-$(nproc)}"
 
 bundle="$build/source/kxJucePlugin/OrvekFX_artefacts/Release/VST3/OrvekFX.vst3"
 echo "OrvekFX bundle: $bundle"

@@ -16,9 +16,11 @@ fuzzDir="$build/tests/fuzz"
 
 configure() {
   "$root/scripts/setup.sh" >/dev/null
+  # shellcheck source=compilerCache.sh
+  source "$root/scripts/compilerCache.sh"
   mkdir -p "$build"
   if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${ORVEK_CMAKE_LAUNCHER[@]}" \
       -DORVEK_FUZZ=ON -DORVEK_BUILD_TESTS=OFF -DORVEK_BUILD_BENCH=OFF >"$build/configure.log" 2>&1; then
     cat "$build/configure.log" >&2
     exit 1

@@ -19,6 +19,7 @@ PACKAGES=(
   xvfb xauth
   fonts-dseg fonts-dejavu-core python3-fonttools
   python3
+  ccache
 )
 
 SUDO=""
@@ -35,17 +36,47 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# Another install, an update or the system's unattended upgrades may hold the package manager's
+# locks for minutes: wait for them (at most ORVEK_APT_LOCK_WAIT seconds) instead of failing. apt
+# waits for the dpkg lock itself when told to, not for the lists lock of an update: such a run is
+# retried while its error names a lock.
+LOCK_WAIT="${ORVEK_APT_LOCK_WAIT:-1800}"
+apt_waiting() {
+  local deadline=$(($(date +%s) + LOCK_WAIT)) errors rc
+  errors="$(mktemp)"
+  while true; do
+    rc=0
+    "$@" -o DPkg::Lock::Timeout="$LOCK_WAIT" 2>"$errors" || rc=$?
+    if [ "$rc" -eq 0 ]; then
+      rm -f "$errors"
+      return 0
+    fi
+    if ! grep -qiE 'could not get lock|unable to acquire the dpkg frontend lock|unable to lock' "$errors" ||
+       [ "$(date +%s)" -ge "$deadline" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$rc"
+    fi
+    echo "setup: another package manager run holds its lock; waiting"
+    sleep 5
+  done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_waiting $SUDO apt-get update -qq
+  apt_waiting $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 else
   echo "setup: all Debian packages present"
 fi
 
-# asmjit source, unpacked into the cache, outside the source tree.
+# asmjit source, unpacked into the cache, outside the source tree. One setup at a time fetches it:
+# a second one waits for the first and then finds it there.
 ASMJIT_SRC="$CACHE_DIR/asmjit-src"
+mkdir -p "$CACHE_DIR"
+exec 9>"$CACHE_DIR/setup.lock"
+flock 9
 if [ ! -f "$ASMJIT_SRC/CMakeLists.txt" ]; then
   echo "setup: fetching Debian source package asmjit $ASMJIT_VERSION"
   work="$CACHE_DIR/asmjit-work"

@@ -14,11 +14,15 @@
 # The fuzz targets (tests/fuzz) build with clang in build/fuzz (scripts/fuzz.sh); each replays its
 # seeds and runs a fixed number of mutations (label "fuzz" and its subsystem's label).
 # Extra arguments go to every ctest run (for example -L dsp).
+# ORVEK_JOBS sets how many compilers and tests run at once (default: one per core). Objects go
+# through ccache when it is installed (scripts/compilerCache.sh; ORVEK_CCACHE=0 turns it off).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
+# shellcheck source=compilerCache.sh
+source "$root/scripts/compilerCache.sh"
 
-jobs="$(nproc)"
+jobs="${ORVEK_JOBS:-$(nproc)}"
 
 run() {
   local san="$1"
@@ -36,7 +40,7 @@ run() {
   local start
   start=$(date +%s)
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DORVEK_SANITIZE="$san" \
-    -DORVEK_BUILD_PLUGIN="$full" -DORVEK_BUILD_BENCH="$full" >/dev/null
+    -DORVEK_BUILD_PLUGIN="$full" -DORVEK_BUILD_BENCH="$full" "${ORVEK_CMAKE_LAUNCHER[@]}" >/dev/null
   cmake --build "$build" -j"$jobs"
 
   # Editor tests need an X server; the rest do not care. ThreadSanitizer needs the address

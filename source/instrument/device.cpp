@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace kxLib
@@ -34,28 +35,64 @@ namespace kxLib
 	bool Device::boot(const std::string* _initialPatchFile, const BootLimits& _limits)
 	{
 		if (!instrument.isValid())
-			return false;
-
-		if (instrument.isFirmwareBlank())
 		{
-			LOG("The firmware image is blank at its entry point: the instrument stays silent");
+			problem = instrument.getProblem();
 			return false;
 		}
 
-		const auto wallStart = std::chrono::steady_clock::now();
-		const uint64_t samplesStart = instrument.getInstrumentSamples();
+		if (!waitForFirmware(_limits))
+		{
+			instrument.stop();
+			return false;
+		}
+
+		const bool initialized =
+			_initialPatchFile ? state.initialize(*_initialPatchFile, _limits.globalDump) : state.initialize(_limits.globalDump);
+		if (!initialized)
+		{
+			refuse("The firmware did not answer the global dump request");
+			instrument.stop();
+		}
+		return initialized;
+	}
+
+	void Device::refuse(const std::string& _reason, const bool _firmwareAtFault)
+	{
+		LOG(_reason << "; the instrument stays silent");
+		problem = _reason + "." + (_firmwareAtFault ? " " + Instrument::whereFirmwareGoes() : std::string());
+	}
+
+	bool Device::waitForFirmware(const BootLimits& _limits)
+	{
+		using namespace std::chrono;
+		const auto wallStart = steady_clock::now();
+		const uint64_t ucStart = instrument.getMicrocontrollerSamples();
+		const uint64_t dspStart = instrument.getInstrumentSamples();
+		auto ms = [](uint64_t _samples) { return _samples * 1000 / 44100; };
 
 		instrument.setButton(bootButton, true);
+		std::ostringstream refusal;
 		while (!instrument.isBootCompleted())
 		{
-			const uint64_t samples = instrument.getInstrumentSamples() - samplesStart;
-			const auto wall = std::chrono::steady_clock::now() - wallStart;
-			if (samples >= _limits.instrumentSamples || wall >= _limits.wallTime)
+			const auto report = instrument.getStartReport();
+			const uint64_t ucSamples = instrument.getMicrocontrollerSamples() - ucStart;
+			const uint64_t dspSamples = instrument.getInstrumentSamples() - dspStart;
+			const auto wall = duration_cast<milliseconds>(steady_clock::now() - wallStart);
+			if (report.fault != KxMc::StartFault::None)
+				refusal << "The firmware crashed while booting: " << KxMc::describe(report.fault) << " at " << HEXN(report.faultPc, 8);
+			else if (!report.dspDriven && ucSamples >= _limits.samplesToDriveDsp)
+				refusal << "The firmware showed no sign of booting: it did not start its DSP within " << ms(ucSamples)
+						<< " ms of the microcontroller's time";
+			else if (dspSamples >= _limits.instrumentSamples)
+				refusal << "The firmware did not finish booting within " << ms(dspSamples) << " ms of the instrument's audio";
+			const bool tooSlow = refusal.tellp() == 0 && wall >= _limits.wallTime;
+			if (tooSlow)
+				refusal << "The firmware did not finish booting within " << wall.count() << " ms of wall time (" << ms(dspSamples)
+						<< " ms of the instrument's audio): the machine is too slow for it";
+			if (refusal.tellp() > 0)
 			{
 				instrument.setButton(bootButton, false);
-				LOG("The firmware did not finish booting within " << samples << " samples of its time and "
-																  << std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()
-																  << " ms: the instrument stays silent");
+				refuse(refusal.str(), !tooSlow);
 				return false;
 			}
 
@@ -63,15 +100,11 @@ namespace kxLib
 			instrument.processNoAudio(bootBlockFrames, 0);
 			// Until its DSP produces audio the firmware runs on its own; no need to spin.
 			if (instrument.getInstrumentSamples() == before)
-				std::this_thread::sleep_for(std::chrono::microseconds(200));
+				std::this_thread::sleep_for(microseconds(200));
 		}
 		instrument.setButton(bootButton, false);
-
-		const bool initialized =
-			_initialPatchFile ? state.initialize(*_initialPatchFile, _limits.globalDump) : state.initialize(_limits.globalDump);
-		if (!initialized)
-			LOG("The firmware did not answer the global dump request: the instrument stays silent");
-		return initialized;
+		instrument.stopWatchingStart();
+		return true;
 	}
 
 	bool Device::getState(std::vector<uint8_t>& _state, synthLib::StateType)

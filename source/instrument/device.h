@@ -9,8 +9,8 @@
 //
 // Threads: constructed on the plug-in's constructing thread (blocks until booted or given up);
 // every other operation comes from the plug-in core, one at a time, on the audio thread. An
-// invalid device (no usable firmware, or one that did not boot in time) outputs silence and no
-// MIDI and restores nothing.
+// invalid device (no usable firmware, or one that did not boot in time) has stopped both chips'
+// threads, outputs silence and no MIDI and restores nothing.
 
 #include "instrument/frontPanelRemote.h"
 #include "instrument/instrument.h"
@@ -24,11 +24,19 @@
 
 namespace kxLib
 {
-	// How long the firmware may take to boot: until either this much of the instrument's time (its
-	// DSP's audio) or of wall time has passed. The instrument's time stands still while the DSP
-	// produces no audio.
+	// How long the firmware may take to boot, counted in the instrument's own time so that it does
+	// not depend on how fast the host runs the emulation. Until the firmware touches its DSP (its
+	// reset line or the host port) the microcontroller runs on its own: that phase is counted in
+	// its time (Instrument::getMicrocontrollerSamples), and a firmware that shows no such sign
+	// within samplesToDriveDsp is refused. From then on the two chips wait for each other, and the
+	// microcontroller's time says nothing until the DSP makes audio: the boot must end within
+	// instrumentSamples of the DSP's audio (Instrument::getInstrumentSamples). A firmware that
+	// crashes on the way (KxMc::StartFault) is refused at once. The wall time is the last resort,
+	// for a boot that looks healthy but does not end on a machine too slow to run it, or whose
+	// threads get no processor at all.
 	struct DeviceBootLimits
 	{
+		uint64_t samplesToDriveDsp = 44100 * 5;
 		uint64_t instrumentSamples = 44100 * 30;
 		std::chrono::milliseconds wallTime{45000};
 		StateWaitLimits globalDump{};
@@ -54,6 +62,9 @@ namespace kxLib
 		uint32_t getLatencyInputToOutput() const override { return DspUnit::reserveInputFrames / 2; }
 		float getSamplerate() const override { return 44100.0f; }
 		bool isValid() const override { return booted; }
+		// Why an invalid device is silent and what the user can do about it (Instrument::getProblem);
+		// empty for a valid one.
+		const std::string& getProblem() const { return problem; }
 		bool getState(std::vector<uint8_t>& _state, synthLib::StateType _type) override;
 		// The dumps of a saved state replace the store's edit buffers and part singles and go on to the
 		// firmware, the last one of each slot once. A state that is not a sequence of the
@@ -74,6 +85,11 @@ namespace kxLib
 
 	private:
 		bool boot(const std::string* _initialPatchFile, const BootLimits& _limits);
+		// Until the firmware has booted (true) or been given up (false, logged).
+		bool waitForFirmware(const BootLimits& _limits);
+		// Logs the reason and keeps it for the user, with where the firmware belongs when the
+		// firmware is to blame.
+		void refuse(const std::string& _reason, bool _firmwareAtFault = true);
 
 		Instrument instrument;
 		State state;
@@ -82,5 +98,6 @@ namespace kxLib
 		synthLib::MidiBufferParser midiParser;
 		std::vector<synthLib::SMidiEvent> remoteMidiOut;
 		bool booted = false;
+		std::string problem;
 	};
 } // namespace kxLib

@@ -5,7 +5,9 @@
 #include "synth/midiBufferParser.h"
 #include "synth/os.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <thread>
 
 namespace kxLib
@@ -32,14 +34,42 @@ namespace kxLib
 		}
 	} // namespace
 
+	std::string Instrument::whereFirmwareGoes()
+	{
+		auto beside = synthLib::getModulePath(true);
+		if (beside.empty())
+			beside = synthLib::validatePath(synthLib::getCurrentDirectory());
+		const auto module = synthLib::getModulePath(false);
+		std::ostringstream s;
+		s << "Put the instrument's firmware into " << beside << ": its flash image as a .bin file of exactly " << romSize << " bytes"
+		  << (module.empty() || module == beside ? "" : " (also found in " + module + ")") << ", or an operating-system update as a .mid file of "
+		  << updateMinSize << " to " << updateMaxSize << " bytes.";
+		return s.str();
+	}
+
+	void Instrument::refuse(const std::string& _reason)
+	{
+		LOG(_reason << ": the instrument stays silent");
+		problem = _reason + ". " + whereFirmwareGoes();
+	}
+
 	Instrument::Instrument(const uint32_t _bootMode) : Instrument(_bootMode, findFirmware()) {}
 
 	Instrument::Instrument(const uint32_t _bootMode, const std::string& _romFile, const dsp56k::JitFactory _dspEngine)
 	{
-		if (!_romFile.empty())
+		if (_romFile.empty())
+			problem = "No firmware found. " + whereFirmwareGoes();
+		else
 			board = std::make_unique<Board>(_romFile, _dspEngine);
-		if (!isValid())
+		if (board && !board->isValid())
+			refuse("The firmware file " + _romFile + " is neither a " + std::to_string(romSize) + "-byte image nor an update that converts into one");
+		// A board without a program still runs its DSP, waiting for a microcontroller that never
+		// comes: nothing of it may stay.
+		if (!isValid() || !hasProgramAtEntry())
+		{
+			board.reset();
 			return;
+		}
 
 		if (_bootMode != 0)
 			board->setBootMode(static_cast<BootMode>(_bootMode));
@@ -48,18 +78,36 @@ namespace kxLib
 		midiScratch.reserve(1024);
 
 		auto& mc = board->getKxMc();
-		// Read before the microcontroller runs: the firmware may program its flash.
-		const auto& flash = mc.getFlash();
-		const size_t entry = KxMc::entryPoint - KxMc::flashBase;
-		firmwareBlank = flash.size() < entry + 2 || (flash[entry] == 0xff && flash[entry + 1] == 0xff);
-
 		mc.getLeds().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLeds); });
 		mc.getLcd().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLcd); });
 
 		ucThread = std::make_unique<std::thread>([this] { ucThreadFunc(); });
 	}
 
+	bool Instrument::hasProgramAtEntry()
+	{
+		// Read before the microcontroller runs: the firmware may program its flash. An erased
+		// (0xFF) or cleared (0x00) flash, or any other run of one value, holds no instruction a
+		// firmware would start with.
+		const auto& flash = board->getKxMc().getFlash();
+		constexpr size_t entry = KxMc::entryPoint - KxMc::flashBase;
+		constexpr size_t span = 16;
+		if (flash.size() >= entry + span &&
+			std::any_of(flash.begin() + entry, flash.begin() + entry + span, [&](uint8_t _b) { return _b != flash[entry]; }))
+			return true;
+		std::ostringstream reason;
+		reason << "The firmware image holds no program at its entry point (" << span << " bytes of "
+			   << HEXN(uint32_t{flash.size() > entry ? flash[entry] : 0u}, 2) << ")";
+		refuse(reason.str());
+		return false;
+	}
+
 	Instrument::~Instrument()
+	{
+		stop();
+	}
+
+	void Instrument::stop()
 	{
 		if (!isValid())
 			return;
@@ -92,9 +140,22 @@ namespace kxLib
 				for (uint32_t j = 0; j < 8; ++j)
 					board->processUc();
 			}
+			publishInstrumentTime();
 		}
 		stopRequest = false;
 		board->resumeDsp();
+	}
+
+	void Instrument::publishInstrumentTime()
+	{
+		// The clock is the firmware's to program: each batch's cycles count at the clock they ran at.
+		auto& mc = board->getKxMc();
+		const uint64_t cycles = mc.getCycles();
+		const uint32_t hz = mc.getSim().getSystemClockHz();
+		if (hz)
+			ucTimeSamples += static_cast<double>(cycles - publishedUcCycles) * DspUnit::sampleRateHz / hz;
+		publishedUcCycles = cycles;
+		ucSamples.store(static_cast<uint64_t>(ucTimeSamples), std::memory_order_release);
 	}
 
 	dsp56k::TWord Instrument::toWord(const float _x)

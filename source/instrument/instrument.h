@@ -49,11 +49,28 @@ namespace kxLib
 		Instrument& operator=(const Instrument&) = delete;
 
 		bool isValid() const { return board && board->isValid(); }
+		// What keeps an instrument that is not valid silent, for the user: what is missing or wrong
+		// and where the firmware belongs. Empty for a valid one. Set by the constructor.
+		const std::string& getProblem() const { return problem; }
+		// Where the firmware is looked for and which files count, as a sentence for the user.
+		static std::string whereFirmwareGoes();
 		bool isBootCompleted() const { return board && board->isBootCompleted(); }
 		// Two ESAI frames per sample; 0 until the DSP program runs its audio interface.
 		uint64_t getInstrumentSamples() const override { return board ? board->getEsaiFrameIndex() / 2 : 0; }
-		// Erased flash at the firmware's entry point: nothing there can start.
-		bool isFirmwareBlank() const { return firmwareBlank; }
+		// The microcontroller's own time in samples at 44100 Hz: its CPU cycles at its clock,
+		// published after every batch of steps. Until the firmware starts driving the DSP it is the
+		// firmware's time alone; from then on it also counts the microcontroller's waits for a DSP
+		// that the host runs as it can, and says nothing more of the firmware's progress. Any thread.
+		uint64_t getMicrocontrollerSamples() const { return ucSamples.load(std::memory_order_acquire); }
+		// What the firmware has shown of its start-up (KxMc::StartReport). Any thread; valid
+		// instrument only.
+		KxMc::StartReport getStartReport() const { return board->getKxMc().getStartReport(); }
+		void stopWatchingStart() { board->getKxMc().stopWatchingStart(); }
+
+		// Stops both chips' threads and releases the board, as the destructor does; the instrument
+		// is invalid from then on and costs no processor time. For a device that gives up on its
+		// firmware. The constructing thread; blocks until both threads have ended.
+		void stop();
 
 		// One block: _inputs 2 channels (left, right), _outputs 6 (three stereo pairs), _latency
 		// extra samples of delay. Blocks until the chips have run it; takes the lock throughout.
@@ -87,6 +104,10 @@ namespace kxLib
 	private:
 		void processInternal(uint32_t _frames, uint32_t _latency);
 		void ucThreadFunc();
+		void publishInstrumentTime();
+		// False, logged, when the flash holds no program at the entry point.
+		bool hasProgramAtEntry();
+		void refuse(const std::string& _reason);
 
 		std::unique_ptr<Board> board;
 		std::mutex lock;
@@ -96,6 +117,9 @@ namespace kxLib
 		std::unique_ptr<std::thread> ucThread;
 		std::atomic<bool> stopRequest{false};
 		std::atomic<uint32_t> dirtyFlags{0};
-		bool firmwareBlank = true;
+		std::atomic<uint64_t> ucSamples{0};
+		std::string problem;
+		uint64_t publishedUcCycles = 0; // microcontroller thread
+		double ucTimeSamples = 0.0;		// microcontroller thread
 	};
 } // namespace kxLib

@@ -64,7 +64,63 @@ namespace kxLib
 		const uint32_t cycles = Mc68k::exec();
 		if (panelDue || panelPortChanges() != seenPanelPortChanges || buttons.hasChanges())
 			updatePanel();
+		if (watchingStart.load(std::memory_order_relaxed))
+			watchStart();
 		return cycles;
+	}
+
+	void KxMc::watchStart()
+	{
+		if (dspResetAsserted && !dspDriven.load(std::memory_order_relaxed))
+			dspDriven.store(true, std::memory_order_release);
+		if (startFault.load(std::memory_order_relaxed) != StartFault::None)
+			return;
+
+		// Nothing of this can happen to a firmware on its way up; all of it happens within a few
+		// instructions to an image that is no firmware.
+		auto fault = StartFault::None;
+		const uint32_t pc = getPC();
+		if (getCpuState().stopped & 2)
+			fault = StartFault::Halted;
+		else if (isRam(pc, 2))
+			fault = pc < vectorTableSize ? StartFault::InVectorTable : StartFault::None;
+		else if (!isFlash(pc, 2))
+			fault = StartFault::OutsideMemory;
+		if (fault == StartFault::None)
+			return;
+		startFaultPc.store(pc, std::memory_order_relaxed);
+		startFault.store(fault, std::memory_order_release);
+	}
+
+	void KxMc::onPeripheralAccess(const uint32_t _addr)
+	{
+		if (watchingStart.load(std::memory_order_relaxed) && mc68k::Hdi08::contains(_addr & 0xFFFFF))
+			dspDriven.store(true, std::memory_order_release);
+	}
+
+	KxMc::StartReport KxMc::getStartReport() const
+	{
+		StartReport r;
+		r.fault = startFault.load(std::memory_order_acquire);
+		r.faultPc = startFaultPc.load(std::memory_order_relaxed);
+		r.dspDriven = dspDriven.load(std::memory_order_acquire);
+		return r;
+	}
+
+	const char* KxMc::describe(const StartFault _fault)
+	{
+		switch (_fault)
+		{
+		case StartFault::None:
+			return "none";
+		case StartFault::Halted:
+			return "the microcontroller halted on a double fault";
+		case StartFault::OutsideMemory:
+			return "the program left the RAM and the flash";
+		case StartFault::InVectorTable:
+			return "the program runs the exception vectors (an exception through a vector nobody set)";
+		}
+		return "unknown";
 	}
 
 	uint32_t KxMc::panelPortChanges()
@@ -141,6 +197,7 @@ namespace kxLib
 			return ram[_addr];
 		if (isFlash(_addr, 1))
 			return flash[_addr - flashBase];
+		onPeripheralAccess(_addr);
 		return Mc68k::read8(_addr);
 	}
 
@@ -157,6 +214,7 @@ namespace kxLib
 		// never reach the module windows, so only the windows are left to decide.
 		if (_addr < flashBase + flashSize)
 			return 0;
+		onPeripheralAccess(_addr);
 		return Mc68k::read16(_addr);
 	}
 
@@ -178,6 +236,7 @@ namespace kxLib
 		}
 		if (_addr < flashBase + flashSize)
 			return;
+		onPeripheralAccess(_addr);
 		Mc68k::write8(_addr, _val);
 	}
 
@@ -199,6 +258,7 @@ namespace kxLib
 		}
 		if (_addr < flashBase + flashSize)
 			return;
+		onPeripheralAccess(_addr);
 		Mc68k::write16(_addr, _val);
 	}
 

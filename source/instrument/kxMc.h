@@ -22,6 +22,7 @@
 #include "dsp/core/logRateLimiter.h"
 #include "mcu/peripherals/mc68k.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,29 @@ namespace kxLib
 		static constexpr uint32_t entryPoint = 0x80130;
 		// The firmware's self test writes its error code here.
 		static constexpr uint32_t dspTestErrorAddress = 0x384A8;
+		// The exception vectors at the bottom of the RAM: data, never code.
+		static constexpr uint32_t vectorTableSize = 0x400;
+
+		// What the firmware has shown of its start-up, watched after every instruction from
+		// construction until stopWatchingStart: whether it has touched the DSP (driven its reset
+		// line, read or written the host port), and the first sign that it has crashed.
+		enum class StartFault : uint8_t
+		{
+			None,
+			Halted,			// a double fault stopped the CPU
+			OutsideMemory,	// the program counter left the RAM and the flash
+			InVectorTable,	// it runs the exception vectors, as an exception through an unset vector does
+		};
+		struct StartReport
+		{
+			bool dspDriven = false;
+			StartFault fault = StartFault::None;
+			uint32_t faultPc = 0; // where the fault was seen
+		};
+		// Any thread.
+		StartReport getStartReport() const;
+		void stopWatchingStart() { watchingStart.store(false, std::memory_order_relaxed); }
+		static const char* describe(StartFault _fault);
 
 		// Without an image in _rom there is no RAM and no flash, and the CPU is not reset: such a
 		// board must not be stepped.
@@ -105,6 +129,8 @@ namespace kxLib
 		void checkDspTestError(uint32_t _addr, uint32_t _value) const;
 		void updateDspResetLine();
 		uint32_t panelPortChanges();
+		void watchStart();
+		void onPeripheralAccess(uint32_t _addr);
 
 		const Rom& rom;
 		std::vector<uint8_t> flash;
@@ -119,5 +145,11 @@ namespace kxLib
 		bool panelDue = true;			   // the panel must look at the pins after the next instruction
 		uint32_t seenPanelPortChanges = 0; // the ports' change counts at the last look, summed
 		mutable std::map<std::string, dsp56k::LogRateLimiter> dumpLimiters;
+
+		// Written by the microcontroller thread only, read by any.
+		std::atomic<bool> watchingStart{true};
+		std::atomic<bool> dspDriven{false};
+		std::atomic<StartFault> startFault{StartFault::None};
+		std::atomic<uint32_t> startFaultPc{0};
 	};
 } // namespace kxLib

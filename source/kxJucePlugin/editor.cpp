@@ -1,9 +1,11 @@
 #include "kxJucePlugin/editor.h"
 
 #include "kxJucePlugin/embeddedResources.h"
+#include "kxJucePlugin/firmwareNotice.h"
 #include "kxJucePlugin/frontPanel.h"
 #include "kxJucePlugin/kxController.h"
 #include "kxJucePlugin/patchBrowser.h"
+#include "kxJucePlugin/pluginProcessor.h"
 
 #include "pluginEditor/pluginProcessor.h"
 
@@ -47,10 +49,19 @@ namespace kxJucePlugin
 				};
 			}
 		}
+
+		// Without a running instrument the panel stays dark: the user must learn why here, not
+		// from a log nobody reads.
+		if (auto* p = dynamic_cast<AudioPluginAudioProcessor*>(&_processor); p && !p->getDevice().isValid())
+		{
+			m_firmwareNotice = std::make_unique<FirmwareNotice>(*this, p->getDevice().getProblem());
+			addAndMakeVisible(*m_firmwareNotice);
+		}
 	}
 
 	Editor::~Editor()
 	{
+		m_firmwareNotice.reset();
 		m_frontPanel.reset();
 		m_patchBrowser.reset();
 	}

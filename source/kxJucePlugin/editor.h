@@ -4,7 +4,8 @@
 // when the skin has "ContainerPatchList", the instrument's patch browser; dims and disables the
 // multi-mode button and the multi and drum page buttons (multi mode is not offered); wires
 // "btPresetPrev"/"btPresetNext" to the patch browser; answers resource lookups from the module's
-// embedded resources. Message thread only.
+// embedded resources; and, while the instrument is not running, says why over the skin. Message
+// thread only.
 
 #include "pluginEditor/editor.h"
 
@@ -19,6 +20,7 @@ namespace jucePluginEditorLib
 
 namespace kxJucePlugin
 {
+	class FirmwareNotice;
 	class FrontPanel;
 	class PatchBrowser;
 
@@ -34,11 +36,14 @@ namespace kxJucePlugin
 
 		FrontPanel& getFrontPanel() const { return *m_frontPanel; }
 		PatchBrowser* getPatchBrowser() const { return m_patchBrowser.get(); }
+		// Over the skin while the instrument is not running; null while it runs.
+		FirmwareNotice* getFirmwareNotice() const { return m_firmwareNotice.get(); }
 
 	private:
 		Controller& m_controller;
 		std::unique_ptr<FrontPanel> m_frontPanel;
 		std::unique_ptr<PatchBrowser> m_patchBrowser;
+		std::unique_ptr<FirmwareNotice> m_firmwareNotice;
 		juce::Button* m_btPresetPrev = nullptr;
 		juce::Button* m_btPresetNext = nullptr;
 	};

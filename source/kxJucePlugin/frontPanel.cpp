@@ -109,6 +109,11 @@ namespace kxJucePlugin
 	void FrontPanel::onButtonStateChanged(const uint8_t _button) const
 	{
 		const auto* b = m_buttons[_button];
+		// A right-click opens the editor's menu, wherever it lands; it presses nothing on the
+		// instrument. The button's state does not say which mouse button holds it down: the window
+		// system's modifiers, set before the press is delivered, do.
+		if (b->getState() == juce::Button::buttonDown && juce::ModifierKeys::currentModifiers.isPopupMenu())
+			return;
 		const uint8_t value = b->getClickingTogglesState() ? b->getToggleState() : b->getState() == juce::Button::buttonDown;
 		m_controller.sendSysEx(Controller::EmuSendButton,
 							   {{pluginLib::MidiDataType::ParameterIndex, _button}, {pluginLib::MidiDataType::ParameterValue, value}});

@@ -27,14 +27,8 @@ AudioPluginAudioProcessor::AudioPluginAudioProcessor()
 {
 	getController();
 
-	const auto current = static_cast<int>(m_plugin.getLatencyBlocks());
-	const auto saved = getConfig().getIntValue("latencyBlocks", current);
-	if (saved != current && saved >= 0)
-	{
-		m_plugin.setLatencyBlocks(static_cast<uint32_t>(saved));
-		saveLatencyBlocks(static_cast<uint32_t>(saved));
+	if (applySavedLatencyBlocks())
 		updateLatencySamples();
-	}
 }
 
 AudioPluginAudioProcessor::~AudioPluginAudioProcessor()

@@ -97,6 +97,9 @@ namespace jucePluginEditorLib
 	bool Editor::bindParameter(juce::Slider& _target, const int _parameterIndex)
 	{
 		m_binding.bind(_target, static_cast<uint32_t>(_parameterIndex));
+		// A skin's knobs have no room for a text of their own: the value reads out over the editor
+		// while the knob is hovered or turned, scaled with it, until the mouse leaves.
+		_target.setPopupDisplayEnabled(true, true, this, -1);
 		return true;
 	}
 } // namespace jucePluginEditorLib

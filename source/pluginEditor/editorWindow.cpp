@@ -1,6 +1,7 @@
 #include "pluginEditor/editorWindow.h"
 
 #include "pluginEditor/pluginEditorState.h"
+#include "pluginEditor/settings.h"
 
 #include "skinUi/editor.h"
 
@@ -8,7 +9,7 @@
 
 namespace jucePluginEditorLib
 {
-	EditorWindow::EditorWindow(juce::AudioProcessor& _processor, PluginEditorState& _state, juce::PropertiesFile& _config)
+	EditorWindow::EditorWindow(juce::AudioProcessor& _processor, PluginEditorState& _state, Settings& _config)
 		: juce::AudioProcessorEditor(_processor), m_state(_state), m_config(_config)
 	{
 		addMouseListener(this, true);

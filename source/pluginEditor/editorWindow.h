@@ -11,6 +11,7 @@
 namespace jucePluginEditorLib
 {
 	class PluginEditorState;
+	class Settings;
 
 	class EditorWindow : public juce::AudioProcessorEditor
 	{
@@ -18,7 +19,7 @@ namespace jucePluginEditorLib
 		// No window side grows past this many pixels, whatever the skin and the scale ask for.
 		static constexpr int MaxSide = 8192;
 
-		EditorWindow(juce::AudioProcessor& _processor, PluginEditorState& _state, juce::PropertiesFile& _config);
+		EditorWindow(juce::AudioProcessor& _processor, PluginEditorState& _state, Settings& _config);
 		~EditorWindow() override;
 
 		void mouseDown(const juce::MouseEvent& _event) override;
@@ -30,6 +31,6 @@ namespace jucePluginEditorLib
 
 	private:
 		PluginEditorState& m_state;
-		juce::PropertiesFile& m_config;
+		Settings& m_config;
 	};
 } // namespace jucePluginEditorLib

@@ -211,9 +211,13 @@ namespace jucePluginEditorLib
 		std::set<std::string> checksums;
 		std::vector<PatchPtr> patches;
 		const juce::File folder(juce::String::fromUTF8(_folder.c_str()));
-		for (const auto& entry :
-			 juce::RangedDirectoryIterator(folder, false, "*.syx;*.mid;*.midi", juce::File::findFiles))
-			loadPatchesFromFile(patches, &checksums, entry.getFile());
+		// A wildcard would match the case it is written in on Linux: BANK.SYX is a patch file too.
+		for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFiles))
+		{
+			const auto ext = entry.getFile().getFileExtension().toLowerCase();
+			if (ext == ".syx" || ext == ".mid" || ext == ".midi")
+				loadPatchesFromFile(patches, &checksums, entry.getFile());
+		}
 
 		m_patches = std::move(patches);
 		fillPatchList();

@@ -173,9 +173,22 @@ namespace jucePluginEditorLib
 
 	juce::PopupMenu PluginEditorState::createMenu()
 	{
+		// The menu shows without blocking and the host may remove the plug-in meanwhile: an entry
+		// acts only while this state exists.
+		const juce::WeakReference<PluginEditorState> self(this);
+		auto whileAlive = [self](auto _action)
+		{
+			return [self, _action]
+			{
+				if (auto* state = self.get())
+					_action(*state);
+			};
+		};
+
 		juce::PopupMenu skinMenu;
 		for (const auto& skin : m_includedSkins)
-			skinMenu.addItem(juce::String::fromUTF8(skin.displayName.c_str()), true, skin == m_currentSkin, [this, skin] { loadSkin(skin); });
+			skinMenu.addItem(juce::String::fromUTF8(skin.displayName.c_str()), true, skin == m_currentSkin,
+							 whileAlive([skin](PluginEditorState& _s) { _s.loadSkin(skin); }));
 
 		bool separator = false;
 		for (const auto& skin : findDiskSkins())
@@ -183,23 +196,28 @@ namespace jucePluginEditorLib
 			if (!separator)
 				skinMenu.addSeparator();
 			separator = true;
-			skinMenu.addItem(juce::String::fromUTF8(skin.displayName.c_str()), true, skin == m_currentSkin, [this, skin] { loadSkin(skin); });
+			skinMenu.addItem(juce::String::fromUTF8(skin.displayName.c_str()), true, skin == m_currentSkin,
+							 whileAlive([skin](PluginEditorState& _s) { _s.loadSkin(skin); }));
 		}
 
 		if (hasSkinEditor() && m_currentSkin.folder.empty())
 		{
 			skinMenu.addSeparator();
-			skinMenu.addItem("Export current skin to 'skins' folder on disk", true, false, [this] { exportCurrentSkin(); });
+			skinMenu.addItem("Export current skin to 'skins' folder on disk", true, false,
+							 whileAlive([](PluginEditorState& _s) { _s.exportCurrentSkin(); }));
 		}
 
 		const int scale = m_config.getIntValue("scale", 100);
 		juce::PopupMenu scaleMenu;
 		for (const int s : {50, 75, 100, 125, 150, 200, 300})
 		{
-			scaleMenu.addItem(juce::String(s) + "%", true, s == scale, [this, s] {
-				if (evSetGuiScale)
-					evSetGuiScale(s);
-			});
+			scaleMenu.addItem(juce::String(s) + "%", true, s == scale,
+							  whileAlive(
+								  [s](PluginEditorState& _state)
+								  {
+									  if (_state.evSetGuiScale)
+										  _state.evSetGuiScale(s);
+								  }));
 		}
 
 		const auto latency = m_processor.getPlugin().getLatencyBlocks();
@@ -207,7 +225,8 @@ namespace jucePluginEditorLib
 		const std::pair<uint32_t, const char*> latencies[] = {
 			{0, "0 (DAW will report proper CPU usage)"}, {1, "1 (default)"}, {2, "2"}, {4, "4"}, {8, "8"}};
 		for (const auto& [blocks, text] : latencies)
-			latencyMenu.addItem(text, true, blocks == latency, [this, blocks = blocks] { m_processor.setLatencyBlocks(blocks); });
+			latencyMenu.addItem(text, true, blocks == latency,
+								whileAlive([blocks = blocks](PluginEditorState& _s) { _s.m_processor.setLatencyBlocks(blocks); }));
 
 		juce::PopupMenu menu;
 		menu.addSubMenu("GUI Skin", skinMenu);

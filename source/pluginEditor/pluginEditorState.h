@@ -98,6 +98,9 @@ namespace jucePluginEditorLib
 	private:
 		void deleteEditor();
 
+		// The menu's entries hold the state by this: a menu may outlive it.
+		JUCE_DECLARE_WEAK_REFERENCEABLE(PluginEditorState)
+
 		pluginLib::Processor& m_processor;
 		juce::PropertiesFile& m_config;
 		pluginLib::ParameterBinding m_parameterBinding;

@@ -1,5 +1,6 @@
 #include "pluginEditor/pluginProcessor.h"
 
+#include "dsp/core/logging.h"
 #include "synth/pluginCore.h"
 
 #include <cstdlib>
@@ -8,7 +9,7 @@ namespace jucePluginEditorLib
 {
 	Processor::Processor(const BusesProperties& _busesProperties, const juce::PropertiesFile::Options& _configOptions)
 		: pluginLib::Processor(_busesProperties),
-		  m_config(std::make_unique<juce::PropertiesFile>(getConfigFile(_configOptions), _configOptions))
+		  m_config(std::make_unique<Settings>(getConfigFile(_configOptions), _configOptions))
 	{
 	}
 
@@ -38,6 +39,24 @@ namespace jucePluginEditorLib
 		if (!getPlugin().setLatencyBlocks(_blocks))
 			return false;
 		saveLatencyBlocks(_blocks);
+		return true;
+	}
+
+	bool Processor::applySavedLatencyBlocks()
+	{
+		const auto current = static_cast<int>(getPlugin().getLatencyBlocks());
+		const auto saved = m_config->getIntValue("latencyBlocks", current);
+		if (saved == current)
+			return false;
+		// Taken as it stands, a count in the billions would overflow the latency in samples.
+		if (saved < 0 || saved > static_cast<int>(MaxLatencyBlocks))
+		{
+			LOG("Ignoring latencyBlocks " << saved << " of the settings file " << m_config->getFile().getFullPathName()
+										  << ": 0 to " << MaxLatencyBlocks << " blocks can be chosen");
+			return false;
+		}
+		getPlugin().setLatencyBlocks(static_cast<uint32_t>(saved));
+		saveLatencyBlocks(static_cast<uint32_t>(saved));
 		return true;
 	}
 

@@ -11,6 +11,7 @@
 // Threads: construction, setLatencyBlocks and the settings file on the message thread; the
 // properties file guards its values with its own lock.
 
+#include "pluginEditor/settings.h"
 #include "pluginParams/processor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -27,7 +28,10 @@ namespace jucePluginEditorLib
 		// Saves pending settings changes.
 		~Processor() override;
 
-		juce::PropertiesFile& getConfig() { return *m_config; }
+		Settings& getConfig() { return *m_config; }
+
+		// The latencies the menu offers reach this far; a larger one in the settings file is broken.
+		static constexpr uint32_t MaxLatencyBlocks = 8;
 
 		// True when the latency changed; the new value is saved at once, not after the save delay.
 		bool setLatencyBlocks(uint32_t _blocks) override;
@@ -40,8 +44,12 @@ namespace jucePluginEditorLib
 	protected:
 		// Writes "latencyBlocks" and saves the file when that changed it.
 		void saveLatencyBlocks(uint32_t _blocks);
+		// Gives the plug-in core the "latencyBlocks" of the settings file; a value outside 0 to
+		// MaxLatencyBlocks is logged and ignored. True when the core's latency changed. For the
+		// end of the concrete processor's constructor, once the core exists.
+		bool applySavedLatencyBlocks();
 
 	private:
-		std::unique_ptr<juce::PropertiesFile> m_config;
+		std::unique_ptr<Settings> m_config;
 	};
 } // namespace jucePluginEditorLib

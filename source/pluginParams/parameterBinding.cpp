@@ -28,6 +28,15 @@ namespace pluginLib
 			return static_cast<int>(std::lround(r.start + static_cast<float>(_id - 1) * stepOf(r)));
 		}
 
+		// What a control shows for a raw value: the parameter's own text (a named value where the
+		// descriptions give one), else the number.
+		juce::String valueText(const Parameter& _p, const double _raw)
+		{
+			const auto& range = _p.getNormalisableRange();
+			const auto text = _p.getText(range.convertTo0to1(range.snapToLegalValue(static_cast<float>(_raw))), 0);
+			return text.isEmpty() ? juce::String(juce::roundToInt(_raw)) : text;
+		}
+
 		void sendToHost(Parameter& _p, const float _raw)
 		{
 			const auto& range = _p.getNormalisableRange();
@@ -95,6 +104,7 @@ namespace pluginLib
 		_control.setDoubleClickReturnValue(true, def, juce::ModifierKeys::altModifier);
 
 		_control.getValueObject().referTo(p->getValueObject());
+		_control.textFromValueFunction = [p](const double _raw) { return valueText(*p, _raw); };
 
 		addBinding({p, &_control, _param, _part, 0});
 	}
@@ -231,6 +241,7 @@ namespace pluginLib
 		{
 			removeMouseListener(*slider);
 			slider->getValueObject().referTo(juce::Value());
+			slider->textFromValueFunction = nullptr;
 		}
 		if (auto* combo = dynamic_cast<juce::ComboBox*>(_binding.component))
 			combo->onChange = nullptr;

@@ -109,8 +109,9 @@ namespace pluginLib
 
 	ParameterDescriptions::ParameterDescriptions(const std::string& _jsonString)
 	{
-		const auto errors = loadJson(_jsonString);
-		LOG(errors);
+		// A clean file says nothing: an empty line in every instantiation's log told nobody anything.
+		if (const auto errors = loadJson(_jsonString); !errors.empty())
+			LOG("ParameterDescription parsing issues:\n" << errors);
 	}
 
 	bool ParameterDescriptions::getIndexByName(uint32_t& _index, const std::string& _name) const
@@ -218,10 +219,7 @@ namespace pluginLib
 				parseParameterLink(errors, link);
 		}
 
-		auto errorText = errors.str();
-		if (!errorText.empty())
-			LOG("ParameterDescription parsing issues:\n" << errorText);
-		return errorText;
+		return errors.str();
 	}
 
 	void ParameterDescriptions::readDescription(std::stringstream& _errors, const juce::var& _defaults, const juce::var& _element,

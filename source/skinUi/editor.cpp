@@ -146,7 +146,11 @@ namespace genericUI
 				errors += "Failed to create file " + target + file + "\n";
 				continue;
 			}
+			// A full disk takes the open and refuses the bytes, which only the flush reveals.
 			out.write(data, static_cast<std::streamsize>(size));
+			out.close();
+			if (out.fail())
+				errors += "Failed to write file " + target + file + "\n";
 		}
 		return errors;
 	}

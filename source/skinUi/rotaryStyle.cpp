@@ -2,6 +2,7 @@
 
 #include "skinUi/uiObject.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace genericUI
@@ -64,5 +65,10 @@ namespace genericUI
 				return m_image->getHeight() / 2;
 		}
 		return juce::jmin(12, (_slider.isHorizontal() ? _slider.getHeight() : _slider.getWidth()) / 2);
+	}
+
+	juce::Font RotaryStyle::getSliderPopupFont(juce::Slider& _slider)
+	{
+		return juce::Font(std::max(15.0f, static_cast<float>(std::min(_slider.getWidth(), _slider.getHeight())) * 0.22f), juce::Font::bold);
 	}
 } // namespace genericUI

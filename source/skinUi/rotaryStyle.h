@@ -26,6 +26,8 @@ namespace genericUI
 		void drawLinearSlider(juce::Graphics& _g, int _x, int _y, int _width, int _height, float _sliderPos, float _minSliderPos,
 							  float _maxSliderPos, juce::Slider::SliderStyle _style, juce::Slider& _slider) override;
 		int getSliderThumbRadius(juce::Slider& _slider) override;
+		// The value read out over a knob, sized with the knob: skins draw at their own scale.
+		juce::Font getSliderPopupFont(juce::Slider& _slider) override;
 		void drawRotarySlider(juce::Graphics& _g, int _x, int _y, int _width, int _height, float _sliderPosProportional,
 							  float _rotaryStartAngle, float _rotaryEndAngle, juce::Slider& _slider) override;
 

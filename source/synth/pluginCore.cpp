@@ -314,7 +314,7 @@ namespace synthLib
 
 	void PluginCore::updateDeviceLatency()
 	{
-		if (m_blockSize == 0 || !(m_hostSamplerate > 0.0f) || !m_device)
+		if (m_blockSize == 0 || !ResamplerInOut::isUsableSamplerate(m_hostSamplerate) || !m_device)
 			return;
 
 		const float deviceRate = m_device->getSamplerate();

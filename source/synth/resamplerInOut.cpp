@@ -25,11 +25,24 @@ namespace synthLib
 
 	ResamplerInOut::~ResamplerInOut() = default;
 
+	bool ResamplerInOut::isUsableSamplerate(const float _samplerate)
+	{
+		return std::isfinite(_samplerate) && _samplerate >= MinSamplerate && _samplerate <= MaxSamplerate;
+	}
+
+	void ResamplerInOut::logIfUnusable(const char* _side, const float _samplerate) const
+	{
+		if (!isUsableSamplerate(_samplerate))
+			LOG("The " << _side << " sample rate of " << _samplerate << " Hz cannot be used (" << static_cast<int>(MinSamplerate) << " to " << static_cast<int>(MaxSamplerate)
+					   << " Hz can): silence until a usable one is set");
+	}
+
 	void ResamplerInOut::setDeviceSamplerate(const float _samplerate)
 	{
 		if (_samplerate == m_deviceSamplerate)
 			return;
 		m_deviceSamplerate = _samplerate;
+		logIfUnusable("device", _samplerate);
 		recreate();
 	}
 
@@ -38,6 +51,7 @@ namespace synthLib
 		if (_samplerate == m_hostSamplerate)
 			return;
 		m_hostSamplerate = _samplerate;
+		logIfUnusable("host", _samplerate);
 		recreate();
 	}
 
@@ -51,8 +65,15 @@ namespace synthLib
 
 	void ResamplerInOut::recreate()
 	{
-		if (!(m_deviceSamplerate >= 1.0f) || !(m_hostSamplerate >= 1.0f))
+		// Resamplers of earlier rates would convert at the wrong ratio, and blocks sized by the
+		// new one (negative, not a number) cannot be allocated.
+		if (!isUsableSamplerate(m_deviceSamplerate) || !isUsableSamplerate(m_hostSamplerate))
+		{
+			m_outputResampler.reset();
+			m_inputResampler.reset();
+			m_inputLatency = 0;
 			return;
+		}
 
 		auto outputResampler = std::make_unique<Resampler>(m_deviceSamplerate, m_hostSamplerate);
 		auto inputResampler = std::make_unique<Resampler>(m_hostSamplerate, m_deviceSamplerate);
@@ -91,7 +112,15 @@ namespace synthLib
 								 std::vector<SMidiEvent>& _midiOut, const uint32_t _frames, const ProcessCallback& _callback)
 	{
 		if (!m_outputResampler || !m_inputResampler)
+		{
+			// The host's buffers may be its input as well: what is left in them must not sound.
+			for (uint32_t i = 0; i < m_channelsOut; ++i)
+			{
+				if (_outputs[i])
+					std::fill_n(_outputs[i], _frames, 0.0f);
+			}
 			return;
+		}
 
 		if (m_deviceSamplerate == m_hostSamplerate)
 		{
@@ -199,7 +228,7 @@ namespace synthLib
 
 	uint32_t ResamplerInOut::measureDelay(const uint32_t _deviceDelay) const
 	{
-		if (!(m_deviceSamplerate >= 1.0f) || !(m_hostSamplerate >= 1.0f))
+		if (!isUsableSamplerate(m_deviceSamplerate) || !isUsableSamplerate(m_hostSamplerate))
 			return 0;
 		if (m_deviceSamplerate == m_hostSamplerate)
 			return _deviceDelay;

@@ -30,7 +30,15 @@ namespace synthLib
 		ResamplerInOut(uint32_t _channelsIn, uint32_t _channelsOut);
 		~ResamplerInOut();
 
-		// Rates in Hz; a change rebuilds and primes the resamplers once both are known.
+		// The rates the conversion takes, in Hz: finite and within what hosts run (a device block
+		// grows with the ratio of the rates).
+		static constexpr float MinSamplerate = 1000.0f;
+		static constexpr float MaxSamplerate = 1536000.0f;
+		static bool isUsableSamplerate(float _samplerate);
+
+		// Rates in Hz; a change rebuilds and primes the resamplers once both are known. A rate that
+		// is not usable is logged and leaves no resamplers: blocks are silent until a usable one
+		// is set.
 		void setDeviceSamplerate(float _samplerate);
 		void setHostSamplerate(float _samplerate);
 		// The host's block size, in host samples: the resamplers are primed in blocks of it, so that
@@ -39,8 +47,8 @@ namespace synthLib
 		float getDeviceSamplerate() const { return m_deviceSamplerate; }
 		float getHostSamplerate() const { return m_hostSamplerate; }
 
-		// One host block of _frames samples. Does nothing until both rates are known. _midiIn
-		// holds host offsets; _midiOut receives the device's output at host offsets (emptied
+		// One host block of _frames samples. Until both rates are known and usable it only silences
+		// the outputs and drops the block's MIDI. _midiIn holds host offsets; _midiOut receives the device's output at host offsets (emptied
 		// first when resampling; appended to when the rates are equal).
 		void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const std::vector<SMidiEvent>& _midiIn,
 					 std::vector<SMidiEvent>& _midiOut, uint32_t _frames, const ProcessCallback& _callback);
@@ -63,6 +71,7 @@ namespace synthLib
 
 	private:
 		void recreate();
+		void logIfUnusable(const char* _side, float _samplerate) const;
 		void produceOutput(Resampler::ChannelPointers& _outputs, uint32_t _count, const ProcessCallback& _callback);
 		void produceInput(Resampler::ChannelPointers& _inputs, uint32_t _count);
 

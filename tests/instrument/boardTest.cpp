@@ -71,17 +71,15 @@ namespace
 		}
 
 		// Waits for boot completion and the DSP program's first audio, feeding silent blocks;
-		// false after _limit.
-		bool waitForBoot(std::chrono::milliseconds _limit)
+		// false after the slow-machine limit.
+		bool waitForBoot()
 		{
-			const auto end = std::chrono::steady_clock::now() + _limit;
-			auto ready = [&] { return board->isBootCompleted() && board->getEsaiFrameIndex() != 0; };
-			while (!ready() && std::chrono::steady_clock::now() < end)
-			{
-				board->processAudio(8, 0);
-				std::this_thread::sleep_for(1ms);
-			}
-			return ready();
+			return kxTest::waitUntil([&] { return board->isBootCompleted() && board->getEsaiFrameIndex() != 0; },
+									 [&]
+									 {
+										 board->processAudio(8, 0);
+										 std::this_thread::sleep_for(1ms);
+									 });
 		}
 
 		// Until the microcontroller thread has stopped taking steps; it may need frames to
@@ -227,7 +225,9 @@ TEST_F(TwoChipBoard, BootsTheDspAndRunsAudioAndMidi)
 	EXPECT_EQ(board->getAudioOutputs()[0], std::vector<uint32_t>(8, 0));
 
 	startUc();
-	ASSERT_TRUE(waitForBoot(20000ms));
+	ASSERT_TRUE(waitForBoot());
+	// A block that times out would break the ramp: on a loaded machine the DSP may take long.
+	board->setAudioWaitLimit(kxTest::slowMachineLimit);
 
 	// Audio: a ramp on each side, blocks of several sizes, some below the waiting threshold.
 	std::vector<uint32_t> inLeft, inRight, outs[6];
@@ -318,7 +318,7 @@ TEST_F(TwoChipBoard, ABlockTheDspDoesNotProduceInTimeIsSilentAndTheNextOneTriesA
 {
 	kxTest::Watchdog watchdog(60s);
 	startUc();
-	ASSERT_TRUE(waitForBoot(20000ms));
+	ASSERT_TRUE(waitForBoot());
 	// Blocks the DSP produces must not time out on a slow machine; the short limit comes with
 	// the DSP that stops.
 	board->setAudioWaitLimit(kxTest::slowMachineLimit);
@@ -379,8 +379,8 @@ TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
 {
 	kxTest::Watchdog watchdog(60s);
 	startUc();
-	ASSERT_TRUE(waitForBoot(20000ms));
-	board->setAudioWaitLimit(20s);
+	ASSERT_TRUE(waitForBoot());
+	board->setAudioWaitLimit(kxTest::slowMachineLimit);
 	auto block = [&]
 	{
 		board->waitForUc(64);
@@ -390,7 +390,7 @@ TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
 		block();
 
 	// The block needs more new frames than the DSP may run ahead of the paused thread.
-	const uint32_t timeoutsAtPause = pauseUcThread(20s);
+	const uint32_t timeoutsAtPause = pauseUcThread(kxTest::slowMachineLimit);
 	const uint32_t atPause = board->getEsaiFrameIndex();
 	std::atomic<bool> done{false};
 	std::thread audio(
@@ -419,7 +419,7 @@ TEST_F(TwoChipBoard, ALaggingMicrocontrollerHoldsTheDspAndTheNextBlocksMidi)
 	EXPECT_EQ(board->getUcWaitTimeouts(), 1u);
 	EXPECT_TRUE(log.contains("did not catch up in time"));
 
-	board->setAudioWaitLimit(20s);
+	board->setAudioWaitLimit(kxTest::slowMachineLimit);
 	pauseUc = false;
 	for (int i = 0; i < 8; ++i)
 		block();
@@ -454,10 +454,7 @@ TEST_F(TwoChipBoard, HostCommandWaitsUntilTheDspHasTakenTheWords)
 		write(w);
 
 	auto& hdi = board->getDspUnit().peripheralsX.getHDI08();
-	const auto deadline = std::chrono::steady_clock::now() + 20s;
-	while (!(hdi.readHostControlRegister() & dsp56k::HDI08::HCR_HRIE) && std::chrono::steady_clock::now() < deadline)
-		std::this_thread::sleep_for(1ms);
-	ASSERT_TRUE(hdi.readHostControlRegister() & dsp56k::HDI08::HCR_HRIE);
+	ASSERT_TRUE(kxTest::waitUntil([&] { return (hdi.readHostControlRegister() & dsp56k::HDI08::HCR_HRIE) != 0; }));
 
 	constexpr uint32_t words = 40;
 	for (uint32_t i = 0; i < words; ++i)

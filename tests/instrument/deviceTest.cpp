@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -88,6 +89,12 @@ TEST(Device, WithoutFirmwareSaysWhereItLooked)
 	ASSERT_EQ(lines.size(), 1u) << lines.front();
 	EXPECT_NE(lines[0].find("No firmware found"), std::string::npos) << lines[0];
 	EXPECT_NE(lines[0].find(synthLib::getModulePath(true)), std::string::npos) << lines[0];
+
+	// What the editor shows the user: what is missing, where it goes and which files count.
+	const auto& problem = device.getProblem();
+	for (const auto& part : {std::string("No firmware found"), synthLib::getModulePath(true), std::string(".bin file of exactly 524288 bytes"),
+							 std::string(".mid file of 307200 to 409600 bytes")})
+		EXPECT_NE(problem.find(part), std::string::npos) << part << " in " << problem;
 }
 
 TEST(Device, DefaultMulti)
@@ -224,13 +231,13 @@ namespace
 	const std::vector<uint8_t> fourNops = {0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71, 0x4E, 0x71};
 } // namespace
 
-// A firmware that does not boot must not keep the constructor (and a host's plug-in scan) waiting:
-// past the limit the device is invalid, says why, and is silent. Without the limits the
-// constructor would wait for ever: any finite bound shows them, so it is one that a loaded machine
-// under ThreadSanitizer keeps (the limits below end each case within a few seconds when idle).
-TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
+// A firmware that does not boot must not keep the constructor (and a host's project load) waiting,
+// nor cost processor time afterwards: it is refused by what the microcontroller does in its own
+// time, says why, is silent, takes no state and leaves no emulator thread behind. The wall limit
+// lies beyond the watchdog here: only the emulated measure can end these waits.
+TEST(Device, RefusesFirmwareThatDoesNotBoot)
 {
-	kxTest::Watchdog watchdog(120s);
+	kxTest::Watchdog watchdog(240s);
 	using namespace std::chrono;
 
 	struct Case
@@ -238,19 +245,36 @@ TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 		const char* what;
 		std::vector<uint8_t> image;
 		const char* expectedLog;
+		const char* fileName = "deviceNoBoot.bin";
 	};
 	std::vector<Case> cases;
-	// Seen before anything runs.
-	cases.push_back({"blank", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "blank at its entry point"});
-	// Its DSP runs audio, but the firmware never finishes: the instrument's time runs out.
-	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting"});
-	// It loops at its entry and never starts the DSP: no instrument time passes, the wall time runs out.
+	cases.push_back({"erased", std::vector<uint8_t>(kxLib::Rom::imageSize, 0xFF), "no program at its entry point"});
+	cases.push_back({"zeros", std::vector<uint8_t>(kxLib::Rom::imageSize, 0x00), "no program at its entry point"});
+	{
+		std::mt19937 random(36);
+		std::vector<uint8_t> image(kxLib::Rom::imageSize);
+		for (auto& b : image)
+			b = static_cast<uint8_t>(random());
+		cases.push_back({"random", image, "crashed while booting"});
+		image.resize(320000);
+		cases.push_back({"garbage update", image, "neither a 524288-byte image nor an update", "deviceNoBoot.mid"});
+	}
+	// It loops at its entry and never starts the DSP.
 	{
 		auto image = kxTest::twoChipImage();
 		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase] = 0x60;
 		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase + 1] = 0xFE;
-		cases.push_back({"stuck", image, "did not finish booting"});
+		cases.push_back({"stuck", image, "showed no sign of booting"});
 	}
+	// It takes an exception before it has set up any vector.
+	{
+		auto image = kxTest::twoChipImage();
+		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase] = 0x4A;
+		image[kxLib::KxMc::entryPoint - kxLib::KxMc::flashBase + 1] = 0xFC; // ILLEGAL
+		cases.push_back({"illegal", image, "runs the exception vectors"});
+	}
+	// Its DSP runs audio, but the firmware never finishes.
+	cases.push_back({"never completes", patchedImage(bootCompleteInstruction, fourNops), "did not finish booting within"});
 	// It boots but its global dump never passes as one.
 	{
 		auto image = kxTest::twoChipImage();
@@ -259,28 +283,31 @@ TEST(Device, GivesUpOnAFirmwareThatDoesNotBoot)
 	}
 
 	Device::BootLimits limits;
+	limits.samplesToDriveDsp = 44100 / 2;
 	limits.instrumentSamples = 44100 / 2;
-	limits.wallTime = 300ms;
+	limits.wallTime = hours(1);
 	limits.globalDump.instrumentSamples = 44100 / 2;
-	limits.globalDump.wallTime = 3s;
+	limits.globalDump.wallTime = hours(1);
 
 	for (const auto& c : cases)
 	{
-		kxTest::TempFile file("deviceNoBoot.bin", c.image);
+		SCOPED_TRACE(c.what);
+		kxTest::TempFile file(c.fileName, c.image);
 		kxTest::LogCapture log;
-		const auto start = steady_clock::now();
 		auto device = std::make_unique<Device>(file.path(), "", limits);
-		EXPECT_LT(steady_clock::now() - start, kxTest::slowMachineLimit) << c.what;
-		EXPECT_FALSE(device->isValid()) << c.what;
-		EXPECT_TRUE(log.contains(c.expectedLog)) << c.what;
+		EXPECT_FALSE(device->isValid());
+		EXPECT_TRUE(log.contains(c.expectedLog)) << ::testing::PrintToString(log.lines());
+		EXPECT_NE(device->getProblem().find(c.expectedLog), std::string::npos) << device->getProblem();
+		EXPECT_NE(device->getProblem().find("Put the instrument's firmware into"), std::string::npos) << device->getProblem();
+		EXPECT_EQ(kxTest::emulatorThreads(), std::vector<std::string>{}) << "an invalid device keeps no thread";
 
 		Audio audio(16);
 		device->processAudio(audio.ins, audio.outs, 16);
 		std::vector<SMidiEvent> out;
 		device->readMidiOut(out);
-		EXPECT_EQ(audio.out[0], std::vector<float>(16, 0.0f)) << c.what;
-		EXPECT_TRUE(out.empty()) << c.what;
-		EXPECT_FALSE(device->setState(kxTest::globalDump(), synthLib::StateType::Global)) << c.what;
+		EXPECT_EQ(audio.out[0], std::vector<float>(16, 0.0f));
+		EXPECT_TRUE(out.empty());
+		EXPECT_FALSE(device->setState(kxTest::globalDump(), synthLib::StateType::Global));
 	}
 }
 

@@ -55,6 +55,8 @@ namespace
 		// The board holds the DSP's memory by value: too large for the stack.
 		const auto owner = std::make_unique<Board>(_image, _engine);
 		Board& board = *owner;
+		// A block that times out is silence in one run and not in the other.
+		board.setAudioWaitLimit(kxTest::slowMachineLimit);
 		std::atomic<bool> stop{false};
 		std::atomic<bool> ucDone{false};
 		std::thread uc(
@@ -99,13 +101,12 @@ namespace
 		// Silence until the DSP program runs, then the input words, MIDI every 50 blocks, and
 		// a quarter second of silence at the end for the last echoes.
 		uint32_t silent = 0;
-		const auto end = std::chrono::steady_clock::now() + 30s;
-		while (!(board.isBootCompleted() && board.getEsaiFrameIndex() != 0) && std::chrono::steady_clock::now() < end)
-		{
-			block(8, silent);
-			std::this_thread::sleep_for(1ms);
-		}
-		o.booted = board.isBootCompleted() && board.getEsaiFrameIndex() != 0;
+		o.booted = kxTest::waitUntil([&] { return board.isBootCompleted() && board.getEsaiFrameIndex() != 0; },
+									 [&]
+									 {
+										 block(8, silent);
+										 std::this_thread::sleep_for(1ms);
+									 });
 		if (o.booted)
 		{
 			uint32_t next = 1;

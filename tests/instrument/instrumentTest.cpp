@@ -62,13 +62,14 @@ namespace
 		kxTest::TempFile imageFile{"instrumentImage.bin", kxTest::twoChipImage()};
 		std::unique_ptr<Instrument> instrument = std::make_unique<Instrument>(0, imageFile.path());
 
+		// Until the boot is complete and the DSP program makes audio: from then on every block
+		// waits for the chips, so the tests' block counts are the instrument's time. Before, a
+		// block returns at once, and a count of them says nothing about how far the chips got.
 		void SetUp() override
 		{
 			ASSERT_TRUE(instrument->isValid());
-			const auto end = std::chrono::steady_clock::now() + 30s;
-			while (!instrument->isBootCompleted() && std::chrono::steady_clock::now() < end)
-				instrument->processNoAudio(8, 0);
-			ASSERT_TRUE(instrument->isBootCompleted());
+			ASSERT_TRUE(kxTest::waitUntil([&] { return instrument->isBootCompleted() && instrument->getInstrumentSamples() != 0; },
+										  [&] { instrument->processNoAudio(8, 0); }));
 		}
 
 		// Runs blocks until _count bytes came out or the limit passed.

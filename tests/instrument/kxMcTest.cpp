@@ -264,7 +264,7 @@ TEST_F(BoardFixture, PanelIsSharedWithOtherThreads)
 		{
 			// Bounded by wall time, not steps: on a loaded machine the watcher may get no CPU
 			// for a long stretch of the microcontroller's steps.
-			const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+			const auto deadline = std::chrono::steady_clock::now() + kxTest::slowMachineLimit;
 			while (mc.getRam()[0x1000] == 0 && std::chrono::steady_clock::now() < deadline)
 				run(1000);
 			done = true;

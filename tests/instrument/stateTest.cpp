@@ -531,18 +531,22 @@ TEST_F(StateFixture, InitializeGivesUpWhenTheFirmwareNeverAnswers)
 TEST_F(StateFixture, InitializeWaitsByTimeNotByBlocks)
 {
 	instrument.advancesTime = false;
-	State::WaitLimits limits;
-	limits.wallTime = std::chrono::milliseconds(300);
 
-	// The answer comes after more blocks than ten seconds of instrument time would hold.
+	// The answer comes after more blocks than ten seconds of instrument time would hold; a loaded
+	// machine may take seconds for them.
+	State::WaitLimits answered;
+	answered.wallTime = kxTest::slowMachineLimit;
 	instrument.firmwareOutput.assign(State::globalDumpTimeoutBlocks + 10, Bytes{});
 	instrument.firmwareOutput.push_back(makeDump(DumpType::Global));
-	EXPECT_TRUE(state->initialize("", limits));
+	EXPECT_TRUE(state->initialize("", answered));
 
+	// No answer at all: only the wall clock ends the wait.
+	State::WaitLimits unanswered;
+	unanswered.wallTime = std::chrono::milliseconds(300);
 	kxTest::LogCapture log;
 	auto other = std::make_unique<State>(instrument);
 	const auto start = std::chrono::steady_clock::now();
-	EXPECT_FALSE(other->initialize("", limits));
-	EXPECT_GE(std::chrono::steady_clock::now() - start, limits.wallTime);
+	EXPECT_FALSE(other->initialize("", unanswered));
+	EXPECT_GE(std::chrono::steady_clock::now() - start, unanswered.wallTime);
 	EXPECT_TRUE(log.contains("did not send its global dump"));
 }

@@ -7,6 +7,7 @@
 
 #include "logCapture.h"
 #include "pluginFixture.h"
+#include "slowMachine.h"
 
 #include "../skinUi/skinTestSupport.h"
 
@@ -327,8 +328,7 @@ TEST_F(KxController, TimerParsesTheDevicesOutput)
 	synthLib::SMidiEvent lcd;
 	lcd.sysex = lcdAnswer("OK");
 	controller.addPluginMidiOut({synthLib::SMidiEvent(0xB0, 7, 100), lcd});
-	// The 50 ms timer gets there; on a busy machine it may take a few periods.
-	for (int i = 0; i < 40 && !panel.lineA().startsWith("\x01OK "); ++i)
-		juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-	EXPECT_TRUE(panel.lineA().startsWith("\x01OK "));
+	// The 50 ms timer gets there; on a busy machine it may take many periods.
+	EXPECT_TRUE(orvekTest::waitUntil([&] { return panel.lineA().startsWith("\x01OK "); },
+									 [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(50); }));
 }

@@ -13,9 +13,10 @@
 
 #include "synth/os.h"
 
+#include "slowMachine.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -72,22 +73,19 @@ namespace
 
 		PluginEditorState& state() const { return *p->getEditorState(); }
 
-		// Runs audio blocks and the message loop until _done or the time is up; the default limit
-		// is for a loaded machine (the firmware boots and answers within a second when idle).
-		bool runUntil(const std::function<bool()>& _done, int _ms = 20000)
+		// Runs audio blocks and the message loop until _done, at most for the slow-machine limit
+		// (the firmware boots and answers within a second when idle).
+		bool runUntil(const std::function<bool()>& _done)
 		{
-			const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(_ms);
 			juce::MidiBuffer midi;
-			while (std::chrono::steady_clock::now() < end)
-			{
-				if (_done())
-					return true;
-				buffer.clear();
-				midi.clear();
-				p->processBlock(buffer, midi);
-				juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-			}
-			return _done();
+			return orvekTest::waitUntil(_done,
+										[&]
+										{
+											buffer.clear();
+											midi.clear();
+											p->processBlock(buffer, midi);
+											juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+										});
 		}
 
 		template <typename T> T* find(const std::string& _name) const { return dynamic_cast<T*>(editor().findComponent(_name, false)); }
@@ -138,6 +136,7 @@ TEST(InstrumentEditor, DeviceSkinMirrorsTheEmulatedPanel)
 	// A fresh profile starts with the front panel; the firmware's text reaches the LCD.
 	ASSERT_NE(h.find<juce::Label>("lcdLineA"), nullptr);
 	EXPECT_EQ(h.editor().getPatchBrowser(), nullptr);
+	EXPECT_EQ(h.editor().getFirmwareNotice(), nullptr) << "nothing to say while the instrument runs";
 	ASSERT_TRUE(h.runUntil([&] { return lcdLine(h, "lcdLineA").contains("OrvekFX test"); })) << lcdLine(h, "lcdLineA");
 	const auto a = lcdLine(h, "lcdLineA");
 	ASSERT_EQ(a.length(), 22);
@@ -156,6 +155,38 @@ TEST(InstrumentEditor, DeviceSkinMirrorsTheEmulatedPanel)
 	EXPECT_TRUE(h.runUntil([&] { return inst1->getToggleState(); }));
 	button->setState(juce::Button::buttonNormal);
 	EXPECT_TRUE(h.runUntil([&] { return !inst1->getToggleState(); }));
+}
+
+// A right-click anywhere on the editor opens its menu; on a panel button it must not also press
+// that button on the instrument.
+TEST(InstrumentEditor, RightClickOnAPanelButtonDoesNotPressIt)
+{
+	const ConfigHome home;
+	EditorHost h;
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	h.open();
+	auto* inst1 = h.find<juce::Button>("buttonInst1");
+	auto* inst2 = h.find<juce::Button>("buttonInst2");
+	ASSERT_TRUE(inst1 && inst2);
+	auto& instrument = h.p->getDevice().getInstrument();
+
+	// As the window system delivers it: the modifiers hold the right button when the press arrives.
+	const auto now = juce::Time::getCurrentTime();
+	const juce::MouseEvent right(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
+								 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, inst1, inst1, now, {}, now, 1, false);
+	juce::ModifierKeys::currentModifiers = right.mods;
+	static_cast<juce::Component*>(inst1)->mouseDown(right);
+	juce::ModifierKeys::currentModifiers = {};
+
+	// A left press of another button behind it: once the instrument holds that one, it has seen
+	// whatever the right-click sent.
+	inst2->setState(juce::Button::buttonDown);
+	ASSERT_TRUE(h.runUntil([&] { return instrument.getButton(1); }));
+	EXPECT_FALSE(instrument.getButton(0));
+	static_cast<juce::Component*>(inst1)->mouseUp(right);
+	inst2->setState(juce::Button::buttonNormal);
+	EXPECT_TRUE(h.runUntil([&] { return !instrument.getButton(1); }));
+	EXPECT_FALSE(instrument.getButton(0));
 }
 
 TEST(InstrumentEditor, FrontPanelShowsLcdAndLedAnswers)
@@ -309,6 +340,49 @@ TEST(InstrumentEditor, EditorSkinControlsShowWhatTheValuesMean)
 				EXPECT_EQ(shown(controls[k]), k == value) << type << " = " << value << ": " << controls[k];
 		}
 	}
+}
+
+// Every knob of the parameter editor reads out its value while it is hovered or turned: the named
+// value where the descriptions name one, the number otherwise.
+TEST(InstrumentEditor, EditorSkinKnobsReadOutTheirValues)
+{
+	const ConfigHome home;
+	EditorHost h;
+	h.open();
+	h.state().loadSkin(PluginEditorState::getBuiltInSkins()[1]);
+	ASSERT_TRUE(waitForTheEditBuffer(h));
+
+	uint32_t size = 0;
+	const char* skin = kxJucePlugin::findEmbeddedResource("kxDefault.json", size);
+	ASSERT_NE(skin, nullptr);
+	std::vector<std::string> knobs;
+	collectNames(juce::JSON::parse(juce::String::fromUTF8(skin, static_cast<int>(size))), "rotary", knobs);
+	ASSERT_FALSE(knobs.empty());
+	for (const auto& name : knobs)
+	{
+		auto* knob = h.find<juce::Slider>(name);
+		ASSERT_NE(knob, nullptr) << name;
+		const auto& p = *h.p->getController().getParameter(static_cast<uint32_t>(static_cast<int>(knob->getProperties()["parameter"])), 0);
+		const auto text = knob->getTextFromValue(knob->getValue());
+		EXPECT_EQ(text, p.getText(p.getValue(), 0)) << name;
+		EXPECT_FALSE(text.isEmpty()) << name;
+	}
+
+	// Stepped knobs name their steps; plain ones count.
+	auto readout = [&](const char* _name) { return h.find<juce::Slider>(_name)->getTextFromValue(h.find<juce::Slider>(_name)->getValue()); };
+	partParameter(h, "F1Type").getValueObject().setValue(1);
+	partParameter(h, "F1Cutoff").getValueObject().setValue(99);
+	EXPECT_FALSE(readout("F1Type").containsOnly("+-0123456789")) << readout("F1Type");
+	EXPECT_EQ(readout("F1Cutoff"), "99");
+
+	// The readout shows while the knob is turned.
+	auto* cutoff = h.find<juce::Slider>("F1Cutoff");
+	const auto now = juce::Time::getCurrentTime();
+	const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+								 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, cutoff, cutoff, now, {5.0f, 5.0f}, now, 1, false);
+	static_cast<juce::Component*>(cutoff)->mouseDown(press);
+	EXPECT_NE(cutoff->getCurrentPopupDisplay(), nullptr);
+	static_cast<juce::Component*>(cutoff)->mouseUp(press);
 }
 
 TEST(InstrumentEditor, WindowScalesAndRemembersTheScale)

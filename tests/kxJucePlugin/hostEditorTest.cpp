@@ -5,6 +5,7 @@
 // process has an X server of its own: the editors of tests running at the same time on the
 // shared display can neither cover nor appear in a screenshot.
 
+#include "slowMachine.h"
 #include "xServer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -174,6 +175,8 @@ TEST_P(HostedEditor, OpensEachBuiltInSkinAndSavesAScreenshot)
 		EXPECT_GT(w.editor->getWidth(), 1000);
 		EXPECT_GT(w.editor->getHeight(), 400);
 		run({p.get()}, 3000);
+		// The plug-in paints from its own message thread: a loaded machine may need longer.
+		orvekTest::waitUntil([&] { return colourCount(grab(w.frame)) > 40; }, [&] { run({p.get()}, 200); });
 		// What another test running at the same time shows on the shared display, over the
 		// place of this window: it must not reach the screenshot.
 		constexpr uint32_t foreign = 0xff00ff;

@@ -1,13 +1,18 @@
 // The built bundle in a real VST 3 host (JUCE's own), loaded from copies that have the test
 // firmware beside them or not: the module a host loads is the instrument.
 
+#include "../support/slowMachine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,6 +31,13 @@ namespace
 	void pump(int _ms)
 	{
 		juce::MessageManager::getInstance()->runDispatchLoopUntil(_ms);
+	}
+
+	// What the plug-in hands the host from its own message thread arrives when that thread has
+	// run: on a loaded machine that may take long.
+	template <typename F> bool pumpUntil(F&& _done)
+	{
+		return orvekTest::waitUntil(std::forward<F>(_done), [] { pump(10); });
 	}
 
 	struct Instance
@@ -187,6 +199,7 @@ TEST(PluginHost, DescribesItselfAsTheProductAndVendor)
 	EXPECT_EQ(p.getBus(true, 0)->getName(), "Input");
 	EXPECT_EQ(p.getBus(false, 0)->getName(), "Output");
 	EXPECT_EQ(p.getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+	pumpUntil([&] { return p.getLatencySamples() == 256 + 16; });
 	EXPECT_EQ(p.getLatencySamples(), 256 + 16);
 
 	// The instrument's parameters, and never a NaN for one of them.
@@ -262,18 +275,24 @@ TEST(PluginHost, ParametersAndTheInstrumentFollowEachOther)
 	// "F1Cutoff" is page 0 index 59, byte 66 of a single; the firmware's dump set the parameter.
 	auto* cutoff = i->parameter("Ch 1 F1 Cutoff");
 	ASSERT_NE(cutoff, nullptr);
-	for (int t = 0; t < 20 && std::lround(cutoff->getValue() * 127.0f) != firmwareSingle[66]; ++t)
-	{
-		i->runFor(0.02);
-		pump(60);
-	}
+	orvekTest::waitUntil([&] { return std::lround(cutoff->getValue() * 127.0f) == firmwareSingle[66]; },
+						 [&]
+						 {
+							 i->runFor(0.02);
+							 pump(60);
+						 });
 	EXPECT_EQ(std::lround(cutoff->getValue() * 127.0f), firmwareSingle[66]);
 
 	// Moved by the host, it reaches the firmware, whose next dump carries it.
 	cutoff->setValueNotifyingHost(100.0f / 127.0f);
-	pump(100);
-	i->runFor(0.05);
-	const auto after = requestSingle(*i, 0x00, 5); // not in the store: the firmware answers
+	std::vector<uint8_t> after;
+	orvekTest::waitUntil([&] { return after.size() == 392u && after[66] == 100; },
+						 [&]
+						 {
+							 pump(20);
+							 i->runFor(0.05);
+							 after = requestSingle(*i, 0x00, 5); // not in the store: the firmware answers
+						 });
 	ASSERT_EQ(after.size(), 392u);
 	EXPECT_EQ(after[66], 100);
 	EXPECT_EQ(after[390], checksum(after));
@@ -288,9 +307,14 @@ TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
 	requestSingle(*a, 0x20, 0);
 	pump(100);
 	cutoff->setValueNotifyingHost(17.0f / 127.0f);
-	pump(100);
-	a->runFor(0.05);
-	const auto edited = requestSingle(*a, 0x20, 0);
+	std::vector<uint8_t> edited;
+	orvekTest::waitUntil([&] { return edited.size() == 392u && edited[66] == 17; },
+						 [&]
+						 {
+							 pump(20);
+							 a->runFor(0.05);
+							 edited = requestSingle(*a, 0x20, 0);
+						 });
 	ASSERT_EQ(edited.size(), 392u);
 	ASSERT_EQ(edited[66], 17);
 	EXPECT_EQ(edited[390], checksum(edited)) << "the store's answer after a parameter change";
@@ -309,11 +333,12 @@ TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
 
 	// The parameters follow the restored instrument.
 	auto* restoredCutoff = b->parameter("Ch 1 F1 Cutoff");
-	for (int t = 0; t < 20 && std::lround(restoredCutoff->getValue() * 127.0f) != 17; ++t)
-	{
-		b->runFor(0.02);
-		pump(60);
-	}
+	orvekTest::waitUntil([&] { return std::lround(restoredCutoff->getValue() * 127.0f) == 17; },
+						 [&]
+						 {
+							 b->runFor(0.02);
+							 pump(60);
+						 });
 	EXPECT_EQ(std::lround(restoredCutoff->getValue() * 127.0f), 17);
 
 	// Opened where the firmware is missing, the project's state comes back untouched.
@@ -403,10 +428,8 @@ TEST_P(PluginHostRates, PlaysAtAnyRateAndBlockSize)
 	EXPECT_GT(i->runFor(0.15, midiOf(juce::MidiMessage(noteOn, 3))), 0.2f);
 	i->runFor(0.05, midiOf(juce::MidiMessage::noteOff(1, 60)));
 	EXPECT_EQ(i->runFor(0.05), 0.0f);
-	// The plug-in announces its latency to the host through the message thread: give a loaded
-	// machine time to deliver it.
-	for (int t = 0; t < 250 && i->plugin->getLatencySamples() < block; ++t)
-		pump(20);
+	// The plug-in announces its latency to the host through the message thread.
+	pumpUntil([&] { return i->plugin->getLatencySamples() >= block; });
 	EXPECT_GE(i->plugin->getLatencySamples(), block);
 }
 
@@ -421,7 +444,7 @@ TEST(PluginHost, WithoutFirmwareLoadsFastIsSilentAndKeepsTheProjectsState)
 	const auto start = std::chrono::steady_clock::now();
 	const auto i = load(hosted("noFirmware"));
 	ASSERT_NE(i, nullptr);
-	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+	EXPECT_LT(std::chrono::steady_clock::now() - start, orvekTest::slowMachineLimit);
 
 	for (int b = 0; b < 20; ++b)
 	{
@@ -429,6 +452,52 @@ TEST(PluginHost, WithoutFirmwareLoadsFastIsSilentAndKeepsTheProjectsState)
 		EXPECT_TRUE(out.empty());
 		EXPECT_EQ(i->peak(), 0.0f);
 	}
+}
+
+namespace
+{
+	// The emulator's threads of this process, by the names the kernel keeps for them.
+	std::vector<std::string> emulatorThreads()
+	{
+		std::vector<std::string> names;
+		for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+		{
+			std::ifstream in(task.path() / "comm");
+			std::string name;
+			std::getline(in, name);
+			if (name == "MC68331" || name.rfind("DSP", 0) == 0)
+				names.push_back(name);
+		}
+		return names;
+	}
+} // namespace
+
+// A right-size image of zeros is no firmware: the instance is refused by the instrument's own
+// measure (this waits only for the load, however slow the machine), keeps no thread of the
+// emulator, is silent and hands back the project's state unchanged.
+TEST(PluginHost, ImageOfZerosIsRefusedAndCostsNothing)
+{
+	const auto i = load(hosted("zeroFirmware"));
+	ASSERT_NE(i, nullptr);
+	EXPECT_EQ(emulatorThreads(), std::vector<std::string>{});
+
+	for (int b = 0; b < 20; ++b)
+	{
+		const auto out = i->run(midiOf(juce::MidiMessage(noteOn, 3)), 0.5f);
+		EXPECT_TRUE(out.empty());
+		EXPECT_EQ(i->peak(), 0.0f);
+	}
+
+	juce::MemoryBlock project;
+	{
+		const auto booted = load(hosted("withFirmware"));
+		ASSERT_NE(booted, nullptr);
+		booted->plugin->getStateInformation(project);
+	}
+	i->plugin->setStateInformation(project.getData(), static_cast<int>(project.getSize()));
+	juce::MemoryBlock kept;
+	i->plugin->getStateInformation(kept);
+	EXPECT_EQ(bytes(kept), bytes(project));
 }
 
 // Each instance has its own instrument; nothing is shared between them by accident.
@@ -483,7 +552,7 @@ TEST(PluginHost, SeveralInstancesPlayAtOnceAndOneMayGo)
 		// One goes while the others run on.
 		threads.clear();
 		std::atomic<bool> stop{false};
-		std::vector<int> blocks(count, 0);
+		std::vector<std::atomic<int>> blocks(count);
 		for (size_t n = 1; n < count; ++n)
 		{
 			threads.emplace_back(
@@ -498,12 +567,22 @@ TEST(PluginHost, SeveralInstancesPlayAtOnceAndOneMayGo)
 				});
 		}
 		instances[0].reset();
-		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		std::vector<int> atReset(count);
+		for (size_t n = 1; n < count; ++n)
+			atReset[n] = blocks[n];
+		orvekTest::waitUntil(
+			[&]
+			{
+				for (size_t n = 1; n < count; ++n)
+					if (blocks[n] <= atReset[n])
+						return false;
+				return true;
+			});
 		stop = true;
 		for (auto& t : threads)
 			t.join();
 		for (size_t n = 1; n < count; ++n)
-			EXPECT_GT(blocks[n], 0) << n;
+			EXPECT_GT(blocks[n], atReset[n]) << n;
 	}
 }
 

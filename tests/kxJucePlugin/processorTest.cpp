@@ -2,12 +2,15 @@
 // in and out, audio, latency, the controller's view of the instrument and the state chunk.
 
 #include "hostedProcessor.h"
+#include "pluginEditor/settings.h"
+
 #include "logCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -27,6 +30,24 @@ namespace
 } // namespace
 
 using kxPluginTest::Hosted;
+
+// Every line of the log says something: a line that is only its function's name tells the user
+// nothing and hides the lines that matter.
+TEST(PluginProcessor, AnInstanceLogsNoEmptyLine)
+{
+	pluginLib::test::LogCapture log;
+	{
+		Hosted h;
+		h.run();
+	}
+	std::istringstream lines(log.all());
+	std::string line;
+	while (std::getline(lines, line))
+	{
+		const auto colon = line.find(": ");
+		EXPECT_TRUE(colon != std::string::npos && line.find_first_not_of(' ', colon + 2) != std::string::npos) << '"' << line << '"';
+	}
+}
 
 TEST(PluginProcessor, BootsOnTheTestFirmware)
 {
@@ -48,6 +69,39 @@ TEST(PluginProcessor, BootsOnTheTestFirmware)
 	for (int i = 0; i < 5; ++i)
 		h.run();
 	EXPECT_EQ(h.peak(), 0.0f);
+}
+
+// A host may prepare with any rate: one that cannot be used must not end the host nor pass the
+// input through; a usable one brings the instrument back.
+TEST(PluginProcessor, AnUnusableSampleRateIsSilentUntilAUsableOneComes)
+{
+	Hosted h(48000.0, 256);
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	for (const double bad : {-44100.0, -1.0, std::nan(""), 0.0, 1e12})
+	{
+		SCOPED_TRACE(bad);
+		h.p->prepareToPlay(bad, 256);
+		for (int b = 0; b < 4; ++b)
+		{
+			for (int ch = 0; ch < 2; ++ch)
+				juce::FloatVectorOperations::fill(h.buffer.getWritePointer(ch), 0.5f, h.block);
+			juce::MidiBuffer none;
+			ASSERT_NO_THROW(h.p->processBlock(h.buffer, none));
+			EXPECT_EQ(h.peak(), 0.0f);
+		}
+	}
+
+	h.p->prepareToPlay(48000.0, 256);
+	juce::MidiBuffer in;
+	in.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 10);
+	float loud = 0.0f;
+	h.run(in);
+	for (int i = 0; i < 20; ++i)
+	{
+		h.run();
+		loud = std::max(loud, h.peak());
+	}
+	EXPECT_GT(loud, 0.2f);
 }
 
 namespace
@@ -202,4 +256,26 @@ TEST(PluginProcessor, LatencyInBlocksIsRememberedInTheSettings)
 		EXPECT_EQ(h.p->getLatencySamples(), 3 * 128 + 16);
 		h.p->setLatencyBlocks(1);
 	}
+}
+
+// The settings file is the user's to edit: a latency no menu offers is ignored, not wrapped into
+// a latency in samples that the host cannot take.
+TEST(PluginProcessor, ALatencyOutOfRangeInTheSettingsIsIgnored)
+{
+	const auto file = jucePluginEditorLib::Processor::getConfigFile(AudioPluginAudioProcessor::getConfigOptions());
+	for (const char* bad : {"2000000000", "-3", "9"})
+	{
+		SCOPED_TRACE(bad);
+		{
+			jucePluginEditorLib::Settings settings(file, AudioPluginAudioProcessor::getConfigOptions());
+			settings.setValue("latencyBlocks", bad);
+			ASSERT_TRUE(settings.saveIfNeeded());
+		}
+		pluginLib::test::LogCapture log;
+		Hosted h;
+		EXPECT_EQ(h.p->getPlugin().getLatencyBlocks(), 1u);
+		EXPECT_EQ(h.p->getLatencySamples(), 256 + 16);
+		EXPECT_TRUE(log.contains("Ignoring latencyBlocks")) << log.all();
+	}
+	jucePluginEditorLib::Settings(file, AudioPluginAudioProcessor::getConfigOptions()).removeValue("latencyBlocks");
 }

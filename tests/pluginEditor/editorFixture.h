@@ -7,6 +7,7 @@
 #include "pluginEditor/editor.h"
 #include "pluginEditor/editorWindow.h"
 #include "pluginEditor/pluginEditorState.h"
+#include "pluginEditor/settings.h"
 
 #include "skinUi/editor.h"
 
@@ -87,7 +88,7 @@ namespace editorTest
 	{
 		pluginLib::test::TestProcessor processor{pluginLib::test::makeJson(R"([{"name":"Cutoff"},{"name":"Mode","index":1}])")};
 		juce::TemporaryFile settingsFile{".settings"};
-		std::unique_ptr<juce::PropertiesFile> config = std::make_unique<juce::PropertiesFile>(settingsFile.getFile(), options());
+		std::unique_ptr<jucePluginEditorLib::Settings> config = std::make_unique<jucePluginEditorLib::Settings>(settingsFile.getFile(), options());
 		std::unique_ptr<TestState> state;
 
 		static juce::PropertiesFile::Options options()

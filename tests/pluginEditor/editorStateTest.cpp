@@ -163,6 +163,22 @@ TEST_F(EditorFixture, SkinChosenWhileNoWindowIsOpenLeavesNoBindingToOldControls)
 	EXPECT_EQ(w->getWidth(), 1001);
 }
 
+// A menu outlives whatever showed it: the host may remove the plug-in while the menu is open.
+// Its entries then do nothing, rather than reach into the editor state that went with it.
+TEST_F(EditorFixture, MenuEntriesDoNothingOnceTheEditorStateIsGone)
+{
+	makeState();
+	const auto menu = state->createMenu();
+	state.reset();
+
+	EXPECT_NO_THROW(choose(subMenu(menu, "Latency (blocks)"), "4"));
+	EXPECT_EQ(processor.getPlugin().getLatencyBlocks(), 1u);
+	EXPECT_NO_THROW(choose(subMenu(menu, "GUI Scale"), "200%"));
+	EXPECT_NO_THROW(choose(subMenu(menu, "GUI Skin"), "B"));
+	EXPECT_NO_THROW(choose(subMenu(menu, "GUI Skin"), "Export current skin to 'skins' folder on disk"));
+	EXPECT_EQ(config->getValue("skinFile"), "a.json");
+}
+
 TEST_F(EditorFixture, LoadingTheCurrentSkinDoesNothing)
 {
 	makeState();

@@ -5,6 +5,7 @@
 #include "editorFixture.h"
 
 #include "pluginEditor/patchBrowser.h"
+#include "slowMachine.h"
 
 #include <filesystem>
 
@@ -174,12 +175,16 @@ TEST_F(BrowserFixture, FolderLoadDropsDuplicatesAcrossFiles)
 	const auto a = write("a.syx", cat({msg("Pad"), msg("Bass")}));
 	write("b.syx", cat({msg("Pad"), msg("Lead")}));
 	write("c.fxp", msg("Ignored in folders"));
+	// Names as the instrument's own tools and other systems write them, on a file system that
+	// tells the cases apart.
+	write("BANK.SYX", msg("Upper"));
+	write("Song.Mid", midiFile({msg("Mixed")}));
 
 	b->loadDirectory(dir.getFile().getFullPathName().toStdString());
 	auto n = names(b->getPatches());
 	std::sort(n.begin(), n.end());
-	EXPECT_EQ(n, (std::vector<std::string>{"Bass", "Lead", "Pad"}));
-	for (size_t i = 0; i < 3; ++i)
+	ASSERT_EQ(n, (std::vector<std::string>{"Bass", "Lead", "Mixed", "Pad", "Upper"}));
+	for (size_t i = 0; i < 5; ++i)
 		EXPECT_EQ(b->getPatches()[i]->program, static_cast<int>(i));
 	EXPECT_TRUE(config->getValue("tamsor_bank_dir").isEmpty());
 
@@ -267,7 +272,9 @@ TEST_F(BrowserFixture, RemembersTheFileAndRestoresItASecondLater)
 
 	auto b = browser();
 	EXPECT_TRUE(b->getPatches().empty());
-	juce::MessageManager::getInstance()->runDispatchLoopUntil(jucePluginEditorLib::PatchBrowser::RestoreDelayMs + 300);
+	// The restore's timer fires a second later, or later still on a loaded machine.
+	juce::MessageManager::getInstance()->runDispatchLoopUntil(jucePluginEditorLib::PatchBrowser::RestoreDelayMs);
+	orvekTest::waitUntil([&] { return !b->getPatches().empty(); }, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); });
 	EXPECT_EQ(names(b->getPatches()), (std::vector<std::string>{"Pad", "Bass"}));
 	EXPECT_EQ(b->getTable().getSelectedRow(), 1);
 	EXPECT_TRUE(b->sent.empty());

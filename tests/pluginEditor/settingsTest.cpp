@@ -1,12 +1,15 @@
 // The settings file of the editor-side processor: where it lives, and the latency it remembers.
 
 #include "pluginEditor/pluginProcessor.h"
+#include "pluginEditor/settings.h"
 
 #include "pluginFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -121,4 +124,59 @@ TEST(Settings, PendingChangesAreSavedWhenTheProcessorCloses)
 	}
 	juce::PropertiesFile onDisk(home.settingsFile(), options());
 	EXPECT_EQ(onDisk.getValue("skinFile"), "kxDefault.json");
+}
+
+// Instances of the plug-in share the file: what one saves must not undo what another saved before,
+// whichever keys each had loaded.
+TEST(Settings, InstancesKeepEachOthersChanges)
+{
+	const ConfigHome home;
+	SettingsProcessor a;
+	SettingsProcessor b;
+
+	ASSERT_TRUE(a.setLatencyBlocks(4));
+	b.getConfig().setValue("scale", 150);
+	ASSERT_TRUE(b.getConfig().saveIfNeeded());
+	a.getConfig().setValue("skinFile", "kxDefault.json");
+	ASSERT_TRUE(a.getConfig().saveIfNeeded());
+
+	const juce::PropertiesFile onDisk(home.settingsFile(), options());
+	EXPECT_EQ(onDisk.getIntValue("latencyBlocks", 0), 4);
+	EXPECT_EQ(onDisk.getIntValue("scale", 0), 150);
+	EXPECT_EQ(onDisk.getValue("skinFile"), "kxDefault.json");
+
+	// A key one instance removes goes; one it never touched stays as the other saved it.
+	b.getConfig().removeValue("scale");
+	ASSERT_TRUE(b.getConfig().saveIfNeeded());
+	const juce::PropertiesFile after(home.settingsFile(), options());
+	EXPECT_FALSE(after.containsKey("scale"));
+	EXPECT_EQ(after.getIntValue("latencyBlocks", 0), 4);
+}
+
+// Instances saving at the same moment, from threads of their own: every last value arrives.
+TEST(Settings, InstancesSavingAtOnceLoseNothing)
+{
+	const ConfigHome home;
+	constexpr int instances = 4;
+	constexpr int rounds = 25;
+	std::vector<std::thread> threads;
+	for (int i = 0; i < instances; ++i)
+	{
+		threads.emplace_back(
+			[&, i]
+			{
+				jucePluginEditorLib::Settings s(home.settingsFile(), options());
+				for (int r = 1; r <= rounds; ++r)
+				{
+					s.setValue("key" + juce::String(i), r);
+					EXPECT_TRUE(s.save());
+				}
+			});
+	}
+	for (auto& t : threads)
+		t.join();
+
+	const juce::PropertiesFile onDisk(home.settingsFile(), options());
+	for (int i = 0; i < instances; ++i)
+		EXPECT_EQ(onDisk.getIntValue("key" + juce::String(i), 0), rounds) << i;
 }

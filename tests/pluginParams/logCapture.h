@@ -37,13 +37,7 @@ namespace pluginLib::test
 		bool empty() const
 		{
 			std::lock_guard lock(m_mutex);
-			for (const auto& l : m_lines)
-			{
-				// the descriptions' constructor always logs its (possibly empty) error text
-				if (l.size() < 2 || l.substr(l.size() - 2) != ": ")
-					return false;
-			}
-			return true;
+			return m_lines.empty();
 		}
 
 		void clear()

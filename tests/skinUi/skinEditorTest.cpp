@@ -246,6 +246,11 @@ TEST_F(SkinEditor, ExportWritesDescriptionTexturesAndFonts)
 	std::filesystem::remove(folder / "f.ttf");
 	EXPECT_EQ(editor->exportToFolder(tmp.prefix()), "Failed to create file " + folder.string() + "/b.png\n");
 	EXPECT_EQ(readFile(folder / "f.ttf"), "font bytes");
+
+	// A file that opens but cannot take its bytes (a full disk) is reported as well.
+	std::filesystem::remove_all(folder / "b.png");
+	std::filesystem::create_symlink("/dev/full", folder / "b.png");
+	EXPECT_EQ(editor->exportToFolder(tmp.prefix()), "Failed to write file " + folder.string() + "/b.png\n");
 }
 
 TEST_F(SkinEditor, ExportFolderNameDropsExtensionAndPrefix)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -451,5 +452,41 @@ namespace synthLib
 		std::vector<SMidiEvent> again{SMidiEvent(0xfe)};
 		rig.core.getMidiOut(again);
 		EXPECT_TRUE(again.empty());
+	}
+} // namespace synthLib
+
+namespace synthLib
+{
+	// A host may hand over any rate. One that cannot be converted from (negative, zero, not a
+	// number, beyond what any host runs) must neither end the host nor pass the input through:
+	// the block is silent, one line says why, and the next valid rate plays again.
+	TEST(PluginCore, AnUnusableHostRateIsSilentUntilAUsableOneComes)
+	{
+		for (const float bad : {-44100.0f, -1.0f, std::nanf(""), 0.0f, 1e9f, INFINITY})
+		{
+			SCOPED_TRACE(bad);
+			Rig rig(48000.0f, 256);
+			std::fill(rig.inL.begin(), rig.inL.end(), 0.5f);
+			std::fill(rig.inR.begin(), rig.inR.end(), 0.5f);
+			for (int b = 0; b < 8; ++b)
+				rig.run(256);
+			ASSERT_NEAR(rig.outL[255], 0.5f, 0.01f) << "the echo comes through at a usable rate";
+
+			orvekTest::LogCapture log;
+			rig.core.setHostSamplerate(bad);
+			rig.core.setBlockSize(256);
+			for (int b = 0; b < 4; ++b)
+			{
+				std::fill(rig.outL.begin(), rig.outL.end(), 1.0f);
+				ASSERT_NO_THROW(rig.run(256));
+				EXPECT_EQ(std::count(rig.outL.begin(), rig.outL.begin() + 256, 0.0f), 256);
+			}
+			EXPECT_EQ(log.count("sample rate"), 1u);
+
+			rig.core.setHostSamplerate(48000.0f);
+			for (int b = 0; b < 8; ++b)
+				rig.run(256);
+			EXPECT_NEAR(rig.outL[255], 0.5f, 0.01f);
+		}
 	}
 } // namespace synthLib

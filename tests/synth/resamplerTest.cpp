@@ -128,7 +128,9 @@ namespace synthLib
 		EXPECT_EQ(log.count("Resampler input latency"), 0u);
 	}
 
-	TEST(ResamplerInOut, NothingHappensUntilBothRatesAreKnown)
+	// The device is not run, and what the buffers held does not sound: a host's buffer may be its
+	// input as well.
+	TEST(ResamplerInOut, NothingButSilenceUntilBothRatesAreKnown)
 	{
 		ResamplerInOut r(2, 2);
 		r.setDeviceSamplerate(44100.0f);
@@ -142,7 +144,7 @@ namespace synthLib
 				  [&](const AudioInputs&, const AudioOutputs&, size_t, const std::vector<SMidiEvent>&, std::vector<SMidiEvent>&)
 				  { called = true; });
 		EXPECT_FALSE(called);
-		EXPECT_EQ(buf[0], 1.0f);
+		EXPECT_EQ(buf, std::vector<float>(64, 0.0f));
 	}
 
 	TEST(ResamplerInOut, PrimingInsertsSilenceThatCountsAsLatency)
@@ -269,7 +271,7 @@ namespace synthLib
 		ResamplerInOut r(1, 1);
 		r.setDeviceSamplerate(44100.0f);
 		r.setHostSamplerate(44100.0f * 300.0f);
-		EXPECT_GE(log.count("Unsupported resampling"), 1u);
+		EXPECT_EQ(log.count("cannot be used"), 1u);
 
 		std::vector<float> in(256, 0.5f), out(256, 1.0f);
 		const AudioInputs inputs{in.data(), nullptr, nullptr, nullptr};

@@ -1,6 +1,7 @@
 #include "dsp/core/logging.h"
 #include "dsp/core/threadTools.h"
 #include "../../support/diagnosticsFolder.h"
+#include "../../support/slowMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ namespace dsp56k
 									 for (int i = 0; i < 3; ++i)
 										 logToConsole("held back");
 								 });
-		const bool returned = logged.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+		const bool returned = logged.wait_for(orvekTest::slowMachineLimit) == std::future_status::ready;
 
 		// Drain, so that a blocked writer comes free, then one more line.
 		::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
@@ -218,17 +219,19 @@ namespace dsp56k
 		for (auto& p : producers)
 			p.join();
 
-		// The writer wakes at least every 500 ms.
+		// The writer wakes at least every 500 ms; on a loaded machine it may take longer to get
+		// through the lines.
 		const auto file = dir / getLogFilename();
 		std::vector<std::string> lines;
-		for (int attempt = 0; attempt < 40 && lines.size() < 400; ++attempt)
-		{
-			std::this_thread::sleep_for(std::chrono::milliseconds(50));
-			lines.clear();
-			std::ifstream in(file);
-			for (std::string l; std::getline(in, l);)
-				lines.push_back(l);
-		}
+		orvekTest::waitUntil([&] { return lines.size() >= 400; },
+							 [&]
+							 {
+								 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+								 lines.clear();
+								 std::ifstream in(file);
+								 for (std::string l; std::getline(in, l);)
+									 lines.push_back(l);
+							 });
 
 		ASSERT_EQ(lines.size(), 400u);
 		int next[4] = {};

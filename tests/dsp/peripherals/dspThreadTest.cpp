@@ -1,4 +1,5 @@
 #include "../a56Output.h"
+#include "../../support/slowMachine.h"
 #include "dsp/core/debuggerInterface.h"
 #include "dsp/core/dsp.h"
 #include "dsp/core/dspThread.h"
@@ -128,7 +129,7 @@ namespace dsp56k::test
 						wrongCounts += _n != 128 * increment;
 						++batches;
 					});
-				ASSERT_TRUE(waitFor([&] { return batches > 10; }, 20s));
+				ASSERT_TRUE(waitFor([&] { return batches > 10; }, orvekTest::slowMachineLimit));
 				EXPECT_TRUE(thread.isRunning());
 				thread.join();
 				EXPECT_FALSE(thread.isRunning());
@@ -148,10 +149,10 @@ namespace dsp56k::test
 			std::atomic<int> first{0}, second{0};
 			DSPThread thread(rig.dsp);
 			thread.setCallback([&](uint32_t) { ++first; });
-			ASSERT_TRUE(waitFor([&] { return first > 0; }, 20s));
+			ASSERT_TRUE(waitFor([&] { return first > 0; }, orvekTest::slowMachineLimit));
 			thread.setCallback([&](uint32_t) { ++second; });
 			const int firstAfterSwap = first;
-			ASSERT_TRUE(waitFor([&] { return second > 0; }, 20s));
+			ASSERT_TRUE(waitFor([&] { return second > 0; }, orvekTest::slowMachineLimit));
 			EXPECT_EQ(first.load(), firstAfterSwap);
 			thread.setCallback({}); // an empty one does nothing
 			thread.join();
@@ -203,7 +204,7 @@ namespace dsp56k::test
 			std::atomic<uint64_t> batches{0};
 			DSPThread thread(rig.dsp);
 			thread.setCallback([&](uint32_t) { ++batches; });
-			ASSERT_TRUE(waitFor([&] { return batches > 5; }, 20s));
+			ASSERT_TRUE(waitFor([&] { return batches > 5; }, orvekTest::slowMachineLimit));
 
 			// A receiver is switched on (on the DSP thread) while the input ring is empty: the next
 			// tick blocks the DSP thread inside a step.
@@ -216,7 +217,7 @@ namespace dsp56k::test
 					const uint64_t now = batches;
 					return std::exchange(seen, now) == now;
 				},
-				20s));
+				orvekTest::slowMachineLimit));
 			thread.join();
 		}
 
@@ -320,7 +321,7 @@ namespace dsp56k::test
 
 			DSPThread thread(dsp);
 			// The DO is the first step: from the second tick on the thread is inside it.
-			ASSERT_TRUE(waitFor([&] { return periphY.ticks > 10; }, 20s));
+			ASSERT_TRUE(waitFor([&] { return periphY.ticks > 10; }, orvekTest::slowMachineLimit));
 			thread.join();
 			EXPECT_FALSE(thread.isRunning());
 		}
@@ -390,7 +391,7 @@ namespace dsp56k::test
 				hdi.writeRX(0x100000 + i);
 
 			std::vector<OutputFrame> out;
-			ASSERT_TRUE(waitFor([&] { return outputs.size() >= _frames; }, 20s)) << outputs.size();
+			ASSERT_TRUE(waitFor([&] { return outputs.size() >= _frames; }, orvekTest::slowMachineLimit)) << outputs.size();
 			for (uint32_t i = 0; i < _frames; ++i)
 				out.push_back(outputs.pop_front());
 
@@ -408,7 +409,7 @@ namespace dsp56k::test
 						echoed.push_back(hdi.readTX());
 					return echoed.size() >= _hostWords;
 				},
-				20s));
+				orvekTest::slowMachineLimit));
 			thread.join();
 
 			// A frame goes out in the tick that brings the next one in: output k + 1 is input k.

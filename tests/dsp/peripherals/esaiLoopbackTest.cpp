@@ -1,4 +1,5 @@
 #include "peripheralsTestFixture.h"
+#include "../../support/slowMachine.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -118,7 +119,7 @@ namespace dsp56k::test
 		bool waitForFrames(uint64_t _count)
 		{
 			std::unique_lock lock(mutex);
-			return progress.wait_for(lock, 10s, [&] { return frames >= _count; });
+			return progress.wait_for(lock, orvekTest::slowMachineLimit, [&] { return frames >= _count; });
 		}
 
 		std::mutex mutex;
@@ -155,6 +156,6 @@ namespace dsp56k::test
 		}
 
 		auto stopped = std::async(std::launch::async, [&] { runner.stop([&] { board.setHalted(false); }); });
-		EXPECT_EQ(stopped.wait_for(10s), std::future_status::ready) << "join hangs on a halted DSP thread";
+		EXPECT_EQ(stopped.wait_for(orvekTest::slowMachineLimit), std::future_status::ready) << "join hangs on a halted DSP thread";
 	}
 } // namespace dsp56k::test

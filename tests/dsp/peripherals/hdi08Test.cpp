@@ -1,5 +1,6 @@
 #include "peripheralsTestFixture.h"
 #include "../../support/rateLimitedLog.h"
+#include "../../support/slowMachine.h"
 
 #include "dsp/core/opcodeTypes.h"
 
@@ -268,7 +269,7 @@ namespace dsp56k::test
 		EXPECT_EQ(set.wait_for(50ms), std::future_status::timeout);
 		EXPECT_FALSE(hdi().readStatusRegister() & HDI08::HSR_HF0);
 		hdi().readRX(Move_ea);
-		ASSERT_EQ(set.wait_for(5s), std::future_status::ready);
+		ASSERT_EQ(set.wait_for(orvekTest::slowMachineLimit), std::future_status::ready);
 		EXPECT_TRUE(hdi().readStatusRegister() & HDI08::HSR_HF0);
 		hdi().waitUntilBufferEmpty(); // returns at once
 	}
@@ -452,7 +453,7 @@ namespace dsp56k::test
 		EXPECT_EQ(writer.wait_for(50ms), std::future_status::timeout) << "the host takes nothing";
 
 		d->periph->terminate();
-		EXPECT_EQ(writer.wait_for(5s), std::future_status::ready);
+		EXPECT_EQ(writer.wait_for(orvekTest::slowMachineLimit), std::future_status::ready);
 		EXPECT_TRUE(d->hdi08().rxFull());
 		EXPECT_EQ(d->periph->read(M_HORX, Move_ea), 0u);
 	}

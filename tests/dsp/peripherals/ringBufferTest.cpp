@@ -1,4 +1,5 @@
 #include "dsp/peripherals/ringBuffer.h"
+#include "../../support/slowMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ namespace dsp56k
 	{
 		using namespace std::chrono_literals;
 
-		// Whether a blocking call finished within a grace period.
+		// Whether a blocking call finished within a grace period: short where it must not finish,
+		// the slow-machine limit where it must.
 		template <typename F> bool finishesWithin(std::future<F>& _f, std::chrono::milliseconds _t)
 		{
 			return _f.wait_for(_t) == std::future_status::ready;
@@ -37,7 +39,7 @@ namespace dsp56k
 		auto blocked = std::async(std::launch::async, [&] { ring->push_back(0xabcdef); });
 		EXPECT_FALSE(finishesWithin(blocked, 100ms));
 		EXPECT_EQ(ring->pop_front(), 0u);
-		ASSERT_TRUE(finishesWithin(blocked, 5000ms));
+		ASSERT_TRUE(finishesWithin(blocked, orvekTest::slowMachineLimit));
 
 		for (uint32_t i = 1; i < 8192; ++i)
 			ASSERT_EQ(ring->pop_front(), i);
@@ -53,7 +55,7 @@ namespace dsp56k
 		EXPECT_FALSE(finishesWithin(popped, 100ms));
 		const std::array<uint32_t, 6> frame{1, 2, 3, 4, 5, 0xffffff};
 		ring->push_back(frame);
-		ASSERT_TRUE(finishesWithin(popped, 5000ms));
+		ASSERT_TRUE(finishesWithin(popped, orvekTest::slowMachineLimit));
 		EXPECT_EQ(popped.get(), frame);
 		EXPECT_TRUE(ring->empty());
 	}
@@ -131,7 +133,7 @@ namespace dsp56k
 		auto consumer = std::async(std::launch::async, [&] { return ring->pop_front(); });
 		EXPECT_FALSE(finishesWithin(consumer, 50ms));
 		ring->push_back(0); // what the terminating thread does
-		ASSERT_TRUE(finishesWithin(consumer, 5000ms));
+		ASSERT_TRUE(finishesWithin(consumer, orvekTest::slowMachineLimit));
 		EXPECT_EQ(consumer.get(), 0u);
 	}
 } // namespace dsp56k

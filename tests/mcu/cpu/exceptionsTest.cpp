@@ -1,4 +1,5 @@
 #include "flatRamMc68k.h"
+#include "../../support/slowMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -334,7 +335,7 @@ TEST_F(ExceptionFixture, RteOverEndlessThrowawayFramesEndsInAFormatError)
 	mc.poke16(0x1000, 0x4E73);
 
 	auto rte = std::async(std::launch::async, [&] { return step(); });
-	if (rte.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+	if (rte.wait_for(orvekTest::slowMachineLimit) != std::future_status::ready)
 	{
 		std::fprintf(stderr, "RTE did not return\n");
 		std::_Exit(3);
