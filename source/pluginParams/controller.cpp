@@ -361,6 +361,9 @@ namespace pluginLib
 			v.changed = v.parameter->getShownValue() != v.value;
 			v.parameter->showStateValue(v.value);
 		}
+		// Counted once every value shows: a parameter that tells the host its value while this
+		// runs looks again afterwards (Parameter::announceShown).
+		++m_restores;
 		if (onMessageThread())
 			applyRestoredValues(_values);
 		else

@@ -21,6 +21,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,6 +127,8 @@ namespace pluginLib
 		// objects, a host value set in between winning, and onParametersRestored gets those that the
 		// restore changed and the restored dumps do not bring to the instrument.
 		void restoreParameters(RestoredValues _values);
+		// Any thread: how many restores have shown their values so far.
+		uint32_t getRestoreCount() const { return m_restores.load(); }
 		// Before the device gets a restored chunk (version, type, then the device's bytes): the
 		// instrument's controller may bring its dumps and the values into agreement. _fromSection:
 		// the values are the chunk's parameter section; without one they are empty.
@@ -171,6 +174,7 @@ namespace pluginLib
 		std::array<ParameterList, PartCount> m_paramsByPart;
 		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
 
+		std::atomic<uint32_t> m_restores{0};
 		PendingRestore m_pendingRestore{*this}; // first to go: nothing applies to dying parameters
 	};
 } // namespace pluginLib

@@ -74,9 +74,10 @@ namespace pluginLib
 		const auto state = m_stateValue.load();
 		if (state >= 0)
 			return toNormalised(static_cast<float>(state));
+		// What the value object will hold: a legal value of the range.
 		const auto pending = m_pending.normalised.load();
 		if (pending >= 0.0f)
-			return pending;
+			return toNormalised(m_range.convertFrom0to1(pending));
 		return m_normalised;
 	}
 
@@ -87,6 +88,10 @@ namespace pluginLib
 
 	void Parameter::setValue(const float _newValue, const ChangedBy _origin)
 	{
+		// A host passes on what it was told through queues of its own, which it may empty after a
+		// restore: what this parameter announced before that is no newer than the restored value.
+		if (m_stateValue.load() >= 0 && _newValue == m_announced.load())
+			return;
 		m_stateValue = -1;
 		if (!onMessageThread())
 		{
@@ -201,7 +206,7 @@ namespace pluginLib
 			applyHostValue(n, ChangedBy::Derived);
 			// What the host is told is what it reads: a restored value that waits for this thread
 			// wins over one this thread is still busy with from before the restore.
-			sendValueChangedMessageToListeners(getValue());
+			announceShown();
 			endChangeGesture();
 		}
 		else
@@ -224,7 +229,7 @@ namespace pluginLib
 			beginChangeGesture();
 			const auto n = toNormalised(static_cast<float>(r));
 			applyHostValue(n, _origin);
-			sendValueChangedMessageToListeners(getValue());
+			announceShown();
 			endChangeGesture();
 		}
 		else
@@ -286,8 +291,22 @@ namespace pluginLib
 		// derived parameter following a host change) may reach the host after that: this one is
 		// the last word.
 		if (m_desc.isPublic)
-			sendValueChangedMessageToListeners(toNormalised(static_cast<float>(v)));
+			announce(toNormalised(static_cast<float>(v)));
 		return true;
+	}
+
+	void Parameter::announce(const float _normalised)
+	{
+		m_announced = _normalised;
+		sendValueChangedMessageToListeners(_normalised);
+	}
+
+	void Parameter::announceShown()
+	{
+		const auto restores = m_controller.getRestoreCount();
+		announce(getValue());
+		if (m_controller.getRestoreCount() != restores)
+			announce(getValue());
 	}
 
 	bool Parameter::removeListener(const int _id)

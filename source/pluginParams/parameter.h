@@ -96,6 +96,11 @@ namespace pluginLib
 		void applyHostValue(float _normalised, ChangedBy _origin);
 		// Derived parameters take _raw truncated.
 		void followDerived(float _raw);
+		// Tells the host _normalised, and remembers it: the host may hand it back later.
+		void announce(float _normalised);
+		// Tells the host what getValue answers. A restore that showed its values meanwhile (on the
+		// host's thread while this one ran) may have made that stale: then once more, the restored.
+		void announceShown();
 
 		// Hands a host's off-thread setValue to the message thread.
 		class PendingHostValue : public juce::AsyncUpdater
@@ -124,6 +129,7 @@ namespace pluginLib
 
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
 		std::atomic<int> m_stateValue{-1};	   // a restored raw value not yet applied; below 0: none
+		std::atomic<float> m_announced{-1.0f}; // the normalised value last told to the host
 		PendingHostValue m_pending{*this};
 	};
 } // namespace pluginLib

@@ -286,6 +286,35 @@ namespace pluginLib::test
 		pumpMessages();
 		EXPECT_EQ(p.getUnnormalizedValue(), 4);
 		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
+
+		// Until it is applied the host reads what the value object will hold, a step of the range
+		// (a validator compares what it reads before a restore and after it).
+		std::thread([&] { p.setValue(0.3f); }).join();
+		EXPECT_FLOAT_EQ(p.getValue(), 0.25f);
+		pumpMessages();
+		EXPECT_EQ(p.getUnnormalizedValue(), 1);
+	}
+
+	// A host hands a plug-in's notifications back through queues of its own and may empty them
+	// after a restore came from its thread: what a parameter told the host before the restore does
+	// not replace the restored value. A value the host sets itself still does.
+	TEST_F(ControllerTest, WhatTheHostWasToldBeforeARestoreComesBackWithoutEffect)
+	{
+		auto& speed = param("LfoSpeed");
+		auto& clocked = param("LfoSpeedClocked");
+		speed.setValue(speed.convertTo0to1(20.0f)); // the host is told that the clocked speed is 20
+		ASSERT_EQ(clocked.getShownValue(), 20);
+
+		std::thread([&] { controller.restoreParameters({{&clocked, 30}}); }).join();
+		std::thread([&] { clocked.setValue(clocked.convertTo0to1(20.0f)); }).join();
+		EXPECT_EQ(clocked.getShownValue(), 30);
+		pumpMessages();
+		EXPECT_EQ(clocked.getUnnormalizedValue(), 30);
+		EXPECT_EQ(clocked.getShownValue(), 30);
+
+		std::thread([&] { clocked.setValue(clocked.convertTo0to1(40.0f)); }).join();
+		pumpMessages();
+		EXPECT_EQ(clocked.getUnnormalizedValue(), 40);
 	}
 
 	TEST_F(ControllerTest, CombinesBitFieldsOfOneByte)
