@@ -26,7 +26,8 @@ namespace synthLib
 
 		// Hands every event of _midiIn to sendMidi (answers land in _midiOut first), runs
 		// processAudio, then appends the device's own output through readMidiOut. _midiOut is
-		// not emptied: the caller owns it.
+		// not emptied: the caller owns it. Event offsets are not honoured below this call: every
+		// event takes effect at the start of the call's audio (see timingRoad.md).
 		virtual void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames,
 							 const std::vector<SMidiEvent>& _midiIn, std::vector<SMidiEvent>& _midiOut);
 

@@ -1,5 +1,9 @@
 #include "dsp/core/disassembler.h"
 
+#include "dsp/core/assert.h"
+#include "dsp/core/opcodes.h"
+#include "dsp/core/registerCodes.h"
+
 #include <cstdio>
 
 // The operand texts of every instruction family, and the ALU half of parallel words.
@@ -12,10 +16,6 @@ namespace dsp56k
 		{
 			return (_v >> _lo) & ((1u << (_hi - _lo + 1)) - 1);
 		}
-		constexpr TWord bit(TWord _v, uint32_t _n)
-		{
-			return (_v >> _n) & 1;
-		}
 		constexpr int32_t signextend(TWord _v, uint32_t _width)
 		{
 			return static_cast<int32_t>(_v << (32 - _width)) >> (32 - _width);
@@ -24,8 +24,6 @@ namespace dsp56k
 		// Register name tables.
 		const char* const g_qqq[16] = {"x0,x0", "y0,y0", "x1,x0", "y1,y0", "x0,y1", "y0,x0", "x1,y0", "y1,x1",
 									   "x1,x1", "y1,y1", "x0,x1", "y0,y1", "y1,x0", "x0,y0", "y0,x1", "x1,y1"};
-		const char* const g_r5[32] = {"x0", "x1", "y0", "y1", "x0", "x1", "y0", "y1", "a0", "b0", "a2", "b2", "a1", "b1", "a",	"b",
-									  "r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7"};
 		const char* const g_lll[8] = {"a10", "b10", "x", "y", "a", "b", "ab", "ba"};
 		const char* const g_sss[8] = {"?", "?", "a1", "b1", "x0", "y0", "x1", "y1"};
 		const char* const g_qqqInsert[8] = {"?", "?", "a0", "b0", "x0", "y0", "x1", "y1"};
@@ -48,75 +46,18 @@ namespace dsp56k
 
 		std::string r5Text(TWord _code)
 		{
-			return _code < 32 ? g_r5[_code] : "";
+			return _code < 32 ? g_registerCodes[_code].name : "";
 		}
 
 		std::string r6Text(TWord _code)
 		{
-			if (_code < 32)
-				return g_r5[_code];
-			if (_code < 40)
-				return "m" + std::to_string(_code - 32);
-			switch (_code)
-			{
-			case 42:
-				return "ep";
-			case 48:
-				return "vba";
-			case 49:
-				return "sc";
-			case 56:
-				return "sz";
-			case 57:
-				return "sr";
-			case 58:
-				return "omr";
-			case 59:
-				return "sp";
-			case 60:
-				return "ssh";
-			case 61:
-				return "ssl";
-			case 62:
-				return "la";
-			case 63:
-				return "lc";
-			default:
-				return "?";
-			}
+			return _code < 64 ? g_registerCodes[_code].name : "?";
 		}
 
+		// A MOVEC control-register code (DDDDD): the six-bit codes from 32 up.
 		std::string c5Text(TWord _code)
 		{
-			if (_code < 8)
-				return "m" + std::to_string(_code);
-			switch (_code)
-			{
-			case 10:
-				return "ep";
-			case 16:
-				return "vba";
-			case 17:
-				return "sc";
-			case 24:
-				return "sz";
-			case 25:
-				return "sr";
-			case 26:
-				return "omr";
-			case 27:
-				return "sp";
-			case 28:
-				return "ssh";
-			case 29:
-				return "ssl";
-			case 30:
-				return "la";
-			case 31:
-				return "lc";
-			default:
-				return "?";
-			}
+			return r6Text(_code + 32);
 		}
 
 		std::string gggText(TWord _ggg, TWord _d)
@@ -137,20 +78,28 @@ namespace dsp56k
 			return _w ? _mem + "," + _reg : _reg + "," + _mem;
 		}
 
-		uint32_t area6(TWord _op)
+		// The data space an S or s field selects.
+		uint32_t area(TWord _s)
 		{
-			return bit(_op, 6) ? MemArea_Y : MemArea_X;
-		}
-		uint32_t area16(TWord _op)
-		{
-			return bit(_op, 16) ? MemArea_Y : MemArea_X;
+			return _s ? MemArea_Y : MemArea_X;
 		}
 
-		// The extension word when the effective address of bits 13-8 takes it, else "no address".
-		TWord eaExtension(TWord _op, TWord _ext)
+		// The extension word when the effective address (MMMRRR) takes it, else "no address".
+		TWord eaExtension(TWord _mmmrrr, TWord _ext)
 		{
-			const TWord mode = bits(_op, 13, 8);
-			return mode == 0x30 || mode == 0x34 ? _ext : 0xffffffff;
+			return _mmmrrr == 0x30 || _mmmrrr == 0x34 ? _ext : 0xffffffff;
+		}
+
+		// An operand field of an instruction, where its row puts it. A row without the field is a
+		// fault of this file.
+		TWord operand(Instruction _i, Field _f, TWord _word)
+		{
+			ORVEK_ASSERT(Opcodes::hasField(_i, _f), g_opcodes[_i].syntax << " has no field " << _f);
+			return Opcodes::getFieldValue(_i, _f, _word);
+		}
+		TWord operand(Instruction _i, Field _hi, Field _lo, TWord _word)
+		{
+			return (operand(_i, _hi, _word) << Opcodes::getFieldInfo(_i, _lo).width) | operand(_i, _lo, _word);
 		}
 
 		bool isOneOf(Instruction _i, std::initializer_list<Instruction> _list)
@@ -166,20 +115,28 @@ namespace dsp56k
 
 	uint32_t Disassembler::formatAluOperands(const Instruction _inst, const TWord _b, std::string& _out) const
 	{
-		if (_b >= 0x80)
-		{
-			_out = (bit(_b, 2) ? "-" : "") + std::string(g_qqq[bits(_b, 6, 4)]) + "," + accText(bit(_b, 3));
-			return 1;
-		}
-		if (bits(_b, 2, 0) == 0 && bits(_b, 6, 4) == 0)
+		// The ALU byte holds the fields of the ALU half at the places its row gives.
+		auto f = [&](Field _f) { return operand(_inst, _f, _b); };
+
+		if (_b < 0x80 && bits(_b, 2, 0) == 0 && bits(_b, 6, 4) == 0)
 			return 0;
 
-		if (isOneOf(_inst, {Abs, Asl_D, Asr_D, Clr, Lsl_D, Lsr_D, Neg, Not, Rnd, Rol, Ror, Tst}))
-			_out = accText(bit(_b, 3));
+		if (isOneOf(_inst, {Mac_S1S2, Macr_S1S2, Mpy_S1S2, Mpyr_S1S2}))
+			_out = (f(Field_k) ? "-" : "") + std::string(g_qqq[f(Field_QQQ)]) + "," + accText(f(Field_d));
+		else if (isOneOf(_inst, {Abs, Asl_D, Asr_D, Clr, Neg, Not, Rnd, Rol, Ror, Tst}))
+			_out = accText(f(Field_d));
+		else if (_inst == Lsl_D || _inst == Lsr_D)
+			_out = accText(f(Field_D));
 		else if (_inst == Max || _inst == Maxm)
 			_out = "a,b";
-		else
-			_out = jjjText(bits(_b, 6, 4), bit(_b, 3)) + "," + accText(bit(_b, 3));
+		else if (isOneOf(_inst, {Add_SD, Cmp_S1S2, Cmpm, Sub_SD, Tfr}))
+			_out = jjjText(f(Field_JJJ), f(Field_d)) + "," + accText(f(Field_d));
+		else if (isOneOf(_inst, {And_SD, Eor_SD, Or_SD}))
+			_out = jjjText(4 + f(Field_JJ), f(Field_d)) + "," + accText(f(Field_d));
+		else if (_inst == Adc || _inst == Sbc)
+			_out = jjjText(2 + f(Field_J), f(Field_d)) + "," + accText(f(Field_d));
+		else // ADDL, ADDR, SUBL, SUBR: the other accumulator
+			_out = accText(f(Field_d) ^ 1) + "," + accText(f(Field_d));
 		return 1;
 	}
 
@@ -223,8 +180,13 @@ namespace dsp56k
 
 	uint32_t Disassembler::formatOperands(const Instruction _inst, const TWord _op, const TWord _ext, std::string& _out, std::string& _out2)
 	{
+		auto f = [&](Field _f) { return operand(_inst, _f, _op); };
+		auto f2 = [&](Field _hi, Field _lo) { return operand(_inst, _hi, _lo, _op); };
+		auto mmmrrr = [&] { return (f(Field_MMM) << 3) | f(Field_RRR); };
+		auto mmrrr = [&] { return (f(Field_MM) << 3) | f(Field_RRR); };
+
 		auto cond = [this](TWord _cc) { m_line.mnemonic += getConditionName(_cc); };
-		auto ea = [&](uint32_t _area) { return eaText(bits(_op, 13, 8), _area, _ext, true, true, false); };
+		auto ea = [&](uint32_t _area) { return eaText(mmmrrr(), _area, _ext, true, true, false); };
 		auto imm = [&](const char* _prefix, TWord _v) { return immediateText(_prefix, _v); };
 		auto withEa = [&](std::string _text) -> uint32_t
 		{
@@ -243,40 +205,51 @@ namespace dsp56k
 		};
 
 		// The bit operand and memory texts of BCHG and its relatives.
-		auto bitEa = [&] { return bitText(bits(_op, 4, 0), area6(_op), eaExtension(_op, _ext)) + "," + ea(area6(_op)); };
-		auto bitAa = [&](bool _prefix) {
-			return bitText(bits(_op, 4, 0), area6(_op), bits(_op, 13, 8)) + "," + addressText(area6(_op), bits(_op, 13, 8), false, _prefix);
+		auto bitEa = [&]
+		{
+			const uint32_t a = area(f(Field_S));
+			return bitText(f(Field_bbbbb), a, eaExtension(mmmrrr(), _ext)) + "," + ea(a);
 		};
-		auto bitIo = [&](TWord _base)
-		{ return bitText(bits(_op, 4, 0), area6(_op), _base + bits(_op, 13, 8)) + "," + ioText(area6(_op), bits(_op, 13, 8), _base); };
-		auto bitReg = [&] { return imm("#", bits(_op, 4, 0)) + "," + r6Text(bits(_op, 13, 8)); };
+		auto bitAa = [&](bool _prefix)
+		{
+			const uint32_t a = area(f(Field_S));
+			return bitText(f(Field_bbbbb), a, f(Field_aaaaaa)) + "," + addressText(a, f(Field_aaaaaa), false, _prefix);
+		};
+		auto bitIo = [&](Field _offset, TWord _base)
+		{
+			const uint32_t a = area(f(Field_S));
+			return bitText(f(Field_bbbbb), a, _base + f(_offset)) + "," + ioText(a, f(_offset), _base);
+		};
+		auto bitPp = [&] { return bitIo(Field_pppppp, 0xffffc0); };
+		auto bitQq = [&] { return bitIo(Field_qqqqqq, 0xffff80); };
+		auto bitReg = [&] { return imm("#", f(Field_bbbbb)) + "," + r6Text(f(Field_DDDDDD)); };
 
-		const TWord disp9 = static_cast<TWord>(signextend((bits(_op, 9, 6) << 5) | bits(_op, 4, 0), 9));
-		const TWord count12 = (bits(_op, 3, 0) << 8) | bits(_op, 15, 8);
+		auto disp9 = [&] { return static_cast<TWord>(signextend(f2(Field_aaaa, Field_aaaaa), 9)); };
+		auto count12 = [&] { return f2(Field_hhhh, Field_iiiiiiii); };
 		const TWord loopEnd = _ext + 1;
 
 		switch (_inst)
 		{
 		case Inc:
 		case Dec:
-			return one(accText(bit(_op, 0)));
+			return one(accText(f(Field_d)));
 		case Add_xx:
 		case Sub_xx:
 		case Cmp_xx:
 		case And_xx:
 		case Or_xx:
 		case Eor_xx:
-			return one(imm("#<", bits(_op, 13, 8)) + "," + accText(bit(_op, 3)));
+			return one(imm("#<", f(Field_iiiiii)) + "," + accText(f(Field_d)));
 		case Add_xxxx:
 		case Sub_xxxx:
 		case Cmp_xxxx:
 		case And_xxxx:
 		case Or_xxxx:
 		case Eor_xxxx:
-			return two(imm("#>", _ext) + "," + accText(bit(_op, 3)));
+			return two(imm("#>", _ext) + "," + accText(f(Field_d)));
 		case Andi:
 		case Ori:
-			return one(imm("#", bits(_op, 15, 8)) + "," + g_ee[bits(_op, 1, 0)]);
+			return one(imm("#", f(Field_iiiiiiii)) + "," + g_ee[f(Field_EE)]);
 
 		case Bchg_ea:
 		case Bclr_ea:
@@ -292,12 +265,12 @@ namespace dsp56k
 		case Bclr_pp:
 		case Bset_pp:
 		case Btst_pp:
-			return one(bitIo(0xffffc0));
+			return one(bitPp());
 		case Bchg_qq:
 		case Bclr_qq:
 		case Bset_qq:
 		case Btst_qq:
-			return one(bitIo(0xffff80));
+			return one(bitQq());
 		case Bchg_D:
 		case Bclr_D:
 		case Bset_D:
@@ -318,12 +291,12 @@ namespace dsp56k
 		case Brset_pp:
 		case Bsclr_pp:
 		case Bsset_pp:
-			return two(bitIo(0xffffc0) + "," + relativeLabelText(_ext));
+			return two(bitPp() + "," + relativeLabelText(_ext));
 		case Brclr_qq:
 		case Brset_qq:
 		case Bsclr_qq:
 		case Bsset_qq:
-			return two(bitIo(0xffff80) + "," + relativeLabelText(_ext));
+			return two(bitQq() + "," + relativeLabelText(_ext));
 		case Brclr_S:
 		case Brset_S:
 		case Bsclr_S:
@@ -344,12 +317,12 @@ namespace dsp56k
 		case Jsclr_pp:
 		case Jset_pp:
 		case Jsset_pp:
-			return two(bitIo(0xffffc0) + "," + labelText(_ext));
+			return two(bitPp() + "," + labelText(_ext));
 		case Jclr_qq:
 		case Jsclr_qq:
 		case Jset_qq:
 		case Jsset_qq:
-			return two(bitIo(0xffff80) + "," + labelText(_ext));
+			return two(bitQq() + "," + labelText(_ext));
 		case Jclr_S:
 		case Jsclr_S:
 		case Jset_S:
@@ -358,44 +331,44 @@ namespace dsp56k
 
 		case Bcc_xxxx:
 		case Bscc_xxxx:
-			cond(bits(_op, 3, 0));
+			cond(f(Field_CCCC));
 			return two(relativeLabelText(_ext));
 		case Bcc_xxx:
 		case Bscc_xxx:
-			cond(bits(_op, 15, 12));
-			return one(relativeLabelText(disp9));
+			cond(f(Field_CCCC));
+			return one(relativeLabelText(disp9()));
 		case Bcc_Rn:
 		case Bscc_Rn:
-			cond(bits(_op, 3, 0));
-			return one(rText(bits(_op, 10, 8)));
+			cond(f(Field_CCCC));
+			return one(rText(f(Field_RRR)));
 		case Bra_xxxx:
 		case Bsr_xxxx:
 			return two(relativeLabelText(_ext));
 		case Bra_xxx:
 		case Bsr_xxx:
-			return one(relativeLabelText(disp9));
+			return one(relativeLabelText(disp9()));
 		case Bra_Rn:
 		case Bsr_Rn:
-			return one(rText(bits(_op, 10, 8)));
+			return one(rText(f(Field_RRR)));
 		case Brkcc:
 		case Debugcc:
 		case Trapcc:
-			cond(bits(_op, 3, 0));
+			cond(f(Field_CCCC));
 			return 1;
 		case Jcc_xxx:
 		case Jscc_xxx:
-			cond(bits(_op, 15, 12));
-			return one(labelText(bits(_op, 11, 0)));
+			cond(f(Field_CCCC));
+			return one(labelText(f(Field_aaaaaaaaaaaa)));
 		case Jcc_ea:
 		case Jscc_ea:
-			cond(bits(_op, 3, 0));
-			return withEa(eaText(bits(_op, 13, 8), MemArea_P, _ext, false, false, true));
+			cond(f(Field_CCCC));
+			return withEa(eaText(mmmrrr(), MemArea_P, _ext, false, false, true));
 		case Jmp_ea:
 		case Jsr_ea:
-			return withEa(eaText(bits(_op, 13, 8), MemArea_P, _ext, false, false, true));
+			return withEa(eaText(mmmrrr(), MemArea_P, _ext, false, false, true));
 		case Jmp_xxx:
 		case Jsr_xxx:
-			return one(labelText(bits(_op, 11, 0)));
+			return one(labelText(f(Field_aaaaaaaaaaaa)));
 
 		case Debug:
 		case Enddo:
@@ -414,236 +387,279 @@ namespace dsp56k
 
 		case Asl_ii:
 		case Asr_ii:
-			return one(imm("#", bits(_op, 6, 1)) + "," + accText(bit(_op, 7)) + "," + accText(bit(_op, 0)));
+			return one(imm("#", f(Field_iiiiii)) + "," + accText(f(Field_S)) + "," + accText(f(Field_D)));
 		case Asl_S1S2D:
 		case Asr_S1S2D:
+			return one(std::string(g_sss[f(Field_sss)]) + "," + accText(f(Field_S)) + "," + accText(f(Field_D)));
 		case Extract_S1S2:
 		case Extractu_S1S2:
-			return one(std::string(g_sss[bits(_op, 3, 1)]) + "," + accText(bit(_op, 4)) + "," + accText(bit(_op, 0)));
+			return one(std::string(g_sss[f(Field_SSS)]) + "," + accText(f(Field_s)) + "," + accText(f(Field_D)));
 		case Lsl_ii:
 		case Lsr_ii:
-			return one(imm("#", bits(_op, 5, 1)) + "," + accText(bit(_op, 0)));
+			return one(imm("#", f(Field_iiiii)) + "," + accText(f(Field_D)));
 		case Lsl_SD:
 		case Lsr_SD:
-		case Merge:
 		case Normf:
-			return one(std::string(g_sss[bits(_op, 3, 1)]) + "," + accText(bit(_op, 0)));
+			return one(std::string(g_sss[f(Field_sss)]) + "," + accText(f(Field_D)));
+		case Merge:
+			return one(std::string(g_sss[f(Field_SSS)]) + "," + accText(f(Field_D)));
 		case Clb:
-			return one(accText(bit(_op, 1)) + "," + accText(bit(_op, 0)));
+			return one(accText(f(Field_S)) + "," + accText(f(Field_D)));
 		case Cmpu:
-			return one(gggText(bits(_op, 3, 1), bit(_op, 0)) + "," + accText(bit(_op, 0)));
+			return one(gggText(f(Field_ggg), f(Field_d)) + "," + accText(f(Field_d)));
 		case Div:
-			return one(std::string(g_qq[bits(_op, 5, 4)]) + "," + accText(bit(_op, 3)));
+			return one(std::string(g_qq[f(Field_JJ)]) + "," + accText(f(Field_d)));
 		case Dmac:
 		{
-			const std::string su = bit(_op, 6) ? "uu" : bit(_op, 8) ? "su" : "ss";
-			return one(su + " " + (bit(_op, 4) ? "-" : "") + g_qqq[bits(_op, 3, 0)] + "," + accText(bit(_op, 5)));
+			const std::string su = f(Field_S) ? "uu" : f(Field_s) ? "su" : "ss";
+			return one(su + " " + (f(Field_k) ? "-" : "") + g_qqq[f(Field_QQQQ)] + "," + accText(f(Field_d)));
 		}
 		case Macsu:
 		case Mpysu:
-			m_line.mnemonic += bit(_op, 6) ? "uu" : "su";
-			return one((bit(_op, 4) ? "-" : "") + std::string(g_qqq[bits(_op, 3, 0)]) + "," + accText(bit(_op, 5)));
+			m_line.mnemonic += f(Field_s) ? "uu" : "su";
+			return one((f(Field_k) ? "-" : "") + std::string(g_qqq[f(Field_QQQQ)]) + "," + accText(f(Field_d)));
 		case Mac_Sn:
 		case Macr_Sn:
 		case Mpy_Sn:
 		case Mpyr_Sn:
-			return one((bit(_op, 2) ? "-" : "") + std::string(g_QQ[bits(_op, 5, 4)]) + "," + imm("#", bits(_op, 12, 8)) + "," +
-					   accText(bit(_op, 3)));
+			return one((f(Field_k) ? "-" : "") + std::string(g_QQ[f(Field_QQ)]) + "," + imm("#", f(Field_sssss)) + "," +
+					   accText(f(Field_d)));
 		case Maci:
 		case Macri:
 		case Mpyi:
 		case Mpyri:
-			return two((bit(_op, 2) ? "-" : "") + imm("#>", _ext) + "," + g_qq[bits(_op, 5, 4)] + "," + accText(bit(_op, 3)));
+			return two((f(Field_k) ? "-" : "") + imm("#>", _ext) + "," + g_qq[f(Field_qq)] + "," + accText(f(Field_d)));
 
 		case Do_ea:
-			return two(ea(area6(_op)) + "," + addressText(MemArea_P, loopEnd, true, true));
+			return two(ea(area(f(Field_S))) + "," + addressText(MemArea_P, loopEnd, true, true));
 		case Do_aa:
-			return two(addressText(area6(_op), bits(_op, 13, 8), false, true) + "," + addressText(MemArea_P, loopEnd, true, false));
+			return two(addressText(area(f(Field_S)), f(Field_aaaaaa), false, true) + "," + addressText(MemArea_P, loopEnd, true, false));
 		case Do_xxx:
-			return two(imm("#<", count12) + "," + addressText(MemArea_P, loopEnd, true, false));
+			return two(imm("#<", count12()) + "," + addressText(MemArea_P, loopEnd, true, false));
 		case Do_S:
-			return two(r6Text(bits(_op, 13, 8)) + "," + addressText(MemArea_P, loopEnd, true, false));
+			return two(r6Text(f(Field_DDDDDD)) + "," + addressText(MemArea_P, loopEnd, true, false));
 		case Do_Forever:
 			return two(addressText(MemArea_P, loopEnd, true, false));
 		case Dor_ea:
-			return two(ea(area6(_op)) + "," + relativeText(MemArea_P, loopEnd, false));
+			return two(ea(area(f(Field_S))) + "," + relativeText(MemArea_P, loopEnd, false));
 		case Dor_aa:
-			return two(addressText(area6(_op), bits(_op, 13, 8), false, true) + "," + relativeText(MemArea_P, loopEnd, false));
+			return two(addressText(area(f(Field_S)), f(Field_aaaaaa), false, true) + "," + relativeText(MemArea_P, loopEnd, false));
 		case Dor_xxx:
-			return two(imm("#<", count12) + "," + relativeText(MemArea_P, loopEnd, false));
+			return two(imm("#<", count12()) + "," + relativeText(MemArea_P, loopEnd, false));
 		case Dor_S:
-			return two(r6Text(bits(_op, 13, 8)) + "," + relativeText(MemArea_P, loopEnd, false));
+			return two(r6Text(f(Field_DDDDDD)) + "," + relativeText(MemArea_P, loopEnd, false));
 		case Dor_Forever:
 			return two(relativeText(MemArea_P, loopEnd, false));
 
 		case Extract_CO:
 		case Extractu_CO:
-			return two(imm("#", _ext) + "," + accText(bit(_op, 4)) + "," + accText(bit(_op, 0)));
+			return two(imm("#", _ext) + "," + accText(f(Field_s)) + "," + accText(f(Field_D)));
 		case Insert_S1S2:
-			return one(std::string(g_sss[bits(_op, 3, 1)]) + "," + g_qqqInsert[bits(_op, 6, 4)] + "," + accText(bit(_op, 0)));
+			return one(std::string(g_sss[f(Field_SSS)]) + "," + g_qqqInsert[f(Field_qqq)] + "," + accText(f(Field_D)));
 		case Insert_CO:
-			return two(imm("#", _ext) + "," + g_qqqInsert[bits(_op, 6, 4)] + "," + accText(bit(_op, 0)));
+			return two(imm("#", _ext) + "," + g_qqqInsert[f(Field_qqq)] + "," + accText(f(Field_D)));
 		case Norm:
-			return one(rText(bits(_op, 10, 8)) + "," + accText(bit(_op, 3)));
+			return one(rText(f(Field_RRR)) + "," + accText(f(Field_d)));
 		case Lra_Rn:
-			return one(rText(bits(_op, 10, 8)) + "," + r5Text(bits(_op, 4, 0)));
+			return one(rText(f(Field_RRR)) + "," + r5Text(f(Field_ddddd)));
 		case Lra_xxxx:
-			return two(relativeText(MemArea_P, _ext, false) + "," + r5Text(bits(_op, 4, 0)));
+			return two(relativeText(MemArea_P, _ext, false) + "," + r5Text(f(Field_ddddd)));
 		case Lua_ea:
-			return withEa(eaText(bits(_op, 12, 8), MemArea_P, _ext, false, true, false) + "," + r5Text(bits(_op, 4, 0)));
+			return withEa(eaText(mmrrr(), MemArea_P, _ext, false, true, false) + "," + r5Text(f(Field_ddddd)));
 		case Lua_Rn:
 		{
-			const int32_t d = signextend((bits(_op, 13, 11) << 4) | bits(_op, 7, 4), 7);
-			return one(indexedText(bits(_op, 10, 8), d) + "," + (bits(_op, 3, 0) < 8 ? "r" : "n") + std::to_string(bits(_op, 2, 0)));
+			const int32_t d = signextend(f2(Field_aaa, Field_aaaa), 7);
+			const TWord dddd = f(Field_dddd);
+			return one(indexedText(f(Field_RRR), d) + "," + (dddd < 8 ? "r" : "n") + std::to_string(dddd & 7));
 		}
 		case Plock:
 		case Punlock:
-			return withEa(eaText(bits(_op, 13, 8), MemArea_P, _ext, false, false, false));
+			return withEa(eaText(mmmrrr(), MemArea_P, _ext, false, false, false));
 		case Plockr:
 		case Punlockr:
 			return two(relativeText(MemArea_P, _ext, false));
 		case Rep_ea:
-			return withEa(ea(area6(_op)));
+			return withEa(ea(area(f(Field_S))));
 		case Rep_aa:
-			return one(addressText(area6(_op), bits(_op, 13, 8), false, false));
+			return one(addressText(area(f(Field_S)), f(Field_aaaaaa), false, false));
 		case Rep_xxx:
-			return one(imm("#<", count12));
+			return one(imm("#<", count12()));
 		case Rep_S:
-			return one(r6Text(bits(_op, 13, 8)));
+			return one(r6Text(f(Field_dddddd)));
 		case Ifcc:
 		case Ifcc_U:
-			return one(std::string("if") + getConditionName(bits(_op, 11, 8)) + (_inst == Ifcc_U ? ".u" : ""));
+			return one(std::string("if") + getConditionName(f(Field_CCCC)) + (_inst == Ifcc_U ? ".u" : ""));
 		case Tcc_S1D1:
-			cond(bits(_op, 15, 12));
-			return one(jjjText(bits(_op, 6, 4), bit(_op, 3)) + "," + accText(bit(_op, 3)));
+			cond(f(Field_CCCC));
+			return one(jjjText(f(Field_JJJ), f(Field_d)) + "," + accText(f(Field_d)));
 		case Tcc_S1D1S2D2:
-			cond(bits(_op, 15, 12));
-			return one(jjjText(bits(_op, 6, 4), bit(_op, 3)) + "," + accText(bit(_op, 3)) + " " + rText(bits(_op, 10, 8)) + "," +
-					   rText(bits(_op, 2, 0)));
+			cond(f(Field_CCCC));
+			return one(jjjText(f(Field_JJJ), f(Field_d)) + "," + accText(f(Field_d)) + " " + rText(f(Field_ttt)) + "," + rText(f(Field_TTT)));
 		case Tcc_S2D2:
-			cond(bits(_op, 15, 12));
-			return one(rText(bits(_op, 10, 8)) + "," + rText(bits(_op, 2, 0)));
+			cond(f(Field_CCCC));
+			return one(rText(f(Field_ttt)) + "," + rText(f(Field_TTT)));
 		case Vsl:
-			return withEa(accText(bit(_op, 16)) + "," + std::to_string(bit(_op, 4)) +
-						  ",l:" + eaText(bits(_op, 13, 8), MemArea_L, _ext, false, true, false));
+			return withEa(accText(f(Field_S)) + "," + std::to_string(f(Field_i)) + ",l:" + eaText(mmmrrr(), MemArea_L, _ext, false, true, false));
 
 		case Move_XRnxxxx:
 		case Move_YRnxxxx:
 		{
-			const std::string mem = (_inst == Move_XRnxxxx ? "x:" : "y:") + indexedText(bits(_op, 10, 8), signextend24(_ext & WordMask));
-			return two(wRule(bit(_op, 6), r6Text(bits(_op, 5, 0)), mem));
+			const std::string mem = (_inst == Move_XRnxxxx ? "x:" : "y:") + indexedText(f(Field_RRR), signextend24(_ext & WordMask));
+			return two(wRule(f(Field_W), r6Text(f(Field_DDDDDD)), mem));
 		}
 		case Move_XRnxxx:
 		case Move_YRnxxx:
 		{
-			const int32_t d = signextend((bits(_op, 16, 11) << 1) | bit(_op, 6), 7);
-			const std::string mem = (_inst == Move_XRnxxx ? "x:" : "y:") + indexedText(bits(_op, 10, 8), d);
-			return one(wRule(bit(_op, 4), r5Text(bits(_op, 3, 0)), mem));
+			const int32_t d = signextend(f2(Field_aaaaaa, Field_a), 7);
+			const std::string mem = (_inst == Move_XRnxxx ? "x:" : "y:") + indexedText(f(Field_RRR), d);
+			return one(wRule(f(Field_W), r5Text(f(Field_DDDD)), mem));
 		}
 		case Movec_ea:
-			return withEa(wRule(bit(_op, 15), c5Text(bits(_op, 4, 0)), ea(area6(_op))));
+			return withEa(wRule(f(Field_W), c5Text(f(Field_DDDDD)), ea(area(f(Field_S)))));
 		case Movec_aa:
-			return one(wRule(bit(_op, 15), c5Text(bits(_op, 4, 0)), addressText(area6(_op), bits(_op, 13, 8), false, true)));
+			return one(wRule(f(Field_W), c5Text(f(Field_DDDDD)), addressText(area(f(Field_S)), f(Field_aaaaaa), false, true)));
 		case Movec_S1D2:
-			return one(bit(_op, 15) ? r6Text(bits(_op, 13, 8)) + "," + c5Text(bits(_op, 4, 0))
-									: c5Text(bits(_op, 4, 0)) + "," + r6Text(bits(_op, 13, 8)));
+			return one(f(Field_W) ? r6Text(f(Field_eeeeee)) + "," + c5Text(f(Field_DDDDD))
+								  : c5Text(f(Field_DDDDD)) + "," + r6Text(f(Field_eeeeee)));
 		case Movec_xx:
-			return one(imm("#", bits(_op, 15, 8)) + "," + c5Text(bits(_op, 4, 0)));
+			return one(imm("#", f(Field_iiiiiiii)) + "," + c5Text(f(Field_DDDDD)));
 		case Movem_ea:
-			return withEa(wRule(bit(_op, 15), r6Text(bits(_op, 5, 0)), ea(MemArea_P)));
+			return withEa(wRule(f(Field_W), r6Text(f(Field_dddddd)), ea(MemArea_P)));
 		case Movem_aa:
-			return one(wRule(bit(_op, 15), r6Text(bits(_op, 5, 0)), "p:" + shortAddressText(MemArea_P, bits(_op, 13, 8))));
+			return one(wRule(f(Field_W), r6Text(f(Field_dddddd)), "p:" + shortAddressText(MemArea_P, f(Field_aaaaaa))));
 
 		case Movep_ppea:
 		case Movep_Peapp:
 		{
-			const std::string e = ea(_inst == Movep_ppea ? area6(_op) : MemArea_P);
-			const std::string pp = ioText(area16(_op), bits(_op, 5, 0), 0xffffc0);
-			if (!bit(_op, 15))
+			const uint32_t ppArea = area(f(Field_s));
+			const std::string e = ea(_inst == Movep_ppea ? area(f(Field_S)) : MemArea_P);
+			const std::string pp = ioText(ppArea, f(Field_pppppp), 0xffffc0);
+			if (!f(Field_W))
 				return withEa(pp + "," + e);
-			formatBitsComment(eaExtension(_op, _ext), area16(_op), 0xffffc0 + bits(_op, 5, 0));
+			formatBitsComment(eaExtension(mmmrrr(), _ext), ppArea, 0xffffc0 + f(Field_pppppp));
 			return withEa(e + "," + pp);
 		}
 		case Movep_Xqqea:
 		case Movep_Yqqea:
 		{
 			const uint32_t qqArea = _inst == Movep_Xqqea ? MemArea_X : MemArea_Y;
-			const std::string e = ea(area6(_op));
-			const std::string qq = ioText(qqArea, bits(_op, 5, 0), 0xffff80);
-			if (!bit(_op, 15))
+			const std::string e = ea(area(f(Field_S)));
+			const std::string qq = ioText(qqArea, f(Field_qqqqqq), 0xffff80);
+			if (!f(Field_W))
 				return withEa(qq + "," + e);
-			formatBitsComment(eaExtension(_op, _ext), qqArea, 0xffff80 + bits(_op, 5, 0));
+			formatBitsComment(eaExtension(mmmrrr(), _ext), qqArea, 0xffff80 + f(Field_qqqqqq));
 			return withEa(e + "," + qq);
 		}
 		case Movep_Peaqq:
 		{
 			const std::string e = ea(MemArea_P);
-			const std::string qq = ioText(area6(_op), bits(_op, 5, 0), 0xffff80);
-			return withEa(bit(_op, 14) ? e + "," + qq : qq + "," + e);
+			const std::string qq = ioText(area(f(Field_S)), f(Field_qqqqqq), 0xffff80);
+			return withEa(f(Field_W) ? e + "," + qq : qq + "," + e);
 		}
 		case Movep_Spp:
 		{
-			const std::string pp = ioText(area16(_op), bits(_op, 5, 0), 0xffffc0);
-			return one(bit(_op, 15) ? r6Text(bits(_op, 13, 8)) + "," + pp : pp + "," + r6Text(bits(_op, 13, 8)));
+			const std::string pp = ioText(area(f(Field_s)), f(Field_pppppp), 0xffffc0);
+			return one(f(Field_W) ? r6Text(f(Field_dddddd)) + "," + pp : pp + "," + r6Text(f(Field_dddddd)));
 		}
 		case Movep_SXqq:
 		case Movep_SYqq:
 		{
-			const std::string qq = ioText(_inst == Movep_SXqq ? MemArea_X : MemArea_Y, (bit(_op, 6) << 5) | bits(_op, 4, 0), 0xffff80);
-			return one(bit(_op, 15) ? r6Text(bits(_op, 13, 8)) + "," + qq : qq + "," + r6Text(bits(_op, 13, 8)));
+			const std::string qq = ioText(_inst == Movep_SXqq ? MemArea_X : MemArea_Y, f2(Field_q, Field_qqqqq), 0xffff80);
+			return one(f(Field_W) ? r6Text(f(Field_dddddd)) + "," + qq : qq + "," + r6Text(f(Field_dddddd)));
 		}
 
 		case Move_xx:
-			return one(imm("#", bits(_op, 15, 8)) + "," + r5Text(bits(_op, 20, 16)));
+			return one(imm("#", f(Field_iiiiiiii)) + "," + r5Text(f(Field_ddddd)));
 		case Move_SD:
-			return one(r5Text(bits(_op, 17, 13)) + "," + r5Text(bits(_op, 12, 8)));
+			return one(r5Text(f(Field_eeeee)) + "," + r5Text(f(Field_ddddd)));
 		case Move_ea:
-			return one(eaText(bits(_op, 12, 8), MemArea_P, _op, false, true, false));
+			return one(eaText(mmrrr(), MemArea_P, _op, false, true, false));
 		case Move_Xea:
 		case Move_Yea:
 		{
-			const std::string reg = r5Text((bits(_op, 21, 20) << 3) | bits(_op, 18, 16));
-			return withEa(wRule(bit(_op, 15), reg, ea(_inst == Move_Xea ? MemArea_X : MemArea_Y)));
+			const std::string reg = r5Text(f2(Field_dd, Field_ddd));
+			return withEa(wRule(f(Field_W), reg, ea(_inst == Move_Xea ? MemArea_X : MemArea_Y)));
 		}
 		case Move_Xaa:
 		case Move_Yaa:
 		{
-			const std::string reg = r5Text((bits(_op, 21, 20) << 3) | bits(_op, 18, 16));
-			return one(wRule(bit(_op, 15), reg, addressText(_inst == Move_Xaa ? MemArea_X : MemArea_Y, bits(_op, 13, 8), false, true)));
+			const std::string reg = r5Text(f2(Field_dd, Field_ddd));
+			return one(wRule(f(Field_W), reg, addressText(_inst == Move_Xaa ? MemArea_X : MemArea_Y, f(Field_aaaaaa), false, true)));
 		}
 		case Move_XeaR:
-			_out = wRule(bit(_op, 15), g_eeX[bits(_op, 19, 18)], ea(MemArea_X));
-			_out2 = accText(bit(_op, 17)) + "," + (bit(_op, 16) ? "y1" : "y0");
+			_out = wRule(f(Field_W), g_eeX[f(Field_ff)], ea(MemArea_X));
+			_out2 = accText(f(Field_d)) + "," + (f(Field_F) ? "y1" : "y0");
 			return 1 + m_extensionWordsUsed;
 		case Move_ABXeaX0:
-			_out = accText(bit(_op, 16)) + "," + ea(MemArea_X);
-			_out2 = "x0," + accText(bit(_op, 16));
+			_out = accText(f(Field_d)) + "," + ea(MemArea_X);
+			_out2 = "x0," + accText(f(Field_d));
 			return 1 + m_extensionWordsUsed;
 		case Move_RYea:
-			_out = accText(bit(_op, 19)) + "," + (bit(_op, 18) ? "x1" : "x0");
-			_out2 = wRule(bit(_op, 15), g_ffY[bits(_op, 17, 16)], ea(MemArea_Y));
+			_out = accText(f(Field_d)) + "," + (f(Field_e) ? "x1" : "x0");
+			_out2 = wRule(f(Field_W), g_ffY[f(Field_ff)], ea(MemArea_Y));
 			return 1 + m_extensionWordsUsed;
 		case Move_Y0ABYea:
-			_out = "y0," + accText(bit(_op, 16));
-			_out2 = accText(bit(_op, 16)) + "," + ea(MemArea_Y);
+			_out = "y0," + accText(f(Field_d));
+			_out2 = accText(f(Field_d)) + "," + ea(MemArea_Y);
 			return 1 + m_extensionWordsUsed;
 		case Move_Lea:
-			return withEa(wRule(bit(_op, 15), g_lll[(bit(_op, 19) << 2) | bits(_op, 17, 16)],
-								"l:" + eaText(bits(_op, 13, 8), MemArea_L, _ext, false, true, false)));
+			return withEa(wRule(f(Field_W), g_lll[f2(Field_L, Field_LL)], "l:" + eaText(mmmrrr(), MemArea_L, _ext, false, true, false)));
 		case Move_Laa:
-			return one(
-				wRule(bit(_op, 15), g_lll[(bit(_op, 19) << 2) | bits(_op, 17, 16)], "l:" + shortAddressText(MemArea_L, bits(_op, 13, 8))));
+			return one(wRule(f(Field_W), g_lll[f2(Field_L, Field_LL)], "l:" + shortAddressText(MemArea_L, f(Field_aaaaaa))));
 		case Move_XY:
 		{
-			_out = wRule(bit(_op, 15), g_eeX[bits(_op, 19, 18)], "x:" + xyEaText(bits(_op, 12, 8)));
-			const TWord yReg = ((bit(_op, 10) ^ 1) << 2) | bits(_op, 14, 13);
-			const std::string yMem = "y:" + xyEaText((bits(_op, 21, 20) << 3) | yReg);
-			const std::string yr = g_ffY[bits(_op, 17, 16)];
-			_out2 = bit(_op, 22) ? yMem + "," + yr : yr + "," + yMem;
+			// The Y side's register is the one of the other bank of four: rr with RRR's bank bit
+			// inverted.
+			_out = wRule(f(Field_W), g_eeX[f(Field_ee)], "x:" + xyEaText(mmrrr()));
+			const TWord yReg = (((f(Field_RRR) >> 2) ^ 1) << 2) | f(Field_rr);
+			const std::string yMem = "y:" + xyEaText((f(Field_mm) << 3) | yReg);
+			const std::string yr = g_ffY[f(Field_ff)];
+			_out2 = f(Field_w) ? yMem + "," + yr : yr + "," + yMem;
 			return 1;
 		}
-		default:
+
+		// The ALU halves of parallel words: formatAluOperands gives their operands.
+		case Abs:
+		case Adc:
+		case Add_SD:
+		case Addl:
+		case Addr:
+		case And_SD:
+		case Asl_D:
+		case Asr_D:
+		case Clr:
+		case Cmp_S1S2:
+		case Cmpm:
+		case Eor_SD:
+		case Lsl_D:
+		case Lsr_D:
+		case Mac_S1S2:
+		case Macr_S1S2:
+		case Max:
+		case Maxm:
+		case Mpy_S1S2:
+		case Mpyr_S1S2:
+		case Neg:
+		case Not:
+		case Or_SD:
+		case Rnd:
+		case Rol:
+		case Ror:
+		case Sbc:
+		case Sub_SD:
+		case Subl:
+		case Subr:
+		case Tfr:
+		case Tst:
+			return 0;
+		// A move half that moves nothing, and what is no instruction of its own.
+		case Move_Nop:
+		case ResolveCache:
+		case Parallel:
+		case InstructionCount:
+		case InvalidInstruction:
 			return 0;
 		}
+		return 0;
 	}
 } // namespace dsp56k

@@ -323,11 +323,13 @@ namespace dsp56k
 
 		// --- The interpreter (defined by the interpreter library).
 		// One handler per instruction id with a base handler, named after the opcode table row.
-#define DSP56K_DECLARE_HANDLER(name) static void op_##name(DSP& _dsp, TWord _op);
-#define DSP56K_NO_BASE_HANDLER(name)
-		DSP56K_INSTRUCTION_LIST(DSP56K_DECLARE_HANDLER, DSP56K_NO_BASE_HANDLER)
+#define DSP56K_HANDLER_Handler(id) static void op_##id(DSP& _dsp, TWord _op);
+#define DSP56K_HANDLER_Variants(id)
+#define DSP56K_DECLARE_HANDLER(id, interpreter, handler, ...) DSP56K_HANDLER_##handler(id)
+		DSP56K_INSTRUCTIONS(DSP56K_DECLARE_HANDLER)
 #undef DSP56K_DECLARE_HANDLER
-#undef DSP56K_NO_BASE_HANDLER
+#undef DSP56K_HANDLER_Handler
+#undef DSP56K_HANDLER_Variants
 
 		// The handler for an instruction id and opcode: the first matching specialised variant,
 		// else the base handler (null for the ids that exist only as variants).

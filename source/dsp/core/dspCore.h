@@ -17,11 +17,13 @@
 //   interrupts.h     the entries of the pending-interrupt ring
 //   debuggerInterface.h an optional observer of a DSP
 //   opCacheEntry.h   the interpreter's handler type and decode-cache entry
-//   instructionList.h every instruction id as one list, for per-id declarations and tables
+//   instructionList.h every instruction id with its row, families and state: the one list
+//                    the ids, the opcode table and every per-id declaration are made from
 //   disassembler.h   instruction words as assembler text, program listings, symbols
 //   instructionCache.h the instruction cache's sectors, LRU order and locks
 //   lodLoader.h      the program text loader (memory.h offers the load and the dumps)
 //   registerMask.h   the registers of the register-usage analysis (opcodes.h answers it)
+//   registerCodes.h  the six-bit register codes: the register and the name of each
 //   logging.h        the log sink
 //   threadTools.h    thread naming and priority
 
@@ -41,6 +43,7 @@
 #include "dsp/core/opcodeTypes.h"
 #include "dsp/core/opcodes.h"
 #include "dsp/core/peripherals.h"
+#include "dsp/core/registerCodes.h"
 #include "dsp/core/registerMask.h"
 #include "dsp/core/registerState.h"
 #include "dsp/core/registers.h"

@@ -1,4 +1,5 @@
 #include "dsp/core/dsp.h"
+#include "dsp/core/registerCodes.h"
 
 // The system stack and the tables that turn an instruction's operand codes into registers.
 // Codes that select no register read as 0xbadbad (0xdbadbadbadbadb for 56 bits) and are
@@ -89,98 +90,99 @@ namespace dsp56k
 
 	// The register-code tables read best one case per line.
 	// clang-format off
-	// --- Six-bit register codes (DDDDDD).
+	// --- Six-bit register codes (DDDDDD), by the register the code names.
 
 	TWord DSP::decode_dddddd_read(TWord _dddddd)
 	{
-		switch (_dddddd)
+		const DspReg r = registerOfCode(_dddddd);
+		switch (r)
 		{
-		case 0: case 4: return loWord(reg.x);
-		case 1: case 5: return hiWord(reg.x);
-		case 2: case 6: return loWord(reg.y);
-		case 3: case 7: return hiWord(reg.y);
-		case 8: return loWord(reg.a);
-		case 9: return loWord(reg.b);
-		case 10: return reg8ToWord(extByte(reg.a));
-		case 11: return reg8ToWord(extByte(reg.b));
-		case 12: return hiWord(reg.a);
-		case 13: return hiWord(reg.b);
-		case 14: return readAccumulatorLimitedA();
-		case 15: return readAccumulatorLimitedB();
-		case 42: return reg.ep;
-		case 48: return reg.vba;
-		case 49: return reg.sc;
-		case 56: return reg.sz;
-		case 57: return getSR();
-		case 58: return reg.omr;
-		case 59: return static_cast<TWord>(reg.sp) & WordMask;
-		case 60: return readSSH();
-		case 61: return readSSL();
-		case 62: return reg.la;
-		case 63: return reg.lc;
+		case DspX0: return loWord(reg.x);
+		case DspX1: return hiWord(reg.x);
+		case DspY0: return loWord(reg.y);
+		case DspY1: return hiWord(reg.y);
+		case DspA0: return loWord(reg.a);
+		case DspB0: return loWord(reg.b);
+		case DspA2: return reg8ToWord(extByte(reg.a));
+		case DspB2: return reg8ToWord(extByte(reg.b));
+		case DspA1: return hiWord(reg.a);
+		case DspB1: return hiWord(reg.b);
+		case DspA: return readAccumulatorLimitedA();
+		case DspB: return readAccumulatorLimitedB();
+		case DspEP: return reg.ep;
+		case DspVBA: return reg.vba;
+		case DspSC: return reg.sc;
+		case DspSZ: return reg.sz;
+		case DspSR: return getSR();
+		case DspOMR: return reg.omr;
+		case DspSP: return static_cast<TWord>(reg.sp) & WordMask;
+		case DspSSH: return readSSH();
+		case DspSSL: return readSSL();
+		case DspLA: return reg.la;
+		case DspLC: return reg.lc;
 		default: break;
 		}
-		if (_dddddd >= 16 && _dddddd < 24)
-			return reg.r[_dddddd - 16];
-		if (_dddddd >= 24 && _dddddd < 32)
-			return reg.n[_dddddd - 24];
-		if (_dddddd >= 32 && _dddddd < 40)
-			return reg.m[_dddddd - 32];
+		if (const auto i = indexAmong(r, DspR0); i >= 0)
+			return reg.r[i];
+		if (const auto i = indexAmong(r, DspN0); i >= 0)
+			return reg.n[i];
+		if (const auto i = indexAmong(r, DspM0); i >= 0)
+			return reg.m[i];
 		return BadWord;
 	}
 
 	void DSP::decode_dddddd_write(TWord _dddddd, TWord _value)
 	{
+		// The reserved codes 0-3 take no write.
+		if (_dddddd < 4)
+			return;
 		_value &= WordMask;
-		switch (_dddddd)
+		const DspReg r = registerOfCode(_dddddd);
+		switch (r)
 		{
-		case 4: reg.x = setLoWord(reg.x, _value); return;
-		case 5: reg.x = setHiWord(reg.x, _value); return;
-		case 6: reg.y = setLoWord(reg.y, _value); return;
-		case 7: reg.y = setHiWord(reg.y, _value); return;
-		case 8: reg.a = setAccu0(reg.a, _value); return;
-		case 9: reg.b = setAccu0(reg.b, _value); return;
-		case 10: reg.a = setAccu2(reg.a, static_cast<TReg8>(_value & 0xff)); return;
-		case 11: reg.b = setAccu2(reg.b, static_cast<TReg8>(_value & 0xff)); return;
-		case 12: reg.a = setAccu1(reg.a, _value); return;
-		case 13: reg.b = setAccu1(reg.b, _value); return;
-		case 14: reg.a = wordToAccu(_value); return;
-		case 15: reg.b = wordToAccu(_value); return;
-		case 42: reg.ep = _value; return;
-		case 48: reg.vba = _value; return;
-		case 49: reg.sc = static_cast<uint8_t>(_value & 0x1f); return;
-		case 56: reg.sz = _value; return;
-		case 57: setSR(_value); return;
-		case 58: reg.omr = _value; return;
-		case 59: reg.sp = static_cast<int32_t>(_value); return;
-		case 60: writeSSH(_value); return;
-		case 61: writeSSL(_value); return;
-		case 62: reg.la = _value; return;
-		case 63: reg.lc = _value; return;
+		case DspX0: reg.x = setLoWord(reg.x, _value); return;
+		case DspX1: reg.x = setHiWord(reg.x, _value); return;
+		case DspY0: reg.y = setLoWord(reg.y, _value); return;
+		case DspY1: reg.y = setHiWord(reg.y, _value); return;
+		case DspA0: reg.a = setAccu0(reg.a, _value); return;
+		case DspB0: reg.b = setAccu0(reg.b, _value); return;
+		case DspA2: reg.a = setAccu2(reg.a, static_cast<TReg8>(_value & 0xff)); return;
+		case DspB2: reg.b = setAccu2(reg.b, static_cast<TReg8>(_value & 0xff)); return;
+		case DspA1: reg.a = setAccu1(reg.a, _value); return;
+		case DspB1: reg.b = setAccu1(reg.b, _value); return;
+		case DspA: reg.a = wordToAccu(_value); return;
+		case DspB: reg.b = wordToAccu(_value); return;
+		case DspEP: reg.ep = _value; return;
+		case DspVBA: reg.vba = _value; return;
+		case DspSC: reg.sc = static_cast<uint8_t>(_value & 0x1f); return;
+		case DspSZ: reg.sz = _value; return;
+		case DspSR: setSR(_value); return;
+		case DspOMR: reg.omr = _value; return;
+		case DspSP: reg.sp = static_cast<int32_t>(_value); return;
+		case DspSSH: writeSSH(_value); return;
+		case DspSSL: writeSSL(_value); return;
+		case DspLA: reg.la = _value; return;
+		case DspLC: reg.lc = _value; return;
 		default: break;
 		}
-		if (_dddddd >= 16 && _dddddd < 24)
-			reg.r[_dddddd - 16] = _value;
-		else if (_dddddd >= 24 && _dddddd < 32)
-			reg.n[_dddddd - 24] = _value;
-		else if (_dddddd >= 32 && _dddddd < 40)
-			set_m(_dddddd - 32, _value);
+		if (const auto i = indexAmong(r, DspR0); i >= 0)
+			reg.r[i] = _value;
+		else if (const auto i = indexAmong(r, DspN0); i >= 0)
+			reg.n[i] = _value;
+		else if (const auto i = indexAmong(r, DspM0); i >= 0)
+			set_m(static_cast<uint32_t>(i), _value);
 	}
 
 	// --- Program control registers of MOVEC (ddddd): the DDDDDD codes 32-63.
 
 	TWord DSP::decode_ddddd_pcr_read(TWord _ddddd)
 	{
-		if (_ddddd >= 8 && _ddddd != 10 && _ddddd < 16)
-			return BadWord;
-		return _ddddd < 32 ? decode_dddddd_read(_ddddd + 32) : BadWord;
+		return controlRegisterOfCode(_ddddd) != DspRegNone ? decode_dddddd_read(_ddddd + 32) : BadWord;
 	}
 
 	void DSP::decode_ddddd_pcr_write(TWord _ddddd, TWord _value)
 	{
-		if (_ddddd >= 8 && _ddddd != 10 && _ddddd < 16)
-			return;
-		if (_ddddd < 32)
+		if (controlRegisterOfCode(_ddddd) != DspRegNone)
 			decode_dddddd_write(_ddddd + 32, _value);
 	}
 

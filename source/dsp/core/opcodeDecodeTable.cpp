@@ -1,6 +1,7 @@
 #include "dsp/core/opcodeDecodeTable.h"
 
 #include "dsp/core/opcodes.h"
+#include "dsp/core/registerCodes.h"
 
 #include <algorithm>
 #include <map>
@@ -183,9 +184,7 @@ namespace dsp56k
 	{
 		if (_code < 4 && !allowLowRegisterCodes)
 			return false;
-		if (_code >= 40 && _code <= 47)
-			return _code == 42;
-		return _code < 50 || _code > 55;
+		return registerOfCode(_code) != DspRegNone;
 	}
 
 	bool OpcodeDecodeTable::Row::isValid(const TWord _word) const
@@ -221,7 +220,7 @@ namespace dsp56k
 					return false;
 				break;
 			case Check::ControlRegister:
-				if (!(v <= 7 || v == 10 || v == 16 || v == 17 || (v >= 24 && v <= 31)))
+				if (controlRegisterOfCode(v) == DspRegNone)
 					return false;
 				break;
 			case Check::EffectiveAddressMode6:

@@ -1,6 +1,7 @@
 #include "dsp/core/opcodes.h"
 
 #include "dsp/core/opcodeDecodeTable.h"
+#include "dsp/core/registerCodes.h"
 
 #include <algorithm>
 
@@ -19,16 +20,12 @@ namespace dsp56k
 		{
 			if (_i != Lra_Rn && _i != Lra_xxxx && _i != Lua_ea && _i != Lua_Rn && _code < 4)
 				return false;
-			if (_code >= 40 && _code <= 47)
-				return _code == 42;
-			if (_code >= 50 && _code <= 55)
-				return false;
-			return true;
+			return registerOfCode(_code) != DspRegNone;
 		}
 
 		bool isValidControlRegisterCode(TWord _code)
 		{
-			return _code <= 7 || _code == 10 || _code == 16 || _code == 17 || (_code >= 24 && _code <= 31);
+			return controlRegisterOfCode(_code) != DspRegNone;
 		}
 	} // namespace
 

@@ -123,4 +123,17 @@ namespace dsp56k
 		OpcodeList m_opcodesMove;
 		OpcodeList m_opcodesAlu;
 	};
+
+	// An operand field of instruction I, placed as I's row in the opcode table says: shift and mask
+	// are constants, and a row without the field does not compile. Handlers and emitters read their
+	// operands so.
+	template <Instruction I, Field F> constexpr TWord field(TWord _op)
+	{
+		return Opcodes::getFieldValue<I, F>(_op);
+	}
+	// An operand split over two fields: the high one above the low one's bits.
+	template <Instruction I, Field Hi, Field Lo> constexpr TWord field(TWord _op)
+	{
+		return Opcodes::getFieldValue<I, Hi, Lo>(_op);
+	}
 } // namespace dsp56k

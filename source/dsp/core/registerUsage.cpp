@@ -1,4 +1,5 @@
 #include "dsp/core/opcodes.h"
+#include "dsp/core/registerCodes.h"
 
 // Which registers an instruction reads and writes. The JIT builds its blocks on these sets (a
 // block ends at an instruction that writes LA or LC, for instance); where a rule says nothing
@@ -133,43 +134,7 @@ namespace dsp56k
 
 	DspReg Opcodes::registerFromCode(const TWord _code)
 	{
-		static constexpr DspReg low[16] = {DspX0, DspX1, DspY0, DspY1, DspX0, DspX1, DspY0, DspY1,
-										   DspA0, DspB0, DspA2, DspB2, DspA1, DspB1, DspA,	DspB};
-		if (_code < 16)
-			return low[_code];
-		if (_code < 24)
-			return reg(DspR0, _code - 16);
-		if (_code < 32)
-			return reg(DspN0, _code - 24);
-		if (_code < 40)
-			return reg(DspM0, _code - 32);
-		switch (_code)
-		{
-		case 42:
-			return DspEP;
-		case 48:
-			return DspVBA;
-		case 49:
-			return DspSC;
-		case 56:
-			return DspSZ;
-		case 57:
-			return DspSR;
-		case 58:
-			return DspOMR;
-		case 59:
-			return DspSP;
-		case 60:
-			return DspSSH;
-		case 61:
-			return DspSSL;
-		case 62:
-			return DspLA;
-		case 63:
-			return DspLC;
-		default:
-			return DspRegNone;
-		}
+		return registerOfCode(_code);
 	}
 
 	DspReg Opcodes::getFieldRegister(const Instruction _i, const Field _f, const TWord _word)
@@ -201,35 +166,7 @@ namespace dsp56k
 		case Field_eeeeee:
 			return registerFromCode(v);
 		case Field_DDDDD:
-			if ((v & 0x18) == 0)
-				return reg(DspM0, v & 7);
-			switch (v)
-			{
-			case 10:
-				return DspEP;
-			case 16:
-				return DspVBA;
-			case 17:
-				return DspSC;
-			case 24:
-				return DspSZ;
-			case 25:
-				return DspSR;
-			case 26:
-				return DspOMR;
-			case 27:
-				return DspSP;
-			case 28:
-				return DspSSH;
-			case 29:
-				return DspSSL;
-			case 30:
-				return DspLA;
-			case 31:
-				return DspLC;
-			default:
-				return DspRegNone;
-			}
+			return controlRegisterOfCode(v);
 		case Field_e:
 			return v ? DspX1 : DspX0;
 		case Field_ee:
@@ -542,7 +479,7 @@ namespace dsp56k
 			break;
 		case Lua_Rn:
 			u.rf(Field_RRR);
-			u.r(reg(DspM0, (_word >> 8) & 7));
+			u.r(reg(DspM0, getFieldValue(_i, Field_RRR, _word)));
 			u.wf(Field_dddd);
 			break;
 		case Mac_S1S2:
@@ -701,7 +638,111 @@ namespace dsp56k
 			u.rf(Field_ttt);
 			u.wf(Field_TTT);
 			break;
-		default:
+
+		// The rules above say all these use: memory operands through their effective address,
+		// jumps, calls, returns and conditions through the flags, loops (LA, LC, the stack) too.
+		case Bchg_ea:
+		case Bchg_aa:
+		case Bchg_pp:
+		case Bchg_qq:
+		case Bclr_ea:
+		case Bclr_aa:
+		case Bclr_pp:
+		case Bclr_qq:
+		case Bset_ea:
+		case Bset_aa:
+		case Bset_pp:
+		case Bset_qq:
+		case Btst_ea:
+		case Btst_aa:
+		case Btst_pp:
+		case Btst_qq:
+		case Brclr_ea:
+		case Brclr_aa:
+		case Brclr_pp:
+		case Brclr_qq:
+		case Brset_ea:
+		case Brset_aa:
+		case Brset_pp:
+		case Brset_qq:
+		case Bsclr_ea:
+		case Bsclr_aa:
+		case Bsclr_pp:
+		case Bsclr_qq:
+		case Bsset_ea:
+		case Bsset_aa:
+		case Bsset_pp:
+		case Bsset_qq:
+		case Jclr_ea:
+		case Jclr_aa:
+		case Jclr_pp:
+		case Jclr_qq:
+		case Jset_ea:
+		case Jset_aa:
+		case Jset_pp:
+		case Jset_qq:
+		case Jsclr_ea:
+		case Jsclr_aa:
+		case Jsclr_pp:
+		case Jsclr_qq:
+		case Jsset_ea:
+		case Jsset_aa:
+		case Jsset_pp:
+		case Jsset_qq:
+		case Jcc_xxx:
+		case Jcc_ea:
+		case Jmp_ea:
+		case Jmp_xxx:
+		case Jscc_xxx:
+		case Jscc_ea:
+		case Jsr_ea:
+		case Jsr_xxx:
+		case Rti:
+		case Rts:
+		case Ifcc:
+		case Ifcc_U:
+		case Do_ea:
+		case Do_aa:
+		case Do_xxx:
+		case Do_Forever:
+		case Dor_ea:
+		case Dor_aa:
+		case Dor_xxx:
+		case Dor_Forever:
+		case Rep_ea:
+		case Rep_aa:
+		case Rep_xxx:
+		case Brkcc:
+		case Move_Nop:
+		case Move_ea:
+		case Movep_ppea:
+		case Movep_Xqqea:
+		case Movep_Yqqea:
+		case Movep_Peapp:
+		case Movep_Peaqq:
+		case Pflush:
+		case Pflushun:
+		case Pfree:
+		case Plock:
+		case Plockr:
+		case Punlock:
+		case Punlockr:
+		case Debug:
+		case Debugcc:
+		case Illegal:
+		case Nop:
+		case Reset:
+		case Stop:
+		case Trap:
+		case Trapcc:
+		case Wait:
+			break;
+
+		// No instruction of its own.
+		case ResolveCache:
+		case Parallel:
+		case InstructionCount:
+		case InvalidInstruction:
 			break;
 		}
 	}

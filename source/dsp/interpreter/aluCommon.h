@@ -11,17 +11,6 @@ namespace dsp56k::alu
 {
 	constexpr uint64_t Carry56 = 0xffffffffffffff; // a 64-bit sum above this carried out of bit 55
 
-	// An operand field of instruction I, placed as I's row in the opcode table says.
-	template <Instruction I, Field F> constexpr TWord field(TWord _op)
-	{
-		return Opcodes::getFieldValue<I, F>(_op);
-	}
-	// A field split over two runs of one letter: the high run above the low one.
-	template <Instruction I, Field Hi, Field Lo> constexpr TWord field(TWord _op)
-	{
-		return Opcodes::getFieldValue<I, Hi, Lo>(_op);
-	}
-
 	inline TReg56& accu(DSP& _dsp, TWord _ab)
 	{
 		return _ab ? _dsp.reg.b : _dsp.reg.a;

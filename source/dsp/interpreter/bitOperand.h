@@ -25,7 +25,7 @@ namespace dsp56k::bitOperand
 
 	template <Instruction Inst> uint32_t space(TWord _op)
 	{
-		return Opcodes::getFieldValue(Inst, Field_S, _op);
+		return field<Inst, Field_S>(_op);
 	}
 
 	inline EMemArea memArea(uint32_t _space)
@@ -35,7 +35,7 @@ namespace dsp56k::bitOperand
 
 	template <Instruction Inst> TWord bitNumber(TWord _op)
 	{
-		return Opcodes::getFieldValue(Inst, Field_bbbbb, _op);
+		return field<Inst, Field_bbbbb>(_op);
 	}
 
 	// Where an operand lives once its address has been formed; the address is formed only once,
@@ -52,7 +52,7 @@ namespace dsp56k::bitOperand
 	{
 		if constexpr (F == Form::Reg)
 		{
-			return {F, 0, Opcodes::getFieldValue(Inst, Field_DDDDDD, _op), false};
+			return {F, 0, field<Inst, Field_DDDDDD>(_op), false};
 		}
 		else
 		{
@@ -60,15 +60,15 @@ namespace dsp56k::bitOperand
 			if constexpr (F == Form::Ea)
 			{
 				const TWord ea =
-					_dsp.decode_MMMRRR_read(Opcodes::getFieldValue(Inst, Field_MMM, _op), Opcodes::getFieldValue(Inst, Field_RRR, _op));
+					_dsp.decode_MMMRRR_read(field<Inst, Field_MMM>(_op), field<Inst, Field_RRR>(_op));
 				return {F, s, ea, ea >= PeripheralBase};
 			}
 			else if constexpr (F == Form::Aa)
-				return {F, s, Opcodes::getFieldValue(Inst, Field_aaaaaa, _op), false};
+				return {F, s, field<Inst, Field_aaaaaa>(_op), false};
 			else if constexpr (F == Form::Pp)
-				return {F, s, 0xffffc0 | Opcodes::getFieldValue(Inst, Field_pppppp, _op), true};
+				return {F, s, 0xffffc0 | field<Inst, Field_pppppp>(_op), true};
 			else
-				return {F, s, PeripheralBase | Opcodes::getFieldValue(Inst, Field_qqqqqq, _op), true};
+				return {F, s, PeripheralBase | field<Inst, Field_qqqqqq>(_op), true};
 		}
 	}
 
@@ -94,7 +94,7 @@ namespace dsp56k::bitOperand
 	// The ea forms' immediate encoding (MMMRRR = 110100): the operand is the extension word.
 	template <Instruction Inst> bool isImmediate(TWord _op)
 	{
-		return Opcodes::getFieldValue(Inst, Field_MMM, _op) == 6 && Opcodes::getFieldValue(Inst, Field_RRR, _op) == 4;
+		return field<Inst, Field_MMM>(_op) == 6 && field<Inst, Field_RRR>(_op) == 4;
 	}
 
 	// Bits 24-31 of a 24-bit word are always clear.

@@ -8,24 +8,6 @@ namespace dsp56k
 {
 	namespace
 	{
-		// The handler list is the instruction list; its order must be that of the instruction ids.
-		constexpr Instruction g_listedIds[] = {
-#define DSP56K_ID(name) name,
-			DSP56K_INSTRUCTION_LIST(DSP56K_ID, DSP56K_ID)
-#undef DSP56K_ID
-		};
-		static_assert(sizeof(g_listedIds) / sizeof(g_listedIds[0]) == InstructionCount);
-		constexpr bool listInIdOrder()
-		{
-			for (int i = 0; i < InstructionCount; ++i)
-			{
-				if (g_listedIds[i] != i)
-					return false;
-			}
-			return true;
-		}
-		static_assert(listInIdOrder(), "the instruction list must follow the instruction ids");
-
 		// Built while the module loads, before any DSP exists.
 		const Jumptable g_jumptable;
 	} // namespace
@@ -33,11 +15,13 @@ namespace dsp56k
 	Jumptable::Jumptable()
 	{
 		m_handlers.reserve(InstructionCount);
-#define DSP56K_BASE(name) m_handlers.push_back(&DSP::op_##name);
-#define DSP56K_VARIANTS_ONLY(name) m_handlers.push_back(nullptr);
-		DSP56K_INSTRUCTION_LIST(DSP56K_BASE, DSP56K_VARIANTS_ONLY)
+#define DSP56K_BASE_Handler(id) m_handlers.push_back(&DSP::op_##id);
+#define DSP56K_BASE_Variants(id) m_handlers.push_back(nullptr);
+#define DSP56K_BASE(id, interpreter, handler, ...) DSP56K_BASE_##handler(id)
+		DSP56K_INSTRUCTIONS(DSP56K_BASE)
 #undef DSP56K_BASE
-#undef DSP56K_VARIANTS_ONLY
+#undef DSP56K_BASE_Handler
+#undef DSP56K_BASE_Variants
 
 		m_variants.resize(InstructionCount);
 		// The specialised handlers of ABS, AND and the parallel moves, family by family in the

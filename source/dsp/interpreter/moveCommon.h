@@ -35,14 +35,14 @@ namespace dsp56k::move
 
 	template <Instruction I> constexpr TWord mmmrrr(TWord _op)
 	{
-		return alu::field<I, Field_MMM, Field_RRR>(_op);
+		return field<I, Field_MMM, Field_RRR>(_op);
 	}
 
 	// The effective address of instruction I's MMMRRR field (consuming the extension word for
 	// the absolute and immediate forms).
 	template <Instruction I> TWord effectiveAddress(DSP& _dsp, TWord _op)
 	{
-		return _dsp.decode_MMMRRR_read(alu::field<I, Field_MMM>(_op), alu::field<I, Field_RRR>(_op));
+		return _dsp.decode_MMMRRR_read(field<I, Field_MMM>(_op), field<I, Field_RRR>(_op));
 	}
 
 	// Memory word or immediate data at the effective address of I's MMMRRR field; peripheral

@@ -7,10 +7,10 @@ namespace dsp56k
 {
 	void DSP::op_Lua_ea(DSP& _dsp, TWord _op)
 	{
-		const TWord n = Opcodes::getFieldValue(Lua_ea, Field_RRR, _op);
+		const TWord n = field<Lua_ea, Field_RRR>(_op);
 		const auto& reg = _dsp.reg;
 		TWord r = reg.r[n];
-		switch (Opcodes::getFieldValue(Lua_ea, Field_MM, _op))
+		switch (field<Lua_ea, Field_MM>(_op))
 		{
 		case 0:
 			aguSub(r, reg.n[n], reg.m[n], reg.mMask[n], reg.mModulo[n]);
@@ -25,17 +25,17 @@ namespace dsp56k
 			aguAdd(r, 1, reg.m[n], reg.mMask[n], reg.mModulo[n]);
 			break;
 		}
-		_dsp.decode_ddddd_write(Opcodes::getFieldValue(Lua_ea, Field_ddddd, _op), r);
+		_dsp.decode_ddddd_write(field<Lua_ea, Field_ddddd>(_op), r);
 	}
 
 	void DSP::op_Lua_Rn(DSP& _dsp, TWord _op)
 	{
 		// Seven bits signed: opcode bits 13-11 above bits 7-4.
-		const TWord raw = Opcodes::getFieldValue(Lua_Rn, Field_aaa, Field_aaaa, _op);
+		const TWord raw = field<Lua_Rn, Field_aaa, Field_aaaa>(_op);
 		const int32_t offset = (static_cast<int32_t>(raw) << 25) >> 25;
-		const TWord r = _dsp.calcRnPlusOffset(Opcodes::getFieldValue(Lua_Rn, Field_RRR, _op), offset);
+		const TWord r = _dsp.calcRnPlusOffset(field<Lua_Rn, Field_RRR>(_op), offset);
 
-		const TWord dddd = Opcodes::getFieldValue(Lua_Rn, Field_dddd, _op);
+		const TWord dddd = field<Lua_Rn, Field_dddd>(_op);
 		if (dddd < 8)
 			_dsp.reg.r[dddd] = r;
 		else
@@ -50,6 +50,6 @@ namespace dsp56k
 	void DSP::op_Lra_xxxx(DSP& _dsp, TWord _op)
 	{
 		const TWord address = _dsp.pcCurrentInstruction + signextend24(_dsp.fetchOpWordB());
-		_dsp.decode_ddddd_write(Opcodes::getFieldValue(Lra_xxxx, Field_ddddd, _op), address & WordMask);
+		_dsp.decode_ddddd_write(field<Lra_xxxx, Field_ddddd>(_op), address & WordMask);
 	}
 } // namespace dsp56k

@@ -22,7 +22,10 @@ namespace dsp56k
 			const TWord target = T == Target::Relative ? (_dsp.pcCurrentInstruction + signextend24(ext)) & WordMask : ext;
 
 			TWord value;
-			if (F == Form::Ea && bitOperand::isImmediate<Inst>(_op))
+			bool immediate = false;
+			if constexpr (F == Form::Ea)
+				immediate = bitOperand::isImmediate<Inst>(_op);
+			if (immediate)
 			{
 				_dsp.fetchOpWordB();
 				value = _dsp.opWordB;

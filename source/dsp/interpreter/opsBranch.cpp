@@ -7,33 +7,31 @@ namespace dsp56k
 {
 	namespace
 	{
-		TWord eaTarget(DSP& _dsp, Instruction _inst, TWord _op)
+		template <Instruction I> TWord eaTarget(DSP& _dsp, TWord _op)
 		{
-			const TWord mmm = Opcodes::getFieldValue(_inst, Field_MMM, _op);
-			const TWord rrr = Opcodes::getFieldValue(_inst, Field_RRR, _op);
-			return _dsp.decode_MMMRRR_read(mmm, rrr);
+			return _dsp.decode_MMMRRR_read(field<I, Field_MMM>(_op), field<I, Field_RRR>(_op));
 		}
 	} // namespace
 
 	void DSP::op_Jmp_ea(DSP& _dsp, TWord _op)
 	{
-		_dsp.reg.pc = eaTarget(_dsp, Jmp_ea, _op);
+		_dsp.reg.pc = eaTarget<Jmp_ea>(_dsp, _op);
 	}
 
 	void DSP::op_Jmp_xxx(DSP& _dsp, TWord _op)
 	{
-		_dsp.reg.pc = _op & 0xfff;
+		_dsp.reg.pc = field<Jmp_xxx, Field_aaaaaaaaaaaa>(_op);
 	}
 
 	void DSP::op_Jsr_ea(DSP& _dsp, TWord _op)
 	{
-		const TWord target = eaTarget(_dsp, Jsr_ea, _op);
+		const TWord target = eaTarget<Jsr_ea>(_dsp, _op);
 		_dsp.jsr(target);
 	}
 
 	void DSP::op_Jsr_xxx(DSP& _dsp, TWord _op)
 	{
-		_dsp.jsr(_op & 0xfff);
+		_dsp.jsr(field<Jsr_xxx, Field_aaaaaaaaaaaa>(_op));
 	}
 
 	void DSP::op_Rts(DSP& _dsp, TWord)

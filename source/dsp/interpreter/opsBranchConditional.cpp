@@ -12,13 +12,13 @@ namespace dsp56k
 		// The short displacement "aaaa0aaaaa": bits 9-6 above bits 4-0, nine bits signed.
 		template <Instruction Inst> int32_t shortDisplacement(TWord _op)
 		{
-			const TWord d = Opcodes::getFieldValue(Inst, Field_aaaa, Field_aaaaa, _op);
+			const TWord d = field<Inst, Field_aaaa, Field_aaaaa>(_op);
 			return (static_cast<int32_t>(d) << 23) >> 23;
 		}
 
 		template <Instruction Inst> TWord condition(TWord _op)
 		{
-			return Opcodes::getFieldValue(Inst, Field_CCCC, _op);
+			return field<Inst, Field_CCCC>(_op);
 		}
 
 		TWord relativeExtension(DSP& _dsp)
@@ -33,12 +33,12 @@ namespace dsp56k
 
 		template <Instruction Inst> TWord relativeRegister(DSP& _dsp, TWord _op)
 		{
-			return (_dsp.pcCurrentInstruction + signextend24(_dsp.reg.r[Opcodes::getFieldValue(Inst, Field_RRR, _op)])) & WordMask;
+			return (_dsp.pcCurrentInstruction + signextend24(_dsp.reg.r[field<Inst, Field_RRR>(_op)])) & WordMask;
 		}
 
 		template <Instruction Inst> TWord effectiveAddress(DSP& _dsp, TWord _op)
 		{
-			return _dsp.decode_MMMRRR_read(Opcodes::getFieldValue(Inst, Field_MMM, _op), Opcodes::getFieldValue(Inst, Field_RRR, _op));
+			return _dsp.decode_MMMRRR_read(field<Inst, Field_MMM>(_op), field<Inst, Field_RRR>(_op));
 		}
 
 		void jumpIf(DSP& _dsp, TWord _cccc, TWord _target)
@@ -125,7 +125,7 @@ namespace dsp56k
 
 	void DSP::op_Jcc_xxx(DSP& _dsp, TWord _op)
 	{
-		jumpIf(_dsp, condition<Jcc_xxx>(_op), _op & 0xfff);
+		jumpIf(_dsp, condition<Jcc_xxx>(_op), field<Jcc_xxx, Field_aaaaaaaaaaaa>(_op));
 	}
 
 	void DSP::op_Jcc_ea(DSP& _dsp, TWord _op)
@@ -136,7 +136,7 @@ namespace dsp56k
 
 	void DSP::op_Jscc_xxx(DSP& _dsp, TWord _op)
 	{
-		callIf(_dsp, condition<Jscc_xxx>(_op), _op & 0xfff);
+		callIf(_dsp, condition<Jscc_xxx>(_op), field<Jscc_xxx, Field_aaaaaaaaaaaa>(_op));
 	}
 
 	void DSP::op_Jscc_ea(DSP& _dsp, TWord _op)

@@ -9,19 +9,19 @@ namespace dsp56k
 	{
 		template <Instruction Inst> bool holds(DSP& _dsp, TWord _op)
 		{
-			return _dsp.decode_cccc(Opcodes::getFieldValue(Inst, Field_CCCC, _op)) != 0;
+			return _dsp.decode_cccc(field<Inst, Field_CCCC>(_op)) != 0;
 		}
 
 		template <Instruction Inst> void transferAccumulator(DSP& _dsp, TWord _op)
 		{
-			const bool toB = Opcodes::getFieldValue(Inst, Field_d, _op) != 0;
+			const bool toB = field<Inst, Field_d>(_op) != 0;
 			TReg56& dst = toB ? _dsp.reg.b : _dsp.reg.a;
-			_dsp.decode_JJJ_read_48(dst, Opcodes::getFieldValue(Inst, Field_JJJ, _op), toB);
+			_dsp.decode_JJJ_read_48(dst, field<Inst, Field_JJJ>(_op), toB);
 		}
 
 		template <Instruction Inst> void transferAddress(DSP& _dsp, TWord _op)
 		{
-			_dsp.reg.r[Opcodes::getFieldValue(Inst, Field_TTT, _op)] = _dsp.reg.r[Opcodes::getFieldValue(Inst, Field_ttt, _op)];
+			_dsp.reg.r[field<Inst, Field_TTT>(_op)] = _dsp.reg.r[field<Inst, Field_ttt>(_op)];
 		}
 	} // namespace
 

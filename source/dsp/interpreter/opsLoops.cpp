@@ -15,7 +15,7 @@ namespace dsp56k
 
 		template <Instruction Inst> TWord immediateCount(TWord _op)
 		{
-			return Opcodes::getFieldValue(Inst, Field_hhhh, Field_iiiiiiii, _op);
+			return field<Inst, Field_hhhh, Field_iiiiiiii>(_op);
 		}
 
 		// The memory word at an effective address, peripherals included.
@@ -27,12 +27,12 @@ namespace dsp56k
 
 		template <Instruction Inst> TWord aaCount(DSP& _dsp, TWord _op)
 		{
-			return _dsp.memRead(bitOperand::memArea(bitOperand::space<Inst>(_op)), Opcodes::getFieldValue(Inst, Field_aaaaaa, _op));
+			return _dsp.memRead(bitOperand::memArea(bitOperand::space<Inst>(_op)), field<Inst, Field_aaaaaa>(_op));
 		}
 
 		template <Instruction Inst> TWord registerCount(DSP& _dsp, TWord _op)
 		{
-			return _dsp.decode_dddddd_read(Opcodes::getFieldValue(Inst, Field_DDDDDD, _op));
+			return _dsp.decode_dddddd_read(field<Inst, Field_DDDDDD>(_op));
 		}
 
 		TWord dorLastAddress(DSP& _dsp)
@@ -281,6 +281,6 @@ namespace dsp56k
 
 	void DSP::op_Rep_S(DSP& _dsp, TWord _op)
 	{
-		_dsp.repExec(_dsp.decode_dddddd_read(Opcodes::getFieldValue(Rep_S, Field_dddddd, _op)));
+		_dsp.repExec(_dsp.decode_dddddd_read(field<Rep_S, Field_dddddd>(_op)));
 	}
 } // namespace dsp56k

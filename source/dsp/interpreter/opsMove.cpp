@@ -7,8 +7,6 @@
 namespace dsp56k
 {
 	using namespace move;
-	using alu::field;
-
 	void DSP::op_Move_Nop(DSP&, TWord) {}
 
 	// The X:Y double move exists only as its specialised variants.

@@ -6,8 +6,6 @@
 namespace dsp56k
 {
 	using namespace move;
-	using alu::field;
-
 	namespace
 	{
 		constexpr TWord PeripheralPP = 0xffffc0;

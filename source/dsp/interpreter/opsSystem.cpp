@@ -50,7 +50,7 @@ namespace dsp56k
 
 	void DSP::op_Debugcc(DSP& _dsp, TWord _op)
 	{
-		if (!_dsp.decode_cccc(Opcodes::getFieldValue(Debugcc, Field_CCCC, _op)))
+		if (!_dsp.decode_cccc(field<Debugcc, Field_CCCC>(_op)))
 			return;
 		uint64_t more = 0;
 		if (_dsp.getDebugger() || _dsp.m_debugConditionLog.allow(more))
@@ -65,7 +65,7 @@ namespace dsp56k
 
 	void DSP::op_Trapcc(DSP& _dsp, TWord _op)
 	{
-		if (_dsp.decode_cccc(Opcodes::getFieldValue(Trapcc, Field_CCCC, _op)))
+		if (_dsp.decode_cccc(field<Trapcc, Field_CCCC>(_op)))
 			_dsp.errNotImplemented("TRAPcc");
 	}
 

@@ -10,8 +10,6 @@
 
 namespace dsp56k::variants
 {
-	using alu::field;
-
 	// --- ABS D (d).
 	struct AbsFamily
 	{

@@ -3,8 +3,8 @@
 // The code generator of DSP instructions. The block builder makes one per instruction it
 // translates; the emitter decodes the opcode word into one instruction id, or two for a parallel
 // instruction (an ALU operation and a data move), and a table indexed by id calls the emitter of
-// that id, which generates x86-64 code into the block. jitOpsCoverage.h lists every id with the
-// family file of its emitter; README.md beside the JIT's sources says how to add one.
+// that id, which generates x86-64 code into the block. The instruction list (instructionList.h)
+// names every id's family file and state; README.md beside the JIT's sources says how to add one.
 //
 // The shared helpers below are grouped by the file that defines them. Emitters read their operand
 // fields with field<Id, Field>(op) (the opcode table's rows, fixed at build time), take host
@@ -18,7 +18,6 @@
 #include "dsp/jit/jitBlockBuilder.h"
 #include "dsp/jit/jitDspValue.h"
 #include "dsp/jit/jitInstructionSet.h"
-#include "dsp/jitops/jitOpsCoverage.h"
 
 #include <asmjit/x86.h>
 
@@ -70,12 +69,6 @@ namespace dsp56k
 		// What the block builder collects after the instruction.
 		JitInstructionResult result() const;
 
-		// An operand field of the instruction I.
-		template <Instruction I, Field F> static constexpr TWord field(TWord _op) { return Opcodes::getFieldValue<I, F>(_op); }
-		template <Instruction I, Field Hi, Field Lo> static constexpr TWord field(TWord _op)
-		{
-			return Opcodes::getFieldValue<I, Hi, Lo>(_op);
-		}
 		// Whether the row of I has field F, at build time.
 		template <Instruction I, Field F> static constexpr bool hasField() { return opcodeRows::fieldOf(I, F).width != 0; }
 
@@ -338,13 +331,13 @@ namespace dsp56k
 		bool accumulatorHandedOn() const { return m_accumulatorHandedOn; }
 		void setAccumulatorHandedOn(bool _handedOn) { m_accumulatorHandedOn = _handedOn; }
 
-		// --- The emitters, one per id that is Built or Empty in jitOpsCoverage.h.
+		// --- The emitters, one per id that is Built or Empty in the instruction list.
 #define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
 #define DSP56K_JIT_DECLARE_Empty(name) void op_##name(TWord _op);
 #define DSP56K_JIT_DECLARE_Pending(name)
 #define DSP56K_JIT_DECLARE_None(name)
-#define DSP56K_JIT_DECLARE(family, name, state) DSP56K_JIT_DECLARE_##state(name)
-		DSP56K_JIT_OPS(DSP56K_JIT_DECLARE);
+#define DSP56K_JIT_DECLARE(id, interpreter, handler, family, state, ...) DSP56K_JIT_DECLARE_##state(id)
+		DSP56K_INSTRUCTIONS(DSP56K_JIT_DECLARE);
 #undef DSP56K_JIT_DECLARE
 #undef DSP56K_JIT_DECLARE_Built
 #undef DSP56K_JIT_DECLARE_Empty

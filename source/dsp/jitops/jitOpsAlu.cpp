@@ -475,21 +475,21 @@ namespace dsp56k
 			auto& ctx = _e.builder();
 			TWord d = 0;
 			if constexpr (Accumulator)
-				d = JitOpEmitter::field<I, Field_d>(_op);
+				d = field<I, Field_d>(_op);
 			JitAccumulatorRef dst(ctx, d, JitAccess::ReadWrite);
 			DspValue src(ctx);
 			if constexpr (Accumulator)
 			{
 				dst.get();
 				src.temp(DspValue::Origin::Temp56);
-				_e.readAluSource(src.get(), JitOpEmitter::field<I, Field_JJJ>(_op), d ^ 1);
+				_e.readAluSource(src.get(), field<I, Field_JJJ>(_op), d ^ 1);
 			}
 			bool moveR = false;
 			JitDspRegLock rSrc(ctx), rDst(ctx);
 			if constexpr (Address)
 			{
-				const TWord from = JitOpEmitter::field<I, Field_ttt>(_op);
-				const TWord to = JitOpEmitter::field<I, Field_TTT>(_op);
+				const TWord from = field<I, Field_ttt>(_op);
+				const TWord to = field<I, Field_TTT>(_op);
 				moveR = from != to;
 				if (moveR)
 				{
@@ -499,7 +499,7 @@ namespace dsp56k
 			}
 			if (!Accumulator && !moveR)
 				return;
-			const auto c = _e.checkCondition(JitOpEmitter::field<I, Field_CCCC>(_op));
+			const auto c = _e.checkCondition(field<I, Field_CCCC>(_op));
 			if constexpr (Accumulator)
 				b.emit(x86::Inst::cmovccFromCond(c), dst.get(), src.get().r64());
 			if (moveR)

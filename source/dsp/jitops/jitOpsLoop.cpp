@@ -29,7 +29,7 @@ namespace dsp56k
 
 		template <Instruction I> TWord immediateCount(TWord _op)
 		{
-			return JitOpEmitter::field<I, Field_hhhh, Field_iiiiiiii>(_op);
+			return field<I, Field_hhhh, Field_iiiiiiii>(_op);
 		}
 
 		// One copy of the repeated instruction: LC counts down first, so that the instruction sees
@@ -531,20 +531,20 @@ namespace dsp56k
 
 		template <Instruction I> void countFromEa(JitOpEmitter& _e, DspValue& _count, TWord _op)
 		{
-			const TWord mmm = JitOpEmitter::field<I, Field_MMM>(_op);
+			const TWord mmm = field<I, Field_MMM>(_op);
 			// Absolute addressing would need a second extension word the instruction does not have.
 			if (mmm == 6)
 				throw JitCompileError("DO or DOR with an absolute effective address is left to the interpreter");
 			DspValue ea(_e.builder());
-			_e.calcEffectiveAddress(ea, mmm, JitOpEmitter::field<I, Field_RRR>(_op));
-			const auto area = JitOpEmitter::field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
+			_e.calcEffectiveAddress(ea, mmm, field<I, Field_RRR>(_op));
+			const auto area = field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
 			_e.mem().readDspMemEa(_count, area, ea);
 		}
 
 		template <Instruction I> void countFromAa(JitOpEmitter& _e, DspValue& _count, TWord _op)
 		{
-			const auto area = JitOpEmitter::field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
-			_e.mem().readDspMemAbs(_count, area, JitOpEmitter::field<I, Field_aaaaaa>(_op));
+			const auto area = field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
+			_e.mem().readDspMemAbs(_count, area, field<I, Field_aaaaaa>(_op));
 		}
 	} // namespace
 

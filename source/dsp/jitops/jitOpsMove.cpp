@@ -399,24 +399,24 @@ namespace dsp56k
 	{
 		template <Instruction I> void moveXYea(JitOpEmitter& _e, TWord _op, EMemArea _area)
 		{
-			const TWord code = JitOpEmitter::field<I, Field_dd, Field_ddd>(_op);
-			if (JitOpEmitter::field<I, Field_W>(_op))
+			const TWord code = field<I, Field_dd, Field_ddd>(_op);
+			if (field<I, Field_W>(_op))
 			{
 				_e.moveToRegister(
 					code, DspValue::TempKind::CacheSlot, [&](DspValue& _v) { _e.readEaOperand<I>(_v, _op, _area); },
 					_e.readsRegisterOfCode(code));
 				return;
 			}
-			const bool absolute = JitOpEmitter::field<I, Field_MMM>(_op) == AbsoluteMmm;
-			const int eaRegister = absolute ? -1 : static_cast<int>(JitOpEmitter::field<I, Field_RRR>(_op));
+			const bool absolute = field<I, Field_MMM>(_op) == AbsoluteMmm;
+			const int eaRegister = absolute ? -1 : static_cast<int>(field<I, Field_RRR>(_op));
 			storeWithRepetition(_e, _op, code, eaRegister, [&](DspValue& _v) { _e.writeEaOperand<I>(_op, _area, _v); });
 		}
 
 		template <Instruction I> void moveXYaa(JitOpEmitter& _e, TWord _op, EMemArea _area)
 		{
-			const TWord code = JitOpEmitter::field<I, Field_dd, Field_ddd>(_op);
-			const TWord aa = JitOpEmitter::field<I, Field_aaaaaa>(_op);
-			if (JitOpEmitter::field<I, Field_W>(_op))
+			const TWord code = field<I, Field_dd, Field_ddd>(_op);
+			const TWord aa = field<I, Field_aaaaaa>(_op);
+			if (field<I, Field_W>(_op))
 			{
 				_e.moveToRegister(
 					code, DspValue::TempKind::Pool, [&](DspValue& _v) { _e.mem().readDspMemAbs(_v, _area, aa); },
@@ -429,8 +429,8 @@ namespace dsp56k
 		template <Instruction I>
 		void moveRnPlusOffset(JitOpEmitter& _e, TWord _op, EMemArea _area, TWord _code, int32_t _offset, bool _destinationRead)
 		{
-			const TWord n = JitOpEmitter::field<I, Field_RRR>(_op);
-			if (JitOpEmitter::field<I, Field_W>(_op))
+			const TWord n = field<I, Field_RRR>(_op);
+			if (field<I, Field_W>(_op))
 			{
 				_e.moveToRegister(
 					_code, DspValue::TempKind::Pool,
@@ -452,7 +452,7 @@ namespace dsp56k
 
 		template <Instruction I> void moveRnxxxx(JitOpEmitter& _e, TWord _op, EMemArea _area)
 		{
-			const TWord code = JitOpEmitter::field<I, Field_DDDDDD>(_op);
+			const TWord code = field<I, Field_DDDDDD>(_op);
 			const int32_t offset = signextend24(_e.consumeOpWordB());
 			moveRnPlusOffset<I>(_e, _op, _area, code, offset, _e.readsRegisterOfCode(code));
 		}
@@ -460,9 +460,9 @@ namespace dsp56k
 		template <Instruction I> void moveRnxxx(JitOpEmitter& _e, TWord _op, EMemArea _area)
 		{
 			// Seven bits: the six high ones above the single low one.
-			const TWord raw = JitOpEmitter::field<I, Field_aaaaaa, Field_a>(_op);
+			const TWord raw = field<I, Field_aaaaaa, Field_a>(_op);
 			const int32_t offset = static_cast<int32_t>(raw << 25) >> 25;
-			moveRnPlusOffset<I>(_e, _op, _area, JitOpEmitter::field<I, Field_DDDD>(_op), offset, false);
+			moveRnPlusOffset<I>(_e, _op, _area, field<I, Field_DDDD>(_op), offset, false);
 		}
 	} // namespace
 
@@ -515,9 +515,9 @@ namespace dsp56k
 		template <Instruction I, Field ToHigh> void moveAccumulatorAndMemory(JitOpEmitter& _e, TWord _op, EMemArea _area)
 		{
 			const uint32_t memXY = _area == MemArea_Y ? 1 : 0;
-			const TWord d = JitOpEmitter::field<I, Field_d>(_op);
-			const TWord ff = JitOpEmitter::field<I, Field_ff>(_op);
-			const bool load = JitOpEmitter::field<I, Field_W>(_op) != 0;
+			const TWord d = field<I, Field_d>(_op);
+			const TWord ff = field<I, Field_ff>(_op);
+			const bool load = field<I, Field_W>(_op) != 0;
 
 			DspValue s(_e.builder());
 			_e.readAccumulatorLimited(s, d);
@@ -528,7 +528,7 @@ namespace dsp56k
 			else if (!sameAccumulator)
 				readBusRegister(_e, w, memXY, ff);
 
-			if (JitOpEmitter::field<I, ToHigh>(_op))
+			if (field<I, ToHigh>(_op))
 				_e.setXY1(1 - memXY, s);
 			else
 				_e.setXY0(1 - memXY, s);
@@ -610,9 +610,9 @@ namespace dsp56k
 		// the pair of a pure move across the copies of a REP.
 		template <Instruction I> void moveL(JitOpEmitter& _e, TWord _op, const std::function<void(DspValue&)>& _address)
 		{
-			const TWord lll = JitOpEmitter::field<I, Field_L, Field_LL>(_op);
+			const TWord lll = field<I, Field_L, Field_LL>(_op);
 			auto& ctx = _e.builder();
-			if (JitOpEmitter::field<I, Field_W>(_op))
+			if (field<I, Field_W>(_op))
 			{
 				DspValue x(ctx, DspValue::TempKind::CacheSlot), y(ctx, DspValue::TempKind::CacheSlot);
 				DspValue address(ctx);

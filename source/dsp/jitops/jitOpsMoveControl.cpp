@@ -184,9 +184,9 @@ namespace dsp56k
 		// to the peripheral.
 		template <Instruction I> void movepEa(JitOpEmitter& _e, TWord _op, EMemArea _periphArea, TWord _periph)
 		{
-			const EMemArea eaArea = JitOpEmitter::field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
+			const EMemArea eaArea = field<I, Field_S>(_op) ? MemArea_Y : MemArea_X;
 			DspValue v(_e.builder());
-			if (JitOpEmitter::field<I, Field_W>(_op))
+			if (field<I, Field_W>(_op))
 			{
 				_e.readEaOperand<I>(v, _op, eaArea);
 				_e.mem().writePeriph(_periphArea, _periph, v);
@@ -199,8 +199,8 @@ namespace dsp56k
 		// A peripheral register and a register by six-bit code.
 		template <Instruction I> void movepRegister(JitOpEmitter& _e, TWord _op, EMemArea _periphArea, TWord _periph)
 		{
-			const TWord code = JitOpEmitter::field<I, Field_dddddd>(_op);
-			if (JitOpEmitter::field<I, Field_W>(_op))
+			const TWord code = field<I, Field_dddddd>(_op);
+			if (field<I, Field_W>(_op))
 			{
 				DspValue v(_e.builder());
 				_e.getRegByField(v, code);

@@ -161,12 +161,12 @@ namespace dsp56k
 		// MPY, MAC, MPYR, MACR with a QQQ pair, both signed.
 		template <Instruction I> void mulS1S2(JitOpEmitter& _e, TWord _op, bool _accumulate, bool _round)
 		{
-			const auto& pair = g_pairs[JitOpEmitter::field<I, Field_QQQ>(_op)];
+			const auto& pair = g_pairs[field<I, Field_QQQ>(_op)];
 			auto first = readOperand(_e, pair[0], true);
 			auto second = readOperand(_e, pair[1], true);
 			MulForm f;
-			f.d = JitOpEmitter::field<I, Field_d>(_op);
-			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
+			f.d = field<I, Field_d>(_op);
+			f.negate = field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
 			f.round = _round;
 			multiply(_e, f, first, second);
@@ -178,25 +178,25 @@ namespace dsp56k
 		// MPY, MAC, MPYR, MACR S,#n: S times 2^-n, the constant 0x800000 >> n taken positive.
 		template <Instruction I> void mulSn(JitOpEmitter& _e, TWord _op, bool _accumulate, bool _round)
 		{
-			auto first = readOperand(_e, g_qqSn[JitOpEmitter::field<I, Field_QQ>(_op)], true);
+			auto first = readOperand(_e, g_qqSn[field<I, Field_QQ>(_op)], true);
 			MulForm f;
-			f.d = JitOpEmitter::field<I, Field_d>(_op);
-			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
+			f.d = field<I, Field_d>(_op);
+			f.negate = field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
 			f.round = _round;
-			multiplyImmediate(_e, f, first, static_cast<int64_t>(0x800000u >> JitOpEmitter::field<I, Field_sssss>(_op)));
+			multiplyImmediate(_e, f, first, static_cast<int64_t>(0x800000u >> field<I, Field_sssss>(_op)));
 		}
 
 		// MPY su/uu, MAC su/uu: S1 signed unless uu, S2 unsigned.
 		template <Instruction I> void mulSu(JitOpEmitter& _e, TWord _op, bool _accumulate)
 		{
-			const bool uu = JitOpEmitter::field<I, Field_s>(_op) != 0;
-			const auto& pair = g_pairs[JitOpEmitter::field<I, Field_QQQQ>(_op)];
+			const bool uu = field<I, Field_s>(_op) != 0;
+			const auto& pair = g_pairs[field<I, Field_QQQQ>(_op)];
 			auto first = readOperand(_e, pair[0], !uu);
 			auto second = readOperand(_e, pair[1], false);
 			MulForm f;
-			f.d = JitOpEmitter::field<I, Field_d>(_op);
-			f.negate = JitOpEmitter::field<I, Field_k>(_op) != 0;
+			f.d = field<I, Field_d>(_op);
+			f.negate = field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
 			f.uu = uu;
 			multiply(_e, f, first, second);

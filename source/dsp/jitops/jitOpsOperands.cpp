@@ -1,6 +1,7 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
 #include "dsp/core/dsp.h"
+#include "dsp/core/registerCodes.h"
 #include "dsp/jit/jitDspRegs.h"
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitRuntimeData.h"
@@ -30,79 +31,76 @@ namespace dsp56k
 	void JitOpEmitter::getRegByField(DspValue& _value, TWord _code)
 	{
 		auto& r = regs();
-		const TWord code = _code & 0x3f;
-		switch (code)
+		const DspReg reg = registerOfCode(_code & 0x3f);
+		switch (reg)
 		{
-		case 0:
-		case 4:
+		case DspX0:
 			return getXY0(_value, 0, false);
-		case 1:
-		case 5:
+		case DspX1:
 			return getXY1(_value, 0, false);
-		case 2:
-		case 6:
+		case DspY0:
 			return getXY0(_value, 1, false);
-		case 3:
-		case 7:
+		case DspY1:
 			return getXY1(_value, 1, false);
-		case 8:
-		case 9:
-			return getALU0(_value, code - 8);
-		case 10:
-		case 11:
-			return getALU2signed(_value, code - 10);
-		case 12:
-		case 13:
-			return getALU1(_value, code - 12);
-		case 14:
-		case 15:
-			return readAccumulatorLimited(_value, code - 14);
-		case 42:
+		case DspA0:
+		case DspB0:
+			return getALU0(_value, reg == DspB0);
+		case DspA2:
+		case DspB2:
+			return getALU2signed(_value, reg == DspB2);
+		case DspA1:
+		case DspB1:
+			return getALU1(_value, reg == DspB1);
+		case DspA:
+		case DspB:
+			return readAccumulatorLimited(_value, reg == DspB);
+		case DspEP:
 			return r.getEP(_value);
-		case 48:
+		case DspVBA:
 			return r.getVBA(_value);
-		case 49:
+		case DspSC:
 			return r.getSC(_value);
-		case 56:
+		case DspSZ:
 			return r.getSZ(_value);
-		case 57:
+		case DspSR:
 			readsWholeSr();
 			return r.getSR(_value);
-		case 58:
+		case DspOMR:
 			return r.getOMR(_value);
-		case 59:
+		case DspSP:
 			// SP counts without bound; as a register it is a 24-bit word.
 			r.getSP(_value);
 			emitter().and_(_value.get().r32(), asmjit::imm(0xffffff));
 			return;
-		case 60:
+		case DspSSH:
 			return readSSH(_value);
-		case 61:
+		case DspSSL:
 			return readSSL(_value);
-		case 62:
+		case DspLA:
 			return r.getLA(_value);
-		case 63:
+		case DspLC:
 			return r.getLC(_value);
 		default:
 			break;
 		}
-		if (code >= 16 && code < 24)
-			return r.getR(_value, code - 16);
-		if (code >= 24 && code < 32)
-			return r.getN(_value, code - 24);
-		if (code >= 32 && code < 40)
-			return r.getM(_value, code - 32);
+		if (const auto i = indexAmong(reg, DspR0); i >= 0)
+			return r.getR(_value, i);
+		if (const auto i = indexAmong(reg, DspN0); i >= 0)
+			return r.getN(_value, i);
+		if (const auto i = indexAmong(reg, DspM0); i >= 0)
+			return r.getM(_value, i);
 		// No register: nothing is read.
 	}
 
 	void JitOpEmitter::setRegByField(TWord _code, DspValue& _value, bool _shortImmediate)
 	{
 		auto& r = regs();
-		const TWord code = _code & 0x3f;
+		const DspReg reg = registerOfCode(_code & 0x3f);
 
 		// #xx into a data ALU register lands in bits 16-23 of the word; anywhere else it is the
 		// low byte of a word.
-		if (_shortImmediate && _value.getBitWidth() == 8 && (code < 8 || code == 14 || code == 15))
+		const bool dataAluRegister = reg == DspX0 || reg == DspX1 || reg == DspY0 || reg == DspY1 || reg == DspA || reg == DspB;
+		if (_shortImmediate && _value.getBitWidth() == 8 && dataAluRegister)
 		{
 			if (_value.isConstant())
 			{
@@ -115,37 +113,33 @@ namespace dsp56k
 			}
 		}
 
-		switch (code)
+		switch (reg)
 		{
-		case 0:
-		case 4:
+		case DspX0:
 			return setXY0(0, _value);
-		case 1:
-		case 5:
+		case DspX1:
 			return setXY1(0, _value);
-		case 2:
-		case 6:
+		case DspY0:
 			return setXY0(1, _value);
-		case 3:
-		case 7:
+		case DspY1:
 			return setXY1(1, _value);
-		case 8:
-		case 9:
-			return setALU0(code - 8, _value);
-		case 10:
-		case 11:
-			return setALU2(code - 10, _value);
-		case 12:
-		case 13:
-			return setALU1(code - 12, _value);
-		case 14:
-		case 15:
-			return writeAccumulator(code - 14, _value);
-		case 42:
+		case DspA0:
+		case DspB0:
+			return setALU0(reg == DspB0, _value);
+		case DspA2:
+		case DspB2:
+			return setALU2(reg == DspB2, _value);
+		case DspA1:
+		case DspB1:
+			return setALU1(reg == DspB1, _value);
+		case DspA:
+		case DspB:
+			return writeAccumulator(reg == DspB, _value);
+		case DspEP:
 			return r.setEP(_value);
-		case 48:
+		case DspVBA:
 			return r.setVBA(_value);
-		case 49:
+		case DspSC:
 		{
 			// SC holds five bits.
 			if (_value.isConstant())
@@ -159,34 +153,34 @@ namespace dsp56k
 			}
 			return r.setSC(_value);
 		}
-		case 56:
+		case DspSZ:
 			return r.setSZ(_value);
-		case 57:
+		case DspSR:
 			writesWholeSr();
 			return r.setSR(_value);
-		case 58:
+		case DspOMR:
 			return r.setOMR(_value);
-		case 59:
+		case DspSP:
 			return r.setSP(_value);
-		case 60:
+		case DspSSH:
 			return writeSSH(_value);
-		case 61:
+		case DspSSL:
 			return writeSSL(_value);
-		case 62:
+		case DspLA:
 			addSpecialWrites(JitSpecialWrite_LA);
 			return r.setLA(_value);
-		case 63:
+		case DspLC:
 			addSpecialWrites(JitSpecialWrite_LC);
 			return r.setLC(_value);
 		default:
 			break;
 		}
-		if (code >= 16 && code < 24)
-			return r.setR(code - 16, _value);
-		if (code >= 24 && code < 32)
-			return r.setN(code - 24, _value);
-		if (code >= 32 && code < 40)
-			return r.setM(code - 32, _value);
+		if (const auto i = indexAmong(reg, DspR0); i >= 0)
+			return r.setR(i, _value);
+		if (const auto i = indexAmong(reg, DspN0); i >= 0)
+			return r.setN(i, _value);
+		if (const auto i = indexAmong(reg, DspM0); i >= 0)
+			return r.setM(i, _value);
 		// No register: nothing is written.
 	}
 

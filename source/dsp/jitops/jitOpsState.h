@@ -1,10 +1,9 @@
 #pragma once
 
-// The build state of each instruction id's emitter, from jitOpsCoverage.h, for the dispatch and
-// the tests. Constant data: any thread.
+// The build state of each instruction id's emitter and its family, from the instruction list
+// (instructionList.h), for the dispatch and the tests. Constant data: any thread.
 
 #include "dsp/core/opcodeTypes.h"
-#include "dsp/jitops/jitOpsCoverage.h"
 
 #include <array>
 
@@ -46,8 +45,8 @@ namespace dsp56k
 		constexpr std::array<Row, InstructionCount> buildRows()
 		{
 			std::array<Row, InstructionCount> rows{};
-#define DSP56K_JIT_ROW(family, name, state) rows[name] = {JitOpFamily::family, JitOpState::state};
-			DSP56K_JIT_OPS(DSP56K_JIT_ROW)
+#define DSP56K_JIT_ROW(id, interpreter, handler, family, state, ...) rows[id] = {JitOpFamily::family, JitOpState::state};
+			DSP56K_INSTRUCTIONS(DSP56K_JIT_ROW)
 #undef DSP56K_JIT_ROW
 			return rows;
 		}
@@ -62,6 +61,6 @@ namespace dsp56k
 	{
 		return jitOpsDetail::g_rows[_i].family;
 	}
-	// "Alu", "Move", ... as the coverage list spells the families.
+	// "Alu", "Move", ... as the instruction list spells the families.
 	const char* jitOpFamilyName(JitOpFamily _family);
 } // namespace dsp56k

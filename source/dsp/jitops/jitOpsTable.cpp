@@ -22,35 +22,11 @@ namespace dsp56k
 #define DSP56K_JIT_SLOT_Pending(name) &JitOpEmitter::op_Pending
 #define DSP56K_JIT_SLOT_None(name) nullptr
 
-		struct OpTable
-		{
-			std::array<Op, InstructionCount> ops{};
-			std::array<uint32_t, InstructionCount> listed{};
+		constexpr std::array<Op, InstructionCount> g_opTable = {
+#define DSP56K_JIT_SLOT(id, interpreter, handler, family, state, ...) DSP56K_JIT_SLOT_##state(id),
+			DSP56K_INSTRUCTIONS(DSP56K_JIT_SLOT)
+#undef DSP56K_JIT_SLOT
 		};
-
-		constexpr OpTable buildOpTable()
-		{
-			OpTable t{};
-#define DSP56K_JIT_FILL(family, name, state)                                                                                               \
-	t.ops[name] = DSP56K_JIT_SLOT_##state(name);                                                                                           \
-	++t.listed[name];
-			DSP56K_JIT_OPS(DSP56K_JIT_FILL)
-#undef DSP56K_JIT_FILL
-			return t;
-		}
-
-		constexpr OpTable g_opTable = buildOpTable();
-
-		constexpr bool everyIdListedOnce()
-		{
-			for (uint32_t i = 0; i < InstructionCount; ++i)
-			{
-				if (g_opTable.listed[i] != 1)
-					return false;
-			}
-			return true;
-		}
-		static_assert(everyIdListedOnce(), "jitOpsCoverage.h must list every instruction id exactly once");
 
 		std::array<std::atomic<bool>, InstructionCount> g_reportedPending{};
 	} // namespace
@@ -61,8 +37,8 @@ namespace dsp56k
 #define DSP56K_JIT_DEFINE_Built(name)
 #define DSP56K_JIT_DEFINE_Pending(name)
 #define DSP56K_JIT_DEFINE_None(name)
-#define DSP56K_JIT_DEFINE(family, name, state) DSP56K_JIT_DEFINE_##state(name)
-	DSP56K_JIT_OPS(DSP56K_JIT_DEFINE)
+#define DSP56K_JIT_DEFINE(id, interpreter, handler, family, state, ...) DSP56K_JIT_DEFINE_##state(id)
+	DSP56K_INSTRUCTIONS(DSP56K_JIT_DEFINE)
 #undef DSP56K_JIT_DEFINE
 
 	void JitOpEmitter::op_Pending(TWord)
@@ -180,7 +156,7 @@ namespace dsp56k
 		m_instruction = _id;
 		Opcodes::getInstructionRegisters(_id, _op, m_registersWritten, m_registersRead);
 		m_builder.cache().setParallel(false);
-		const Op op = g_opTable.ops[_id];
+		const Op op = g_opTable[_id];
 		if (op)
 			(this->*op)(_op);
 	}
@@ -202,10 +178,10 @@ namespace dsp56k
 		auto& cache = m_builder.cache();
 		cache.setParallel((moveUses & accumulators) != 0);
 		m_instruction = _alu;
-		if (const Op alu = g_opTable.ops[_alu])
+		if (const Op alu = g_opTable[_alu])
 			(this->*alu)(_op);
 		m_instruction = _move;
-		if (const Op move = g_opTable.ops[_move])
+		if (const Op move = g_opTable[_move])
 			(this->*move)(_op);
 		m_instruction = Parallel;
 		cache.commitParallel();

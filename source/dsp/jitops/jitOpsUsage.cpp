@@ -14,8 +14,8 @@ namespace dsp56k
 		constexpr std::array<const char*, InstructionCount> buildNames()
 		{
 			std::array<const char*, InstructionCount> names{};
-#define DSP56K_JIT_NAME(family, name, state) names[name] = #name;
-			DSP56K_JIT_OPS(DSP56K_JIT_NAME)
+#define DSP56K_JIT_NAME(id, ...) names[id] = #id;
+			DSP56K_INSTRUCTIONS(DSP56K_JIT_NAME)
 #undef DSP56K_JIT_NAME
 			return names;
 		}

@@ -1,7 +1,7 @@
 #pragma once
 
 // Which instruction ids a DSP program uses, and which of them the translator cannot run yet
-// (Pending in jitOpsCoverage.h: it produces no code for them). Whoever runs a whole program on
+// (Pending in the instruction list, instructionList.h: it produces no code for them). Whoever runs a whole program on
 // the translator - the speed benchmark, the tests that compare both engines, the board when it
 // picks its engine - asks here first, so that it reports the ids in the way instead of results
 // of wrong code. Pure functions over constant tables: any thread.
@@ -15,7 +15,7 @@
 
 namespace dsp56k
 {
-	// "Mac_S1S2", "Brclr_qq", ...: the id's name as jitOpsCoverage.h spells it.
+	// "Mac_S1S2", "Brclr_qq", ...: the id's name as the instruction list spells it.
 	const char* jitOpName(Instruction _i);
 
 	struct JitProgramUsage

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace dsp56k
 {
 	namespace
@@ -320,5 +322,45 @@ namespace dsp56k
 		for (uint32_t cc = 0; cc < 16; ++cc)
 			all += std::string(cc ? " " : "") + getConditionName(cc);
 		EXPECT_EQ(all, conditions);
+	}
+} // namespace dsp56k
+
+namespace dsp56k
+{
+	// Words drawn from every row: the operand text reads only fields the row has (a read of any
+	// other field fails its check), and the text accounts for the words the decoder gives the
+	// instruction.
+	TEST(Disassembler, EveryRowsWordsTakeTheDecodedLength)
+	{
+		Disassembler d(opcodes());
+		std::mt19937 rng(39);
+		for (int id = 0; id < InstructionCount; ++id)
+		{
+			if (id == ResolveCache || id == Parallel)
+				continue;
+			const auto& row = g_opcodes[id];
+			uint32_t drawn = 0;
+			for (int n = 0; n < 20000 && drawn < 64; ++n)
+			{
+				const TWord word = (rng() & 0xffffff & ~(row.mask0 | row.mask1)) | row.mask1;
+				Instruction first, second;
+				const uint32_t parts = opcodes().getInstructionTypes(word, first, second);
+				if (first != id && second != id)
+					continue;
+				if (!isNonParallelOpcode(word) && (word & 0xff) && parts != 2)
+					continue; // an ALU half without a move, or the other way round
+				// A move half alone has an operand text of its own, except where it moves nothing.
+				if (parts == 1 && !isNonParallelOpcode(word) && (first == Move_Nop || first == Ifcc || first == Ifcc_U))
+					continue;
+				// The ALU byte 08 (ADD with JJJ 000) is no ALU operation to the disassembler.
+				if (second == Move_Nop && (word & 0xff) == 0x08)
+					continue;
+				++drawn;
+				std::string text;
+				EXPECT_EQ(d.disassemble(text, word, 0x000010, 0x100), Opcodes::getInstructionLength(first, second, word))
+					<< row.syntax << ": " << std::hex << word << " " << text;
+			}
+			EXPECT_GT(drawn, 0u) << row.syntax;
+		}
 	}
 } // namespace dsp56k

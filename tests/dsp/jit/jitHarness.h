@@ -11,7 +11,7 @@
 //   within its legal modes, the system stack, and memory windows around 0, around the bridge and
 //   where the address registers point;
 // - the encoder: opcode words built from the opcode table's field letters, checked by the decoder;
-// - the stream generator: 1 to 16 instructions drawn from the ids jitOpsCoverage.h marks Built
+// - the stream generator: 1 to 16 instructions drawn from the ids the instruction list marks Built
 //   (parallel words pair an ALU id with a move id), branches aimed forward inside the stream;
 // - the comparer: the register file, ICTR, the stack, P memory, the X/Y windows and the scripted
 //   peripherals' logs, reported side by side with the disassembled stream and the seed.

@@ -105,7 +105,7 @@ namespace dsp56k::test
 				_builder.dsp().getOpcodes().getInstructionTypes(_op, first, second);
 				if (first == Tfr)
 				{
-					JitAccumulatorRef d(_builder, JitOpEmitter::field<Tfr, Field_d>(_op), JitAccess::ReadWrite);
+					JitAccumulatorRef d(_builder, field<Tfr, Field_d>(_op), JitAccess::ReadWrite);
 					_builder.builder().btc(d.get(), 24);
 				}
 				return e.result();
