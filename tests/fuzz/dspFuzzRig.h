@@ -18,6 +18,7 @@
 #include "dsp/peripherals/peripherals56362.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -178,11 +179,16 @@ namespace orvekFuzz
 			m_dsp = std::make_unique<DSP>(m_memory, m_periphX.get(), &m_periphY, &BudgetEngine<Engine>::create);
 		}
 
-		void run()
+		// _betweenSteps (may be empty) runs after every step, as DMA or a debugger would.
+		void run(const std::function<void(DSP&)>& _betweenSteps = {})
 		{
 			// Steps outside P memory reach no engine: they count here.
 			for (uint32_t step = 0; step < dspStepBudget && !m_dsp->isTerminating(); ++step)
+			{
 				m_dsp->exec();
+				if (_betweenSteps)
+					_betweenSteps(*m_dsp);
+			}
 		}
 
 		DSP& dsp() { return *m_dsp; }

@@ -1,5 +1,6 @@
 #include "dsp/jit/jit.h"
 
+#include "dsp/core/assert.h"
 #include "dsp/core/dsp.h"
 #include "dsp/interpreter/interpreterJit.h"
 #include "dsp/core/logging.h"
@@ -36,6 +37,7 @@ namespace dsp56k
 		m_profiler.reset();
 		// The chains release their code and return their records first.
 		m_chains.clear();
+		m_spareChain.reset();
 		m_currentChain = nullptr;
 		for (auto* c : m_contextPool)
 			delete c;
@@ -48,9 +50,23 @@ namespace dsp56k
 		const uint32_t key = computeModeKey(getDSP().reg);
 		if (m_currentChain && m_currentChain->getModeKey() == key)
 			return;
-		auto& chain = m_chains[key];
-		if (!chain)
-			chain = std::make_unique<JitBlockChain>(*this, key);
+		auto it = m_chains.find(key);
+		if (it == m_chains.end())
+		{
+			// A program that walks its address registers through their modes would otherwise
+			// keep a chain (and its code) for every combination it ever used.
+			while (m_chains.size() >= std::max(2u, m_options.maxChains) && dropLeastRecentlyUsedChain())
+			{
+			}
+			auto chain = std::move(m_spareChain);
+			if (chain)
+				chain->reuse(key);
+			else
+				chain = std::make_unique<JitBlockChain>(*this, key);
+			it = m_chains.emplace(key, std::move(chain)).first;
+		}
+		auto& chain = it->second;
+		chain->setLastUsed(++m_chainClock);
 		m_currentChain = chain.get();
 		// Interrupts go through entryVector, which runs the current chain's vector entries.
 		static const std::array<Entry, VectorCount> vectorEntries = []
@@ -62,12 +78,46 @@ namespace dsp56k
 		setCurrentChain(chain->getEntryFunctions(false), vectorEntries.data(), key);
 	}
 
+	bool Jit::dropLeastRecentlyUsedChain()
+	{
+		auto oldest = m_chains.end();
+		for (auto it = m_chains.begin(); it != m_chains.end(); ++it)
+		{
+			if (it->second.get() != m_currentChain &&
+				(oldest == m_chains.end() || it->second->getLastUsed() < oldest->second->getLastUsed()))
+				oldest = it;
+		}
+		if (oldest == m_chains.end())
+			return false;
+		auto chain = std::move(oldest->second);
+		m_chains.erase(oldest);
+		chain->clear();
+		if (!m_spareChain)
+			m_spareChain = std::move(chain);
+		return true;
+	}
+
+	void Jit::evictCode(bool _all)
+	{
+		ORVEK_ASSERT(m_compileDepth == 0, "code evicted while a block is being compiled");
+		const uint64_t room = m_options.codeMemoryLimit / 2;
+		while ((_all || m_codeBytes > room) && dropLeastRecentlyUsedChain())
+		{
+		}
+		if ((_all || m_codeBytes > room) && m_currentChain)
+			m_currentChain->clear();
+	}
+
 	void Jit::notifyProgramMemWrite(TWord _address)
 	{
 		if (_address >= getDSP().getPSize())
 			return;
 		for (auto& [key, chain] : m_chains)
 			chain->destroyAt(_address);
+		// A loop is known by its DO's two words, whichever blocks of which chains hold them: it
+		// goes when one of them changes (and comes back when a block holding the new DO is made).
+		removeLoop(_address);
+		removeLoop(_address - 1);
 	}
 
 	void Jit::handleProgramWrite()
@@ -169,6 +219,7 @@ namespace dsp56k
 	void Jit::resetChains()
 	{
 		m_chains.clear();
+		m_spareChain.reset();
 		m_currentChain = nullptr;
 		selectChain();
 	}
@@ -191,10 +242,9 @@ namespace dsp56k
 
 	template <bool Vector> void Jit::entryRecompileInside(IJit* _jit, TWord _pc)
 	{
-		// A jump into a block's middle starts a new block there.
-		auto* self = static_cast<Jit*>(_jit);
-		self->notifyProgramMemWrite(_pc);
-		self->m_currentChain->compileAt(_pc, true, Vector);
+		// A jump into a block's middle starts a new block there; the entered block keeps its code,
+		// so code entered at both places settles after one compile for each.
+		static_cast<Jit*>(_jit)->m_currentChain->compileAt(_pc, true, Vector);
 	}
 
 	template <bool Vector> void Jit::entryRunModeChanger(IJit* _jit, TWord _pc)
@@ -235,6 +285,9 @@ namespace dsp56k
 			InterpreterJit::interpretStep(dsp, _pc);
 		// Translated code reads SR as it stands: the interpreter's deferred flags are settled.
 		dsp.updateDirtyCCR();
+		// The instruction may have changed the modes (an M register, SR's scaling bits), as a
+		// mode changer's block does: the chain of the new modes runs what follows.
+		static_cast<Jit*>(_jit)->selectChain();
 	}
 
 	void Jit::entryVector(IJit* _jit, TWord _pc)
@@ -254,9 +307,15 @@ namespace dsp56k
 
 		for (TWord a = _pc;;)
 		{
-			auto* chain = self->m_currentChain;
+			const auto* chain = self->m_currentChain;
+			const uint32_t key = chain->getModeKey();
 			TWord words = wordsAt(chain, a);
 			callEntry(chain->getEntryFunctions(true)[a], self, a);
+			// A mode change may have selected another chain meanwhile, and dropped one.
+			const auto it = self->m_chains.find(key);
+			if (it == self->m_chains.end())
+				return;
+			chain = it->second.get();
 			if (!words)
 				words = wordsAt(chain, a);
 			// No block there (the interpreter ran the rest of the pair, or the block wrote over

@@ -10,7 +10,8 @@
 // every step calls the entry for PC, every interrupt the vector table's entry. A reset or a change
 // of the addressing and arithmetic modes selects another chain; a write to program memory destroys
 // the code covering the word (at once for a write by the DSP core, after the writing block for a
-// write by generated code).
+// write by generated code). The chains kept and the code they hold are bounded (JitOptions): the
+// least recently used chains go first, and code is evicted only between top-level compiles.
 //
 // Everything runs on the DSP thread; nothing blocks.
 
@@ -23,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace dsp56k
@@ -59,7 +61,8 @@ namespace dsp56k
 		void handleProgramWrite();
 
 		// The hardware loops known to the translator (registered when a block holding a DO or DOR
-		// is installed); an existing record of _start keeps its end.
+		// is installed, removed when a word of that instruction changes); an existing record of
+		// _start keeps its end.
 		void addLoop(TWord _start, TWord _end);
 		void removeLoop(TWord _start);
 
@@ -70,6 +73,23 @@ namespace dsp56k
 		void releaseBlockInfo(JitBlockInfo* _block);
 		// Block records allocated so far: those in the pool and those in use.
 		size_t getBlockInfoCount() const { return m_blockInfoCount; }
+		// Block records in use: every block kept in a chain, displaced and cached ones included.
+		size_t getLiveBlockCount() const { return m_blockInfoCount - m_blockInfoPool.size(); }
+
+		// Translated code kept in all chains, in bytes (the chains add and subtract their blocks').
+		uint64_t getCodeBytes() const { return m_codeBytes; }
+		void addCodeBytes(int64_t _bytes) { m_codeBytes += static_cast<uint64_t>(_bytes); }
+		bool isCodeMemoryFull() const { return m_codeBytes > m_options.codeMemoryLimit; }
+		// Makes room for code: drops the least recently used chains other than the current one
+		// until the code fits in half the limit, then, if it still does not (or with _all), all
+		// code of the current chain. Only where no translated code runs or is being built: the
+		// compiles that are not nested in another.
+		void evictCode(bool _all = false);
+		// A compile found no room for its code (the runtime could not place it, or a child met the
+		// limit). Each compile takes the note after its own emit: one that is not nested retries
+		// once after evicting, a child is left to the step that reaches it.
+		void noteCodeMemoryFailure() { m_codeMemoryFailure = true; }
+		bool takeCodeMemoryFailure() { return std::exchange(m_codeMemoryFailure, false); }
 
 		// Destroys every chain and its code, then selects the chain of the present key.
 		void resetChains();
@@ -120,9 +140,19 @@ namespace dsp56k
 	private:
 		template <bool Vector> void runBlock(TWord _pc);
 
+		// Drops the least recently used chain other than the current one; false when there is none.
+		bool dropLeastRecentlyUsedChain();
+
 		asmjit::JitRuntime m_runtime;
 		std::map<uint32_t, std::unique_ptr<JitBlockChain>> m_chains;
 		JitBlockChain* m_currentChain = nullptr;
+		// The last chain dropped, cleared: the next new key takes it. A program cycling through more
+		// keys than are kept makes and drops a chain at nearly every switch.
+		std::unique_ptr<JitBlockChain> m_spareChain;
+		// Counts chain switches: when each chain was last made current.
+		uint64_t m_chainClock = 0;
+		uint64_t m_codeBytes = 0;
+		bool m_codeMemoryFailure = false;
 		JitBlockInfo::VolatileAddresses m_volatileP;
 		JitBlockInfo::Loops m_loops;
 		JitBlockInfo::LoopEnds m_loopEnds;

@@ -210,62 +210,126 @@ namespace dsp56k
 		b.bind(done);
 	}
 
+	// What the steps of one emit share.
+	struct JitBlockBuilder::Emission
+	{
+		Emission(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt)
+			: block(_block), chain(_chain), pc(_pc), servesInterrupt(_servesInterrupt)
+		{
+		}
+
+		JitBlockInfo& block;
+		JitBlockChain* chain;
+		TWord pc;
+		bool servesInterrupt;
+		// Where the entry pushes and the instruction count go; the native loops' target.
+		asmjit::BaseNode* entryPoint = nullptr;
+		asmjit::BaseNode* countPoint = nullptr;
+		asmjit::Label loopBegin;
+		// What the scan made of the block.
+		bool isLoopBlock = false; // the whole body of a DO loop, going round inside itself
+		bool modeChange = false;
+		bool mayDispatch = false; // may enter the next PC's entry itself (dispatchWhileIdle)
+		bool selfLoop = false;	  // branches to its own start and goes round natively
+		uint32_t specialWrites = 0;
+		// The children it enters.
+		JitBlockInfo* branchChild = nullptr;
+		JitBlockInfo* fallChild = nullptr;
+		bool conditional = false;
+		TWord branchTarget = 0;
+		// PC after the write-back, where a child or a back-edge is chosen by it.
+		x86::Gp pcReg;
+	};
+
 	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
 							   const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
-							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling)
+							   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling,
+							   const JitBlockInfo* _overlapped)
+	{
+		Emission e(_block, _chain, _pc, _servesInterrupt);
+		beginBlock(e, _profiling);
+		scanBlock(e, _entries, _volatile, _loops, _loopEnds, _overlapped);
+		writeFallThroughPc(e);
+		emitInstructions(e);
+		linkChildren(e);
+		insertInstructionCount(e);
+		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
+			emitLoopEnd(_block);
+		flushPendingCcr(e);
+		const auto releaseEnd = newProfilingLabel("release");
+		writeBackAndRestore(e);
+		if (_block.words)
+			enterChildren(e);
+		if (releaseEnd.isValid())
+			builder().bind(releaseEnd);
+		_block.beingEmitted = false;
+		return _block.words != 0;
+	}
+
+	void JitBlockBuilder::beginBlock(Emission& _e, bool _profiling)
 	{
 		auto& b = builder();
-		auto& info = _block.info;
-
-		// 1
-		m_block = &_block;
+		m_block = &_e.block;
 		m_profiling = _profiling;
-		_block.beingEmitted = true;
-		m_mem.setChain(_chain);
-		_block.pc = _pc;
-		_block.words = 0;
-		_block.name.clear();
-		_block.servesInterrupt = _servesInterrupt;
+		_e.block.beingEmitted = true;
+		m_mem.setChain(_e.chain);
+		_e.block.pc = _e.pc;
+		_e.block.words = 0;
+		_e.block.name.clear();
+		_e.block.servesInterrupt = _e.servesInterrupt;
 
-		// 2, 3: the first register-block access loads r8; the entry pushes go right after it.
+		// The first register-block access loads r8; the entry pushes go right after it.
 		cache().memOperand(&m_dsp.reg.ictr, 4);
-		auto* entryPoint = b.cursor();
-		const auto loopBegin = b.newNamedLabel("loopBegin");
-		b.bind(loopBegin);
-		auto* countPoint = b.cursor();
+		_e.entryPoint = b.cursor();
+		_e.loopBegin = b.newNamedLabel("loopBegin");
+		b.bind(_e.loopBegin);
+		_e.countPoint = b.cursor();
+	}
 
-		// 4
-		info.scan(m_dsp, _pc, _servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds);
-		const bool isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
-		const bool modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
+	void JitBlockBuilder::scanBlock(Emission& _e, const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+									const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds,
+									const JitBlockInfo* _overlapped)
+	{
+		auto& info = _e.block.info;
+		info.scan(m_dsp, _e.pc, _e.servesInterrupt, *m_options, _entries, _volatile, _loops, _loopEnds, _overlapped);
+		_e.isLoopBlock = (info.flags & JitBlockInfo::FlagLoopBody) && info.endReason == JitBlockInfo::EndReasonLoopEnd;
+		_e.modeChange = (info.flags & JitBlockInfo::FlagModeChange) != 0;
 		// A block may go on to the next PC's entry itself where the DSP's step need not see it
 		// return: not an interrupt's vector, nor a block entered through a wrapper that works
 		// after it. A block that branches to itself (a polling loop) goes round natively: its
 		// target lies inside it, so it links to no child.
-		const bool mayDispatch =
-			m_options->dispatchWhileIdle && !_servesInterrupt && !modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
-		const bool selfLoop = mayDispatch && !isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
-							  info.branchTarget == static_cast<int32_t>(_pc);
-		m_loopsOnItself = isLoopBlock || selfLoop;
+		_e.mayDispatch =
+			m_options->dispatchWhileIdle && !_e.servesInterrupt && !_e.modeChange && info.endReason != JitBlockInfo::EndReasonProgramWrite;
+		_e.selfLoop = _e.mayDispatch && !_e.isLoopBlock && info.endReason == JitBlockInfo::EndReasonBranch &&
+					  info.branchTarget == static_cast<int32_t>(_e.pc);
+		m_loopsOnItself = _e.isLoopBlock || _e.selfLoop;
+	}
 
-		// 5: the fall-through address, overwritten where the program branches.
-		if (!_servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional))
+	void JitBlockBuilder::writeFallThroughPc(Emission& _e)
+	{
+		// Overwritten where the program branches.
+		const auto& info = _e.block.info;
+		if (!_e.servesInterrupt && info.endReason != JitBlockInfo::EndReasonReturn && (info.branchTarget == -1 || info.branchIsConditional))
 		{
-			const DspValue next(*this, _pc + info.scanWords, DspValue::Origin::Immediate24);
+			const DspValue next(*this, _e.pc + info.scanWords, DspValue::Origin::Immediate24);
 			cache().write(JitSlot_PC, next);
 		}
+	}
 
-		// 6
-		uint32_t specialWrites = 0;
+	void JitBlockBuilder::emitInstructions(Emission& _e)
+	{
+		auto& b = builder();
+		auto& block = _e.block;
+		auto& info = block.info;
 		const TWord* p = m_dsp.memory().p();
 		const auto& opcodes = m_dsp.getOpcodes();
-		while (_block.words < info.scanWords)
+		while (block.words < info.scanWords)
 		{
-			const TWord a = _pc + _block.words;
+			const TWord a = _e.pc + block.words;
 			const TWord op = p[a];
 			const TWord next = p[a + 1];
 
-			const size_t record = _block.profilingRecords.size();
+			const size_t record = block.profilingRecords.size();
 			if (m_profiling)
 			{
 				JitProfilingRecord r;
@@ -275,12 +339,12 @@ namespace dsp56k
 				r.beginLabel = b.newLabel();
 				r.endLabel = b.newLabel();
 				b.bind(r.beginLabel);
-				_block.profilingRecords.push_back(r);
+				block.profilingRecords.push_back(r);
 			}
 
 			if (m_options->nopBetweenInstructions)
 				b.nop();
-			const auto result = m_instructions.emitInstruction(*this, _block, a, op, next);
+			const auto result = m_instructions.emitInstruction(*this, block, a, op, next);
 			if (m_options->nopBetweenInstructions)
 				b.nop();
 
@@ -288,7 +352,7 @@ namespace dsp56k
 			opcodes.getInstructionTypes(op, first, second);
 			const bool rep = (Opcodes::getFlags(first, second) & (OpcodeInfo::RepImmediate | OpcodeInfo::RepOperand)) != 0;
 			const uint32_t expected = expectedWords(first, second, op);
-			if (result.words == 0 || _block.words + result.words > info.scanWords || (!rep && result.words != expected))
+			if (result.words == 0 || block.words + result.words > info.scanWords || (!rep && result.words != expected))
 			{
 				std::stringstream ss;
 				ss << "the code of the instruction at P:$" << std::hex << a << " took " << result.words << " words, the scan counted "
@@ -298,161 +362,155 @@ namespace dsp56k
 
 			if (m_profiling)
 			{
-				auto& r = _block.profilingRecords[record];
+				auto& r = block.profilingRecords[record];
 				r.words = result.words;
 				r.instructions = rep ? 2 : 1;
 				b.bind(r.endLabel);
 			}
 
-			specialWrites |= result.specialWrites;
-			_block.lastOpcode = op;
-			_block.lastNextWord = next;
-			_block.words += result.words;
-			++_block.instructionCount;
-			_block.lastInstructionWords = result.words;
+			_e.specialWrites |= result.specialWrites;
+			block.lastOpcode = op;
+			block.lastNextWord = next;
+			block.words += result.words;
+			++block.instructionCount;
+			block.lastInstructionWords = result.words;
 			info.ccrRead |= result.ccrRead;
 			info.ccrWritten |= result.ccrWritten;
 			info.ccrWrittenBeforeRead |= result.ccrWritten & ~info.ccrRead;
 		}
+	}
 
-		// 7: links to finished successors. A block serving an interrupt links nothing: what it
-		// jumps to runs as the interrupted program's next step, as without translation.
-		JitBlockInfo* branchChild = nullptr;
-		JitBlockInfo* fallChild = nullptr;
-		bool conditional = false;
-		TWord branchTarget = 0;
-		if (_chain && !_servesInterrupt && !modeChange)
+	void JitBlockBuilder::linkChildren(Emission& _e)
+	{
+		// A block serving an interrupt links nothing: what it jumps to runs as the interrupted
+		// program's next step, as without translation.
+		auto& block = _e.block;
+		const auto& info = block.info;
+		auto* chain = _e.chain;
+		if (chain && !_e.servesInterrupt && !_e.modeChange)
 		{
-			const TWord end = _pc + _block.words;
+			const TWord end = _e.pc + block.words;
 			if (info.endReason == JitBlockInfo::EndReasonBranch && info.branchTarget != -1)
 			{
-				conditional = info.branchIsConditional;
+				_e.conditional = info.branchIsConditional;
 				if (info.branchTarget == static_cast<int32_t>(0xff000000))
 				{
-					_block.firstChild = static_cast<int32_t>(0xff000000);
+					block.firstChild = static_cast<int32_t>(0xff000000);
 				}
-				else if (static_cast<TWord>(info.branchTarget) < _pc || static_cast<TWord>(info.branchTarget) >= end)
+				else if (static_cast<TWord>(info.branchTarget) < _e.pc || static_cast<TWord>(info.branchTarget) >= end)
 				{
-					branchTarget = static_cast<TWord>(info.branchTarget);
-					branchChild = _chain->getChildBlock(&_block, branchTarget, true);
-					if (branchChild)
+					_e.branchTarget = static_cast<TWord>(info.branchTarget);
+					_e.branchChild = chain->getChildBlock(&block, _e.branchTarget, true);
+					if (_e.branchChild)
 					{
-						branchChild->addParent(_pc);
-						_block.firstChild = info.branchTarget;
+						block.linkChild(_e.branchChild);
+						block.firstChild = info.branchTarget;
 						// Without the branch child the not-taken path could not be told apart.
-						if (conditional)
+						if (_e.conditional)
 						{
-							fallChild = _chain->getChildBlock(&_block, end, true);
-							if (fallChild)
+							_e.fallChild = chain->getChildBlock(&block, end, true);
+							if (_e.fallChild)
 							{
-								fallChild->addParent(_pc);
-								_block.secondChild = static_cast<int32_t>(end);
+								block.linkChild(_e.fallChild);
+								block.secondChild = static_cast<int32_t>(end);
 							}
 						}
 					}
 				}
 			}
-			else if (!isLoopBlock &&
-					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile) &&
-					 !specialWrites)
+			else if (!_e.isLoopBlock &&
+					 (info.endReason == JitBlockInfo::EndReasonExistingBlock || info.endReason == JitBlockInfo::EndReasonVolatile ||
+					  info.endReason == JitBlockInfo::EndReasonBeforeRepeat) &&
+					 !_e.specialWrites)
 			{
-				fallChild = _chain->getChildBlock(&_block, end, false);
-				if (fallChild)
+				_e.fallChild = chain->getChildBlock(&block, end, false);
+				if (_e.fallChild)
 				{
-					_block.firstChild = static_cast<int32_t>(end);
-					fallChild->addParent(_pc);
+					block.firstChild = static_cast<int32_t>(end);
+					block.linkChild(_e.fallChild);
 				}
 			}
 		}
-		_block.callDepth = 1 + std::max(branchChild ? branchChild->callDepth : 0, fallChild ? fallChild->callDepth : 0);
+		block.callDepth = 1 + std::max(_e.branchChild ? _e.branchChild->callDepth : 0, _e.fallChild ? _e.fallChild->callDepth : 0);
+	}
 
-		// 8
-		b.setCursor(countPoint);
-		addInstructionCount(_block.instructionCount);
+	void JitBlockBuilder::insertInstructionCount(Emission& _e)
+	{
+		auto& b = builder();
+		b.setCursor(_e.countPoint);
+		addInstructionCount(_e.block.instructionCount);
 		b.setCursor(b.lastNode());
+	}
 
-		// 9
-		if (info.endReason == JitBlockInfo::EndReasonLoopEnd)
-			emitLoopEnd(_block);
-
-		// 10: pending CCR bits, except those every path into a linked child writes before reading.
-		// A conditional branch with only its branch child linked returns on the other path, where
+	void JitBlockBuilder::flushPendingCcr(Emission& _e)
+	{
+		// Every pending bit, except those every path into a linked child writes before reading. A
+		// conditional branch with only its branch child linked returns on the other path, where
 		// anything may read them.
 		uint32_t keep = 0;
-		if (branchChild && fallChild)
-			keep = branchChild->info.ccrWrittenBeforeRead & fallChild->info.ccrWrittenBeforeRead;
-		else if (branchChild && !conditional)
-			keep = branchChild->info.ccrWrittenBeforeRead;
-		else if (fallChild)
-			keep = fallChild->info.ccrWrittenBeforeRead;
-		emitCcrFlush(_block, keep, isLoopBlock);
+		if (_e.branchChild && _e.fallChild)
+			keep = _e.branchChild->info.ccrWrittenBeforeRead & _e.fallChild->info.ccrWrittenBeforeRead;
+		else if (_e.branchChild && !_e.conditional)
+			keep = _e.branchChild->info.ccrWrittenBeforeRead;
+		else if (_e.fallChild)
+			keep = _e.fallChild->info.ccrWrittenBeforeRead;
+		emitCcrFlush(_e.block, keep, _e.isLoopBlock);
+	}
 
-		// 11
-		const auto releaseEnd = newProfilingLabel("release");
-		x86::Gp pcReg;
-		if ((branchChild && conditional) || isLoopBlock || selfLoop)
-			pcReg = pcForChildSelection();
+	void JitBlockBuilder::writeBackAndRestore(Emission& _e)
+	{
+		auto& b = builder();
+		if ((_e.branchChild && _e.conditional) || _e.isLoopBlock || _e.selfLoop)
+			_e.pcReg = pcForChildSelection();
 
-		// 12-15
-		endBlock(entryPoint,
+		endBlock(_e.entryPoint,
 				 [&]()
 				 {
-					 if (isLoopBlock)
+					 if (_e.isLoopBlock)
 					 {
-						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
-						 b.jz(loopBegin);
+						 b.cmp(_e.pcReg.r32(), asmjit::imm(_e.pc));
+						 b.jz(_e.loopBegin);
 					 }
-					 else if (selfLoop)
+					 else if (_e.selfLoop)
 					 {
 						 // Another pass where the step would start one at once.
 						 const auto leave = b.newLabel();
-						 b.cmp(pcReg.r32(), asmjit::imm(_pc));
+						 b.cmp(_e.pcReg.r32(), asmjit::imm(_e.pc));
 						 b.jnz(leave);
 						 emitIdleTest(leave);
-						 b.jmp(loopBegin);
+						 b.jmp(_e.loopBegin);
 						 b.bind(leave);
 					 }
 				 });
+	}
 
-		// 16
-		if (_block.words == 0)
-		{
-			if (releaseEnd.isValid())
-				b.bind(releaseEnd);
-			_block.beingEmitted = false;
-			return false;
-		}
-
-		// 17: the children are entered with a jump: the registers are restored and the stack is as
-		// the caller left it, so a child returns straight to this block's caller, as it would after
-		// a call followed by this block's return, without growing the stack along a path of links.
+	void JitBlockBuilder::enterChildren(Emission& _e)
+	{
+		// The children are entered with a jump: the registers are restored and the stack is as the
+		// caller left it, so a child returns straight to this block's caller, as it would after a
+		// call followed by this block's return, without growing the stack along a path of links.
 		// Where no child runs, the block may go on to the next PC's entry itself.
+		auto& b = builder();
 		const auto jumpTo = [&](const JitBlockInfo* _child) { b.jmp(asmjit::imm(reinterpret_cast<const void*>(_child->code))); };
-		if (branchChild && conditional)
+		if (_e.branchChild && _e.conditional)
 		{
 			const auto notTaken = b.newLabel();
-			b.cmp(pcReg.r32(), asmjit::imm(branchTarget));
+			b.cmp(_e.pcReg.r32(), asmjit::imm(_e.branchTarget));
 			b.jnz(notTaken);
-			jumpTo(branchChild);
+			jumpTo(_e.branchChild);
 			b.bind(notTaken);
-			if (fallChild)
-				jumpTo(fallChild);
-			else if (mayDispatch)
+			if (_e.fallChild)
+				jumpTo(_e.fallChild);
+			else if (_e.mayDispatch)
 				emitDispatchWhileIdle();
 		}
-		else if (branchChild || fallChild)
+		else if (_e.branchChild || _e.fallChild)
 		{
-			jumpTo(branchChild ? branchChild : fallChild);
+			jumpTo(_e.branchChild ? _e.branchChild : _e.fallChild);
 		}
-		else if (mayDispatch)
+		else if (_e.mayDispatch)
 		{
 			emitDispatchWhileIdle();
 		}
-
-		// 18
-		if (releaseEnd.isValid())
-			b.bind(releaseEnd);
-		_block.beingEmitted = false;
-		return true;
 	}
 } // namespace dsp56k

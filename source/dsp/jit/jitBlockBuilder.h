@@ -50,10 +50,11 @@ namespace dsp56k
 
 		// Translates the block at _pc into _block; true when it has at least one instruction.
 		// _chain (may be null for a block built outside a chain) receives the links;
-		// _servesInterrupt: the block runs the two words of an interrupt vector.
+		// _servesInterrupt: the block runs the two words of an interrupt vector; _overlapped: the
+		// block _pc lies inside of, whose remaining words the new block may cover too.
 		bool emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt, const JitCacheEntries& _entries,
 				  const JitBlockInfo::VolatileAddresses& _volatile, const JitBlockInfo::Loops& _loops,
-				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling);
+				  const JitBlockInfo::LoopEnds& _loopEnds, bool _profiling, const JitBlockInfo* _overlapped = nullptr);
 
 		// add dword [r8 + ICTR], _count.
 		void addInstructionCount(uint32_t _count);
@@ -84,6 +85,32 @@ namespace dsp56k
 		JitBlockInfo* block() const { return m_block; }
 
 	private:
+		// The steps of emit, in order; what they share is one Emission.
+		struct Emission;
+		// Marks the block as being emitted, loads r8 and places the points the entry pushes, the
+		// instruction count and the native loops go to.
+		void beginBlock(Emission& _e, bool _profiling);
+		// Runs the scan and decides how the block ends: a DO body going round, a self loop, whether
+		// it may dispatch to the next PC.
+		void scanBlock(Emission& _e, const JitCacheEntries& _entries, const JitBlockInfo::VolatileAddresses& _volatile,
+					   const JitBlockInfo::Loops& _loops, const JitBlockInfo::LoopEnds& _loopEnds, const JitBlockInfo* _overlapped);
+		// PC = the address after the block, where it does not end with a return or an
+		// unconditional branch.
+		void writeFallThroughPc(Emission& _e);
+		// The code of every scanned instruction; the CCR bits they read and write.
+		void emitInstructions(Emission& _e);
+		// The finished successors the block enters (the branch target, the fall-through).
+		void linkChildren(Emission& _e);
+		// add [ICTR], count at the start of the block.
+		void insertInstructionCount(Emission& _e);
+		// The pending CCR bits a successor may read.
+		void flushPendingCcr(Emission& _e);
+		// The cache written back, the entry pushes inserted, the back-edges of a native loop, the
+		// registers restored.
+		void writeBackAndRestore(Emission& _e);
+		// The jumps into the children, or to the next PC's entry.
+		void enterChildren(Emission& _e);
+
 		void emitLoopEnd(JitBlockInfo& _block);
 		void emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
 		asmjit::x86::Gp pcForChildSelection();

@@ -1,12 +1,15 @@
 #include "dsp/jit/jitBlockChain.h"
 #include "dsp/jit/jitProfiler.h"
 
+#include "dsp/core/assert.h"
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jit.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
+#include <set>
 
 namespace dsp56k
 {
@@ -108,39 +111,87 @@ namespace dsp56k
 		: m_jit(_jit), m_modeKey(_modeKey), m_logger(std::make_unique<AsmJitLogger>()),
 		  m_errorHandler(std::make_unique<AsmJitErrorHandler>())
 	{
-		const TWord pSize = _jit.getDSP().getPSize();
-		m_program.entries.resize(pSize);
-		m_program.functions.assign(pSize, &Jit::entryCompileAndRun<false>);
-
-		const TWord vectors = std::min(pSize, IJit::VectorCount);
+		const TWord pSize = m_jit.getDSP().getPSize();
 		m_vector.servesInterrupt = true;
-		m_vector.entries.resize(vectors);
-		m_vector.functions.assign(vectors, &Jit::entryCompileAndRun<true>);
+		for (auto* t : {&m_program, &m_vector})
+		{
+			const TWord size = t->servesInterrupt ? std::min(pSize, IJit::VectorCount) : pSize;
+			t->entries.resize(size);
+			t->functions.assign(size, t->servesInterrupt ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>);
+			t->overlaps.assign(size, 0);
+		}
 	}
 
 	JitBlockChain::~JitBlockChain()
 	{
-		while (!m_displaced.empty())
-		{
-			auto* b = m_displaced.back();
-			m_displaced.pop_back();
-			destroy(b);
-		}
+		releaseAll();
+	}
+
+	void JitBlockChain::touch(Table& _table, TWord _begin, TWord _end)
+	{
+		_table.touchedBegin = std::min(_table.touchedBegin, _begin);
+		_table.touchedEnd = std::max(_table.touchedEnd, _end);
+	}
+
+	void JitBlockChain::releaseAll()
+	{
+		// Every block once, wherever it is kept: the links between them go with them. Only the
+		// addresses blocks were ever installed or cached at are looked at (a chain made for a
+		// passing mode holds a few blocks in a table of every P word).
+		std::set<JitBlockInfo*> blocks(m_displaced.begin(), m_displaced.end());
 		for (auto* t : {&m_program, &m_vector})
 		{
-			for (TWord a = 0; a < t->entries.size(); ++a)
+			for (TWord a = t->touchedBegin; a < t->touchedEnd; ++a)
 			{
-				if (auto* b = t->entries[a].block)
-					destroy(b);
-				releaseOpcodeCache(t->entries[a]);
+				const auto& e = t->entries[a];
+				if (e.block)
+					blocks.insert(e.block);
+				if (e.opcodeCache)
+				{
+					for (auto& [key, b] : *e.opcodeCache)
+						blocks.insert(b);
+				}
 			}
 		}
-		// Destroying may have cached blocks at addresses already passed.
+		for (auto* b : blocks)
+		{
+			b->unlinkChildren();
+			b->parents.clear();
+		}
+		for (auto* b : blocks)
+		{
+			b->displaced = false;
+			b->cached = false;
+			release(b);
+		}
+		m_displaced.clear();
+	}
+
+	void JitBlockChain::clear()
+	{
+		releaseAll();
 		for (auto* t : {&m_program, &m_vector})
 		{
-			for (auto& e : t->entries)
-				releaseOpcodeCache(e);
+			const auto compile = t->servesInterrupt ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
+			for (TWord a = t->touchedBegin; a < t->touchedEnd; ++a)
+			{
+				t->entries[a] = JitCacheEntry{};
+				t->functions[a] = compile;
+				t->overlaps[a] = 0;
+			}
+			t->touchedBegin = ~TWord{0};
+			t->touchedEnd = 0;
 		}
+	}
+
+	void JitBlockChain::reuse(uint32_t _modeKey)
+	{
+		ORVEK_ASSERT(m_totalCodeSize == 0 && m_displaced.empty() && m_emitting.empty() && m_program.touchedEnd == 0 &&
+						 m_vector.touchedEnd == 0,
+					 "a chain is reused before it was cleared");
+		m_modeKey = _modeKey;
+		m_abandoned.clear();
+		m_lastUsed = 0;
 	}
 
 	JitBlockInfo* JitBlockChain::getBlock(TWord _pc, bool _servesInterrupt) const
@@ -149,13 +200,10 @@ namespace dsp56k
 		return _pc < t.entries.size() ? t.entries[_pc].block : nullptr;
 	}
 
-	void JitBlockChain::releaseOpcodeCache(JitCacheEntry& _entry)
+	TWord JitBlockChain::endOf(const JitBlockInfo* _block) const
 	{
-		if (!_entry.opcodeCache)
-			return;
-		auto cache = std::move(_entry.opcodeCache);
-		for (auto& [key, block] : *cache)
-			release(block);
+		const auto size = static_cast<TWord>(table(_block->servesInterrupt).entries.size());
+		return std::min<TWord>(_block->pc + std::max(1u, _block->info.scanWords), size);
 	}
 
 	bool JitBlockChain::takeFromOpcodeCache(TWord _pc, bool _servesInterrupt)
@@ -166,18 +214,47 @@ namespace dsp56k
 			return false;
 
 		const TWord* p = m_jit.getDSP().memory().p();
-		auto it = cache->find(opcodeKey(p[_pc], p[_pc + 1], true));
+		const auto find = [&](uint64_t _key)
+		{ return std::find_if(cache->begin(), cache->end(), [&](const auto& _e) { return _e.first == _key; }); };
+		auto it = find(opcodeKey(p[_pc], p[_pc + 1], true));
 		if (it != cache->end() && _pc + 1 < t.entries.size() && t.entries[_pc + 1].block)
 			return false;
 		if (it == cache->end())
-			it = cache->find(opcodeKey(p[_pc], 0, false));
+			it = find(opcodeKey(p[_pc], 0, false));
 		if (it == cache->end())
 			return false;
 
 		auto* block = it->second;
 		cache->erase(it);
+		block->cached = false;
 		occupy(block);
 		return true;
+	}
+
+	void JitBlockChain::cacheBlock(JitBlockInfo* _block)
+	{
+		auto& t = table(_block->servesInterrupt);
+		touch(t, _block->pc, _block->pc + 1);
+		auto& entry = t.entries[_block->pc];
+		if (!entry.opcodeCache)
+			entry.opcodeCache = std::make_unique<JitCacheEntry::OpcodeCache>();
+		auto& cache = *entry.opcodeCache;
+		const auto key = opcodeKey(_block->lastOpcode, _block->lastNextWord, _block->info.scanWords == 2);
+		if (std::any_of(cache.begin(), cache.end(), [&](const auto& _e) { return _e.first == key; }))
+		{
+			release(_block);
+			return;
+		}
+		if (cache.size() >= JitCacheEntry::MaxCachedBlocks)
+		{
+			// The oldest goes (cached blocks have no parents: theirs were destroyed before them).
+			auto* oldest = cache.front().second;
+			cache.erase(cache.begin());
+			oldest->cached = false;
+			release(oldest);
+		}
+		_block->cached = true;
+		cache.emplace_back(key, _block);
 	}
 
 	void JitBlockChain::compileAt(TWord _pc, bool _run, bool _servesInterrupt)
@@ -189,11 +266,31 @@ namespace dsp56k
 			return;
 		}
 
-		if (!takeFromOpcodeCache(_pc, _servesInterrupt) && !emit(_pc, _servesInterrupt) && !t.entries[_pc].block)
+		// A compile that is not nested in another may make room first: nothing translated runs or
+		// is being built now.
+		const bool topLevel = m_jit.compileDepth() == 0;
+		if (topLevel && m_jit.isCodeMemoryFull())
+			m_jit.evictCode();
+
+		if (!takeFromOpcodeCache(_pc, _servesInterrupt))
 		{
-			// The interpreter runs the address until program memory changes there, so the next
-			// step does not compile (and fail) again.
-			t.functions[_pc] = _servesInterrupt ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>;
+			auto* block = emit(_pc, _servesInterrupt);
+			bool noRoom = m_jit.takeCodeMemoryFailure();
+			if (!block && noRoom && topLevel)
+			{
+				// The code memory is full: room is made and the compile tried once more.
+				m_jit.evictCode(true);
+				block = emit(_pc, _servesInterrupt);
+				noRoom = m_jit.takeCodeMemoryFailure();
+			}
+			// The interpreter runs the address until program memory changes there (or the code is
+			// evicted), so the next step does not compile (and fail) again. A child that found no
+			// room keeps its compile entry: the step that gets there makes room first.
+			if (!block && (topLevel || !noRoom))
+			{
+				touch(t, _pc, _pc + 1);
+				t.functions[_pc] = _servesInterrupt ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>;
+			}
 		}
 
 		if (_run)
@@ -203,6 +300,13 @@ namespace dsp56k
 	JitBlockInfo* JitBlockChain::emit(TWord _pc, bool _servesInterrupt)
 	{
 		auto& t = table(_servesInterrupt);
+		// Children are not compiled while the code memory is full: they are reached through the
+		// entry table later, after room was made.
+		if (m_jit.compileDepth() > 0 && m_jit.isCodeMemoryFull())
+		{
+			m_jit.noteCodeMemoryFailure();
+			return nullptr;
+		}
 		CompileDepth depth(m_jit.compileDepth(), m_jit.compileStats());
 
 		auto* ctx = m_jit.acquireCompileContext();
@@ -216,14 +320,20 @@ namespace dsp56k
 		const auto key = std::make_pair(_pc, _servesInterrupt);
 		m_emitting.emplace(key, block);
 
+		// Entered in its middle, a block keeps its code: the new one runs over the rest of its words.
+		const JitBlockInfo* inside = t.entries[_pc].block;
+		const JitBlockInfo* overlapped = inside && inside->pc != _pc ? inside : nullptr;
+
 		const auto fail = [&](const std::string& _why)
 		{
 			LOG("FATAL: code generation failed for PC " << HEXN(_pc, 6) << (_why.empty() ? "" : ": ") << _why);
+			block->beingEmitted = false;
 			// Linking may have installed the block early, without code (and a child compiled over
 			// a two-word instruction may have taken its first entry since).
-			if (t.entries[_pc].block == block || std::find(m_displaced.begin(), m_displaced.end(), block) != m_displaced.end())
+			if (t.entries[_pc].block == block || block->displaced)
 				vacate(block);
-			forgetDisplaced(block);
+			block->unlinkChildren();
+			m_abandoned.erase(std::remove(m_abandoned.begin(), m_abandoned.end(), block), m_abandoned.end());
 			m_emitting.erase(key);
 			m_jit.releaseBlockInfo(block);
 			m_jit.releaseCompileContext(ctx);
@@ -234,9 +344,11 @@ namespace dsp56k
 		{
 			const auto& jit = m_jit;
 			if (!ctx->builder->emit(*block, this, _pc, _servesInterrupt, t.entries, m_jit.getVolatileP(), jit.getLoops(), jit.getLoopEnds(),
-									m_jit.hasProfiler()))
+									m_jit.hasProfiler(), overlapped))
 				return fail("");
 			m_emitting.erase(key);
+			if (std::find(m_abandoned.begin(), m_abandoned.end(), block) != m_abandoned.end())
+				return fail("a block it links to was destroyed while it was compiled");
 			ctx->emitter->ret();
 			const auto err = ctx->emitter->finalize();
 			if (err != asmjit::kErrorOk)
@@ -246,12 +358,17 @@ namespace dsp56k
 		{
 			return fail(_e.what());
 		}
+		catch (const std::bad_alloc&)
+		{
+			return fail("out of memory");
+		}
 
 		JitBlockCode code = nullptr;
 		const auto err = m_jit.getRuntime().add(&code, &ctx->code);
 		if (err != asmjit::kErrorOk)
 		{
 			LOG("JIT failed: " << err << " - " << asmjit::DebugUtils::errorAsString(err));
+			m_jit.noteCodeMemoryFailure();
 			return fail("");
 		}
 
@@ -263,6 +380,7 @@ namespace dsp56k
 			r.endOffset = ctx->code.labelOffset(r.endLabel);
 		}
 		m_totalCodeSize += block->codeBytes;
+		m_jit.addCodeBytes(static_cast<int64_t>(block->codeBytes));
 		++m_jit.compileStats().blocks;
 		m_jit.compileStats().codeBytes += block->codeBytes;
 		m_jit.releaseCompileContext(ctx);
@@ -272,19 +390,49 @@ namespace dsp56k
 		return block;
 	}
 
+	void JitBlockChain::displace(JitBlockInfo* _block)
+	{
+		if (_block->displaced)
+			return;
+		_block->displaced = true;
+		m_displaced.push_back(_block);
+		auto& t = table(_block->servesInterrupt);
+		for (TWord a = _block->pc; a < endOf(_block); ++a)
+			++t.overlaps[a];
+	}
+
+	void JitBlockChain::undisplace(JitBlockInfo* _block)
+	{
+		if (!_block->displaced)
+			return;
+		_block->displaced = false;
+		m_displaced.erase(std::remove(m_displaced.begin(), m_displaced.end(), _block), m_displaced.end());
+		auto& t = table(_block->servesInterrupt);
+		for (TWord a = _block->pc; a < endOf(_block); ++a)
+			--t.overlaps[a];
+	}
+
 	void JitBlockChain::occupy(JitBlockInfo* _block)
 	{
 		// Linking installs a block twice: in between, a child may have taken some of its entries.
-		forgetDisplaced(_block);
+		undisplace(_block);
 		auto& t = table(_block->servesInterrupt);
 		const bool vector = _block->servesInterrupt;
 		const TWord pc = _block->pc;
-		const TWord end = std::min<TWord>(pc + std::max(1u, _block->info.scanWords), static_cast<TWord>(t.entries.size()));
-		for (TWord a = pc; a < end; ++a)
+		touch(t, pc, endOf(_block));
+		// The blocks this one takes entries from (the scan lets it cover few): one that lost its
+		// first entry and has no caller is unreachable.
+		std::array<JitBlockInfo*, 4> lost{};
+		size_t lostCount = 0;
+		for (TWord a = pc; a < endOf(_block); ++a)
 		{
-			if (auto* other = t.entries[a].block;
-				other && other != _block && std::find(m_displaced.begin(), m_displaced.end(), other) == m_displaced.end())
-				m_displaced.push_back(other);
+			auto* other = t.entries[a].block;
+			if (other && other != _block)
+			{
+				if (!other->displaced && lostCount < lost.size())
+					lost[lostCount++] = other;
+				displace(other);
+			}
 			t.entries[a].block = _block;
 			t.functions[a] = vector ? &Jit::entryRecompileInside<true> : &Jit::entryRecompileInside<false>;
 		}
@@ -302,51 +450,64 @@ namespace dsp56k
 
 		if (_block->info.loopStart != -1 && _block->info.loopEnd != -1)
 			m_jit.addLoop(static_cast<TWord>(_block->info.loopStart), static_cast<TWord>(_block->info.loopEnd));
+
+		for (size_t i = 0; i < lostCount; ++i)
+			releaseIfUnreachable(lost[i]);
+	}
+
+	void JitBlockChain::releaseIfUnreachable(JitBlockInfo* _block)
+	{
+		const auto& t = table(_block->servesInterrupt);
+		if (!_block->displaced || !_block->parents.empty() || _block->beingEmitted || isEmitting(_block) ||
+			t.entries[_block->pc].block == _block)
+			return;
+		destroy(_block, false);
 	}
 
 	void JitBlockChain::vacate(JitBlockInfo* _block)
 	{
 		auto& t = table(_block->servesInterrupt);
 		const auto compile = _block->servesInterrupt ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
-		// A later block may have taken some of its entries (one compiled over a two-word instruction
-		// whose second word starts this block): every entry it still holds in its range goes, or one
-		// left behind would point to a released record.
-		const TWord end = std::min<TWord>(_block->pc + std::max(1u, _block->info.scanWords), static_cast<TWord>(t.entries.size()));
-		for (TWord a = _block->pc; a < t.entries.size() && (a < end || t.entries[a].block == _block); ++a)
+		for (TWord a = _block->pc; a < endOf(_block); ++a)
 		{
 			if (t.entries[a].block != _block)
 				continue;
 			t.entries[a].block = nullptr;
 			t.functions[a] = compile;
 		}
-		if (_block->info.loopStart != -1)
-			m_jit.removeLoop(static_cast<TWord>(_block->info.loopStart));
+		undisplace(_block);
 	}
 
-	void JitBlockChain::destroy(JitBlockInfo* _block)
+	void JitBlockChain::destroy(JitBlockInfo* _block, bool _mayCache)
 	{
-		// Parents are found by address only: a stale one could lead back here.
-		if (!m_destroying.insert(_block).second)
+		if (_block->cached)
+		{
+			// Waiting in its opcode cache: it only has to leave it.
+			auto& cache = *table(_block->servesInterrupt).entries[_block->pc].opcodeCache;
+			cache.erase(std::find_if(cache.begin(), cache.end(), [&](const auto& _e) { return _e.second == _block; }));
+			_block->cached = false;
+			destroyParents(_block);
+			release(_block);
 			return;
-		forgetDisplaced(_block);
+		}
+		if (_block->beingEmitted)
+		{
+			// A child of a block being compiled went: that compile fails when it is done.
+			_block->unlinkChildren();
+			if (std::find(m_abandoned.begin(), m_abandoned.end(), _block) == m_abandoned.end())
+				m_abandoned.push_back(_block);
+			return;
+		}
 
 		destroyParents(_block);
 		vacate(_block);
 
-		const auto& opts = m_jit.getOptions();
-		if (opts.cacheSingleOpBlocks && _block->info.scanWords <= 2 && _block->instructionCount == 1 && _block->code)
+		if (_mayCache && m_jit.getOptions().cacheSingleOpBlocks && _block->info.scanWords <= 2 && _block->instructionCount == 1 &&
+			_block->code)
 		{
-			auto& entry = table(_block->servesInterrupt).entries[_block->pc];
-			if (!entry.opcodeCache)
-				entry.opcodeCache = std::make_unique<JitCacheEntry::OpcodeCache>();
-			const auto key = opcodeKey(_block->lastOpcode, _block->lastNextWord, _block->info.scanWords == 2);
-			if (entry.opcodeCache->emplace(key, _block).second)
-			{
-				m_destroying.erase(_block);
-				return;
-			}
+			cacheBlock(_block);
+			return;
 		}
-		m_destroying.erase(_block);
 		release(_block);
 	}
 
@@ -361,43 +522,20 @@ namespace dsp56k
 				destroy(b);
 			else if (t.functions[_pc] == (vector ? &Jit::entryInterpret<true> : &Jit::entryInterpret<false>))
 				t.functions[_pc] = vector ? &Jit::entryCompileAndRun<true> : &Jit::entryCompileAndRun<false>;
+			if (t.overlaps[_pc])
+				destroyDisplaced(vector, _pc);
 		}
-		if (!m_displaced.empty())
-			destroyDisplaced(_pc);
 	}
 
 	void JitBlockChain::destroyParents(JitBlockInfo* _block)
 	{
-		const auto parents = std::move(_block->parents);
-		_block->parents.clear();
-		for (const TWord p : parents)
-		{
-			if (p >= m_program.entries.size())
-				continue;
-			auto& entry = m_program.entries[p];
-			if (entry.block)
-				destroy(entry.block);
-			if (entry.opcodeCache)
-			{
-				auto& cache = *entry.opcodeCache;
-				for (auto it = cache.begin(); it != cache.end();)
-				{
-					auto* cached = it->second;
-					if (cached->firstChild == static_cast<int32_t>(_block->pc) || cached->secondChild == static_cast<int32_t>(_block->pc))
-					{
-						it = cache.erase(it);
-						release(cached);
-					}
-					else
-					{
-						++it;
-					}
-				}
-			}
-		}
+		// Releasing a parent takes it off this list, and so does destroying one above it. A parent
+		// jumps into this block's code: it is released, not cached.
+		while (!_block->parents.empty())
+			destroy(_block->parents.back(), false);
 	}
 
-	void JitBlockChain::destroyDisplaced(const TWord _pc)
+	void JitBlockChain::destroyDisplaced(const bool _servesInterrupt, const TWord _pc)
 	{
 		// Destroying one may destroy and release others of the list: each search starts over.
 		for (bool found = true; found;)
@@ -405,9 +543,8 @@ namespace dsp56k
 			found = false;
 			for (auto* b : m_displaced)
 			{
-				if (_pc >= b->pc && _pc < b->pc + std::max(1u, b->info.scanWords))
+				if (b->servesInterrupt == _servesInterrupt && _pc >= b->pc && _pc < endOf(b))
 				{
-					forgetDisplaced(b);
 					destroy(b);
 					found = true;
 					break;
@@ -416,26 +553,16 @@ namespace dsp56k
 		}
 	}
 
-	void JitBlockChain::forgetDisplaced(const JitBlockInfo* _block)
-	{
-		if (!m_displaced.empty())
-			m_displaced.erase(std::remove(m_displaced.begin(), m_displaced.end(), _block), m_displaced.end());
-	}
-
 	void JitBlockChain::release(JitBlockInfo* _block)
 	{
-		forgetDisplaced(_block);
+		ORVEK_ASSERT(_block->parents.empty() && !_block->displaced && !_block->cached, "a released block is still linked or kept");
+		_block->unlinkChildren();
 		m_totalCodeSize -= _block->codeBytes;
+		m_jit.addCodeBytes(-static_cast<int64_t>(_block->codeBytes));
 		if (_block->code)
 			m_jit.getRuntime().release(_block->code);
 		_block->code = nullptr;
 		m_jit.releaseBlockInfo(_block);
-	}
-
-	void JitBlockChain::recompileAt(TWord _pc, bool _servesInterrupt)
-	{
-		m_jit.notifyProgramMemWrite(_pc);
-		compileAt(_pc, true, _servesInterrupt);
 	}
 
 	JitBlockInfo* JitBlockChain::getChildBlock(JitBlockInfo* _parent, TWord _pc, bool _allowCompile)
@@ -465,10 +592,9 @@ namespace dsp56k
 		// compile is not tried again from here.
 		if (!_allowCompile || m_jit.compileDepth() >= MaxCompileDepth || m_program.functions[_pc] == &Jit::entryInterpret<false>)
 			return nullptr;
+		// A target inside a block gets a block of its own, unless that block is still being built.
 		if (isBeingEmitted(b))
 			return nullptr;
-		if (b)
-			destroy(b);
 
 		compileAt(_pc, false);
 		if (!isBlockEntry(_pc))
@@ -506,17 +632,13 @@ namespace dsp56k
 
 	bool JitBlockChain::isBeingEmitted(const JitBlockInfo* _block, uint32_t _depth) const
 	{
-		// Parents are found by address; a stale one could form a cycle, which a run of links
-		// longer than any real one cuts.
-		if (!_block || _depth > MaxCallDepth * 2)
+		// Links only go from newer blocks to finished older ones, so the parents never form a
+		// cycle and no path is longer than the longest run of links.
+		if (!_block || _depth > MaxCallDepth)
 			return false;
-		if (isEmitting(_block))
+		if (_block->beingEmitted || isEmitting(_block))
 			return true;
-		for (const TWord p : _block->parents)
-		{
-			if (p < m_program.entries.size() && isBeingEmitted(m_program.entries[p].block, _depth + 1))
-				return true;
-		}
-		return false;
+		return std::any_of(_block->parents.begin(), _block->parents.end(),
+						   [&](const JitBlockInfo* _p) { return isBeingEmitted(_p, _depth + 1); });
 	}
 } // namespace dsp56k

@@ -48,6 +48,7 @@ namespace dsp56k
 			EndReasonLoopEnd = 9,			// the next address ends a known hardware loop
 			EndReasonInstructionLimit = 10, // maxInstructionsPerBlock reached
 			EndReasonModeChange = 11,		// MR/EMR (or SSL serving an interrupt) written, or an M register read after its write
+			EndReasonBeforeRepeat = 12,		// the next instruction is a REP whose instruction cannot join this block
 		};
 
 		enum Flags : uint32_t
@@ -97,9 +98,14 @@ namespace dsp56k
 			// turn the interrupt long); any other block follows the same rules wherever it starts.
 			// _entries is the per-address table the block goes into; _volatile, _loops and
 			// _loopEnds are the JIT's. A start at or beyond the P memory size, or on a covered
-			// address, yields no instruction.
+			// address, yields no instruction; the words of _overlapped (a block entered in its
+			// middle, which keeps its code) do not count as covered.
+			//
+			// A REP and the instruction it repeats always stay in one block: the block ends in
+			// front of a REP whose instruction could not join it (EndReasonBeforeRepeat).
 			void scan(const DSP& _dsp, TWord _pc, bool _servesInterrupt, const JitOptions& _options, const JitCacheEntries& _entries,
-					  const VolatileAddresses& _volatile, const Loops& _loops, const LoopEnds& _loopEnds);
+					  const VolatileAddresses& _volatile, const Loops& _loops, const LoopEnds& _loopEnds,
+					  const JitBlockInfo* _overlapped = nullptr);
 
 			void reset() { *this = Info{}; }
 		};
@@ -116,15 +122,26 @@ namespace dsp56k
 		int32_t secondChild = -1; // the fall-through of a conditional branch
 		uint64_t codeBytes = 0;
 		Info info;
-		std::set<TWord> parents; // start addresses of the blocks that call this one directly
+		// The blocks whose code jumps into this one's, each once, and the (at most two) blocks
+		// this one's code jumps into. A link is a jump to an absolute code address: a block is
+		// released only after every parent is.
+		std::vector<JitBlockInfo*> parents;
+		JitBlockInfo* children[2] = {nullptr, nullptr};
 		bool beingEmitted = false;
 		std::vector<JitProfilingRecord> profilingRecords;
 		// Compiled to serve an interrupt: it lives in its chain's vector table.
 		bool servesInterrupt = false;
 		// The longest run of directly called blocks that starts here (1: it calls none).
 		uint32_t callDepth = 1;
+		// Where its chain keeps it besides the table: displaced (a newer block took some of its
+		// entries while its code stays valid) or waiting in its address's opcode cache.
+		bool displaced = false;
+		bool cached = false;
 
-		void addParent(TWord _pc) { parents.insert(_pc); }
+		// _child's code is entered by a jump at the end of this block's.
+		void linkChild(JitBlockInfo* _child);
+		// Forgets both directions of every link to a child.
+		void unlinkChildren();
 
 		// Back to the initial values, for a record taken from the pool again.
 		void reset();

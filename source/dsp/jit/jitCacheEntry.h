@@ -6,7 +6,6 @@
 // thread only.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,7 +16,10 @@ namespace dsp56k
 	struct JitCacheEntry
 	{
 		// The key of a cached block: first word << 32 | second word, or | 0xffffffff for one word.
-		using OpcodeCache = std::map<uint64_t, JitBlockInfo*>;
+		// Oldest first; at most MaxCachedBlocks per address (code that rewrites one word with ever
+		// new values would otherwise keep a block per value).
+		using OpcodeCache = std::vector<std::pair<uint64_t, JitBlockInfo*>>;
+		static constexpr size_t MaxCachedBlocks = 4;
 
 		// Every address of a block points to the same record; null where nothing is translated.
 		JitBlockInfo* block = nullptr;

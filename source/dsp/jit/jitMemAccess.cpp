@@ -1,5 +1,7 @@
 #include "dsp/jit/jitMemAccess.h"
 
+#include "dsp/jit/jitHostCall.h"
+
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jitBlockBuilder.h"
 #include "dsp/jit/jitOptions.h"
@@ -386,46 +388,7 @@ namespace dsp56k
 
 	void JitMemAccess::writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value)
 	{
-		auto& b = builder();
-		const auto ra = _address.get();
-		const bool valueImm = _value.isConstant();
-		const auto value = valueImm ? x86::Gp() : _value.get();
-
-		JitCallArgReg arg0(m_builder, 0);
-		JitCallArgReg arg1(m_builder, 1);
-		JitCallArgReg arg2(m_builder, 2);
-		JitCallArgReg arg3(m_builder, 3);
-
-		m_builder.stack().callWithSavedRegs(
-			[&]()
-			{
-				// No source is overwritten before it is read.
-				if (valueImm)
-				{
-					b.mov(x86::r8d, ra.r32());
-					b.mov(x86::r9d, asmjit::imm(static_cast<uint32_t>(_value.getImmediate())));
-				}
-				else if (isArgumentRegister(ra) && isArgumentRegister(value))
-				{
-					JitScratchLock rax(m_builder);
-					b.mov(x86::eax, value.r32());
-					b.mov(x86::r8d, ra.r32());
-					b.mov(x86::r9d, x86::eax);
-				}
-				else if (isArgumentRegister(value))
-				{
-					b.mov(x86::r9d, value.r32());
-					b.mov(x86::r8d, ra.r32());
-				}
-				else
-				{
-					b.mov(x86::r8d, ra.r32());
-					b.mov(x86::r9d, value.r32());
-				}
-				b.mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				b.mov(x86::edx, asmjit::imm(static_cast<uint32_t>(_area)));
-				b.call(asmjit::imm(reinterpret_cast<const void*>(&JitRuntimeHelpers::writeMemWord)));
-			});
+		jitCall(m_builder, &JitRuntimeHelpers::writeMemWord, &m_builder.dsp(), static_cast<uint32_t>(_area), _address, _value);
 	}
 
 	void JitMemAccess::writeDspMem(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _pBase)
@@ -516,136 +479,23 @@ namespace dsp56k
 	void JitMemAccess::callPeriph(bool _write, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
 								  DspValue* _fourthReg)
 	{
+		auto* dsp = &m_builder.dsp();
+		const uint32_t index = periphIndex(_area);
+		const JitCallArg address = _addressReg ? JitCallArg(*_addressReg) : JitCallArg(_address);
+		const JitCallArg fourth = _fourthReg ? JitCallArg(*_fourthReg) : JitCallArg(_fourth);
 #if defined(_WIN32)
-		const void* helper = _write ? reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriph)
-									: reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriph);
-		callPeriphWin64(helper, _area, _addressReg, _address, _fourth, _fourthReg);
+		if (_write)
+			jitCall(m_builder, &JitRuntimeHelpers::writePeriph, dsp, index, address, fourth);
+		else
+			jitCall(m_builder, &JitRuntimeHelpers::readPeriph, dsp, index, address, fourth);
 #else
-		const void* helper = _write ? reinterpret_cast<const void*>(&JitRuntimeHelpers::writePeriphHost)
-									: reinterpret_cast<const void*>(&JitRuntimeHelpers::readPeriphHost);
-		callPeriphHost(helper, _area, _addressReg, _address, _fourth, _fourthReg);
+		// Polling code reads the peripherals at a high rate: the host's convention saves fewer
+		// registers than a Win64 function would (jitCallHost).
+		if (_write)
+			jitCallHost(m_builder, &JitRuntimeHelpers::writePeriphHost, dsp, index, address, fourth);
+		else
+			jitCallHost(m_builder, &JitRuntimeHelpers::readPeriphHost, dsp, index, address, fourth);
 #endif
-	}
-
-#if !defined(_WIN32)
-	void JitMemAccess::callPeriphHost(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
-									  DspValue* _fourthReg)
-	{
-		// The System V convention: arguments in rdi, rsi, edx, ecx; besides Win64's volatile
-		// registers (which the call door saves) the callee may change rsi, rdi and every XMM
-		// register, and rcx, which no saver covers. Those the block holds are saved around the
-		// call. The block's caller keeps its own values in rsi, rdi and xmm6-xmm15 as well: a block
-		// that goes round inside itself (a polling loop) saves them for it at entry, once for all
-		// its passes; any other block around each call, as a Win64 helper would, so that a block
-		// whose call is rarely taken (a run-time peripheral check) pays nothing at entry.
-		auto& b = builder();
-		auto& stack = m_builder.stack();
-		auto& cache = m_builder.cache();
-		const bool atEntry = m_builder.loopsOnItself();
-		std::vector<x86::Reg> saved;
-		const auto push = [&](const x86::Reg& _r)
-		{
-			if (_r.isGp())
-				stack.pushGp(_r.as<x86::Gp>());
-			else
-				stack.pushXmm(_r.as<x86::Xmm>());
-			saved.push_back(_r);
-		};
-		// rsi, rdi and xmm6-xmm15: the convention's, the block's caller's.
-		const auto saveCallers = [&](const x86::Reg& _r)
-		{
-			if (atEntry)
-				stack.setUsed(_r);
-			if (!atEntry || cache.isHostRegInUse(_r))
-				push(_r);
-		};
-		if (cache.isHostRegInUse(x86::rcx))
-			push(x86::rcx);
-		for (const auto& r : {x86::rsi, x86::rdi})
-			saveCallers(r);
-		for (uint32_t i = 6; i < 16; ++i)
-			saveCallers(x86::xmm(i));
-
-		stack.callWithSavedRegs(
-			[&]()
-			{
-				// edx the address, ecx the fourth argument, moved so that neither source is
-				// overwritten before it is read; rdi and rsi, which may be sources, last.
-				const auto address = [&]()
-				{
-					if (_addressReg)
-						b.mov(x86::edx, _addressReg->get().r32());
-					else
-						b.mov(x86::edx, asmjit::imm(_address));
-				};
-				if (!_fourthReg)
-				{
-					address();
-					b.mov(x86::ecx, asmjit::imm(_fourth));
-				}
-				else
-				{
-					const auto v = _fourthReg->get();
-					const bool addressInRcx = _addressReg && _addressReg->get().id() == x86::Gp::kIdCx;
-					if (v.id() != x86::Gp::kIdDx)
-					{
-						address();
-						if (v.id() != x86::Gp::kIdCx)
-							b.mov(x86::ecx, v.r32());
-						else if (addressInRcx)
-							b.mov(x86::ecx, x86::edx); // one register holds both
-					}
-					else if (!addressInRcx)
-					{
-						b.mov(x86::ecx, v.r32());
-						address();
-					}
-					else
-					{
-						b.xchg(x86::rcx, x86::rdx);
-					}
-				}
-				b.mov(x86::rdi, asmjit::imm(&m_builder.dsp()));
-				b.mov(x86::esi, asmjit::imm(periphIndex(_area)));
-				b.call(asmjit::imm(_helper));
-			});
-
-		for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-			stack.pop(*it);
-	}
-#endif
-
-	void JitMemAccess::callPeriphWin64(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
-									   DspValue* _fourthReg)
-	{
-		auto& b = builder();
-		JitCallArgReg arg0(m_builder, 0);
-		JitCallArgReg arg1(m_builder, 1);
-		JitCallArgReg arg2(m_builder, 2);
-		JitCallArgReg arg3(m_builder, 3);
-
-		m_builder.stack().callWithSavedRegs(
-			[&]()
-			{
-				// The fourth argument first: a value in rdx must be read before edx is set.
-				if (_fourthReg)
-				{
-					const auto v = _fourthReg->get();
-					if (v.id() != 9)
-						b.mov(x86::r9d, v.r32());
-				}
-				else
-				{
-					b.mov(x86::r9d, asmjit::imm(_fourth));
-				}
-				b.mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				b.mov(x86::edx, asmjit::imm(periphIndex(_area)));
-				if (_addressReg)
-					b.mov(x86::r8d, _addressReg->get().r32());
-				else
-					b.mov(x86::r8d, asmjit::imm(_address));
-				b.call(asmjit::imm(_helper));
-			});
 	}
 
 	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id)

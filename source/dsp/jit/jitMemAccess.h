@@ -111,15 +111,9 @@ namespace dsp56k
 		void writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value);
 		// The peripheral helper _write or not: the DSP, the peripheral index, the address
 		// (_addressReg, else the constant), the fourth argument (_fourthReg, else the constant);
-		// the result in eax. In the Win64 convention rcx, edx, r8d, r9d; on another host in the
-		// host's (callPeriphHost).
+		// the result in eax. In the Win64 convention, or where the host has its own, in the
+		// host's.
 		void callPeriph(bool _write, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth, DspValue* _fourthReg);
-		void callPeriphWin64(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
-							 DspValue* _fourthReg);
-#if !defined(_WIN32)
-		void callPeriphHost(const void* _helper, EMemArea _area, DspValue* _addressReg, TWord _address, uint32_t _fourth,
-							DspValue* _fourthReg);
-#endif
 
 		JitBlockBuilder& m_builder;
 		JitBlockChain* m_chain = nullptr;

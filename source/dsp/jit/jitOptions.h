@@ -1,8 +1,8 @@
 #pragma once
 
 // The translator's settings. The JIT object holds one record, set to these defaults when it is
-// constructed and never changed afterwards; the block scan, the block builder, the chains and the
-// memory-access emission read it while compiling, on the DSP thread.
+// constructed (its owner may set another, which drops all code); the block scan, the block
+// builder, the chains and the memory-access emission read it while compiling, on the DSP thread.
 
 #include <cstdint>
 
@@ -37,5 +37,12 @@ namespace dsp56k
 		bool memWritesViaHelper = false;
 		// asmjit validates intermediate and assembled instructions.
 		bool asmjitValidation = false;
+		// How many mode chains are kept (at least 2): making a further one current drops the
+		// least recently used with all its code.
+		uint32_t maxChains = 32;
+		// Bytes of translated code kept in all chains together. Beyond it, the next compile that
+		// is not nested in another first drops the least recently used other chains, then, if
+		// that is not enough, all code of the current chain; nested compiles wait until then.
+		uint64_t codeMemoryLimit = uint64_t{64} << 20;
 	};
 } // namespace dsp56k

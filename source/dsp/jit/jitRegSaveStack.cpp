@@ -213,11 +213,6 @@ namespace dsp56k
 		++m_callCount;
 	}
 
-	void JitRegSaveStack::call(const void* _func, bool _r8NotNeeded)
-	{
-		callWithSavedRegs([this, _func]() { builder().call(asmjit::imm(_func)); }, _r8NotNeeded);
-	}
-
 	void JitRegSaveStack::clear()
 	{
 		m_pushes.clear();

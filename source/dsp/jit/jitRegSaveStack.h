@@ -3,9 +3,9 @@
 // Keeps a block's generated code inside the Win64 calling convention. It records every value the
 // generated code pushes on the host stack with the running depth, remembers which host registers the
 // block has used, inserts the pushes of the used callee-saved registers at the block's entry once the
-// whole block is known, restores them at its end, and wraps every call out of generated code so that
-// the volatile registers in use survive it and rsp is 16-byte aligned with 32 bytes of shadow space at
-// the call instruction.
+// whole block is known, restores them at its end, and wraps every call out of generated code (made
+// through the door of jitHostCall.h) so that the volatile registers in use survive it and rsp is
+// 16-byte aligned with 32 bytes of shadow space at the call instruction.
 //
 // XMM registers are saved with all 128 bits: the convention preserves the full xmm6-xmm15, and C++
 // code calling a block may keep vectors there.
@@ -15,6 +15,7 @@
 
 #include <asmjit/x86.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -22,7 +23,17 @@
 
 namespace dsp56k
 {
+	class JitBlockBuilder;
 	class JitEmitContext;
+
+	namespace jitHostCall
+	{
+		struct Placed;
+		void emitWin64(JitEmitContext& _ctx, const void* _function, const Placed* _args, size_t _count);
+#if !defined(_WIN32)
+		void emitHost(JitBlockBuilder& _builder, const void* _function, const Placed* _args, size_t _count);
+#endif
+	} // namespace jitHostCall
 
 	class JitRegSaveStack
 	{
@@ -62,12 +73,6 @@ namespace dsp56k
 		// load of r8) and returns the builder's cursor to its last node.
 		void pushNonVolatiles(asmjit::BaseNode* _insertionPoint);
 
-		// Emits a call out: _emitCall emits the call instruction with the argument moves right before
-		// it. _r8NotNeeded only for the call of a linked child block at the very end of a block.
-		void callWithSavedRegs(const EmitCall& _emitCall, bool _r8NotNeeded = false);
-		// A call of the function at the absolute address _func.
-		void call(const void* _func, bool _r8NotNeeded = false);
-
 		// The owner's end of block, after popAll: records, used list and counters emptied.
 		void clear();
 
@@ -76,6 +81,14 @@ namespace dsp56k
 		size_t pushCount() const { return m_pushes.size(); }
 
 	private:
+		// The register-save path of the call door (jitHostCall.h), its only user: _emitCall emits
+		// the argument moves and the call instruction. _r8NotNeeded: r8 is not saved.
+		void callWithSavedRegs(const EmitCall& _emitCall, bool _r8NotNeeded = false);
+		friend void jitHostCall::emitWin64(JitEmitContext&, const void*, const jitHostCall::Placed*, size_t);
+#if !defined(_WIN32)
+		friend void jitHostCall::emitHost(JitBlockBuilder&, const void*, const jitHostCall::Placed*, size_t);
+#endif
+
 		struct PushRecord
 		{
 			int32_t offset; // stack offset after the push

@@ -45,6 +45,17 @@ namespace dsp56k
 		bool used = false; // some pass ored a witness in
 	};
 
+	// Which copy of a repeated instruction is being emitted (REP, jitOpsLoop.cpp): an instruction
+	// alone, the first copy, one between the first and the last (what the loop forms go round in),
+	// or the last.
+	enum class JitRepeatCopy : uint8_t
+	{
+		None,
+		First,
+		Middle,
+		Last,
+	};
+
 	class JitOpEmitter
 	{
 	public:
@@ -161,9 +172,6 @@ namespace dsp56k
 		void calcEffectiveAddress(DspValue& _result, TWord _mmm, TWord _rrr, bool _writeBack = true, bool _returnUpdated = false);
 		void signExtend56(const Gp& _dst, const Gp& _src);
 		void signExtend24(const Gp& _dst, const Gp& _src);
-		// A call of an emulator function void(DSP*) or void(DSP*, uint32) (Win64).
-		void callDspFunc(void(DSP56K_JIT_ABI* _func)(DSP*));
-		void callDspFunc(void(DSP56K_JIT_ABI* _func)(DSP*, uint32_t), uint32_t _arg);
 
 		// --- Accumulators on the data bus (jitOpsOperands.cpp).
 		// A or B scaled by S1/S0 and limited to 0x7fffff / 0x800000, setting L when limited.
@@ -323,10 +331,10 @@ namespace dsp56k
 		void setClearFirst(bool _clear) { m_clearFirst = _clear; }
 		bool conditionalAlu() const { return m_conditionalAlu; }
 		void setConditionalAlu(bool _conditional) { m_conditionalAlu = _conditional; }
-		uint32_t repetitionPhase() const { return m_repetitionPhase; }
-		void setRepetitionPhase(uint32_t _phase) { m_repetitionPhase = _phase; }
+		JitRepeatCopy repetitionPhase() const { return m_repetitionPhase; }
+		void setRepetitionPhase(JitRepeatCopy _phase) { m_repetitionPhase = _phase; }
 		std::vector<DspValue>& repetitionValues() { return m_repetitionValues; }
-		// The copy before this one of a REP was a middle copy (phase 2): an accumulating multiply
+		// The copy before this one of a REP was a middle copy: an accumulating multiply
 		// gets its accumulator from it sign-extended, not cut (jitOpsMul.cpp).
 		bool accumulatorHandedOn() const { return m_accumulatorHandedOn; }
 		void setAccumulatorHandedOn(bool _handedOn) { m_accumulatorHandedOn = _handedOn; }
@@ -360,7 +368,7 @@ namespace dsp56k
 		uint32_t m_words = 1;
 		Instruction m_instruction = InstructionCount;
 		uint32_t m_specialWrites = 0;
-		uint32_t m_repetitionPhase = 0;
+		JitRepeatCopy m_repetitionPhase = JitRepeatCopy::None;
 		std::vector<DspValue> m_repetitionValues;
 		bool m_accumulatorHandedOn = false;
 		uint64_t m_registersWritten = 0;

@@ -47,7 +47,7 @@ namespace dsp56k
 			// The cache where the loop's passes begin (the entry, the back-edge and the joins of the
 			// register form all see it).
 			JitDspRegCache::Placement entry{};
-			uint32_t lastPhase = 0; // of the copy emitted last
+			JitRepeatCopy lastPhase = JitRepeatCopy::None; // of the copy emitted last
 
 			JitDspRegCache& cache() { return rep.builder().cache(); }
 
@@ -56,13 +56,13 @@ namespace dsp56k
 			// written back, and the cache is put back to where the entry had it; the pending CCR
 			// bits must be the entry's as well. The copies before the entry are not: what they
 			// leave cached is what every pass then keeps in its registers.
-			void copy(uint32_t _phase, bool _join = false, bool _decrement = true)
+			void copy(JitRepeatCopy _phase, bool _join = false, bool _decrement = true)
 			{
 				const auto before = cache().placement();
 				if (_decrement)
 					rep.emitter().dec(lc.r32());
-				// Every copy of phase 2 follows one of phase 1 or 2 and precedes one of phase 2 or 3.
-				inner.setAccumulatorHandedOn(_phase == 2 && lastPhase == 2);
+				// Every middle copy follows the first or a middle one and precedes a middle or the last.
+				inner.setAccumulatorHandedOn(_phase == JitRepeatCopy::Middle && lastPhase == JitRepeatCopy::Middle);
 				lastPhase = _phase;
 				inner.setRepetitionPhase(_phase);
 				inner.emitOpcode(pc, op, next);
@@ -216,20 +216,20 @@ namespace dsp56k
 				// Runs once, as a count of 1 does: LC reads 0 (as in the register form and on the
 				// interpreter).
 				b.mov(lc.get().r32(), asmjit::imm(0));
-				copies.copy(3, false, false);
+				copies.copy(JitRepeatCopy::Last, false, false);
 			}
 			else if (n <= 4)
 			{
 				b.mov(lc.get().r32(), asmjit::imm(n));
 				for (TWord i = 0; i < n; ++i)
-					copies.copy(i == n - 1 ? 3 : (i == 0 ? 1 : 2));
+					copies.copy(i == n - 1 ? JitRepeatCopy::Last : (i == 0 ? JitRepeatCopy::First : JitRepeatCopy::Middle));
 			}
 			else
 			{
 				b.mov(lc.get().r32(), asmjit::imm(n));
 				copies.beginLoop();
-				copies.copy(1);
-				copies.copy(2);
+				copies.copy(JitRepeatCopy::First);
+				copies.copy(JitRepeatCopy::Middle);
 				// An instruction that does not read LC does not see it count: the loop's passes
 				// then count LC down to 0 after each pass (LC gets its old value after the REP).
 				const bool countsOnly = !(read & JitBlockInfo::MaskLC);
@@ -238,7 +238,7 @@ namespace dsp56k
 				copies.setEntry();
 				const auto loop = b.newLabel();
 				b.bind(loop);
-				copies.copy(2, true, !countsOnly);
+				copies.copy(JitRepeatCopy::Middle, true, !countsOnly);
 				if (countsOnly)
 				{
 					b.dec(lc.get().r32());
@@ -248,7 +248,7 @@ namespace dsp56k
 					b.cmp(lc.get().r32(), asmjit::imm(1));
 				}
 				b.jnz(loop);
-				copies.copy(3);
+				copies.copy(JitRepeatCopy::Last);
 			}
 		}
 		else
@@ -268,21 +268,21 @@ namespace dsp56k
 			const auto end = b.newLabel();
 			const auto loop = b.newLabel();
 			copies.beginLoop();
-			copies.copy(1);
+			copies.copy(JitRepeatCopy::First);
 			copies.setEntry();
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jz(last);
 			b.test(lc.get().r32(), lc.get().r32());
 			b.jz(end);
-			copies.copy(2, true);
+			copies.copy(JitRepeatCopy::Middle, true);
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jz(last);
 			b.bind(loop);
-			copies.copy(2, true);
+			copies.copy(JitRepeatCopy::Middle, true);
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jnz(loop);
 			b.bind(last);
-			copies.copy(3, true);
+			copies.copy(JitRepeatCopy::Last, true);
 			b.bind(end);
 		}
 
@@ -301,7 +301,7 @@ namespace dsp56k
 			}
 		}
 		auto& inner = copies.inner;
-		inner.setRepetitionPhase(0);
+		inner.setRepetitionPhase(JitRepeatCopy::None);
 		inner.setAccumulatorHandedOn(false);
 		inner.repetitionValues().clear();
 		if (xmmTaken)
@@ -354,7 +354,10 @@ namespace dsp56k
 		const TWord count = std::max<TWord>(_count & WordMask, 1);
 		m_block.instructionCount += count;
 		markCcrRead(CcrC | CcrL);
-		updateDirtyCcr(CcrC);
+		// Everything an instruction in front left pending is computed before the division holds
+		// its temporaries: the last step's V and L could otherwise need a fourth (behind a multiply,
+		// the block was refused).
+		updateDirtyCcr();
 		markCcrWritten(CcrC | CcrV);
 
 		const TWord jj = field<Div, Field_JJ>(_op);

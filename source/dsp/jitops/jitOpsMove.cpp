@@ -373,17 +373,17 @@ namespace dsp56k
 		// and kept, reused by the others.
 		template <typename TStore> void storeWithRepetition(JitOpEmitter& _e, TWord _op, TWord _code, int _eaRegister, TStore&& _store)
 		{
-			const uint32_t phase = _e.repetitionPhase();
-			const bool reuse = phase != 0 && (_op & 0xff) == 0 && !changesPerRepetition(_code, _eaRegister);
+			const auto phase = _e.repetitionPhase();
+			const bool reuse = phase != JitRepeatCopy::None && (_op & 0xff) == 0 && !changesPerRepetition(_code, _eaRegister);
 			auto& kept = _e.repetitionValues();
-			if (reuse && phase != 1 && !kept.empty())
+			if (reuse && phase != JitRepeatCopy::First && !kept.empty())
 			{
 				_store(kept.front());
 				return;
 			}
 			DspValue v(_e.builder());
 			_e.getRegByField(v, _code);
-			if (!reuse || phase != 1)
+			if (!reuse || phase != JitRepeatCopy::First)
 			{
 				_store(v);
 				return;
@@ -636,10 +636,10 @@ namespace dsp56k
 					_e.mem().writeDspMemL(address, _x, _y);
 			};
 
-			const uint32_t phase = _e.repetitionPhase();
-			const bool reuse = phase != 0 && (_op & 0xff) == 0;
+			const auto phase = _e.repetitionPhase();
+			const bool reuse = phase != JitRepeatCopy::None && (_op & 0xff) == 0;
 			auto& kept = _e.repetitionValues();
-			if (reuse && phase != 1 && kept.size() >= 2)
+			if (reuse && phase != JitRepeatCopy::First && kept.size() >= 2)
 			{
 				store(kept[0], kept[1]);
 				return;
@@ -647,7 +647,7 @@ namespace dsp56k
 			DspValue x(ctx, DspValue::TempKind::CacheSlot), y(ctx, DspValue::TempKind::CacheSlot);
 			_e.readLRegister(lll, x, y);
 			store(x, y);
-			if (reuse && phase == 1)
+			if (reuse && phase == JitRepeatCopy::First)
 			{
 				// Kept in temporary cache slots: the GP temporaries are what the later copies' own
 				// effective addresses need.

@@ -65,7 +65,7 @@ namespace dsp56k
 		HandOn handOn(JitOpEmitter& _e, const MulForm& _f)
 		{
 			HandOn h;
-			if (!_f.accumulate || _f.round || _e.repetitionPhase() != 2 || _e.builder().cache().isParallel())
+			if (!_f.accumulate || _f.round || _e.repetitionPhase() != JitRepeatCopy::Middle || _e.builder().cache().isParallel())
 				return h;
 			h.out = true;
 			h.in = _e.accumulatorHandedOn();

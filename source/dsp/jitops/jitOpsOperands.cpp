@@ -466,30 +466,6 @@ namespace dsp56k
 		b.sar(d, asmjit::imm(40));
 	}
 
-	void JitOpEmitter::callDspFunc(void(DSP56K_JIT_ABI* _func)(DSP*))
-	{
-		JitCallArgReg arg0(m_builder, 0);
-		m_builder.stack().callWithSavedRegs(
-			[&]()
-			{
-				emitter().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				emitter().call(asmjit::imm(reinterpret_cast<const void*>(_func)));
-			});
-	}
-
-	void JitOpEmitter::callDspFunc(void(DSP56K_JIT_ABI* _func)(DSP*, uint32_t), uint32_t _arg)
-	{
-		JitCallArgReg arg1(m_builder, 1);
-		JitCallArgReg arg0(m_builder, 0);
-		m_builder.stack().callWithSavedRegs(
-			[&]()
-			{
-				emitter().mov(x86::edx, asmjit::imm(_arg));
-				emitter().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				emitter().call(asmjit::imm(reinterpret_cast<const void*>(_func)));
-			});
-	}
-
 	// --- Accumulators as words
 
 	void JitOpEmitter::readAccumulatorLimited(DspValue& _dst, uint32_t _ab)

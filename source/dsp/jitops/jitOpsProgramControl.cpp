@@ -1,5 +1,7 @@
 #include "dsp/jitops/jitOpEmitter.h"
 
+#include "dsp/jit/jitHostCall.h"
+
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jitRuntimeHelpers.h"
 
@@ -37,7 +39,7 @@ namespace dsp56k
 	void JitOpEmitter::op_Debug(TWord _op)
 	{
 		storeCachedRegisters(*this);
-		callDspFunc(&JitRuntimeHelpers::debug, _op);
+		jitCall(m_builder, &JitRuntimeHelpers::debug, &m_builder.dsp(), _op);
 	}
 
 	void JitOpEmitter::op_Debugcc(TWord _op)
@@ -105,17 +107,17 @@ namespace dsp56k
 
 	void JitOpEmitter::op_Reset(TWord _op)
 	{
-		callDspFunc(&JitRuntimeHelpers::reset, _op);
+		jitCall(m_builder, &JitRuntimeHelpers::reset, &m_builder.dsp(), _op);
 	}
 
 	void JitOpEmitter::op_Pflushun(TWord _op)
 	{
-		callDspFunc(&JitRuntimeHelpers::pflushun, _op);
+		jitCall(m_builder, &JitRuntimeHelpers::pflushun, &m_builder.dsp(), _op);
 	}
 
 	void JitOpEmitter::op_Pfree(TWord _op)
 	{
-		callDspFunc(&JitRuntimeHelpers::pfree, _op);
+		jitCall(m_builder, &JitRuntimeHelpers::pfree, &m_builder.dsp(), _op);
 	}
 
 	void JitOpEmitter::op_Plock(TWord _op)
@@ -123,18 +125,7 @@ namespace dsp56k
 		DspValue ea(m_builder);
 		calcEffectiveAddress(ea, field<Plock, Field_MMM>(_op), field<Plock, Field_RRR>(_op));
 		// The sector number the function returns is of no use to the program.
-		JitCallArgReg arg1(m_builder, 1);
-		JitCallArgReg arg0(m_builder, 0);
-		m_builder.stack().callWithSavedRegs(
-			[&]()
-			{
-				if (ea.isConstant())
-					emitter().mov(x86::edx, asmjit::imm(static_cast<uint32_t>(ea.getImmediate())));
-				else
-					emitter().mov(x86::edx, ea.get().r32());
-				emitter().mov(x86::rcx, asmjit::imm(&m_builder.dsp()));
-				emitter().call(asmjit::imm(reinterpret_cast<const void*>(&JitRuntimeHelpers::plock)));
-			});
+		jitCall(m_builder, &JitRuntimeHelpers::plock, &m_builder.dsp(), ea);
 	}
 
 	void JitOpEmitter::op_Lua_ea(TWord _op)

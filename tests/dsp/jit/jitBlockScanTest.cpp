@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -108,6 +109,10 @@ namespace dsp56k::test
 			// REP, the repeated ASL and the nops run into the MOVEM that writes P; the MOVEM
 			// reading P does not end the block. ASL writes CCR, nothing reads SR.
 			{"repAt", 6, 6, JitBlockInfo::EndReasonProgramWrite, JitBlockInfo::FlagSrWrittenBeforeRead},
+			// The move REP repeats reads M6, written in front of the REP: the block ends there.
+			{"repAfterM", 1, 1, JitBlockInfo::EndReasonBeforeRepeat, JitBlockInfo::FlagModeChange},
+			// Translated code cannot repeat an M write: the REP starts a block of its own.
+			{"repOfMovec", 1, 1, JitBlockInfo::EndReasonBeforeRepeat, 0},
 			{"pmem", 2, 2, JitBlockInfo::EndReasonProgramWrite, 0},
 			{"regJump", 2, 2, JitBlockInfo::EndReasonBranch, 0},
 			{"bitJump", 2, 3, JitBlockInfo::EndReasonBranch, 0},
@@ -297,6 +302,58 @@ namespace dsp56k::test
 		EXPECT_EQ(jump.endReason, JitBlockInfo::EndReasonBranch);
 	}
 
+	// What would end a block in front of a repeated instruction ends it in front of its REP; a
+	// block that starts with the REP takes the instruction whatever stands there, except a loop's
+	// end between the two.
+	TEST_F(JitBlockScanTest, ARepStaysWithItsInstruction)
+	{
+		const TWord late = at("repLate"); // nop / rep #2 / asl a / nop / rts
+		const TWord repeated = late + 2;
+		JitBlockInfo other;
+		other.pc = repeated;
+		struct Case
+		{
+			const char* what;
+			std::function<void()> set;
+			std::function<void()> unset;
+			uint32_t firstWords; // the block from the REP
+			int32_t firstReason;
+		};
+		const Case cases[] = {
+			{"a block starts at the instruction", [&] { entries[repeated].block = &other; }, [&] { entries[repeated].block = nullptr; }, 4,
+			 JitBlockInfo::EndReasonReturn},
+			{"the instruction is volatile", [&] { volatileAddresses.insert(repeated); }, [&] { volatileAddresses.clear(); }, 2,
+			 JitBlockInfo::EndReasonVolatile},
+			{"a loop ends at the instruction",
+			 [&]
+			 {
+				 loops[0x400] = repeated;
+				 loopEnds.insert(repeated);
+			 },
+			 [&]
+			 {
+				 loops.clear();
+				 loopEnds.clear();
+			 },
+			 0, JitBlockInfo::EndReasonBeforeRepeat},
+		};
+		for (const auto& c : cases)
+		{
+			SCOPED_TRACE(c.what);
+			c.set();
+			const Info before = scanAt(late);
+			EXPECT_EQ(before.scanWords, 1u);
+			EXPECT_EQ(before.endReason, JitBlockInfo::EndReasonBeforeRepeat);
+			const Info first = scanAt(late + 1);
+			EXPECT_EQ(first.scanWords, c.firstWords);
+			EXPECT_EQ(first.endReason, c.firstReason);
+			c.unset();
+		}
+		const Info free = scanAt(late);
+		EXPECT_EQ(free.scanCount, 5u);
+		EXPECT_EQ(free.endReason, JitBlockInfo::EndReasonReturn);
+	}
+
 	TEST_F(JitBlockScanTest, ExistingBlocksAndMemoryEnd)
 	{
 		JitBlockInfo other;
@@ -381,10 +438,15 @@ namespace dsp56k::test
 		b.info.loopStart = 1;
 		b.info.loopEnd = 2;
 		b.info.ccrWrittenBeforeRead = 3;
-		b.addParent(0x40);
-		b.addParent(0x40);
-		b.addParent(0x10);
-		EXPECT_EQ(b.parents, (std::set<TWord>{0x10, 0x40}));
+		// A parent linking twice (a conditional branch to its own fall-through) is one parent.
+		JitBlockInfo p1, p2, child;
+		p1.linkChild(&b);
+		p1.linkChild(&b);
+		p2.linkChild(&b);
+		EXPECT_EQ(b.parents, (std::vector<JitBlockInfo*>{&p1, &p2}));
+		b.linkChild(&child);
+		p1.unlinkChildren();
+		EXPECT_EQ(b.parents, (std::vector<JitBlockInfo*>{&p2}));
 		b.beingEmitted = true;
 		b.profilingRecords.emplace_back();
 
@@ -403,6 +465,7 @@ namespace dsp56k::test
 		EXPECT_EQ(b.info.loopEnd, -1);
 		EXPECT_EQ(b.info.ccrWrittenBeforeRead, 0u);
 		EXPECT_TRUE(b.parents.empty());
+		EXPECT_EQ(b.children[0], nullptr);
 		EXPECT_FALSE(b.beingEmitted);
 		EXPECT_TRUE(b.profilingRecords.empty());
 	}

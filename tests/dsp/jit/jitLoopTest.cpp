@@ -144,6 +144,42 @@ namespace dsp56k::test
 		}
 	}
 
+	// A multiply in front of the fused division leaves its condition codes pending: the block was
+	// refused (the division's last step ran out of temporaries computing them), and the multiply
+	// and everything before it ran on the interpreter one step at a time. Now it is translated and
+	// gives what the same code gives with the 24 steps written out; A as on the interpreter.
+	TEST(JitLoop, aFusedDivisionBehindAMultiplyIsTranslated)
+	{
+		const TWord mpyX0X0B = 0x200000 | encode(Mpy_S1S2, {{Field_QQQ, 0}, {Field_d, 1}, {Field_k, 0}});
+		CapturedLog log;
+		LoopRun fused, steps, interp(true);
+		fused.load({mpyX0X0B, repImm(24), divX0A(), 0});
+		{
+			std::vector<TWord> w(25, divX0A());
+			w.front() = mpyX0X0B;
+			w.push_back(0);
+			for (size_t i = 0; i < w.size(); ++i)
+				steps.d.put(0x100 + static_cast<TWord>(i), {w[i]});
+			steps.r().pc = 0x100;
+		}
+		interp.load({mpyX0X0B, repImm(24), divX0A(), 0});
+		for (auto* r : {&fused, &steps, &interp})
+		{
+			r->r().a = 0x0012345600abcdull;
+			r->r().x = 0x654321;
+			r->r().sr &= ~0xffu;
+		}
+		ASSERT_TRUE(fused.until(0x103));
+		ASSERT_TRUE(steps.until(0x119));
+		ASSERT_TRUE(interp.until(0x103));
+		EXPECT_EQ(0u, log.count("code generation failed"));
+		EXPECT_EQ(steps.r().a, fused.r().a);
+		EXPECT_EQ(steps.r().b, fused.r().b);
+		EXPECT_EQ(steps.r().sr & 0xff, fused.r().sr & 0xff);
+		EXPECT_EQ(interp.r().a, fused.r().a);
+		EXPECT_EQ(interp.r().b, fused.r().b);
+	}
+
 	// A REP loop of MAC leaves L set when any pass overflowed, not only the last, and clear when
 	// none did: the loop forms collect the passes' overflows and set L once after the loop, and
 	// hand the accumulator from copy to copy uncut; both must give A and the flags of the same

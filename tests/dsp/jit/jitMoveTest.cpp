@@ -261,12 +261,12 @@ namespace dsp56k::test
 												 TWord _next) const override
 			{
 				JitOpEmitter e(_builder, _block);
-				for (uint32_t phase = 1; phase <= 3; ++phase)
+				for (const auto phase : {JitRepeatCopy::First, JitRepeatCopy::Middle, JitRepeatCopy::Last})
 				{
 					e.setRepetitionPhase(phase);
 					e.emitOpcode(_pc, _op, _next);
 				}
-				e.setRepetitionPhase(0);
+				e.setRepetitionPhase(JitRepeatCopy::None);
 				e.repetitionValues().clear();
 				return e.result();
 			}

@@ -1,5 +1,7 @@
 #include "jitTestBlock.h"
 
+#include "dsp/jit/jitHostCall.h"
+
 namespace dsp56k::test
 {
 	namespace x86 = asmjit::x86;
@@ -41,13 +43,13 @@ namespace dsp56k::test
 	TEST(JitRegSaveStack, blockWithCallPadsEntryPushesToSixteenBytes)
 	{
 		JitTestBlock block;
-		const void* probe = block.probeFunction();
+		const auto probe = block.probeFunction();
 		block.run(
 			[&](JitEmitContext& _ctx)
 			{
 				_ctx.stack().setUsed(x86::rbx);
 				_ctx.builder().mov(x86::rbx, 1);
-				_ctx.stack().call(probe);
+				jitCall(_ctx, probe);
 			});
 
 		EXPECT_TRUE(block.calleeSavedSurvived());
@@ -85,19 +87,19 @@ namespace dsp56k::test
 		{
 			const bool oddEntryPushes = entry.size() == 1;
 			JitTestBlock block;
-			const void* probe = block.probeFunction();
+			const auto probe = block.probeFunction();
 			block.run(
 				[&](JitEmitContext& _ctx)
 				{
 					auto& stack = _ctx.stack();
 					for (const auto& r : entry)
 						stack.setUsed(r);
-					stack.call(probe);
+					jitCall(_ctx, probe);
 					stack.pushGp(x86::rax);
 					EXPECT_EQ(8u, stack.stackOffset());
-					stack.call(probe);
+					jitCall(_ctx, probe);
 					stack.pushXmm(x86::xmm1);
-					stack.call(probe);
+					jitCall(_ctx, probe);
 					stack.popXmm(x86::xmm1);
 					stack.popGp(x86::rax);
 				});
@@ -119,7 +121,7 @@ namespace dsp56k::test
 		block.regs().r[0] = 0x10;
 		block.regs().r[5] = 0x20;
 		block.regs().pc = 0x100;
-		const void* probe = block.probeFunction();
+		const auto probe = block.probeFunction();
 		block.run(
 			[&](JitEmitContext& _ctx)
 			{
@@ -130,7 +132,7 @@ namespace dsp56k::test
 				EXPECT_EQ(x86::r9, r5);
 				cache.release(jitSlot(JitSlot_R0, 5)); // written back, r9 no longer in use
 				_ctx.builder().add(r0.r32(), 1);
-				_ctx.stack().call(probe);
+				jitCall(_ctx, probe);
 				_ctx.builder().add(r0.r32(), 1);
 			});
 
@@ -145,7 +147,7 @@ namespace dsp56k::test
 	TEST(JitRegSaveStack, takenTemporariesAndTheConditionCodeRegisterSurviveACall)
 	{
 		JitTestBlock block;
-		const void* probe = block.probeFunction();
+		const auto probe = block.probeFunction();
 		block.run(
 			[&](JitEmitContext& _ctx)
 			{
@@ -157,7 +159,7 @@ namespace dsp56k::test
 				b.movq(x.xmm(), t.get());
 				b.movq(x86::xmm0, t.get());
 				b.paddq(x86::xmm0, x.xmm());
-				_ctx.stack().call(probe);
+				jitCall(_ctx, probe);
 				b.movq(x86::rax, x86::xmm0);
 				b.add(x86::rax, t.get());
 				b.movq(t.get(), x.xmm());
@@ -183,17 +185,7 @@ namespace dsp56k::test
 				for (int i = 1; i < 6; ++i)
 					cache.acquire(jitSlot(JitSlot_R0, i), JitAccess::Read); // r9 r11 r12 r13 rsi
 				EXPECT_EQ(x86::rsi, cache.gpReg(jitSlot(JitSlot_R0, 5)));
-				{
-					JitCallArgReg arg0(_ctx, 0);
-					JitCallArgReg arg1(_ctx, 1);
-					_ctx.stack().callWithSavedRegs(
-						[&]()
-						{
-							b.mov(x86::rcx, asmjit::imm(&block.regs()));
-							b.mov(x86::edx, 5);
-							b.call(asmjit::imm(&addToPc));
-						});
-				}
+				jitCall(_ctx, &addToPc, &block.regs(), 5u);
 				b.add(r0.r32(), cache.gpReg(jitSlot(JitSlot_R0, 5)).r32());
 			});
 

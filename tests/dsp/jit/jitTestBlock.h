@@ -74,10 +74,11 @@ namespace dsp56k::test
 
 		// A function that records rsp, writes garbage into its shadow space and into every volatile
 		// register, as any C++ callee may.
-		const void* probeFunction()
+		using Probe = void(DSP56K_JIT_ABI*)();
+		Probe probeFunction()
 		{
 			if (m_probeFn)
-				return m_probeFn;
+				return reinterpret_cast<Probe>(m_probeFn);
 			using namespace asmjit::x86;
 			asmjit::CodeHolder code;
 			code.init(m_rt.environment());
@@ -100,7 +101,7 @@ namespace dsp56k::test
 			EXPECT_EQ(asmjit::kErrorOk, m_rt.add(&fn, &code));
 			m_funcs.push_back(fn);
 			m_probeFn = fn;
-			return fn;
+			return reinterpret_cast<Probe>(fn);
 		}
 
 		size_t count(const std::string& _needle) const

@@ -64,3 +64,23 @@ overlap	move	#>$000000,x0
 	move	#2,r1
 	jmp	overlapDone
 overlapDone	nop
+
+; A block entered by a jump (caller) at the second word of a two-word instruction (cover), which
+; jumps into a block of its own (innerChild).
+	org	p:$800
+caller	jmp	cover+1
+	org	p:$810
+cover	move	#>$000000,x0
+	move	#1,r1
+	jmp	innerChild
+	org	p:$820
+innerChild	move	#2,r2
+	jmp	innerDone
+innerDone	nop
+
+; A DO loop over a body of one block.
+	org	p:$900
+loopy	do	#3,loopyEnd
+	move	(r3)+
+loopyEnd	jmp	loopyDone
+loopyDone	nop

@@ -49,6 +49,21 @@ pmem	movem	p:(r0),x0
 	movem	x0,p:(r1)
 	nop
 
+; REP and the instruction it repeats stay in one block.
+repAfterM	movec	#$3,m6
+	rep	#3
+	move	y:(r6)+n6,y1
+	nop
+repOfMovec	nop
+	rep	#2
+	movec	#$3,m5
+	nop
+repLate	nop
+	rep	#2
+	asl	a
+	nop
+	rts
+
 twoWord	nop
 	move	x:$1234,a
 	nop
