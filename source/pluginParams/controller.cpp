@@ -356,14 +356,17 @@ namespace pluginLib
 
 	void Controller::restoreParameters(RestoredValues _values)
 	{
-		for (auto& v : _values)
 		{
-			v.changed = v.parameter->getShownValue() != v.value;
-			v.parameter->showStateValue(v.value);
+			const std::lock_guard lock(m_hostValueLock);
+			for (auto& v : _values)
+			{
+				v.changed = v.parameter->getShownValue() != v.value;
+				v.parameter->showStateValue(v.value);
+			}
+			// Counted once every value shows: a parameter that tells the host its value while this
+			// runs looks again afterwards (Parameter::announceShown).
+			++m_restores;
 		}
-		// Counted once every value shows: a parameter that tells the host its value while this
-		// runs looks again afterwards (Parameter::announceShown).
-		++m_restores;
 		if (onMessageThread())
 			applyRestoredValues(_values);
 		else

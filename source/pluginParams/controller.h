@@ -129,6 +129,9 @@ namespace pluginLib
 		void restoreParameters(RestoredValues _values);
 		// Any thread: how many restores have shown their values so far.
 		uint32_t getRestoreCount() const { return m_restores.load(); }
+		// Held by a restore while it shows its values and by the message thread while it applies a
+		// host value set off it: the two never interleave. Never taken by the audio thread.
+		std::mutex& getHostValueLock() { return m_hostValueLock; }
 		// Before the device gets a restored chunk (version, type, then the device's bytes): the
 		// instrument's controller may bring its dumps and the values into agreement. _fromSection:
 		// the values are the chunk's parameter section; without one they are empty.
@@ -174,6 +177,7 @@ namespace pluginLib
 		std::array<ParameterList, PartCount> m_paramsByPart;
 		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
 
+		std::mutex m_hostValueLock;
 		std::atomic<uint32_t> m_restores{0};
 		PendingRestore m_pendingRestore{*this}; // first to go: nothing applies to dying parameters
 	};

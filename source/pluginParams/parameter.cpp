@@ -31,6 +31,10 @@ namespace pluginLib
 		  m_value(juce::var(static_cast<float>(_desc.min)))
 	{
 		m_normalised = toNormalised(0.0f);
+		// Ranges are a byte wide or two; a wider one keeps only its last told value.
+		const auto span = static_cast<int64_t>(m_range.end) - static_cast<int64_t>(m_range.start) + 1;
+		if (span > 0 && span <= 65536)
+			m_told = std::vector<std::atomic<uint64_t>>(static_cast<size_t>((span + 63) / 64));
 		m_value.addListener(this);
 	}
 
@@ -90,7 +94,8 @@ namespace pluginLib
 	{
 		// A host passes on what it was told through queues of its own, which it may empty after a
 		// restore: what this parameter announced before that is no newer than the restored value.
-		if (m_stateValue.load() >= 0 && _newValue == m_announced.load())
+		// Once the restored value is applied and told, that is what the host hands back last.
+		if (m_stateValue.load() >= 0 && wasAnnounced(_newValue))
 			return;
 		m_stateValue = -1;
 		if (!onMessageThread())
@@ -104,6 +109,9 @@ namespace pluginLib
 
 	void Parameter::PendingHostValue::handleAsyncUpdate()
 	{
+		// A restore showing its values (on the host's thread) either clears this value first or
+		// waits until it and what it moved are applied: it never lands after the restore.
+		const std::lock_guard lock(m_param.m_controller.getHostValueLock());
 		const auto v = normalised.exchange(-1.0f);
 		if (v >= 0.0f)
 			m_param.applyHostValue(v, ChangedBy::HostAutomation);
@@ -287,6 +295,7 @@ namespace pluginLib
 		m_lastValue = v;
 		m_lastChangedBy = ChangedBy::PresetChange;
 		storeValue(static_cast<float>(v));
+		forgetAnnounced();
 		// The host read the value when the restore returned, but a notification sent before it (a
 		// derived parameter following a host change) may reach the host after that: this one is
 		// the last word.
@@ -298,7 +307,33 @@ namespace pluginLib
 	void Parameter::announce(const float _normalised)
 	{
 		m_announced = _normalised;
+		if (!m_told.empty())
+		{
+			const auto bit = static_cast<size_t>(std::lround(m_range.snapToLegalValue(m_range.convertFrom0to1(_normalised)) - m_range.start));
+			if (bit / 64 < m_told.size())
+				m_told[bit / 64].fetch_or(uint64_t{1} << (bit % 64));
+		}
 		sendValueChangedMessageToListeners(_normalised);
+	}
+
+	bool Parameter::wasAnnounced(const float _normalised) const
+	{
+		if (_normalised == m_announced.load())
+			return true;
+		if (m_told.empty())
+			return false;
+		// Only the exact number told: a host's own value (a point of a curve) is rarely a step.
+		const auto raw = m_range.snapToLegalValue(m_range.convertFrom0to1(std::clamp(_normalised, 0.0f, 1.0f)));
+		if (toNormalised(raw) != _normalised)
+			return false;
+		const auto bit = static_cast<size_t>(std::lround(raw - m_range.start));
+		return bit / 64 < m_told.size() && (m_told[bit / 64].load() & (uint64_t{1} << (bit % 64))) != 0;
+	}
+
+	void Parameter::forgetAnnounced()
+	{
+		for (auto& w : m_told)
+			w = 0;
 	}
 
 	void Parameter::announceShown()

@@ -98,6 +98,10 @@ namespace pluginLib
 		void followDerived(float _raw);
 		// Tells the host _normalised, and remembers it: the host may hand it back later.
 		void announce(float _normalised);
+		// Any thread: _normalised is exactly a value told to the host since the last restore was
+		// applied.
+		bool wasAnnounced(float _normalised) const;
+		void forgetAnnounced();
 		// Tells the host what getValue answers. A restore that showed its values meanwhile (on the
 		// host's thread while this one ran) may have made that stale: then once more, the restored.
 		void announceShown();
@@ -130,6 +134,9 @@ namespace pluginLib
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
 		std::atomic<int> m_stateValue{-1};	   // a restored raw value not yet applied; below 0: none
 		std::atomic<float> m_announced{-1.0f}; // the normalised value last told to the host
+		// One bit per raw value of the range (from its start): told to the host since the last
+		// restore was applied. A host may hand back any of them, not just the last, in any order.
+		std::vector<std::atomic<uint64_t>> m_told;
 		PendingHostValue m_pending{*this};
 	};
 } // namespace pluginLib

@@ -303,10 +303,12 @@ namespace pluginLib::test
 		auto& speed = param("LfoSpeed");
 		auto& clocked = param("LfoSpeedClocked");
 		speed.setValue(speed.convertTo0to1(20.0f)); // the host is told that the clocked speed is 20
-		ASSERT_EQ(clocked.getShownValue(), 20);
+		speed.setValue(speed.convertTo0to1(25.0f)); // then 25: its queue may still hold the 20
+		ASSERT_EQ(clocked.getShownValue(), 25);
 
 		std::thread([&] { controller.restoreParameters({{&clocked, 30}}); }).join();
 		std::thread([&] { clocked.setValue(clocked.convertTo0to1(20.0f)); }).join();
+		std::thread([&] { clocked.setValue(clocked.convertTo0to1(25.0f)); }).join();
 		EXPECT_EQ(clocked.getShownValue(), 30);
 		pumpMessages();
 		EXPECT_EQ(clocked.getUnnormalizedValue(), 30);
