@@ -3,7 +3,7 @@
 # the benchmarks, run by hand (see the program's header); valid messages come from the shipped
 # packet layouts, so it needs the parameter layer.
 if(TARGET pluginLib)
-  orvek_kx_test_firmware(soakFirmware)
+  set(soakFirmware "${benchKxTestFirmware}")
   add_custom_target(soakFirmware DEPENDS "${soakFirmware}")
   add_executable(benchSoak soak/soakMain.cpp soak/soakInstance.cpp soak/soakInput.cpp soak/soakWatchdog.cpp)
   orvek_warnings(benchSoak)

@@ -16,14 +16,31 @@ else()
   message(STATUS "asmjit source not found in ${ORVEK_ASMJIT_DIR}: run scripts/setup.sh")
 endif()
 
-# libresample: its pkg-config file lacks -lresample, and only the shared library is PIC.
-find_path(RESAMPLE_INCLUDE_DIR libresample.h)
-find_library(RESAMPLE_LIBRARY NAMES libresample.so.1 resample)
-if(RESAMPLE_INCLUDE_DIR AND RESAMPLE_LIBRARY AND NOT TARGET orvek::resample)
-  add_library(orvek::resample UNKNOWN IMPORTED)
-  set_target_properties(orvek::resample PROPERTIES
-    IMPORTED_LOCATION "${RESAMPLE_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${RESAMPLE_INCLUDE_DIR}")
+# libresample: Debian's source package built here as a position-independent static library too,
+# so that the plug-in carries it (hardly a desktop has Debian's libresample1 installed).
+set(ORVEK_RESAMPLE_DIR "${ORVEK_CACHE_DIR}/libresample-src" CACHE PATH "libresample source tree")
+if(EXISTS "${ORVEK_RESAMPLE_DIR}/include/libresample.h" AND NOT TARGET orvek::resample)
+  set(resampleConfig "${CMAKE_BINARY_DIR}/third_party/libresample")
+  # What its configure script would find on any system with a C99 library.
+  file(CONFIGURE OUTPUT "${resampleConfig}/config.h" CONTENT "#define HAVE_INTTYPES_H 1\n")
+  add_library(orvekResample STATIC
+    "${ORVEK_RESAMPLE_DIR}/src/filterkit.c"
+    "${ORVEK_RESAMPLE_DIR}/src/resample.c"
+    "${ORVEK_RESAMPLE_DIR}/src/resamplesubs.c")
+  target_include_directories(orvekResample SYSTEM PUBLIC "${ORVEK_RESAMPLE_DIR}/include")
+  target_include_directories(orvekResample PRIVATE "${ORVEK_RESAMPLE_DIR}/src" "${resampleConfig}")
+  # Position-independent whatever the including project sets: it goes into a shared module.
+  set_target_properties(orvekResample PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(orvekResample PRIVATE -w)
+  target_link_libraries(orvekResample PRIVATE m)
+  add_library(orvek::resample ALIAS orvekResample)
+  if(EXISTS "${ORVEK_RESAMPLE_DIR}/.orvek-version")
+    file(READ "${ORVEK_RESAMPLE_DIR}/.orvek-version" ORVEK_RESAMPLE_VERSION)
+    string(STRIP "${ORVEK_RESAMPLE_VERSION}" ORVEK_RESAMPLE_VERSION)
+    message(STATUS "libresample: Debian source ${ORVEK_RESAMPLE_VERSION}")
+  endif()
+elseif(NOT TARGET orvek::resample)
+  message(FATAL_ERROR "libresample source not found in ${ORVEK_RESAMPLE_DIR}: run scripts/setup.sh")
 endif()
 
 if(ORVEK_BUILD_PLUGIN)

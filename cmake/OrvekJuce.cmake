@@ -30,9 +30,3 @@ target_compile_definitions(orvekJuce
   INTERFACE $<TARGET_PROPERTY:orvekJuce,COMPILE_DEFINITIONS>)
 target_include_directories(orvekJuce
   INTERFACE $<TARGET_PROPERTY:orvekJuce,INCLUDE_DIRECTORIES>)
-# The module exports its entry points only: JUCE's symbols stay inside it, as the plug-in's
-# target would compile them.
-set_target_properties(orvekJuce PROPERTIES
-  C_VISIBILITY_PRESET hidden
-  CXX_VISIBILITY_PRESET hidden
-  VISIBILITY_INLINES_HIDDEN ON)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the OrvekFX VST 3 bundle (Release). Installs missing Debian packages first.
+# Builds the OrvekFX VST 3 bundle (Release). Installs the missing packages that building needs first
+# (scripts/setup.sh; the tests' toolchain is left to scripts/test.sh).
 #   scripts/build.sh            build into build/release
 #   scripts/build.sh --install  also copy the bundle into ~/.vst3
 set -euo pipefail

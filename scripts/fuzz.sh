@@ -15,7 +15,7 @@ build="$root/build/fuzz"
 fuzzDir="$build/tests/fuzz"
 
 configure() {
-  "$root/scripts/setup.sh" >/dev/null
+  "$root/scripts/setup.sh" --tests >/dev/null
   # shellcheck source=compilerCache.sh
   source "$root/scripts/compilerCache.sh"
   mkdir -p "$build"

@@ -1,40 +1,48 @@
 #!/usr/bin/env bash
-# Installs what building and testing OrvekFX needs, all from Debian's packages, and only what is
-# missing. Safe to run again and again. asmjit comes from Debian's source package (the binary
-# package's static library is not position-independent and cannot go into the plug-in).
+# Installs what building OrvekFX needs, all from the distribution's packages, and only what is
+# missing; safe to run again and again.
+#   scripts/setup.sh          what building the plug-in needs (scripts/build.sh)
+#   scripts/setup.sh --tests  that and what the tests, benchmarks, fuzz targets and the format
+#                             check need (scripts/test.sh)
+# asmjit and libresample come from their source packages and are built into the plug-in: the
+# static libraries of their binary packages are not position-independent. Made for Debian 12;
+# on a newer Debian or on the Ubuntu family, what the release lacks of what is named here (the
+# pinned asmjit version, the clang version of the fuzz runtime, clang-format-14) is taken as the
+# release has it.
 set -euo pipefail
 
 ASMJIT_VERSION="0.0~git20221210.5b5b0b3-1"
 CACHE_DIR="${ORVEK_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/orvekfx}"
 
+tests=0
+case "${1:-}" in
+  "") ;;
+  --tests) tests=1 ;;
+  *)
+    echo "usage: scripts/setup.sh [--tests]" >&2
+    exit 2
+    ;;
+esac
+
 PACKAGES=(
   g++ cmake ninja-build pkg-config dpkg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   juce-modules-source
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libfreetype-dev libasound2-dev zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libgl-dev
-  libresample1-dev
+  fonts-dseg fonts-dejavu-core python3 python3-fonttools
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   a56 binutils-m68k-linux-gnu locales
-  clang libclang-rt-14-dev libfuzzer-14-dev
+  clang
   xvfb xauth
-  fonts-dseg fonts-dejavu-core python3-fonttools
-  python3
   ccache
 )
 
 SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then SUDO="sudo"; else
-    echo "setup: not root and no sudo; install the packages by hand: ${PACKAGES[*]}" >&2
-  fi
+if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then
+  SUDO="sudo"
 fi
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
 
 # Another install, an update or the system's unattended upgrades may hold the package manager's
 # locks for minutes: wait for them (at most ORVEK_APT_LOCK_WAIT seconds) instead of failing. apt
@@ -62,69 +70,152 @@ apt_waiting() {
   done
 }
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt_waiting $SUDO apt-get update -qq
-  apt_waiting $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "setup: all Debian packages present"
+updated=0
+update_lists() {
+  if [ "$updated" = 0 ]; then
+    apt_waiting $SUDO apt-get update -qq
+    updated=1
+  fi
+}
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+known() { apt-cache show "$1" >/dev/null 2>&1; }
+
+if [ "$tests" = 1 ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+  # The fuzz targets link the fuzzer runtime of the release's clang; the format check wants
+  # clang-format-14 and takes the release's own where there is none.
+  if ! known clang; then update_lists; fi
+  clangVersion="$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)"
+  if [ -n "$clangVersion" ]; then
+    for p in "libclang-rt-$clangVersion-dev" "libfuzzer-$clangVersion-dev"; do
+      if installed "$p" || known "$p"; then PACKAGES+=("$p"); fi
+    done
+  fi
+  if installed clang-format-14 || known clang-format-14; then
+    PACKAGES+=(clang-format-14)
+  else
+    PACKAGES+=(clang-format)
+  fi
 fi
 
-# asmjit source, unpacked into the cache, outside the source tree. One setup at a time fetches it:
-# a second one waits for the first and then finds it there.
-ASMJIT_SRC="$CACHE_DIR/asmjit-src"
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! installed "$p"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ] && [ -z "$SUDO" ]; then
+    echo "setup: not root and no sudo; install these packages by hand: ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  update_lists
+  apt_waiting $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "setup: all packages present"
+fi
+
+# The source packages are unpacked into the cache, outside the source tree, from a private
+# deb-src list derived from the machine's own apt sources (the system's apt configuration stays
+# untouched). One setup at a time fetches: a second one waits and then finds them there.
 mkdir -p "$CACHE_DIR"
 exec 9>"$CACHE_DIR/setup.lock"
 flock 9
-if [ ! -f "$ASMJIT_SRC/CMakeLists.txt" ]; then
-  echo "setup: fetching Debian source package asmjit $ASMJIT_VERSION"
-  work="$CACHE_DIR/asmjit-work"
-  rm -rf "$work" && mkdir -p "$work/lists/partial" "$work/archives/partial"
-  # A private deb-src list derived from the machine's own Debian sources; the system's apt
-  # configuration stays untouched.
-  srclist="$work/sources.list"
-  : > "$srclist"
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+
+srcwork="$CACHE_DIR/source-work"
+aptopts=(-o "Dir::Etc::SourceList=$srcwork/sources.list" -o "Dir::Etc::SourceParts=$srcwork/sources.list.d"
+         -o "Dir::State::Lists=$srcwork/lists" -o "Dir::Cache::Archives=$srcwork/archives"
+         -o "APT::Sandbox::User=root")
+
+# Every "deb" entry becomes a "deb-src" one, in the one-line and in the deb822 format (whose
+# stanzas keep their Signed-By): a Debian, Ubuntu or other mirror alike. ORVEK_APT_ETC names
+# another folder to read the sources from (for the tests).
+prepare_source_lists() {
+  [ -d "$srcwork/lists" ] && return 0
+  rm -rf "$srcwork"
+  mkdir -p "$srcwork/lists/partial" "$srcwork/archives/partial" "$srcwork/sources.list.d"
+  : > "$srcwork/sources.list"
+  local etc="${ORVEK_APT_ETC:-/etc/apt}"
+  for f in "$etc/sources.list" "$etc"/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    grep -E '^deb[[:space:]]' "$f" | grep -E 'debian' | sed -E 's/^deb[[:space:]]/deb-src /' >> "$srclist" || true
+    grep -E '^[[:space:]]*deb[[:space:]]' "$f" | sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' >> "$srcwork/sources.list" || true
   done
-  for f in /etc/apt/sources.list.d/*.sources; do
+  for f in "$etc"/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    # deb822 stanzas: emit one deb-src line per URI/suite of stanzas that carry "deb".
     awk '
       function flush() {
-        if (types ~ /deb/ && uris ~ /debian/) {
-          n = split(uris, u, " "); m = split(suites, s, " ");
-          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
-            printf "deb-src %s %s %s\n", u[i], s[j], comps
+        if (n && types ~ /(^|[[:space:]])deb([[:space:]]|$)/ && enabled !~ /^[[:space:]]*no/) {
+          print "Types: deb-src"
+          for (i = 1; i <= n; i++) print lines[i]
+          print ""
         }
-        types = uris = suites = comps = ""
+        n = 0; types = ""; enabled = ""
       }
       /^[[:space:]]*$/ { flush(); next }
-      /^Types:/ { sub(/^Types:[[:space:]]*/, ""); types = $0 }
-      /^URIs:/ { sub(/^URIs:[[:space:]]*/, ""); uris = $0 }
-      /^Suites:/ { sub(/^Suites:[[:space:]]*/, ""); suites = $0 }
-      /^Components:/ { sub(/^Components:[[:space:]]*/, ""); comps = $0 }
-      END { flush() }' "$f" >> "$srclist"
+      /^#/ { next }
+      /^Types:/ { types = substr($0, 7); next }
+      /^Enabled:/ { enabled = substr($0, 9) }
+      { lines[++n] = $0 }
+      END { flush() }' "$f" > "$srcwork/sources.list.d/$(basename "$f")"
   done
-  if [ ! -s "$srclist" ]; then
-    echo "setup: no Debian apt source found to derive a deb-src entry from" >&2
+  if [ ! -s "$srcwork/sources.list" ] && [ -z "$(cat "$srcwork/sources.list.d/"*.sources 2>/dev/null)" ]; then
+    echo "setup: no apt source found to derive a deb-src entry from" >&2
     exit 1
   fi
-  aptopts=(-o "Dir::Etc::SourceList=$srclist" -o "Dir::Etc::SourceParts=/dev/null"
-           -o "Dir::State::Lists=$work/lists" -o "Dir::Cache::Archives=$work/archives"
-           -o "APT::Sandbox::User=root")
-  apt-get "${aptopts[@]}" update -qq
-  (cd "$work" && apt-get "${aptopts[@]}" source -qq "asmjit=$ASMJIT_VERSION")
-  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'asmjit-*' | head -n 1)
-  if [ -z "$dir" ] || [ ! -f "$dir/CMakeLists.txt" ]; then
-    echo "setup: asmjit source package did not unpack" >&2
+  # A source without deb-src entries (a vendor's repository) fails its part of the update; the
+  # others still give what they have.
+  apt-get "${aptopts[@]}" update -qq 2>"$srcwork/update.log" || true
+}
+
+# fetch_source <package> <version or ""> <folder> <file it must hold>: the pinned version where
+# the release has it, else the release's own. A source package whose Debian part cannot be
+# fetched (a mirror that lacks it) is taken as its upstream tarball, which apt has checked
+# against the archive's index like the rest.
+fetch_source() {
+  local package="$1" version="$2" dest="$3" expected="$4" work dir dsc orig
+  if [ -f "$dest/$expected" ] && [ -f "$dest/.orvek-version" ]; then
+    echo "setup: $package $(cat "$dest/.orvek-version") in $dest"
+    return 0
+  fi
+  prepare_source_lists
+  work="$srcwork/$package"
+  rm -rf "$work" && mkdir -p "$work"
+  (
+    cd "$work"
+    if [ -z "$version" ] || ! apt-get "${aptopts[@]}" source --download-only -qq "$package=$version" >/dev/null 2>&1; then
+      [ -n "$version" ] && echo "setup: $package $version is not in this release's sources; taking the release's own"
+      apt-get "${aptopts[@]}" source --download-only -qq "$package" >/dev/null 2>"$work.log" || true
+    fi
+  )
+  dsc="$(find "$work" -maxdepth 1 -name '*.dsc' | head -n 1)"
+  orig="$(find "$work" -maxdepth 1 -name '*.orig.tar.*' | head -n 1)"
+  if [ -z "$dsc" ] || [ -z "$orig" ]; then
+    echo "setup: the source package $package could not be fetched:" >&2
+    cat "$work.log" "$srcwork/update.log" >&2 2>/dev/null || true
     exit 1
   fi
-  rm -rf "$ASMJIT_SRC"
-  mv "$dir" "$ASMJIT_SRC"
-  echo "$ASMJIT_VERSION" > "$ASMJIT_SRC/.orvek-version"
-  rm -rf "$work"
-fi
-echo "setup: asmjit $(cat "$ASMJIT_SRC/.orvek-version") in $ASMJIT_SRC"
+  local note=""
+  if ! (cd "$work" && dpkg-source -x "$dsc" unpacked >/dev/null 2>&1); then
+    echo "setup: $package's Debian part could not be fetched or applied; taking its upstream tarball"
+    rm -rf "$work/unpacked" && mkdir -p "$work/unpacked"
+    tar -xf "$orig" -C "$work/unpacked" --strip-components=1
+    note=" (upstream tarball)"
+  fi
+  dir="$work/unpacked"
+  if [ ! -f "$dir/$expected" ]; then
+    echo "setup: the source package $package did not unpack ($expected missing)" >&2
+    exit 1
+  fi
+  rm -rf "$dest"
+  mv "$dir" "$dest"
+  echo "$(sed -n 's/^Version: //p' "$dsc" | head -n 1)$note" > "$dest/.orvek-version"
+  rm -rf "$work" "$work.log"
+  echo "setup: $package $(cat "$dest/.orvek-version") in $dest"
+}
+
+fetch_source asmjit "$ASMJIT_VERSION" "$CACHE_DIR/asmjit-src" CMakeLists.txt
+fetch_source libresample "" "$CACHE_DIR/libresample-src" include/libresample.h
+rm -rf "$srcwork"

@@ -18,7 +18,7 @@
 # through ccache when it is installed (scripts/compilerCache.sh; ORVEK_CCACHE=0 turns it off).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 # shellcheck source=compilerCache.sh
 source "$root/scripts/compilerCache.sh"
 

@@ -11,7 +11,7 @@ namespace kxLib
 {
 	Board::Board(std::string _romFile, const dsp56k::JitFactory _dspEngine)
 		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), ucHostPort(&kxMc.getHdi08()),
-		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6)
+		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6), midiIn(serialLine())
 	{
 		prepareDsp();
 		if (rom.isValid())

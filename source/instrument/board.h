@@ -28,6 +28,7 @@
 #include "dsp/core/logRateLimiter.h"
 #include "instrument/dspUnit.h"
 #include "instrument/kxMc.h"
+#include "instrument/midiInQueue.h"
 #include "instrument/rom.h"
 
 #include <atomic>
@@ -120,8 +121,11 @@ namespace kxLib
 		// true. Microcontroller thread.
 		bool processUc();
 
-		// Bytes for the firmware's serial input, in order. Audio side (any thread).
-		void sendMidi(const std::vector<uint8_t>& _bytes);
+		// One whole message for the firmware's serial input (MidiInQueue: channel messages go
+		// ahead of system-exclusive ones). Any thread.
+		void sendMidi(const std::vector<uint8_t>& _message) { midiIn.push(_message); }
+		void sendMidi(const uint8_t* _message, size_t _size) { midiIn.push(_message, _size); }
+		MidiInQueue& getMidiIn() { return midiIn; }
 		// Every byte the firmware transmitted since the last call; _out is replaced only when
 		// there was any. Audio side (any thread).
 		void receiveMidi(std::vector<uint8_t>& _out);
@@ -205,6 +209,11 @@ namespace kxLib
 
 		std::vector<std::vector<uint32_t>> audioInputs;
 		std::vector<std::vector<uint32_t>> audioOutputs;
+
+		// Wired to the serial module's receive queue; fed from its drain on the microcontroller
+		// thread (boardHostPort.cpp).
+		MidiInQueue midiIn;
+		MidiInQueue::Line serialLine();
 
 		// Where the threads sleep: the microcontroller for DSP progress; the audio side for output
 		// frames (or input room); the audio side and the DSP for the microcontroller to catch up

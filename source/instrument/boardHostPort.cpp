@@ -1,5 +1,5 @@
 // The wire between the microcontroller's and the DSP's halves of the host port, the firmware's
-// boot signal on port F and the MIDI byte queues of the serial interface.
+// boot signal on port F and the MIDI queues of the serial interface.
 
 #include "instrument/board.h"
 
@@ -33,6 +33,23 @@ namespace kxLib
 		ucHostPort->setHostCommandCallback([this](uint8_t _vector) { injectDspInterrupt(_vector); });
 		ucHostPort->setReadIsrCallback([this](uint8_t _isr) { return readUcHostFlags(_isr); });
 		kxMc.getPortF().setDirectionChangeCallback([this](const mc68k::Port& _port) { onPortFDirection(_port); });
+		kxMc.getQsm().setSciRxDrainedCallback([this] { midiIn.onLineFree(); });
+	}
+
+	MidiInQueue::Line Board::serialLine()
+	{
+		// The line takes one message at a time, only when empty: the serial queue's own cap, which
+		// drops bytes, must never be reached by the largest message or run of channel messages.
+		static_assert(MidiInQueue::defaultBulkLaneBytes <= mc68k::Qsm::sciRxQueueLimit &&
+						  MidiInQueue::defaultChannelLaneBytes <= mc68k::Qsm::sciRxQueueLimit,
+					  "a message on the serial line would be cut");
+		auto& qsm = kxMc.getQsm();
+		return {[&qsm] { return qsm.isSciRxQueueEmpty(); },
+				[&qsm](const uint8_t* _bytes, const size_t _size)
+				{
+					for (size_t i = 0; i < _size; ++i)
+						qsm.writeSciRxData(_bytes[i]);
+				}};
 	}
 
 	bool Board::isDspInterruptPending() const
@@ -115,15 +132,15 @@ namespace kxLib
 
 	void Board::injectGlobalOverrides()
 	{
-		sendMidi(getGlobalOverrides());
+		const auto& overrides = getGlobalOverrides();
+		for (size_t start = 0, i = 0; i < overrides.size(); ++i)
+		{
+			if (overrides[i] != 0xF7)
+				continue;
+			sendMidi(&overrides[start], i + 1 - start);
+			start = i + 1;
+		}
 		bootCompleted = true;
-	}
-
-	void Board::sendMidi(const std::vector<uint8_t>& _bytes)
-	{
-		auto& qsm = kxMc.getQsm();
-		for (const uint8_t b : _bytes)
-			qsm.writeSciRxData(b);
 	}
 
 	void Board::receiveMidi(std::vector<uint8_t>& _out)

@@ -77,6 +77,8 @@ namespace kxLib
 		void readMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut) override;
 		void processAudio(const synthLib::AudioInputs& _inputs, const synthLib::AudioOutputs& _outputs, size_t _frames) override;
 		bool sendMidi(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response) override;
+		// What waits for the firmware's serial line (about 6.5 KB a second of the instrument's time).
+		size_t getMidiInBacklogBytes() const override { return booted ? instrument.getPendingSysexBytes() : 0; }
 
 		static void createDefaultMulti(std::vector<uint8_t>& _out);
 

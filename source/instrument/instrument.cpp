@@ -74,6 +74,7 @@ namespace kxLib
 		if (_bootMode != 0)
 			board->setBootMode(static_cast<BootMode>(_bootMode));
 		midiInBytes.reserve(1024);
+		midiInSizes.reserve(256);
 		midiOutBytes.reserve(1024);
 		midiScratch.reserve(1024);
 
@@ -205,9 +206,9 @@ namespace kxLib
 	{
 		// The firmware takes the block's MIDI no earlier than it has run up to the block.
 		board->waitForUc(_frames);
-		board->sendMidi(midiInBytes);
-		midiInBytes.clear();
+		passStagedMidi();
 		board->processAudio(_frames, _latency);
+		board->getMidiIn().reportDrops();
 
 		// Appended: bytes that nobody has read yet stay.
 		midiScratch.clear();
@@ -215,28 +216,62 @@ namespace kxLib
 		midiOutBytes.insert(midiOutBytes.end(), midiScratch.begin(), midiScratch.end());
 	}
 
+	void Instrument::passStagedMidi()
+	{
+		size_t at = 0;
+		for (const uint32_t size : midiInSizes)
+		{
+			board->sendMidi(&midiInBytes[at], size);
+			at += size;
+		}
+		midiInBytes.clear();
+		midiInSizes.clear();
+		stagedSysexBytes.store(0, std::memory_order_relaxed);
+	}
+
+	void Instrument::stageMidi(const uint8_t* _message, const size_t _size)
+	{
+		if (!_size || !isValid())
+			return;
+		midiInBytes.insert(midiInBytes.end(), _message, _message + _size);
+		midiInSizes.push_back(static_cast<uint32_t>(_size));
+		if (_message[0] == 0xF0)
+			stagedSysexBytes.fetch_add(_size, std::memory_order_relaxed);
+		// With no block to take them (a host that restores states without playing), the queue's
+		// limits hold them now, losing the oldest whole: they must not pile up here.
+		if (midiInBytes.size() > MidiInQueue::defaultChannelLaneBytes + MidiInQueue::defaultBulkLaneBytes)
+			passStagedMidi();
+	}
+
+	size_t Instrument::getPendingSysexBytes() const
+	{
+		return stagedSysexBytes.load(std::memory_order_relaxed) + (isValid() ? board->getMidiIn().getPendingBulkBytes() : 0);
+	}
+
 	void Instrument::sendMidi(const std::vector<uint8_t>& _bytes)
 	{
 		std::lock_guard guard(lock);
-		midiInBytes.insert(midiInBytes.end(), _bytes.begin(), _bytes.end());
+		stageMidi(_bytes.data(), _bytes.size());
 	}
 
 	void Instrument::sendMidi(const uint8_t _a)
 	{
 		std::lock_guard guard(lock);
-		midiInBytes.push_back(_a);
+		stageMidi(&_a, 1);
 	}
 
 	void Instrument::sendMidi(const uint8_t _a, const uint8_t _b)
 	{
+		const uint8_t m[] = {_a, _b};
 		std::lock_guard guard(lock);
-		midiInBytes.insert(midiInBytes.end(), {_a, _b});
+		stageMidi(m, 2);
 	}
 
 	void Instrument::sendMidi(const uint8_t _a, const uint8_t _b, const uint8_t _c)
 	{
+		const uint8_t m[] = {_a, _b, _c};
 		std::lock_guard guard(lock);
-		midiInBytes.insert(midiInBytes.end(), {_a, _b, _c});
+		stageMidi(m, 3);
 	}
 
 	void Instrument::sendMidiEvent(const synthLib::SMidiEvent& _event)
@@ -246,13 +281,10 @@ namespace kxLib
 			sendMidi(_event.sysex);
 			return;
 		}
-		const int32_t length = synthLib::MidiBufferParser::lengthFromStatusByte(_event.a);
+		const uint8_t m[] = {_event.a, _event.b, _event.c};
+		const auto length = static_cast<size_t>(std::clamp(synthLib::MidiBufferParser::lengthFromStatusByte(_event.a), 1, 3));
 		std::lock_guard guard(lock);
-		midiInBytes.push_back(_event.a);
-		if (length > 1)
-			midiInBytes.push_back(_event.b);
-		if (length > 2)
-			midiInBytes.push_back(_event.c);
+		stageMidi(m, length);
 	}
 
 	void Instrument::readMidiOut(std::vector<uint8_t>& _out)

@@ -77,6 +77,8 @@ namespace kxLib
 		void process(const float* const* _inputs, float* const* _outputs, uint32_t _frames, uint32_t _latency);
 		void processNoAudio(uint32_t _frames, uint32_t _latency) override;
 
+		// Each call is one whole message for the firmware, passed on at the next block
+		// (MidiInQueue: channel messages go ahead of system-exclusive ones).
 		void sendMidi(const std::vector<uint8_t>& _bytes) override;
 		void sendMidi(uint8_t _a);
 		void sendMidi(uint8_t _a, uint8_t _b);
@@ -84,6 +86,9 @@ namespace kxLib
 		// A system-exclusive event sends its bytes; a short one as many bytes as its status byte
 		// calls for.
 		void sendMidiEvent(const synthLib::SMidiEvent& _event);
+		// System-exclusive bytes sent but not yet on the firmware's serial line. Any thread,
+		// without the lock.
+		size_t getPendingSysexBytes() const;
 		void readMidiOut(std::vector<uint8_t>& _out) override;
 
 		bool getButton(uint32_t _index) override;
@@ -111,7 +116,14 @@ namespace kxLib
 
 		std::unique_ptr<Board> board;
 		std::mutex lock;
-		std::vector<uint8_t> midiInBytes;
+		// Appends one message to the block's input. Under the lock.
+		void stageMidi(const uint8_t* _message, size_t _size);
+		// Hands the staged messages to the board's queue. Under the lock.
+		void passStagedMidi();
+
+		std::vector<uint8_t> midiInBytes;  // the block's messages for the firmware, back to back
+		std::vector<uint32_t> midiInSizes; // and their sizes
+		std::atomic<size_t> stagedSysexBytes{0};
 		std::vector<uint8_t> midiOutBytes;
 		std::vector<uint8_t> midiScratch; // one block's bytes from the firmware
 		std::unique_ptr<std::thread> ucThread;

@@ -29,6 +29,10 @@ namespace pluginLib
 	Controller::Controller(Processor& _processor, const std::string& _parameterDescJson)
 		: m_processor(_processor), m_descriptions(_parameterDescJson)
 	{
+		// Made elsewhere, the controller learns the message thread at the timer's first call.
+		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm && mm->isThisTheMessageThread())
+			m_hostCalls.messageThread = currentThreadTag();
+		m_pump.startTimer(pumpIntervalMs);
 	}
 
 	Controller::~Controller() = default;
@@ -96,6 +100,8 @@ namespace pluginLib
 				}
 
 				auto* p = createParameter(*this, desc, part, uniqueId);
+				p->setSlot(static_cast<uint32_t>(m_slots.size()));
+				m_slots.push_back(p);
 
 				if (uniqueId > 0 && !bitFields[i])
 				{
@@ -129,6 +135,83 @@ namespace pluginLib
 		}
 
 		_processor.addParameterGroup(std::move(globalGroup));
+
+		m_hostCalls.values.resize(m_slots.size());
+		m_unsent.assign(m_slots.size(), false);
+	}
+
+	void Controller::applyHostValues()
+	{
+		// Each value is compared with the restores before it is read and after it is applied: one
+		// read while a restore ran may be one the restore dropped, and it waits (the restore has
+		// cleared it by the time none runs, unless the host set it again afterwards). One whose
+		// apply a restore overlapped may have reached the instrument after the restored state.
+		m_hostCalls.values.take(
+			[this](const uint32_t _slot, const float _value)
+			{
+				const auto generation = m_restoreGeneration.load();
+				std::atomic_thread_fence(std::memory_order_seq_cst);
+				if (m_restoresRunning.load() != 0 || m_restoreGeneration.load() != generation)
+					return false;
+				// Read before the generation: the value taken may be from before a restore that began
+				// since. The slot is read again so that it is one the restore has not cleared.
+				if (m_hostCalls.values.pending(_slot) != _value)
+					return false;
+				auto* p = m_slots[_slot];
+				p->applyWaitingHostValue(_value);
+				if (m_restoreGeneration.load() != generation)
+					p->markOvertakenByRestore();
+				return true;
+			});
+	}
+
+	void Controller::parameterChanged(Parameter& _parameter)
+	{
+		const auto slot = _parameter.getSlot();
+		if (slot >= m_unsent.size())
+		{
+			// Not made here: nothing to wait in.
+			sendParameterChange(_parameter, static_cast<uint8_t>(_parameter.getUnnormalizedValue()));
+			return;
+		}
+		if (!m_unsent[slot])
+		{
+			m_unsent[slot] = true;
+			m_unsentChanges.push_back(&_parameter);
+		}
+		sendPendingParameterChanges();
+	}
+
+	void Controller::sendPendingParameterChanges()
+	{
+		auto& core = m_processor.getPlugin();
+		// A change from before a restore goes out once it has been applied, or not at all.
+		if (isRestoring())
+			return;
+		while (!m_unsentChanges.empty() && core.getMidiInBacklogBytes() < maxParameterBacklogBytes)
+		{
+			auto* p = m_unsentChanges.front();
+			m_unsentChanges.pop_front();
+			m_unsent[p->getSlot()] = false;
+			if (p->hasStateValue())
+			{
+				// The restored value replaces the one that waited; applying it sends it if the
+				// restored state does not bring it to the instrument.
+				p->markOvertakenByRestore();
+				continue;
+			}
+			sendParameterChange(*p, static_cast<uint8_t>(p->getUnnormalizedValue()));
+		}
+	}
+
+	void Controller::Pump::timerCallback()
+	{
+		const void* const thisThread = currentThreadTag();
+		auto& messageThread = m_controller.m_hostCalls.messageThread;
+		if (messageThread.load(std::memory_order_relaxed) != thisThread)
+			messageThread.store(thisThread, std::memory_order_relaxed);
+		m_controller.applyHostValues();
+		m_controller.sendPendingParameterChanges();
 	}
 
 	void Controller::sendSysEx(const std::vector<uint8_t>& _msg) const
@@ -356,21 +439,30 @@ namespace pluginLib
 
 	void Controller::restoreParameters(RestoredValues _values)
 	{
+		for (auto& v : _values)
 		{
-			const std::lock_guard lock(m_hostValueLock);
-			for (auto& v : _values)
-			{
-				v.changed = v.parameter->getShownValue() != v.value;
-				v.parameter->showStateValue(v.value);
-			}
-			// Counted once every value shows: a parameter that tells the host its value while this
-			// runs looks again afterwards (Parameter::announceShown).
-			++m_restores;
+			v.changed = v.parameter->getShownValue() != v.value;
+			v.parameter->showStateValue(v.value);
 		}
+		// Counted once every value shows: a parameter that tells the host its value while this
+		// runs looks again afterwards (Parameter::announceShown).
+		++m_restoreGeneration;
 		if (onMessageThread())
 			applyRestoredValues(_values);
 		else
 			m_pendingRestore.add(std::move(_values));
+	}
+
+	void Controller::beginRestore()
+	{
+		++m_restoresRunning;
+		++m_restoreGeneration;
+	}
+
+	void Controller::endRestore()
+	{
+		++m_restoreGeneration;
+		--m_restoresRunning;
 	}
 
 	void Controller::prepareRestore(std::vector<uint8_t>&, RestoredValues&, bool) {}
@@ -382,8 +474,9 @@ namespace pluginLib
 		std::vector<Parameter*> changed;
 		for (const auto& v : _values)
 		{
+			const bool overtaken = v.parameter->takeOvertakenByRestore();
 			// False when a host value came after the restore: that one is sent on its own way.
-			if (v.parameter->applyStateValue() && v.changed && !v.carried)
+			if (v.parameter->applyStateValue() && ((v.changed && !v.carried) || overtaken))
 				changed.push_back(v.parameter);
 		}
 		if (!changed.empty())

@@ -7,9 +7,21 @@
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
 // operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
-// (midiMessagesLock; the audio thread appends, the message thread takes) and the restore of a
-// state (any thread the host restores from; the values reach the message thread by themselves).
+// (midiMessagesLock; the audio thread appends, the message thread takes), the host values
+// (any thread, lock-free) and the restore of a state (any thread the host restores from; the
+// values reach the message thread by themselves).
+//
+// Parameter changes travel coalesced: a changed parameter waits in a list, once, and is sent
+// with the value it has when its turn comes, as long as the device's MIDI input holds less than
+// maxParameterBacklogBytes (its link to the instrument is slower than a host can automate). A
+// timer on the message thread applies host values set off that thread and sends what waits.
+//
+// A restore and the host values never wait for each other: a restore counts itself in and out
+// (RestoreScope), and the message thread leaves a host value waiting while one runs, and has the
+// restored value sent again when one began while it applied one. No lock is held across a call
+// into the host, which may hold its own lock around a restore.
 
+#include "pluginParams/hostValues.h"
 #include "pluginParams/midiPacket.h"
 #include "pluginParams/parameter.h"
 #include "pluginParams/parameterDescriptions.h"
@@ -22,6 +34,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,6 +112,45 @@ namespace pluginLib
 		bool parseMidiPacket(std::string& _name, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
 							 const std::vector<uint8_t>& _sysex) const;
 
+		// Message thread: _parameter's value changed; its change goes out once the device's
+		// input has room (sendPendingParameterChanges), with its value of that moment.
+		void parameterChanged(Parameter& _parameter);
+		// Message thread: sends waiting changes, oldest first, while the device's MIDI input
+		// holds less than maxParameterBacklogBytes. Every change and the timer call it.
+		void sendPendingParameterChanges();
+		static constexpr size_t maxParameterBacklogBytes = 1024;
+		size_t getPendingParameterChangeCount() const { return m_unsentChanges.size(); }
+
+		// Any thread, the audio thread included: a host value (0..1) for the parameter of this
+		// slot, applied later on the message thread (Parameter::setValue). No lock, no
+		// allocation, no message.
+		void setHostValue(uint32_t _slot, float _normalised) { m_hostCalls.values.set(_slot, _normalised); }
+		// Any thread: the host value waiting for the slot's parameter, if any, is dropped.
+		void clearHostValue(uint32_t _slot) { m_hostCalls.values.clear(_slot); }
+		// Any thread: the host value waiting for the slot's parameter; below 0 when none waits.
+		float getPendingHostValue(uint32_t _slot) const { return m_hostCalls.values.pending(_slot); }
+		// Message thread: applies every host value that waits. The timer calls it.
+		void applyHostValues();
+		// Any thread, without a lock (JUCE's own test takes a mutex the message thread takes all
+		// the time: no call for an audio thread). The timer keeps the answer up to date.
+		bool isMessageThread() const { return currentThreadTag() == m_hostCalls.messageThread.load(std::memory_order_relaxed); }
+		// What tells threads apart, read in place: a host's first setValue of a block meets its
+		// caches and page tables cold, and a call into another library costs it pages of code.
+		static const void* currentThreadTag()
+		{
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_thread_pointer)
+#define ORVEK_THREAD_TAG_IN_PLACE
+#endif
+#endif
+#ifdef ORVEK_THREAD_TAG_IN_PLACE
+			return __builtin_thread_pointer();
+#else
+			return juce::Thread::getCurrentThreadId();
+#endif
+		}
+		static constexpr int pumpIntervalMs = 20;
+
 		const ParameterList& findSynthParam(uint8_t _part, uint8_t _page, uint8_t _paramIndex) const;
 		const ParameterList& findSynthParam(const ParamIndex& _paramIndex) const;
 
@@ -127,11 +179,22 @@ namespace pluginLib
 		// objects, a host value set in between winning, and onParametersRestored gets those that the
 		// restore changed and the restored dumps do not bring to the instrument.
 		void restoreParameters(RestoredValues _values);
-		// Any thread: how many restores have shown their values so far.
-		uint32_t getRestoreCount() const { return m_restores.load(); }
-		// Held by a restore while it shows its values and by the message thread while it applies a
-		// host value set off it: the two never interleave. Never taken by the audio thread.
-		std::mutex& getHostValueLock() { return m_hostValueLock; }
+		// Any thread, around a whole restore (the device's and the parameters'): while one lives,
+		// the message thread applies no host value set off it and sends no waiting change.
+		class RestoreScope
+		{
+		public:
+			explicit RestoreScope(Controller& _c) : m_controller(_c) { _c.beginRestore(); }
+			~RestoreScope() { m_controller.endRestore(); }
+			RestoreScope(const RestoreScope&) = delete;
+			RestoreScope& operator=(const RestoreScope&) = delete;
+
+		private:
+			Controller& m_controller;
+		};
+		// Any thread: changes at every begin and end of a restore.
+		uint32_t getRestoreGeneration() const { return m_restoreGeneration.load(); }
+		bool isRestoring() const { return m_restoresRunning.load() != 0; }
 		// Before the device gets a restored chunk (version, type, then the device's bytes): the
 		// instrument's controller may bring its dumps and the values into agreement. _fromSection:
 		// the values are the chunk's parameter section; without one they are empty.
@@ -147,6 +210,8 @@ namespace pluginLib
 	private:
 		bool isBitField(const std::string& _paramName) const;
 		void applyRestoredValues(const RestoredValues& _values);
+		void beginRestore();
+		void endRestore();
 
 		// Hands a restore that came off the message thread to it.
 		class PendingRestore : public juce::AsyncUpdater
@@ -177,8 +242,33 @@ namespace pluginLib
 		std::array<ParameterList, PartCount> m_paramsByPart;
 		std::vector<std::unique_ptr<Parameter>> m_privateParameterList;
 
-		std::mutex m_hostValueLock;
-		std::atomic<uint32_t> m_restores{0};
-		PendingRestore m_pendingRestore{*this}; // first to go: nothing applies to dying parameters
+		// Every parameter made here, by slot; sized once by registerParams.
+		std::vector<Parameter*> m_slots;
+		// What a host's setValue reads of the controller, in one cache line of its own.
+		struct alignas(64) HostCalls
+		{
+			HostValues values;
+			std::atomic<const void*> messageThread{nullptr};
+		};
+		HostCalls m_hostCalls;
+
+		std::deque<Parameter*> m_unsentChanges;
+		std::vector<bool> m_unsent; // by slot: in m_unsentChanges
+
+		std::atomic<uint32_t> m_restoresRunning{0};
+		std::atomic<uint32_t> m_restoreGeneration{0}; // counts every begin and end of a restore
+		PendingRestore m_pendingRestore{*this};		  // goes before the parameters it applies to
+
+		// Last: stopped before anything it reaches goes.
+		class Pump : public juce::Timer
+		{
+		public:
+			explicit Pump(Controller& _c) : m_controller(_c) {}
+			void timerCallback() override;
+
+		private:
+			Controller& m_controller;
+		};
+		Pump m_pump{*this};
 	};
 } // namespace pluginLib

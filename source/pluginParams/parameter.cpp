@@ -3,6 +3,8 @@
 #include "pluginParams/controller.h"
 #include "pluginParams/roundToInt.h"
 
+#include <cmath>
+
 namespace pluginLib
 {
 	namespace
@@ -16,18 +18,13 @@ namespace pluginLib
 				interval = 1.0f;
 			return {static_cast<float>(_d.min), static_cast<float>(_d.max), interval, 1.0f};
 		}
-
-		bool onMessageThread()
-		{
-			const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-			return mm && mm->isThisTheMessageThread();
-		}
 	} // namespace
 
 	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
-		: juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
+		: ParameterHostFields(_controller),
+		  juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
 									 "Ch " + juce::String(_partNum + 1) + " " + juce::String(_desc.displayName)),
-		  m_controller(_controller), m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId),
+		  m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId),
 		  m_value(juce::var(static_cast<float>(_desc.min)))
 	{
 		m_normalised = toNormalised(0.0f);
@@ -40,7 +37,6 @@ namespace pluginLib
 
 	Parameter::~Parameter()
 	{
-		m_pending.cancelPendingUpdate();
 		m_value.removeListener(this);
 	}
 
@@ -75,11 +71,11 @@ namespace pluginLib
 
 	float Parameter::getValue() const
 	{
-		const auto state = m_stateValue.load();
+		const auto state = m_stateValue.load(std::memory_order_relaxed);
 		if (state >= 0)
 			return toNormalised(static_cast<float>(state));
 		// What the value object will hold: a legal value of the range.
-		const auto pending = m_pending.normalised.load();
+		const auto pending = m_controller.getPendingHostValue(m_slot);
 		if (pending >= 0.0f)
 			return toNormalised(m_range.convertFrom0to1(pending));
 		return m_normalised;
@@ -92,29 +88,25 @@ namespace pluginLib
 
 	void Parameter::setValue(const float _newValue, const ChangedBy _origin)
 	{
+		if (std::isnan(_newValue))
+			return;
 		// A host passes on what it was told through queues of its own, which it may empty after a
 		// restore: what this parameter announced before that is no newer than the restored value.
 		// Once the restored value is applied and told, that is what the host hands back last.
-		if (m_stateValue.load() >= 0 && wasAnnounced(_newValue))
-			return;
-		m_stateValue = -1;
-		if (!onMessageThread())
+		// Without a restored value waiting, this is a single load of a line the call reads anyway.
+		if (m_stateValue.load(std::memory_order_relaxed) >= 0)
 		{
-			m_pending.normalised = std::clamp(_newValue, 0.0f, 1.0f);
-			m_pending.triggerAsyncUpdate();
+			if (wasAnnounced(_newValue))
+				return;
+			m_stateValue.store(-1);
+		}
+		if (!m_controller.isMessageThread())
+		{
+			// A parameter no controller registered has no slot to wait in: the value is lost.
+			m_controller.setHostValue(m_slot, std::clamp(_newValue, 0.0f, 1.0f));
 			return;
 		}
 		applyHostValue(_newValue, _origin);
-	}
-
-	void Parameter::PendingHostValue::handleAsyncUpdate()
-	{
-		// A restore showing its values (on the host's thread) either clears this value first or
-		// waits until it and what it moved are applied: it never lands after the restore.
-		const std::lock_guard lock(m_param.m_controller.getHostValueLock());
-		const auto v = normalised.exchange(-1.0f);
-		if (v >= 0.0f)
-			m_param.applyHostValue(v, ChangedBy::HostAutomation);
 	}
 
 	void Parameter::applyHostValue(const float _newValue, const ChangedBy _origin)
@@ -188,7 +180,7 @@ namespace pluginLib
 			const auto raw = static_cast<float>(static_cast<double>(m_value.getValue()));
 			if (!m_changingDerivedValues && raw != m_followedValue)
 				followDerived(raw);
-			m_controller.sendParameterChange(*this, static_cast<uint8_t>(v));
+			m_controller.parameterChanged(*this);
 			m_lastValue = v;
 		}
 
@@ -283,7 +275,7 @@ namespace pluginLib
 	void Parameter::showStateValue(const int _value)
 	{
 		// A host value still waiting for the message thread is older than the state.
-		m_pending.normalised = -1.0f;
+		m_controller.clearHostValue(m_slot);
 		m_stateValue = clampValue(_value);
 	}
 
@@ -338,10 +330,17 @@ namespace pluginLib
 
 	void Parameter::announceShown()
 	{
-		const auto restores = m_controller.getRestoreCount();
+		const auto generation = m_controller.getRestoreGeneration();
 		announce(getValue());
-		if (m_controller.getRestoreCount() != restores)
+		if (m_controller.getRestoreGeneration() != generation)
 			announce(getValue());
+	}
+
+	void Parameter::markOvertakenByRestore()
+	{
+		m_overtakenByRestore = true;
+		for (auto* p : m_derivedParameters)
+			p->m_overtakenByRestore = true;
 	}
 
 	bool Parameter::removeListener(const int _id)

@@ -5,10 +5,10 @@
 //
 // Threads: valueChanged, setValueFromSynth, setDerivedValue and the onValueChanged callbacks run
 // on the message thread. The host may call setValue/getValue/getText from any thread, the audio
-// thread included: off the message thread setValue only records the value and hands it to the
-// message thread, which applies it to the value object and the derived parameters; getValue
-// answers from that record until then. A restored state's value (showStateValue) is answered the
-// same way until the message thread has applied it.
+// thread included: off the message thread setValue only hands the value to the controller (a
+// store and a bit, no lock, no allocation, no message), which applies it on the message thread to
+// the value object and the derived parameters; getValue answers with it until then. A restored
+// state's value (showStateValue) is answered the same way until the message thread has applied it.
 
 #include "pluginParams/parameterDescription.h"
 
@@ -26,7 +26,20 @@ namespace pluginLib
 {
 	class Controller;
 
-	class Parameter : juce::Value::Listener, public juce::RangedAudioParameter
+	// What a host's setValue and getValue read, first in the object, beside the vtable the call
+	// comes through, and written only at construction and by restores: a host automating thousands
+	// of parameters pays one cache line per call, and never one that the message thread has just
+	// written.
+	struct ParameterHostFields
+	{
+		explicit ParameterHostFields(Controller& _controller) : m_controller(_controller) {}
+
+		Controller& m_controller;
+		uint32_t m_slot = ~0u;
+		std::atomic<int> m_stateValue{-1}; // a restored raw value not yet applied; below 0: none
+	};
+
+	class Parameter : ParameterHostFields, juce::Value::Listener, public juce::RangedAudioParameter
 	{
 	public:
 		enum class ChangedBy
@@ -74,6 +87,21 @@ namespace pluginLib
 		// after it.
 		bool applyStateValue();
 
+		// The controller's number for this parameter, given once by the controller that registers
+		// it (~0 before); host values set off the message thread wait under it
+		// (Controller::setHostValue).
+		void setSlot(uint32_t _slot) { m_slot = _slot; }
+		uint32_t getSlot() const { return m_slot; }
+		// Message thread: a value the host set off the message thread, normalised.
+		void applyWaitingHostValue(float _normalised) { applyHostValue(_normalised, ChangedBy::HostAutomation); }
+		// Any thread: a restored value waits for the message thread.
+		bool hasStateValue() const { return m_stateValue.load() >= 0; }
+		// Message thread: what this parameter sent may have reached the instrument after a restored
+		// state did; the derived parameters it moved too. Asked (and forgotten) once the restore
+		// is applied.
+		void markOvertakenByRestore();
+		bool takeOvertakenByRestore() { return std::exchange(m_overtakenByRestore, false); }
+
 		// Message thread. Run after every value notification, in the order added.
 		void onValueChanged(int _id, std::function<void()> _callback) { m_onValueChanged.emplace_back(_id, std::move(_callback)); }
 		bool removeListener(int _id);
@@ -106,20 +134,7 @@ namespace pluginLib
 		// host's thread while this one ran) may have made that stale: then once more, the restored.
 		void announceShown();
 
-		// Hands a host's off-thread setValue to the message thread.
-		class PendingHostValue : public juce::AsyncUpdater
-		{
-		public:
-			explicit PendingHostValue(Parameter& _p) : m_param(_p) {}
-			void handleAsyncUpdate() override;
-			std::atomic<float> normalised{-1.0f}; // below 0: nothing pending
-
-		private:
-			Parameter& m_param;
-		};
-
 		std::vector<std::pair<int, std::function<void()>>> m_onValueChanged;
-		Controller& m_controller;
 		const Description m_desc;
 		juce::NormalisableRange<float> m_range;
 		const uint8_t m_part;
@@ -130,13 +145,14 @@ namespace pluginLib
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
 		float m_followedValue = -1.0f; // the raw value last handed to the derived parameters
+		// A host value applied while a restore began: it may have reached the instrument after the
+		// restored state, which then has to be sent again.
+		bool m_overtakenByRestore = false;
 
-		std::atomic<float> m_normalised{0.0f}; // what getValue reports when nothing is pending
-		std::atomic<int> m_stateValue{-1};	   // a restored raw value not yet applied; below 0: none
+		std::atomic<float> m_normalised{0.0f}; // what getValue reports when no value waits
 		std::atomic<float> m_announced{-1.0f}; // the normalised value last told to the host
 		// One bit per raw value of the range (from its start): told to the host since the last
 		// restore was applied. A host may hand back any of them, not just the last, in any order.
 		std::vector<std::atomic<uint64_t>> m_told;
-		PendingHostValue m_pending{*this};
 	};
 } // namespace pluginLib

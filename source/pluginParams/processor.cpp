@@ -3,6 +3,8 @@
 #include "synth/device.h"
 #include "synth/pluginCore.h"
 
+#include <optional>
+
 namespace pluginLib
 {
 	Processor::Processor(const BusesProperties& _busesProperties) : juce::AudioProcessor(_busesProperties) {}
@@ -87,15 +89,22 @@ namespace pluginLib
 				m_controller->prepareRestore(state, values, fromSection);
 		}
 
-		// The core sends a chunk without the version header to the unversioned restore, and
-		// restores under its processing lock, never during a block.
-		getPlugin().setState(state);
-
-		if (m_controller)
 		{
-			m_controller->restoreParameters(std::move(values));
-			m_controller->onStateLoaded();
+			// From before the device takes the state until the parameters show it, nothing the
+			// message thread still holds from before reaches the instrument.
+			std::optional<Controller::RestoreScope> restoring;
+			if (m_controller)
+				restoring.emplace(*m_controller);
+
+			// The core sends a chunk without the version header to the unversioned restore, and
+			// restores under its processing lock, never during a block.
+			getPlugin().setState(state);
+
+			if (m_controller)
+				m_controller->restoreParameters(std::move(values));
 		}
+		if (m_controller)
+			m_controller->onStateLoaded();
 	}
 
 	bool Processor::setLatencyBlocks(const uint32_t _blocks)

@@ -58,6 +58,11 @@ namespace synthLib
 		// Hands one event to the device; immediate answers are appended to _response.
 		virtual bool sendMidi(const SMidiEvent& _ev, std::vector<SMidiEvent>& _response) = 0;
 
+		// System-exclusive bytes the device was given and has not yet passed on: a device whose
+		// MIDI input is slower than the host's lets its senders wait while this is high. Any
+		// thread; it may lag a block behind.
+		virtual size_t getMidiInBacklogBytes() const { return 0; }
+
 		// Extra delay between input and output, capped at MaxExtraLatencySamples; logged.
 		void setExtraLatencySamples(uint32_t _samples);
 		uint32_t getExtraLatencySamples() const { return m_extraLatencySamples; }

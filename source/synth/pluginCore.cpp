@@ -42,12 +42,14 @@ namespace synthLib
 			const uint64_t read = m_midiInReadCount.load(std::memory_order_relaxed);
 			if (write - read < MidiQueueSize)
 			{
+				m_queuedSysexBytes.fetch_add(_ev.sysex.size(), std::memory_order_relaxed);
 				m_midiInQueue[write & QueueMask] = _ev;
 				m_midiInWriteCount.store(write + 1, std::memory_order_release);
 				return;
 			}
 			SMidiEvent oldest = m_midiInQueue[read & QueueMask];
 			m_midiInReadCount.store(read + 1, std::memory_order_release);
+			m_queuedSysexBytes.fetch_sub(oldest.sysex.size(), std::memory_order_relaxed);
 
 			// A device that is not valid never processes a block, so what moved on would
 			// pile up without end: it loses its oldest events instead.
@@ -55,8 +57,14 @@ namespace synthLib
 				processMidiInEvent(oldest);
 		}
 
+		m_queuedSysexBytes.fetch_add(_ev.sysex.size(), std::memory_order_relaxed);
 		m_midiInQueue[write & QueueMask] = _ev;
 		m_midiInWriteCount.store(write + 1, std::memory_order_release);
+	}
+
+	size_t PluginCore::getMidiInBacklogBytes() const
+	{
+		return m_queuedSysexBytes.load(std::memory_order_relaxed) + (m_device ? m_device->getMidiInBacklogBytes() : 0);
 	}
 
 	void PluginCore::process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const size_t _frames, const float _bpm,
@@ -210,6 +218,7 @@ namespace synthLib
 			const SMidiEvent ev = m_midiInQueue[read & QueueMask];
 			++read;
 			m_midiInReadCount.store(read, std::memory_order_release);
+			m_queuedSysexBytes.fetch_sub(ev.sysex.size(), std::memory_order_relaxed);
 			processMidiInEvent(ev);
 		}
 	}

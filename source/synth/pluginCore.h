@@ -69,6 +69,9 @@ namespace synthLib
 		bool setState(const std::vector<uint8_t>& _state);
 
 		Device* getDevice() const { return m_device; }
+		// System-exclusive bytes queued here for the next block plus what the device has not
+		// passed on yet (Device::getMidiInBacklogBytes). Any thread, without a lock.
+		size_t getMidiInBacklogBytes() const;
 		// Messages dropped for growing past MaxSysexBytes. Audio thread.
 		uint64_t getDroppedSysexCount() const { return m_droppedSysex; }
 
@@ -84,6 +87,7 @@ namespace synthLib
 		std::array<SMidiEvent, MidiQueueSize> m_midiInQueue;
 		std::atomic<uint64_t> m_midiInWriteCount{0};
 		std::atomic<uint64_t> m_midiInReadCount{0};
+		std::atomic<size_t> m_queuedSysexBytes{0}; // in the queue's slots
 
 		std::vector<SMidiEvent> m_midiIn;
 		std::vector<SMidiEvent> m_midiOut;

@@ -123,6 +123,58 @@ TEST_F(BootedInstrument, MidiInAndOut)
 	EXPECT_TRUE(out.empty());
 }
 
+// What the firmware receives while system-exclusive messages wait for its slow serial input
+// (the echo firmware sends every byte back): a note goes right behind the dump on the line, the
+// parameter changes follow, each parameter once with its last value, none cut.
+TEST_F(BootedInstrument, NotesGoAheadOfWaitingSysexAndChangesMerge)
+{
+	const size_t bootBytes = 3 + kxLib::Board::getGlobalOverrides().size();
+	ASSERT_EQ(collectMidi(bootBytes).size(), bootBytes);
+
+	std::vector<uint8_t> dump(392, 0x11);
+	dump[0] = 0xF0;
+	dump[1] = 0x3E;
+	dump[2] = 0x10;
+	dump[4] = 0x10;
+	dump.back() = 0xF7;
+	auto change = [](uint8_t _index, uint8_t _value) { return std::vector<uint8_t>{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x00, _index, _value, 0xF7}; };
+
+	instrument->sendMidi(dump);
+	for (uint8_t v = 10; v < 40; ++v)
+		instrument->sendMidi(change(static_cast<uint8_t>(v % 3), v));
+	instrument->sendMidiEvent(synthLib::SMidiEvent(0x90, 0x40, 0x7F));
+	EXPECT_EQ(instrument->getPendingSysexBytes(), 392u + 300u);
+
+	std::vector<uint8_t> expected = dump;
+	expected.insert(expected.end(), {0x90, 0x40, 0x7F});
+	for (const uint8_t v : {37, 38, 39})
+	{
+		const auto c = change(static_cast<uint8_t>(v % 3), v);
+		expected.insert(expected.end(), c.begin(), c.end());
+	}
+	EXPECT_EQ(collectMidi(expected.size()), expected);
+	EXPECT_EQ(instrument->getPendingSysexBytes(), 0u);
+}
+
+// A host restoring states again and again without playing: what waits for the firmware stays
+// within the serial queue's limits, the oldest whole messages going, counted and logged.
+TEST_F(BootedInstrument, MessagesWithoutBlocksStayBounded)
+{
+	kxTest::LogCapture log;
+	std::vector<uint8_t> dump(392, 0x11);
+	dump[0] = 0xF0;
+	dump.back() = 0xF7;
+	// What the next block would pass on, and the queue's own lane.
+	const size_t staged = kxLib::MidiInQueue::defaultBulkLaneBytes + kxLib::MidiInQueue::defaultChannelLaneBytes;
+	const size_t limit = staged + dump.size() + kxLib::MidiInQueue::defaultBulkLaneBytes;
+	for (size_t sent = 0; sent < 3 * limit; sent += dump.size())
+	{
+		instrument->sendMidi(dump);
+		ASSERT_LE(instrument->getPendingSysexBytes(), limit);
+	}
+	EXPECT_TRUE(log.contains("whole messages"));
+}
+
 TEST_F(BootedInstrument, AudioThroughTheDspAndStop)
 {
 	constexpr uint32_t n = 64;

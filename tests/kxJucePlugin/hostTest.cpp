@@ -589,8 +589,9 @@ TEST(PluginHost, SeveralInstancesPlayAtOnceAndOneMayGo)
 // On Linux the plug-in's side of JUCE runs its own message thread, where the plug-in's timers (and
 // so the parameter updates from the instrument) run, while this host calls the plug-in's edit
 // controller from its own thread: JUCE's wrapper writes the same cached parameter value from both.
-// That race is the toolkit's; under ThreadSanitizer it is named here and nothing else is.
-extern "C" const char* __tsan_default_suppressions()
+// That race is the toolkit's; under ThreadSanitizer it is named here and nothing else is. The
+// sanitizer's runtime looks the function up in the program: it must stay visible.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions()
 {
 	return "race:juce::JuceVST3EditController::Param::setNormalized\n";
 }

@@ -2,18 +2,26 @@
 // in and out, audio, latency, the controller's view of the instrument and the state chunk.
 
 #include "hostedProcessor.h"
+#include "instrument/state.h"
+#include "kxJucePlugin/pluginProcessor.h"
 #include "pluginEditor/settings.h"
 
 #include "logCapture.h"
+#include "slowMachine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace
 {
+	using orvekTest::slowMachineLimit;
 
 	// The settings file of this test process, not the user's.
 	struct ConfigHome
@@ -224,6 +232,187 @@ TEST(PluginProcessor, ControllersGoToTheControllerAndPanelMessagesStayInside)
 	char lcd[kxLib::InstrumentLink::lcdTextSize];
 	h.p->getDevice().getInstrument().readLcd(lcd);
 	EXPECT_EQ(std::string(lcd, 12), "OrvekFX test");
+}
+
+namespace
+{
+	// Part 0's parameters that own a whole byte of the single dump, as the firmware stores it:
+	// what the firmware's edit buffer holds there is what the controller sent last.
+	std::vector<pluginLib::Parameter*> wholeByteParameters(Controller& _controller, size_t _firmwareParams)
+	{
+		std::vector<pluginLib::Parameter*> out;
+		const auto* single = _controller.getMidiPacket("singledump");
+		if (!single)
+			return out;
+		const auto& descriptions = _controller.getParameterDescriptions().getDescriptions();
+		for (uint32_t i = 0; i < descriptions.size(); ++i)
+		{
+			const auto& d = descriptions[i];
+			auto* p = _controller.getParameter(i, 0);
+			if (!p || !d.isPublic || d.page >= 100 || d.min < 0 || d.page * 128u + d.index >= _firmwareParams)
+				continue;
+			const auto at = single->getByteIndexForParameterName(d.name);
+			std::vector<const pluginLib::MidiDataDefinition*> definitions;
+			if (at == pluginLib::MidiPacket::InvalidIndex || !single->getDefinitionsForByteIndex(definitions, at) ||
+				definitions.size() != 1 || definitions[0]->getBits() != 0xff)
+				continue;
+			out.push_back(p);
+		}
+		return out;
+	}
+} // namespace
+
+// A host automating parameters every block, from its audio thread: a note played meanwhile
+// sounds within 10 ms of the instrument's time (it waits only for the change on the serial line,
+// never for the changes behind it), and once the automation stops the instrument's edit buffer
+// ends with every parameter's last value. Bounded in the instrument's time, never the wall's
+// (and the waits for the message thread by the slow-machine limit).
+TEST(PluginProcessor, AutomationNeverHoldsANoteBackAndEndsWithTheLastValues)
+{
+	Hosted h;
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	auto& controller = h.p->getInstrumentController();
+	auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(1); };
+	for (int b = 0; b < 40; ++b) // the start-up's requests and dumps
+	{
+		pump();
+		h.run();
+	}
+
+	const auto params = wholeByteParameters(controller, 383);
+	ASSERT_GT(params.size(), 100u);
+
+	// Two seconds of automation, the note at the start of the last block.
+	constexpr int automationBlocks = 345;
+	std::vector<float> output; // from the note on
+	// 75 ms of the serial line's time: far more than the 10 ms the note may wait.
+	constexpr size_t busyLine = 500;
+	size_t backlogAtNote = 0;
+	std::atomic<bool> automating{true};
+	std::thread audio(
+		[&]
+		{
+			uint32_t seed = 1;
+			for (int b = 0; b < automationBlocks; ++b)
+			{
+				for (auto* p : params)
+				{
+					seed = seed * 1664525u + 1013904223u;
+					p->setValue(static_cast<float>(seed >> 8) / 16777216.0f);
+				}
+				juce::MidiBuffer in;
+				if (b == automationBlocks - 1)
+				{
+					// The note goes in while changes wait for the serial line (the message thread tops
+					// them up; no block runs meanwhile, so none leaves the line).
+					const auto end = std::chrono::steady_clock::now() + slowMachineLimit;
+					while (h.p->getPlugin().getMidiInBacklogBytes() < busyLine && std::chrono::steady_clock::now() < end)
+						std::this_thread::sleep_for(std::chrono::milliseconds(1));
+					backlogAtNote = h.p->getPlugin().getMidiInBacklogBytes();
+					in.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 0);
+				}
+				h.run(in);
+			}
+			output.assign(h.buffer.getReadPointer(0), h.buffer.getReadPointer(0) + h.block);
+			automating = false;
+		});
+	while (automating)
+		pump();
+	audio.join();
+	ASSERT_GE(backlogAtNote, busyLine) << "the serial line was not busy when the note was played";
+
+	// The instrument delays MIDI by nothing of its own (the host's latency delays its input only).
+	ASSERT_EQ(h.p->getDevice().getLatencyMidiToOutput(), 0u);
+	while (output.size() < 44100 && std::none_of(output.begin(), output.end(), [](float _x) { return std::abs(_x) > 0.1f; }))
+	{
+		pump();
+		h.run();
+		output.insert(output.end(), h.buffer.getReadPointer(0), h.buffer.getReadPointer(0) + h.block);
+	}
+	const auto heard = std::find_if(output.begin(), output.end(), [](float _x) { return std::abs(_x) > 0.1f; });
+	ASSERT_NE(heard, output.end()) << "the note never sounded";
+	EXPECT_LE(heard - output.begin(), 441) << "samples from the note to its sound";
+
+	// Every parameter's last value reaches the firmware: ask for its edit buffer (bank 7F, which
+	// the patch store does not keep, so the firmware answers) until it holds them all.
+	const std::vector<uint8_t> request = {0xF0, 0x3E, 0x10, 0x00, 0x00, 0x7F, 0x00, 0xF7};
+	size_t mismatches = params.size();
+	int block = 0;
+	// The message thread's timer sends what waits: bounded by the slow-machine limit.
+	orvekTest::waitUntil([&] { return mismatches == 0; },
+						 [&]
+						 {
+							 pump();
+							 juce::MidiBuffer in;
+							 if (block++ % 20 == 0 && controller.getPendingParameterChangeCount() == 0)
+								 in.addEvent(juce::MidiMessage(request.data(), static_cast<int>(request.size())), 0);
+							 for (const auto m : h.run(in))
+							 {
+								 const auto message = m.getMessage();
+								 const auto* d = message.getRawData();
+								 if (message.getRawDataSize() != 392 || d[4] != 0x10 || d[5] != 0x7F)
+									 continue;
+								 mismatches = 0;
+								 const auto* single = controller.getMidiPacket("singledump");
+								 for (auto* p : params)
+								 {
+									 uint8_t expected = 0;
+									 ASSERT_TRUE(controller.combineParameterChange(expected, "singledump", *p,
+																				   static_cast<uint8_t>(p->getUnnormalizedValue())));
+									 mismatches += d[single->getByteIndexForParameterName(p->getDescription().name)] != expected ? 1 : 0;
+								 }
+							 }
+						 });
+	EXPECT_EQ(mismatches, 0u) << "of " << params.size() << " parameters";
+}
+
+// A big state restored (2 MB of single dumps, twice what the firmware's serial input holds),
+// then a note at once: it waits only for the dump on the serial line, about 60 ms of the
+// instrument's time, never for the dumps behind it.
+TEST(PluginProcessor, ANoteAfterABigRestoreWaitsOnlyForTheDumpOnTheLine)
+{
+	Hosted h;
+	ASSERT_TRUE(h.p->getDevice().isValid());
+	for (int b = 0; b < 40; ++b) // the start-up's requests and dumps
+	{
+		juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+		h.run();
+	}
+
+	std::vector<uint8_t> state = {1, 0};
+	for (uint32_t n = 0; state.size() < (size_t{2} << 20); ++n)
+	{
+		std::vector<uint8_t> d(392, 0x20);
+		d[0] = 0xF0;
+		d[1] = 0x3E;
+		d[2] = 0x10;
+		d[3] = 0x00;
+		d[4] = 0x10;
+		d[5] = static_cast<uint8_t>((n / 100) % 3);
+		d[6] = static_cast<uint8_t>(n % 100);
+		d[7] = 1;
+		d.back() = 0xF7;
+		kxLib::State::updateChecksum(d.data(), d.size());
+		state.insert(state.end(), d.begin(), d.end());
+	}
+	h.p->setStateInformation(state.data(), static_cast<int>(state.size()));
+
+	juce::MidiBuffer on;
+	on.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(100)), 0);
+	int heard = -1;
+	// Two seconds of the instrument's time at most.
+	for (int b = 0; heard < 0 && b * h.block < 88200; ++b)
+	{
+		h.run(b == 0 ? on : juce::MidiBuffer());
+		for (int i = 0; i < h.block && heard < 0; ++i)
+		{
+			if (std::abs(h.buffer.getSample(0, i)) > 0.1f)
+				heard = b * h.block + i;
+		}
+	}
+	ASSERT_GE(heard, 0) << "the note never sounded";
+	// A whole dump on the line and the note's own way: within 100 ms.
+	EXPECT_LE(heard, 4410) << "samples from the note to its sound";
 }
 
 TEST(PluginProcessor, RefusesLayoutsOtherThanStereo)

@@ -277,13 +277,27 @@ namespace pluginLib::test
 		EXPECT_EQ(b, 2);
 	}
 
+	// Off the message thread a host value only waits, read back at once; the controller's timer
+	// applies it there, the latest of several, and sends the change.
 	TEST_F(ControllerTest, HostSetValueOffTheMessageThreadIsAppliedThere)
 	{
 		auto& p = param("Steps");
-		std::thread([&] { p.setValue(1.0f); }).join();
+		auto& cutoff = param("Cutoff");
+		sync(cutoff, 10);
+		std::thread(
+			[&]
+			{
+				p.setValue(1.0f);
+				cutoff.setValue(0.0f);
+				cutoff.setValue(1.0f);
+			})
+			.join();
 		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
+		EXPECT_FLOAT_EQ(cutoff.getValue(), 1.0f);
 		EXPECT_EQ(p.getUnnormalizedValue(), 0); // not yet applied
-		pumpMessages();
+		const auto end = std::chrono::steady_clock::now() + slowMachineLimit;
+		while (controller.sent.empty() && std::chrono::steady_clock::now() < end)
+			pumpMessages();
 		EXPECT_EQ(p.getUnnormalizedValue(), 4);
 		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
 
@@ -291,7 +305,7 @@ namespace pluginLib::test
 		// (a validator compares what it reads before a restore and after it).
 		std::thread([&] { p.setValue(0.3f); }).join();
 		EXPECT_FLOAT_EQ(p.getValue(), 0.25f);
-		pumpMessages();
+		controller.applyHostValues();
 		EXPECT_EQ(p.getUnnormalizedValue(), 1);
 	}
 
@@ -311,12 +325,47 @@ namespace pluginLib::test
 		std::thread([&] { clocked.setValue(clocked.convertTo0to1(25.0f)); }).join();
 		EXPECT_EQ(clocked.getShownValue(), 30);
 		pumpMessages();
+		controller.applyHostValues();
 		EXPECT_EQ(clocked.getUnnormalizedValue(), 30);
 		EXPECT_EQ(clocked.getShownValue(), 30);
 
 		std::thread([&] { clocked.setValue(clocked.convertTo0to1(40.0f)); }).join();
-		pumpMessages();
+		controller.applyHostValues();
 		EXPECT_EQ(clocked.getUnnormalizedValue(), 40);
+	}
+
+	// While the device's input is backed up, changes wait: each parameter once, in the order of
+	// its first change, and sent with the value it has when the input has room again.
+	TEST_F(ControllerTest, ChangesWaitForRoomOncePerParameterWithTheLatestValue)
+	{
+		auto& cutoff = param("Cutoff");
+		auto& steps = param("Steps");
+		auto& short_ = param("Short", 3);
+		sync(cutoff, 1);
+		sync(steps, 1);
+		sync(short_, 1);
+
+		processor.device.backlog = Controller::maxParameterBacklogBytes;
+		for (const int v : {5, 6, 7})
+		{
+			cutoff.getValueObject() = v;
+			pumpMessages();
+		}
+		short_.getValueObject() = 2;
+		pumpMessages();
+		steps.getValueObject() = 3;
+		pumpMessages();
+		cutoff.getValueObject() = 9;
+		pumpMessages();
+		controller.sendPendingParameterChanges();
+		EXPECT_TRUE(controller.sent.empty());
+		EXPECT_EQ(controller.getPendingParameterChangeCount(), 3u);
+
+		processor.device.backlog = Controller::maxParameterBacklogBytes - 1;
+		controller.sendPendingParameterChanges();
+		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
+		EXPECT_EQ(controller.sent, (Sent{{&cutoff, 9}, {&short_, 2}, {&steps, 3}}));
+		EXPECT_EQ(controller.getPendingParameterChangeCount(), 0u);
 	}
 
 	TEST_F(ControllerTest, CombinesBitFieldsOfOneByte)

@@ -7,8 +7,11 @@
 
 #include "testJson.h"
 
+#include "../support/slowMachine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -49,6 +52,9 @@ namespace pluginLib::test
 			received.push_back(_ev);
 			return true;
 		}
+		size_t getMidiInBacklogBytes() const override { return backlog; }
+
+		size_t backlog = 0; // what the test says waits for the device's input
 
 		std::vector<synthLib::SMidiEvent> received;
 		std::vector<uint8_t> restored;
@@ -128,6 +134,8 @@ namespace pluginLib::test
 		std::string m_json;
 		synthLib::PluginCore m_core;
 	};
+
+	using orvekTest::slowMachineLimit;
 
 	// Lets JUCE deliver the value objects' asynchronous notifications.
 	inline void pumpMessages()

@@ -219,14 +219,22 @@ namespace mc68k
 
 	uint16_t Qsm::popSciRxData()
 	{
-		std::lock_guard lock(m_sciRxMutex);
-		if (m_sciRxQueue.empty())
-			return 0;
-		clearStoredBits(SCSR, RDRF);
-		const uint16_t value = m_sciRxQueue.front();
-		m_sciRxQueue.pop_front();
-		m_sciRxPacing = sciRxPacingSteps;
-		m_sciRxQueueEmpty.store(m_sciRxQueue.empty(), std::memory_order_release);
+		uint16_t value;
+		bool drained;
+		{
+			std::lock_guard lock(m_sciRxMutex);
+			if (m_sciRxQueue.empty())
+				return 0;
+			clearStoredBits(SCSR, RDRF);
+			value = m_sciRxQueue.front();
+			m_sciRxQueue.pop_front();
+			m_sciRxPacing = sciRxPacingSteps;
+			drained = m_sciRxQueue.empty();
+			m_sciRxQueueEmpty.store(drained, std::memory_order_release);
+		}
+		// Outside the lock: the board refills the queue from here.
+		if (drained && m_sciRxDrained)
+			m_sciRxDrained();
 		return value;
 	}
 

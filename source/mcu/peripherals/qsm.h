@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace mc68k
@@ -78,6 +79,12 @@ namespace mc68k
 		void writeSciRxData(uint16_t _value);
 		static constexpr size_t sciRxQueueLimit = size_t{1} << 20;
 		uint64_t getSciRxDropped() const { return m_sciRxDropped.load(std::memory_order_relaxed); }
+		// Board side, any thread: nothing received is waiting for the firmware.
+		bool isSciRxQueueEmpty() const { return m_sciRxQueueEmpty.load(std::memory_order_acquire); }
+		// Called on the microcontroller thread whenever the firmware has taken the last waiting
+		// received entry, outside the queue's lock, so that the board can put the next message on
+		// the line. Install before the microcontroller runs; none installed: nothing is called.
+		void setSciRxDrainedCallback(std::function<void()> _callback) { m_sciRxDrained = std::move(_callback); }
 		// Board side, any thread: everything transmitted since the previous call, oldest first;
 		// what _out held before is discarded. While nobody collects, at most sciTxQueueLimit
 		// entries wait: the oldest then make room, counted and logged (once a second at most).
@@ -121,6 +128,7 @@ namespace mc68k
 		std::atomic<uint64_t> m_sciRxDropped{0};
 		dsp56k::LogRateLimiter m_sciRxDroppedLog; // under m_sciRxMutex
 		std::atomic<bool> m_sciRxQueueEmpty{true};
+		std::function<void()> m_sciRxDrained;
 		uint32_t m_sciRxPacing = 0;
 		uint16_t m_sciTxState = 0; // 2 data just written, 1 shifting, 0 idle
 	};

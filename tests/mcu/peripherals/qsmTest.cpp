@@ -108,6 +108,33 @@ TEST_F(QsmFixture, EverySerialDataReadTakesItsOwnEntry)
 	EXPECT_EQ(mc.read16(Qsm::SCDR), 0x00); // empty: 0 and no change
 }
 
+// The board refills the receive queue when the firmware has taken its last entry: it hears of
+// that once per emptying (not for reads of an empty queue), outside the lock, and what it puts in
+// then is paced as an entry that had been waiting.
+TEST_F(QsmFixture, TakingTheLastReceivedEntryLetsTheBoardRefill)
+{
+	mc.write16(Qsm::SCCR1, Qsm::RE);
+	std::vector<bool> emptyAtCall;
+	qsm.setSciRxDrainedCallback(
+		[&]
+		{
+			emptyAtCall.push_back(qsm.isSciRxQueueEmpty());
+			if (emptyAtCall.size() == 1)
+				qsm.writeSciRxData(0x33);
+		});
+	qsm.writeSciRxData(0x11);
+	qsm.writeSciRxData(0x22);
+	EXPECT_EQ(mc.read16(Qsm::SCDR), 0x11);
+	EXPECT_TRUE(emptyAtCall.empty());
+	EXPECT_EQ(mc.read8(Qsm::SCDR + 1), 0x22);
+	EXPECT_EQ(emptyAtCall, std::vector<bool>{true});
+	EXPECT_FALSE(qsm.isSciRxQueueEmpty());
+	EXPECT_EQ(stepsUntilRdrf(500), 201u);
+	EXPECT_EQ(mc.read16(Qsm::SCDR), 0x33);
+	EXPECT_EQ(mc.read16(Qsm::SCDR), 0x00);
+	EXPECT_EQ(emptyAtCall, (std::vector<bool>{true, true}));
+}
+
 // A firmware that never reads must not let the queue grow without bound: past the limit the
 // oldest bytes go, counted and logged, and the newest wait in order.
 // A firmware that does not read, or a board that does not collect: each queue keeps its newest
