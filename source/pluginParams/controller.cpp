@@ -142,10 +142,10 @@ namespace pluginLib
 
 	void Controller::applyHostValues()
 	{
-		// Each value is compared with the restores before it is read and after it is applied: one
-		// read while a restore ran may be one the restore dropped, and it waits (the restore has
-		// cleared it by the time none runs, unless the host set it again afterwards). One whose
-		// apply a restore overlapped may have reached the instrument after the restored state.
+		// A value read while a restore runs, or since one began, may be one the restore drops: it
+		// waits, and is gone by the time none runs unless the host set it again after the restore.
+		// What one applied just before a restore changes reaches the instrument through the queue
+		// of changes, which holds it back (sendPendingParameterChanges).
 		m_hostCalls.values.take(
 			[this](const uint32_t _slot, const float _value)
 			{
@@ -157,10 +157,7 @@ namespace pluginLib
 				// since. The slot is read again so that it is one the restore has not cleared.
 				if (m_hostCalls.values.pending(_slot) != _value)
 					return false;
-				auto* p = m_slots[_slot];
-				p->applyWaitingHostValue(_value);
-				if (m_restoreGeneration.load() != generation)
-					p->markOvertakenByRestore();
+				m_slots[_slot]->applyWaitingHostValue(_value);
 				return true;
 			});
 	}

@@ -17,9 +17,9 @@
 // timer on the message thread applies host values set off that thread and sends what waits.
 //
 // A restore and the host values never wait for each other: a restore counts itself in and out
-// (RestoreScope), and the message thread leaves a host value waiting while one runs, and has the
-// restored value sent again when one began while it applied one. No lock is held across a call
-// into the host, which may hold its own lock around a restore.
+// (RestoreScope); while one runs the message thread applies no host value set off it and sends no
+// waiting change, and a change still waiting once the restored value shows gives way to it. No
+// lock is held across a call into the host, which may hold its own lock around a restore.
 
 #include "pluginParams/hostValues.h"
 #include "pluginParams/midiPacket.h"

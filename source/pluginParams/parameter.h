@@ -96,9 +96,9 @@ namespace pluginLib
 		void applyWaitingHostValue(float _normalised) { applyHostValue(_normalised, ChangedBy::HostAutomation); }
 		// Any thread: a restored value waits for the message thread.
 		bool hasStateValue() const { return m_stateValue.load() >= 0; }
-		// Message thread: what this parameter sent may have reached the instrument after a restored
-		// state did; the derived parameters it moved too. Asked (and forgotten) once the restore
-		// is applied.
+		// Message thread: a change of this parameter gave way to a restored value before it was sent,
+		// so the instrument may hold neither; the derived parameters it moved too. Asked (and
+		// forgotten) once the restore is applied, which then sends the restored value.
 		void markOvertakenByRestore();
 		bool takeOvertakenByRestore() { return std::exchange(m_overtakenByRestore, false); }
 
@@ -145,9 +145,7 @@ namespace pluginLib
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
 		float m_followedValue = -1.0f; // the raw value last handed to the derived parameters
-		// A host value applied while a restore began: it may have reached the instrument after the
-		// restored state, which then has to be sent again.
-		bool m_overtakenByRestore = false;
+		bool m_overtakenByRestore = false; // see markOvertakenByRestore
 
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when no value waits
 		std::atomic<float> m_announced{-1.0f}; // the normalised value last told to the host

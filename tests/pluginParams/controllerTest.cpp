@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace pluginLib::test
@@ -366,6 +367,88 @@ namespace pluginLib::test
 		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
 		EXPECT_EQ(controller.sent, (Sent{{&cutoff, 9}, {&short_, 2}, {&steps, 3}}));
 		EXPECT_EQ(controller.getPendingParameterChangeCount(), 0u);
+	}
+
+	// A restore never waits for the message thread (a host may hold its own lock around it while
+	// its edit handler takes the same lock). What that thread still holds from before the restore
+	// waits while it runs and does not land after it; a parameter the restore leaves alone keeps
+	// its host value.
+	TEST_F(ControllerTest, HostValuesFromBeforeARestoreWaitWhileItRunsAndLoseToIt)
+	{
+		auto& cutoff = param("Cutoff");
+		auto& steps = param("Steps");
+		sync(cutoff, 10);
+		sync(steps, 1);
+		std::thread(
+			[&]
+			{
+				cutoff.setValue(1.0f);
+				steps.setValue(1.0f);
+			})
+			.join();
+		{
+			Controller::RestoreScope restoring(controller);
+			controller.applyHostValues();
+			controller.sendPendingParameterChanges();
+			EXPECT_EQ(cutoff.getUnnormalizedValue(), 10);
+			EXPECT_EQ(steps.getUnnormalizedValue(), 1);
+			std::thread([&] { controller.restoreParameters({{&cutoff, 20}}); }).join();
+			EXPECT_EQ(cutoff.getShownValue(), 20);
+		}
+		pumpMessages();
+		controller.applyHostValues();
+		controller.sendPendingParameterChanges();
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 20);
+		EXPECT_EQ(steps.getUnnormalizedValue(), 4);
+		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
+		EXPECT_EQ(controller.sent, (Sent{{&steps, 4}}));
+		EXPECT_EQ(controller.restoredChanges, std::vector<const Parameter*>{&cutoff});
+	}
+
+	// A change that comes up while a restore runs, or still waits for room once it shows, is
+	// never sent: the restored value is, even where the restored state carries it (the change may
+	// have reached the instrument after it) or the restore kept what the parameter showed (the
+	// instrument never had it).
+	TEST_F(ControllerTest, AChangeARestoreOvertakesGivesWayToTheRestoredValue)
+	{
+		auto& cutoff = param("Cutoff");
+		sync(cutoff, 1);
+		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
+
+		// A host value applied just before a restore begins; its change comes up while it runs.
+		std::thread([&] { cutoff.setValue(1.0f); }).join();
+		controller.applyHostValues();
+		{
+			const Controller::RestoreScope restoring(controller);
+			pumpMessages();
+			controller.sendPendingParameterChanges();
+			EXPECT_EQ(controller.sent, Sent{});
+			std::thread([&] { controller.restoreParameters({{&cutoff, 40, true}}); }).join();
+		}
+		controller.sendPendingParameterChanges();
+		pumpMessages();
+		EXPECT_EQ(controller.sent, Sent{});
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 40);
+		EXPECT_EQ(controller.restoredChanges, std::vector<const Parameter*>{&cutoff});
+
+		// Waiting for room when a restore of the value it shows comes.
+		controller.restoredChanges.clear();
+		processor.device.backlog = Controller::maxParameterBacklogBytes;
+		cutoff.getValueObject() = 5;
+		pumpMessages();
+		ASSERT_EQ(controller.getPendingParameterChangeCount(), 1u);
+		{
+			const Controller::RestoreScope restoring(controller);
+			processor.device.backlog = 0;
+			controller.sendPendingParameterChanges();
+			EXPECT_EQ(controller.sent, Sent{});
+			std::thread([&] { controller.restoreParameters({{&cutoff, 5}}); }).join();
+		}
+		controller.sendPendingParameterChanges();
+		pumpMessages();
+		EXPECT_EQ(controller.sent, Sent{});
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 5);
+		EXPECT_EQ(controller.restoredChanges, std::vector<const Parameter*>{&cutoff});
 	}
 
 	TEST_F(ControllerTest, CombinesBitFieldsOfOneByte)
