@@ -88,7 +88,8 @@ int main(int _argc, char** _argv)
 
 	for (const auto& kind : kinds())
 	{
-		const auto path = (std::filesystem::temp_directory_path() / ("orvekBootRefusal_" + std::to_string(::getpid()) + kind.extension)).string();
+		const auto path =
+			(std::filesystem::temp_directory_path() / ("orvekBootRefusal_" + std::to_string(::getpid()) + kind.extension)).string();
 		{
 			std::ofstream out(path, std::ios::binary);
 			out.write(reinterpret_cast<const char*>(kind.bytes.data()), static_cast<std::streamsize>(kind.bytes.size()));

@@ -8,6 +8,8 @@
 #   ORVEK_SANITIZE=thread scripts/test.sh    the TSan build in build/test-thread only
 #   ORVEK_SANITIZE=fuzz scripts/test.sh      the fuzz targets only (also part of the full run,
 #                                            after the three builds; ORVEK_FUZZ=0 leaves them out)
+#   ORVEK_SANITIZE=format scripts/test.sh    the format check only (scripts/checkFormat.sh; the
+#                                            full run starts with it)
 # The sanitizer builds leave out the JUCE plug-in layers (their tests run in the Release build)
 # and the benchmarks,
 # and the TSan run leaves out the single-threaded 68k core tests (label m68k).
@@ -73,6 +75,8 @@ fuzz() {
 
 case "${ORVEK_SANITIZE:-all}" in
   all)
+    # Seconds, and a drift is cheaper to hear of before an hour of builds.
+    "$root/scripts/checkFormat.sh"
     run "" "$@"
     run address "$@"
     run thread "$@"
@@ -83,8 +87,9 @@ case "${ORVEK_SANITIZE:-all}" in
   none | release) run "" "$@" ;;
   address | thread) run "$ORVEK_SANITIZE" "$@" ;;
   fuzz) fuzz "$@" ;;
+  format) "$root/scripts/checkFormat.sh" ;;
   *)
-    echo "test: ORVEK_SANITIZE must be unset, none, address, thread or fuzz, not '$ORVEK_SANITIZE'" >&2
+    echo "test: ORVEK_SANITIZE must be unset, none, address, thread, fuzz or format, not '$ORVEK_SANITIZE'" >&2
     exit 2
     ;;
 esac

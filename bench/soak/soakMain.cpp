@@ -238,9 +238,9 @@ int main(int _argc, char** _argv)
 					static_cast<unsigned long long>(in.sysexInvalid), static_cast<unsigned long long>(in.sysexBytes),
 					static_cast<unsigned long long>(f.editorEvents), static_cast<unsigned long long>(f.midiOutEvents),
 					static_cast<unsigned long long>(f.midiOutSysexBytes), f.peakOutput, static_cast<unsigned long long>(f.stateSaves),
-					static_cast<unsigned long long>(f.emptyStateSaves),
-					static_cast<unsigned long long>(f.restores), static_cast<unsigned long long>(f.restoresRefused),
-					static_cast<unsigned long long>(f.prepares), static_cast<unsigned long long>(f.rebuilds), f.maxBlockWallSeconds);
+					static_cast<unsigned long long>(f.emptyStateSaves), static_cast<unsigned long long>(f.restores),
+					static_cast<unsigned long long>(f.restoresRefused), static_cast<unsigned long long>(f.prepares),
+					static_cast<unsigned long long>(f.rebuilds), f.maxBlockWallSeconds);
 		std::printf("  faults: %llu non-finite, %llu out of range, %llu malformed MIDI out, %llu state, %llu boot\n",
 					static_cast<unsigned long long>(f.nonFinite), static_cast<unsigned long long>(f.outOfRange),
 					static_cast<unsigned long long>(f.badMidiOut), static_cast<unsigned long long>(f.stateFaults),

@@ -250,8 +250,7 @@ namespace kxLib
 			// Woken at the next multiple of dspAdvancedNotifyFrames. The index only grows, so
 			// "new" is "different": the comparison survives the wrap after 2^32 frames.
 			dspAdvanced.waitUntil(
-				[&]
-				{
+				[&] {
 					return ucWaitsAbandoned.load(std::memory_order_acquire) ||
 						   esaiFrameIndex.load(std::memory_order_acquire) != lastEsaiFrameIndex;
 				});

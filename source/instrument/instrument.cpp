@@ -42,8 +42,8 @@ namespace kxLib
 		const auto module = synthLib::getModulePath(false);
 		std::ostringstream s;
 		s << "Put the instrument's firmware into " << beside << ": its flash image as a .bin file of exactly " << romSize << " bytes"
-		  << (module.empty() || module == beside ? "" : " (also found in " + module + ")") << ", or an operating-system update as a .mid file of "
-		  << updateMinSize << " to " << updateMaxSize << " bytes.";
+		  << (module.empty() || module == beside ? "" : " (also found in " + module + ")")
+		  << ", or an operating-system update as a .mid file of " << updateMinSize << " to " << updateMaxSize << " bytes.";
 		return s.str();
 	}
 
@@ -62,7 +62,8 @@ namespace kxLib
 		else
 			board = std::make_unique<Board>(_romFile, _dspEngine);
 		if (board && !board->isValid())
-			refuse("The firmware file " + _romFile + " is neither a " + std::to_string(romSize) + "-byte image nor an update that converts into one");
+			refuse("The firmware file " + _romFile + " is neither a " + std::to_string(romSize) +
+				   "-byte image nor an update that converts into one");
 		// A board without a program still runs its DSP, waiting for a microcontroller that never
 		// comes: nothing of it may stay.
 		if (!isValid() || !hasProgramAtEntry())

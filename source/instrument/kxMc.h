@@ -50,9 +50,9 @@ namespace kxLib
 		enum class StartFault : uint8_t
 		{
 			None,
-			Halted,			// a double fault stopped the CPU
-			OutsideMemory,	// the program counter left the RAM and the flash
-			InVectorTable,	// it runs the exception vectors, as an exception through an unset vector does
+			Halted,		   // a double fault stopped the CPU
+			OutsideMemory, // the program counter left the RAM and the flash
+			InVectorTable, // it runs the exception vectors, as an exception through an unset vector does
 		};
 		struct StartReport
 		{

@@ -47,8 +47,7 @@ namespace kxLib
 		static constexpr size_t defaultBulkLaneBytes = size_t{1} << 20;
 		static constexpr std::chrono::milliseconds defaultDropLogInterval{1000};
 
-		explicit MidiInQueue(Line _line, size_t _channelLaneBytes = defaultChannelLaneBytes,
-							 size_t _bulkLaneBytes = defaultBulkLaneBytes,
+		explicit MidiInQueue(Line _line, size_t _channelLaneBytes = defaultChannelLaneBytes, size_t _bulkLaneBytes = defaultBulkLaneBytes,
 							 std::chrono::milliseconds _dropLogInterval = defaultDropLogInterval);
 		// Logs a count of lost messages that was not reported yet.
 		~MidiInQueue();

@@ -37,13 +37,15 @@ namespace kxJucePlugin
 		m_btPresetNext = dynamic_cast<juce::Button*>(findComponent("btPresetNext", m_btPresetPrev != nullptr));
 		if (m_btPresetPrev)
 		{
-			m_btPresetPrev->onClick = [this] {
+			m_btPresetPrev->onClick = [this]
+			{
 				if (m_patchBrowser)
 					m_patchBrowser->selectPrevNextPreset(-1);
 			};
 			if (m_btPresetNext)
 			{
-				m_btPresetNext->onClick = [this] {
+				m_btPresetNext->onClick = [this]
+				{
 					if (m_patchBrowser)
 						m_patchBrowser->selectPrevNextPreset(1);
 				};

@@ -10,13 +10,14 @@
 namespace kxJucePlugin
 {
 	const std::array<const char*, FrontPanel::LedCount> FrontPanel::LedNames = {
-		"ledOsc1",	"ledFilter2", "ledInst1", "ledGlobal",	 "ledPlay",			"ledOsc2", "ledAmpFxArp", "ledInst2", "ledMulti",
-		"ledPeek",	"ledOsc3",	  "ledEnv1",  "ledInst3",	 "ledEdit",			"ledMultimode", "ledMixerRouting", "ledEnv2", "ledInst4",
-		"ledSound", "ledShift",	  "ledFilter1", "ledEnv3",	 "ledModMatrix",	"ledLFOs", "ledEnv4", "ledPower"};
+		"ledOsc1",	"ledFilter2", "ledInst1",	"ledGlobal", "ledPlay",		 "ledOsc2",		 "ledAmpFxArp",		"ledInst2", "ledMulti",
+		"ledPeek",	"ledOsc3",	  "ledEnv1",	"ledInst3",	 "ledEdit",		 "ledMultimode", "ledMixerRouting", "ledEnv2",	"ledInst4",
+		"ledSound", "ledShift",	  "ledFilter1", "ledEnv3",	 "ledModMatrix", "ledLFOs",		 "ledEnv4",			"ledPower"};
 
 	const std::array<const char*, FrontPanel::ButtonCount> FrontPanel::ButtonNames = {
-		"buttonInst1", "buttonInst2", "buttonInst3", "buttonInst4", "buttonD",		   "buttonL",	 "buttonR",	   "buttonU",	  "buttonGlobal",
-		"buttonMulti", "buttonEdit",  "buttonSound", "buttonShift", "buttonMultimode", "buttonPeek", "buttonPlay", "buttonPower"};
+		"buttonInst1", "buttonInst2",	  "buttonInst3",  "buttonInst4", "buttonD",	   "buttonL",
+		"buttonR",	   "buttonU",		  "buttonGlobal", "buttonMulti", "buttonEdit", "buttonSound",
+		"buttonShift", "buttonMultimode", "buttonPeek",	  "buttonPlay",	 "buttonPower"};
 
 	const std::array<const char*, FrontPanel::EncoderCount> FrontPanel::EncoderNames = {
 		"encoderMatrix4", "encoderMatrix3", "encoderMatrix2", "encoderMatrix1", "encoderLCDRight", "encoderLCDLeft", "encoderAlphaDial"};

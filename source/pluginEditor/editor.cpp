@@ -32,7 +32,8 @@ namespace jucePluginEditorLib
 			if (it == m_fileCache.end())
 			{
 				const auto modulePath = synthLib::getModulePath(true);
-				const auto folder = synthLib::validatePath(m_skinFolder.rfind(modulePath, 0) == 0 ? m_skinFolder : modulePath + m_skinFolder);
+				const auto folder =
+					synthLib::validatePath(m_skinFolder.rfind(modulePath, 0) == 0 ? m_skinFolder : modulePath + m_skinFolder);
 
 				if (auto* f = std::fopen((folder + _name).c_str(), "rb"))
 				{

@@ -15,7 +15,8 @@ namespace jucePluginEditorLib
 		addMouseListener(this, true);
 
 		m_state.evSkinLoaded = [this](juce::Component* _component) { setNewContent(_component); };
-		m_state.evSetGuiScale = [this](const int _percent) {
+		m_state.evSetGuiScale = [this](const int _percent)
+		{
 			if (getNumChildComponents() > 0)
 				setGuiScale(getChildComponent(0), _percent);
 		};

@@ -49,10 +49,12 @@ namespace jucePluginEditorLib
 		{
 			m_fileBrowser.setRoot(juce::File(bankDir));
 			g_currentBrowser = this;
-			juce::Timer::callAfterDelay(RestoreDelayMs, [self = juce::WeakReference<PatchBrowser>(this), folder = bankDir.toStdString()] {
-				if (auto* browser = self.get())
-					browser->restoreSelectedFile(folder);
-			});
+			juce::Timer::callAfterDelay(RestoreDelayMs,
+										[self = juce::WeakReference<PatchBrowser>(this), folder = bankDir.toStdString()]
+										{
+											if (auto* browser = self.get())
+												browser->restoreSelectedFile(folder);
+										});
 		}
 
 		placeInContainer(m_fileBrowser, "ContainerFileSelector");
@@ -108,7 +110,8 @@ namespace jucePluginEditorLib
 		{
 			juce::PopupMenu menu;
 			menu.addItem("Add directory contents to patch list",
-						 [this, self = juce::WeakReference<PatchBrowser>(this), folder = _file.getFullPathName().toStdString()] {
+						 [this, self = juce::WeakReference<PatchBrowser>(this), folder = _file.getFullPathName().toStdString()]
+						 {
 							 if (self.get())
 								 loadDirectory(folder);
 						 });
@@ -286,10 +289,12 @@ namespace jucePluginEditorLib
 	{
 		if (_newSortColumnId == 0)
 			return;
-		std::stable_sort(m_filteredPatches.begin(), m_filteredPatches.end(), [&](const PatchPtr& _a, const PatchPtr& _b) {
-			const auto r = comparePatches(_newSortColumnId, *_a, *_b);
-			return _isForwards ? r < 0 : r > 0;
-		});
+		std::stable_sort(m_filteredPatches.begin(), m_filteredPatches.end(),
+						 [&](const PatchPtr& _a, const PatchPtr& _b)
+						 {
+							 const auto r = comparePatches(_newSortColumnId, *_a, *_b);
+							 return _isForwards ? r < 0 : r > 0;
+						 });
 		m_table.updateContent();
 	}
 
@@ -299,7 +304,8 @@ namespace jucePluginEditorLib
 		if (_rowIsSelected)
 			_g.fillAll(juce::Colour(0xffadd8e6));
 		else if (_rowNumber & 1)
-			_g.fillAll(lf.findColour(juce::ListBox::backgroundColourId).interpolatedWith(lf.findColour(juce::ListBox::textColourId), 0.03f));
+			_g.fillAll(
+				lf.findColour(juce::ListBox::backgroundColourId).interpolatedWith(lf.findColour(juce::ListBox::textColourId), 0.03f));
 	}
 
 	void PatchBrowser::paintCell(juce::Graphics& _g, const int _rowNumber, const int _columnId, const int _width, const int _height,

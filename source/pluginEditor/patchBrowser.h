@@ -105,7 +105,8 @@ namespace jucePluginEditorLib
 	private:
 		void restoreSelectedFile(const std::string& _folder);
 		void loadPatchesFromFile(std::vector<PatchPtr>& _patches, std::set<std::string>* _checksums, const juce::File& _file);
-		void addPatches(std::vector<PatchPtr>& _patches, std::set<std::string>* _checksums, const std::vector<std::vector<uint8_t>>& _messages);
+		void addPatches(std::vector<PatchPtr>& _patches, std::set<std::string>* _checksums,
+						const std::vector<std::vector<uint8_t>>& _messages);
 		void addPatch(std::vector<PatchPtr>& _patches, std::set<std::string>* _checksums, const std::vector<uint8_t>& _message);
 		void placeInContainer(juce::Component& _component, const std::string& _container);
 

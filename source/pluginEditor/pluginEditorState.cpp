@@ -21,8 +21,7 @@ namespace jucePluginEditorLib
 		{
 		public:
 			FallbackEditor(const std::string& _error, std::function<void()> _openMenu)
-				: genericUI::Editor(static_cast<genericUI::EditorInterface&>(*this)),
-				  m_error(juce::String::fromUTF8(_error.c_str()))
+				: genericUI::Editor(static_cast<genericUI::EditorInterface&>(*this)), m_error(juce::String::fromUTF8(_error.c_str()))
 			{
 				m_menu.setButtonText("Choose a skin...");
 				m_menu.onClick = std::move(_openMenu);
@@ -260,7 +259,8 @@ namespace jucePluginEditorLib
 		{
 			LOG("Skin export failed: " << error);
 			juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Export failed",
-												   "Failed to export skin:\n\n" + juce::String::fromUTF8(error.c_str()), "OK", m_editor.get());
+												   "Failed to export skin:\n\n" + juce::String::fromUTF8(error.c_str()), "OK",
+												   m_editor.get());
 		}
 		else
 		{

@@ -8,8 +8,7 @@
 namespace jucePluginEditorLib
 {
 	Processor::Processor(const BusesProperties& _busesProperties, const juce::PropertiesFile::Options& _configOptions)
-		: pluginLib::Processor(_busesProperties),
-		  m_config(std::make_unique<Settings>(getConfigFile(_configOptions), _configOptions))
+		: pluginLib::Processor(_busesProperties), m_config(std::make_unique<Settings>(getConfigFile(_configOptions), _configOptions))
 	{
 	}
 
@@ -51,8 +50,8 @@ namespace jucePluginEditorLib
 		// Taken as it stands, a count in the billions would overflow the latency in samples.
 		if (saved < 0 || saved > static_cast<int>(MaxLatencyBlocks))
 		{
-			LOG("Ignoring latencyBlocks " << saved << " of the settings file " << m_config->getFile().getFullPathName()
-										  << ": 0 to " << MaxLatencyBlocks << " blocks can be chosen");
+			LOG("Ignoring latencyBlocks " << saved << " of the settings file " << m_config->getFile().getFullPathName() << ": 0 to "
+										  << MaxLatencyBlocks << " blocks can be chosen");
 			return false;
 		}
 		getPlugin().setLatencyBlocks(static_cast<uint32_t>(saved));

@@ -53,8 +53,8 @@ namespace jucePluginEditorLib
 
 	Settings::Settings(const juce::File& _file, const Options& _options)
 		: juce::PropertiesFile(_file, withoutOwnSaving(_options)), m_readOptions(readOnly(_options)),
-		  m_saveDelayMs(_options.millisecondsBeforeSaving),
-		  m_synced(getAllProperties()), m_fileLock(lockName(_file)), m_timer(std::make_unique<SaveTimer>(*this))
+		  m_saveDelayMs(_options.millisecondsBeforeSaving), m_synced(getAllProperties()), m_fileLock(lockName(_file)),
+		  m_timer(std::make_unique<SaveTimer>(*this))
 	{
 	}
 

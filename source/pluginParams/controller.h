@@ -159,7 +159,10 @@ namespace pluginLib
 		int getParameterIndexByName(const std::string& _name) const;
 		const MidiPacket* getMidiPacket(const std::string& _name) const;
 
-		const ParameterDescriptions& getParameterDescriptions() const { return m_descriptions; }
+		const ParameterDescriptions& getParameterDescriptions() const
+		{
+			return m_descriptions;
+		}
 
 		// Audio thread: queues the device's MIDI output for the message thread. While nothing takes
 		// it, at most maxPluginMidiOut events wait: past that the oldest half goes, counted and
@@ -169,8 +172,14 @@ namespace pluginLib
 		static constexpr size_t maxPluginMidiOut = 16384;
 		uint64_t getDroppedPluginMidiOut();
 
-		uint8_t getCurrentPart() const { return m_currentPart; }
-		void setCurrentPart(const uint8_t _part) { m_currentPart = _part; }
+		uint8_t getCurrentPart() const
+		{
+			return m_currentPart;
+		}
+		void setCurrentPart(const uint8_t _part)
+		{
+			m_currentPart = _part;
+		}
 
 		static std::unique_ptr<juce::AudioProcessorParameterGroup> createGlobalParameterGroup();
 
@@ -193,15 +202,24 @@ namespace pluginLib
 			Controller& m_controller;
 		};
 		// Any thread: changes at every begin and end of a restore.
-		uint32_t getRestoreGeneration() const { return m_restoreGeneration.load(); }
-		bool isRestoring() const { return m_restoresRunning.load() != 0; }
+		uint32_t getRestoreGeneration() const
+		{
+			return m_restoreGeneration.load();
+		}
+		bool isRestoring() const
+		{
+			return m_restoresRunning.load() != 0;
+		}
 		// Before the device gets a restored chunk (version, type, then the device's bytes): the
 		// instrument's controller may bring its dumps and the values into agreement. _fromSection:
 		// the values are the chunk's parameter section; without one they are empty.
 		virtual void prepareRestore(std::vector<uint8_t>& _chunk, RestoredValues& _values, bool _fromSection);
 
 	protected:
-		Processor& getProcessor() const { return m_processor; }
+		Processor& getProcessor() const
+		{
+			return m_processor;
+		}
 
 		// Message thread, once a restore's values are in the value objects: the parameters it
 		// changed that the instrument still has to be told about. Nothing was sent for them.

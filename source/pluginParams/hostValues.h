@@ -39,10 +39,7 @@ namespace pluginLib
 			m_waiting.store(true, std::memory_order_release);
 		}
 
-		float pending(const uint32_t _slot) const
-		{
-			return _slot < m_count ? m_values[_slot].load(std::memory_order_relaxed) : -1.0f;
-		}
+		float pending(const uint32_t _slot) const { return _slot < m_count ? m_values[_slot].load(std::memory_order_relaxed) : -1.0f; }
 
 		// Any thread: the slot's value, if one waits, is dropped.
 		void clear(const uint32_t _slot)

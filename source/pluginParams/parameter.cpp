@@ -21,9 +21,9 @@ namespace pluginLib
 	} // namespace
 
 	Parameter::Parameter(Controller& _controller, const Description& _desc, const uint8_t _partNum, const int _uniqueId)
-		: ParameterHostFields(_controller),
-		  juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
-									 "Ch " + juce::String(_partNum + 1) + " " + juce::String(_desc.displayName)),
+		: ParameterHostFields(_controller), juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
+																	   "Ch " + juce::String(_partNum + 1) + " " +
+																		   juce::String(_desc.displayName)),
 		  m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId),
 		  m_value(juce::var(static_cast<float>(_desc.min)))
 	{
@@ -301,7 +301,8 @@ namespace pluginLib
 		m_announced = _normalised;
 		if (!m_told.empty())
 		{
-			const auto bit = static_cast<size_t>(std::lround(m_range.snapToLegalValue(m_range.convertFrom0to1(_normalised)) - m_range.start));
+			const auto bit =
+				static_cast<size_t>(std::lround(m_range.snapToLegalValue(m_range.convertFrom0to1(_normalised)) - m_range.start));
 			if (bit / 64 < m_told.size())
 				m_told[bit / 64].fetch_or(uint64_t{1} << (bit % 64));
 		}

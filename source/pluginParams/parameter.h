@@ -144,7 +144,7 @@ namespace pluginLib
 		juce::Value m_value;
 		std::set<Parameter*> m_derivedParameters;
 		bool m_changingDerivedValues = false;
-		float m_followedValue = -1.0f; // the raw value last handed to the derived parameters
+		float m_followedValue = -1.0f;	   // the raw value last handed to the derived parameters
 		bool m_overtakenByRestore = false; // see markOvertakenByRestore
 
 		std::atomic<float> m_normalised{0.0f}; // what getValue reports when no value waits

@@ -33,8 +33,8 @@ namespace synthLib
 	void ResamplerInOut::logIfUnusable(const char* _side, const float _samplerate) const
 	{
 		if (!isUsableSamplerate(_samplerate))
-			LOG("The " << _side << " sample rate of " << _samplerate << " Hz cannot be used (" << static_cast<int>(MinSamplerate) << " to " << static_cast<int>(MaxSamplerate)
-					   << " Hz can): silence until a usable one is set");
+			LOG("The " << _side << " sample rate of " << _samplerate << " Hz cannot be used (" << static_cast<int>(MinSamplerate) << " to "
+					   << static_cast<int>(MaxSamplerate) << " Hz can): silence until a usable one is set");
 	}
 
 	void ResamplerInOut::setDeviceSamplerate(const float _samplerate)

@@ -48,8 +48,8 @@ namespace synthLib
 		float getHostSamplerate() const { return m_hostSamplerate; }
 
 		// One host block of _frames samples. Until both rates are known and usable it only silences
-		// the outputs and drops the block's MIDI. _midiIn holds host offsets; _midiOut receives the device's output at host offsets (emptied
-		// first when resampling; appended to when the rates are equal).
+		// the outputs and drops the block's MIDI. _midiIn holds host offsets; _midiOut receives the device's output at host offsets
+		// (emptied first when resampling; appended to when the rates are equal).
 		void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, const std::vector<SMidiEvent>& _midiIn,
 					 std::vector<SMidiEvent>& _midiOut, uint32_t _frames, const ProcessCallback& _callback);
 

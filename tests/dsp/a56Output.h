@@ -44,9 +44,8 @@ namespace dsp56k::test
 	}
 
 	// Loads the program's words into P memory through the DSP's program-memory write.
-	template <typename Dsp>
-	std::map<std::string, TWord> loadA56(Dsp& _dsp, const char* _file)
+	template <typename Dsp> std::map<std::string, TWord> loadA56(Dsp& _dsp, const char* _file)
 	{
 		return readA56(_file, [&](TWord _addr, TWord _word) { _dsp.memWriteP(_addr, _word); });
 	}
-}
+} // namespace dsp56k::test

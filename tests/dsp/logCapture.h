@@ -50,4 +50,4 @@ namespace dsp56k::test
 		std::mutex mutex;
 		std::vector<std::string> lines;
 	};
-}
+} // namespace dsp56k::test

@@ -92,8 +92,8 @@ TEST(Device, WithoutFirmwareSaysWhereItLooked)
 
 	// What the editor shows the user: what is missing, where it goes and which files count.
 	const auto& problem = device.getProblem();
-	for (const auto& part : {std::string("No firmware found"), synthLib::getModulePath(true), std::string(".bin file of exactly 524288 bytes"),
-							 std::string(".mid file of 307200 to 409600 bytes")})
+	for (const auto& part : {std::string("No firmware found"), synthLib::getModulePath(true),
+							 std::string(".bin file of exactly 524288 bytes"), std::string(".mid file of 307200 to 409600 bytes")})
 		EXPECT_NE(problem.find(part), std::string::npos) << part << " in " << problem;
 }
 

@@ -137,7 +137,8 @@ TEST_F(BootedInstrument, NotesGoAheadOfWaitingSysexAndChangesMerge)
 	dump[2] = 0x10;
 	dump[4] = 0x10;
 	dump.back() = 0xF7;
-	auto change = [](uint8_t _index, uint8_t _value) { return std::vector<uint8_t>{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x00, _index, _value, 0xF7}; };
+	auto change = [](uint8_t _index, uint8_t _value)
+	{ return std::vector<uint8_t>{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x00, _index, _value, 0xF7}; };
 
 	instrument->sendMidi(dump);
 	for (uint8_t v = 10; v < 40; ++v)

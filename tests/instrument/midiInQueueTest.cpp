@@ -26,7 +26,8 @@ namespace
 		Bytes taken;
 		std::unique_ptr<MidiInQueue> queue;
 
-		explicit FakeLine(size_t _channelLimit = MidiInQueue::defaultChannelLaneBytes, size_t _bulkLimit = MidiInQueue::defaultBulkLaneBytes,
+		explicit FakeLine(size_t _channelLimit = MidiInQueue::defaultChannelLaneBytes,
+						  size_t _bulkLimit = MidiInQueue::defaultBulkLaneBytes,
 						  std::chrono::milliseconds _logInterval = MidiInQueue::defaultDropLogInterval)
 		{
 			MidiInQueue::Line l;
@@ -75,9 +76,18 @@ namespace
 	{
 		return {0xF0, 0x3E, 0x10, 0x00, 0x20, _part, 0x00, _index, _value, 0xF7};
 	}
-	Bytes multiChange(uint8_t _index, uint8_t _value) { return {0xF0, 0x3E, 0x10, 0x00, 0x21, 0x00, _index, _value, 0xF7}; }
-	Bytes globalChange(uint8_t _index, uint8_t _value) { return {0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, _index, _value, 0xF7}; }
-	Bytes request(uint8_t _program) { return {0xF0, 0x3E, 0x10, 0x00, 0x00, 0x00, _program, 0xF7}; }
+	Bytes multiChange(uint8_t _index, uint8_t _value)
+	{
+		return {0xF0, 0x3E, 0x10, 0x00, 0x21, 0x00, _index, _value, 0xF7};
+	}
+	Bytes globalChange(uint8_t _index, uint8_t _value)
+	{
+		return {0xF0, 0x3E, 0x10, 0x00, 0x24, 0x00, _index, _value, 0xF7};
+	}
+	Bytes request(uint8_t _program)
+	{
+		return {0xF0, 0x3E, 0x10, 0x00, 0x00, 0x00, _program, 0xF7};
+	}
 
 	const Bytes noteOn = {0x90, 0x3C, 0x64};
 	const Bytes noteOff = {0x80, 0x3C, 0x00};
@@ -120,20 +130,19 @@ TEST(MidiInQueue, ParameterChangesMergeWithinARun)
 {
 	FakeLine f;
 	f.push(dump(1));
-	for (const auto& m : {singleChange(0, 5, 1), singleChange(0, 6, 1), singleChange(0, 5, 2), singleChange(1, 5, 7),
-						  multiChange(5, 1), singleChange(0, 5, 3), multiChange(5, 2)})
+	for (const auto& m : {singleChange(0, 5, 1), singleChange(0, 6, 1), singleChange(0, 5, 2), singleChange(1, 5, 7), multiChange(5, 1),
+						  singleChange(0, 5, 3), multiChange(5, 2)})
 		f.push(m);
 	f.push(dump(2));
-	for (const auto& m : {singleChange(0, 5, 4), singleChange(0, 6, 5), singleChange(0, 5, 6), globalChange(21, 1),
-						  singleChange(0, 5, 8), globalChange(21, 0), globalChange(21, 1)})
+	for (const auto& m : {singleChange(0, 5, 4), singleChange(0, 6, 5), singleChange(0, 5, 6), globalChange(21, 1), singleChange(0, 5, 8),
+						  globalChange(21, 0), globalChange(21, 1)})
 		f.push(m);
 	EXPECT_EQ(f.queue->getCounts().coalesced, 4u);
 
 	f.takeAll();
-	EXPECT_EQ(f.taken,
-			  concat({dump(1), singleChange(0, 5, 3), singleChange(0, 6, 1), singleChange(1, 5, 7), multiChange(5, 2), dump(2),
-					  singleChange(0, 5, 6), singleChange(0, 6, 5), globalChange(21, 1), singleChange(0, 5, 8), globalChange(21, 0),
-					  globalChange(21, 1)}));
+	EXPECT_EQ(f.taken, concat({dump(1), singleChange(0, 5, 3), singleChange(0, 6, 1), singleChange(1, 5, 7), multiChange(5, 2), dump(2),
+							   singleChange(0, 5, 6), singleChange(0, 6, 5), globalChange(21, 1), singleChange(0, 5, 8),
+							   globalChange(21, 0), globalChange(21, 1)}));
 
 	// A change on the line is no longer waiting: the next one of its parameter follows it.
 	f.taken.clear();

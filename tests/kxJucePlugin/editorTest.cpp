@@ -172,8 +172,9 @@ TEST(InstrumentEditor, RightClickOnAPanelButtonDoesNotPressIt)
 
 	// As the window system delivers it: the modifiers hold the right button when the press arrives.
 	const auto now = juce::Time::getCurrentTime();
-	const juce::MouseEvent right(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
-								 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, inst1, inst1, now, {}, now, 1, false);
+	const juce::MouseEvent right(juce::Desktop::getInstance().getMainMouseSource(), {},
+								 juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, inst1, inst1,
+								 now, {}, now, 1, false);
 	juce::ModifierKeys::currentModifiers = right.mods;
 	static_cast<juce::Component*>(inst1)->mouseDown(right);
 	juce::ModifierKeys::currentModifiers = {};
@@ -369,7 +370,8 @@ TEST(InstrumentEditor, EditorSkinKnobsReadOutTheirValues)
 	}
 
 	// Stepped knobs name their steps; plain ones count.
-	auto readout = [&](const char* _name) { return h.find<juce::Slider>(_name)->getTextFromValue(h.find<juce::Slider>(_name)->getValue()); };
+	auto readout = [&](const char* _name)
+	{ return h.find<juce::Slider>(_name)->getTextFromValue(h.find<juce::Slider>(_name)->getValue()); };
 	partParameter(h, "F1Type").getValueObject().setValue(1);
 	partParameter(h, "F1Cutoff").getValueObject().setValue(99);
 	EXPECT_FALSE(readout("F1Type").containsOnly("+-0123456789")) << readout("F1Type");
@@ -378,8 +380,9 @@ TEST(InstrumentEditor, EditorSkinKnobsReadOutTheirValues)
 	// The readout shows while the knob is turned.
 	auto* cutoff = h.find<juce::Slider>("F1Cutoff");
 	const auto now = juce::Time::getCurrentTime();
-	const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-								 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, cutoff, cutoff, now, {5.0f, 5.0f}, now, 1, false);
+	const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f},
+								 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, cutoff, cutoff,
+								 now, {5.0f, 5.0f}, now, 1, false);
 	static_cast<juce::Component*>(cutoff)->mouseDown(press);
 	EXPECT_NE(cutoff->getCurrentPopupDisplay(), nullptr);
 	static_cast<juce::Component*>(cutoff)->mouseUp(press);

@@ -21,7 +21,10 @@
 
 namespace
 {
-	juce::File bundle() { return juce::File(ORVEK_HOSTED_DIR).getChildFile("withFirmware/OrvekFX.vst3"); }
+	juce::File bundle()
+	{
+		return juce::File(ORVEK_HOSTED_DIR).getChildFile("withFirmware/OrvekFX.vst3");
+	}
 
 	juce::PropertiesFile::Options settingsOptions()
 	{

@@ -37,8 +37,8 @@ TEST(NoFirmware, TheEditorSaysWhatIsMissingAndWhereItGoes)
 		EXPECT_TRUE(editor->getLocalBounds().contains(notice->getBounds()));
 
 		const auto text = notice->getText().toStdString();
-		for (const auto& part : {std::string("No firmware found"), synthLib::getModulePath(true), std::string(".bin file of exactly 524288 bytes"),
-								 std::string(".mid file of 307200 to 409600 bytes")})
+		for (const auto& part : {std::string("No firmware found"), synthLib::getModulePath(true),
+								 std::string(".bin file of exactly 524288 bytes"), std::string(".mid file of 307200 to 409600 bytes")})
 			EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
 	}
 	window.reset();

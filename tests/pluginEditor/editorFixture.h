@@ -72,14 +72,27 @@ namespace editorTest
 	inline juce::MouseEvent clickOn(juce::Component& _c, const int _buttonModifier)
 	{
 		const auto now = juce::Time::getCurrentTime();
-		return {juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(_buttonModifier), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &_c, &_c,
-				now, {}, now, 1, false};
+		return {juce::Desktop::getInstance().getMainMouseSource(),
+				{},
+				juce::ModifierKeys(_buttonModifier),
+				0.0f,
+				0.0f,
+				0.0f,
+				0.0f,
+				0.0f,
+				&_c,
+				&_c,
+				now,
+				{},
+				now,
+				1,
+				false};
 	}
 
 	inline std::string skinJson(int _w, int _h, const char* _scale, const std::string& _children = "")
 	{
-		return R"({"root":{"x":"0","y":"0","width":")" + std::to_string(_w) + R"(","height":")" + std::to_string(_h) +
-			   R"(","scale":")" + _scale + R"("},"children":[)" + _children + "]}";
+		return R"({"root":{"x":"0","y":"0","width":")" + std::to_string(_w) + R"(","height":")" + std::to_string(_h) + R"(","scale":")" +
+			   _scale + R"("},"children":[)" + _children + "]}";
 	}
 
 	// Two parameters, "Cutoff" (0) and "Mode" (1); skins "a.json" (1000 x 600 at 0.5, a knob on
@@ -88,7 +101,8 @@ namespace editorTest
 	{
 		pluginLib::test::TestProcessor processor{pluginLib::test::makeJson(R"([{"name":"Cutoff"},{"name":"Mode","index":1}])")};
 		juce::TemporaryFile settingsFile{".settings"};
-		std::unique_ptr<jucePluginEditorLib::Settings> config = std::make_unique<jucePluginEditorLib::Settings>(settingsFile.getFile(), options());
+		std::unique_ptr<jucePluginEditorLib::Settings> config =
+			std::make_unique<jucePluginEditorLib::Settings>(settingsFile.getFile(), options());
 		std::unique_ptr<TestState> state;
 
 		static juce::PropertiesFile::Options options()
@@ -101,7 +115,8 @@ namespace editorTest
 
 		EditorFixture()
 		{
-			embedded()["a.json"] = skinJson(1000, 600, "0.5", R"({"name":"knob","rotary":{},"s":{"x":"10","y":"10","width":"50","height":"50",
+			embedded()["a.json"] =
+				skinJson(1000, 600, "0.5", R"({"name":"knob","rotary":{},"s":{"x":"10","y":"10","width":"50","height":"50",
 				"parameter":"Cutoff"}})");
 			embedded()["b.json"] = skinJson(1001, 333, "1.0");
 			embedded()["broken.json"] = "{ not json";

@@ -63,8 +63,8 @@ TEST_F(EditorFixture, WindowScalesByTheUsersPercentTimesTheSkinsScale)
 	};
 	embedded()["huge.json"] = editorTest::skinJson(16384, 8000, "4");
 	const Case cases[] = {
-		{"a.json", 150, 750, 450}, // 150 % of a skin drawn at 0.5
-		{"b.json", 75, 750, 249},  // truncated, not rounded
+		{"a.json", 150, 750, 450},											  // 150 % of a skin drawn at 0.5
+		{"b.json", 75, 750, 249},											  // truncated, not rounded
 		{"huge.json", 300, jucePluginEditorLib::EditorWindow::MaxSide, 4000}, // bounded
 	};
 	for (const auto& c : cases)

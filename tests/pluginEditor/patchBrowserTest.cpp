@@ -74,8 +74,8 @@ namespace
 			track.insert(track.end(), m.begin() + 1, m.end());
 		}
 		track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-		std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0,
-								  static_cast<uint8_t>(track.size())};
+		std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0,   0,	0,	 6, 0, 0, 0,
+								  1,   0,	96,	 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
 		file.insert(file.end(), track.begin(), track.end());
 		return file;
 	}
@@ -104,9 +104,9 @@ namespace
 		BrowserFixture()
 		{
 			dir.getFile().createDirectory();
-			embedded()["browser.json"] = editorTest::skinJson(
-				800, 600, "0.5",
-				R"({"name":"ContainerFileSelector","component":{"width":"400","height":"600"}},
+			embedded()["browser.json"] =
+				editorTest::skinJson(800, 600, "0.5",
+									 R"({"name":"ContainerFileSelector","component":{"width":"400","height":"600"}},
 				   {"name":"ContainerPatchListSearchBox","component":{"x":"400","width":"400","height":"40"}},
 				   {"name":"ContainerPatchList","component":{"x":"400","y":"40","width":"400","height":"560"}},
 				   {"name":"RomBankSelect","combobox":{"width":"10","height":"10"}})");
@@ -283,7 +283,8 @@ TEST_F(BrowserFixture, RemembersTheFileAndRestoresItASecondLater)
 
 TEST_F(BrowserFixture, MissingContainerFailsTheSkin)
 {
-	embedded()["partial.json"] = editorTest::skinJson(100, 100, "1", R"({"name":"ContainerPatchList","component":{"width":"10","height":"10"}})");
+	embedded()["partial.json"] =
+		editorTest::skinJson(100, 100, "1", R"({"name":"ContainerPatchList","component":{"width":"10","height":"10"}})");
 	editorTest::TestEditor partial(processor, binding, "");
 	partial.create("partial.json");
 	try

@@ -59,4 +59,4 @@ namespace orvekTest
 		std::vector<std::string> m_lines;
 		std::vector<std::string> m_full;
 	};
-}
+} // namespace orvekTest

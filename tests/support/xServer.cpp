@@ -238,9 +238,9 @@ namespace kxTest
 		XSetWindowAttributes attributes{};
 		attributes.override_redirect = True;
 		attributes.background_pixel = _rgb;
-		const Window window = XCreateWindow(display, DefaultRootWindow(display), _x, _y, static_cast<unsigned>(_width),
-											static_cast<unsigned>(_height), 0, CopyFromParent, InputOutput, CopyFromParent,
-											CWOverrideRedirect | CWBackPixel, &attributes);
+		const Window window =
+			XCreateWindow(display, DefaultRootWindow(display), _x, _y, static_cast<unsigned>(_width), static_cast<unsigned>(_height), 0,
+						  CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
 		XMapRaised(display, window);
 		XSync(display, False);
 		m_display = display;

@@ -494,12 +494,14 @@ namespace dsp56k
 			return one(jjjText(f(Field_JJJ), f(Field_d)) + "," + accText(f(Field_d)));
 		case Tcc_S1D1S2D2:
 			cond(f(Field_CCCC));
-			return one(jjjText(f(Field_JJJ), f(Field_d)) + "," + accText(f(Field_d)) + " " + rText(f(Field_ttt)) + "," + rText(f(Field_TTT)));
+			return one(jjjText(f(Field_JJJ), f(Field_d)) + "," + accText(f(Field_d)) + " " + rText(f(Field_ttt)) + "," +
+					   rText(f(Field_TTT)));
 		case Tcc_S2D2:
 			cond(f(Field_CCCC));
 			return one(rText(f(Field_ttt)) + "," + rText(f(Field_TTT)));
 		case Vsl:
-			return withEa(accText(f(Field_S)) + "," + std::to_string(f(Field_i)) + ",l:" + eaText(mmmrrr(), MemArea_L, _ext, false, true, false));
+			return withEa(accText(f(Field_S)) + "," + std::to_string(f(Field_i)) +
+						  ",l:" + eaText(mmmrrr(), MemArea_L, _ext, false, true, false));
 
 		case Move_XRnxxxx:
 		case Move_YRnxxxx:

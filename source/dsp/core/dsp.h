@@ -225,6 +225,9 @@ namespace dsp56k
 		void readAccumulatorLimitedB(TWord& _out) { _out = readAccumulatorLimitedB(); }
 		// The limiting of any 56-bit value, optionally with the scaling first; sets L when limiting.
 		TWord readAccumulatorLimited(TReg56 _value, bool _scale);
+		// An accumulator as the two words of a long (L:) move: scaled by S1/S0, limited to
+		// 0x7fffff:ffffff / 0x800000:000000 setting L.
+		TReg48 readAccumulatorLimited48(TReg56 _value);
 
 		// Stores a 56-bit value into accumulator 0 (A) or 1 (B).
 		void setAccumulator(uint32_t _ab, TReg56 _value) { (_ab ? reg.b : reg.a) = mask56(_value); }

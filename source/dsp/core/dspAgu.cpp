@@ -164,26 +164,43 @@ namespace dsp56k
 		return (_cccc & 8) ? !holds : holds;
 	}
 
+	namespace
+	{
+		int64_t scaled(TReg56 _value, TWord _sr)
+		{
+			const int64_t v = signextend56(_value);
+			if (_sr & SR_S1)
+				return static_cast<int64_t>(static_cast<uint64_t>(v) << 1);
+			if (_sr & SR_S0)
+				return v >> 1;
+			return v;
+		}
+
+		// A value limited to the 48 bits of a word pair; L when it had to be.
+		uint64_t limit48(DSP& _dsp, int64_t _v)
+		{
+			if (_v < -0x800000000000ll)
+			{
+				_dsp.sr_set(SR_L);
+				return 0x800000000000ull;
+			}
+			if (_v > 0x7fffffffffffll)
+			{
+				_dsp.sr_set(SR_L);
+				return 0x7fffffffffffull;
+			}
+			return static_cast<uint64_t>(_v) & 0xffffffffffffull;
+		}
+	} // namespace
+
 	TWord DSP::readAccumulatorLimited(TReg56 _value, bool _scale)
 	{
-		int64_t v = signextend56(_value);
-		if (_scale)
-		{
-			if (reg.sr & SR_S1)
-				v = static_cast<int64_t>(static_cast<uint64_t>(v) << 1);
-			else if (reg.sr & SR_S0)
-				v >>= 1;
-		}
-		if (v < -0x800000000000ll)
-		{
-			sr_set(SR_L);
-			return 0x800000;
-		}
-		if (v > 0x7fffff000000ll)
-		{
-			sr_set(SR_L);
-			return 0x7fffff;
-		}
-		return static_cast<TWord>(v >> 24) & WordMask;
+		const int64_t v = _scale ? scaled(_value, reg.sr) : signextend56(_value);
+		return static_cast<TWord>(limit48(*this, v) >> 24);
+	}
+
+	TReg48 DSP::readAccumulatorLimited48(TReg56 _value)
+	{
+		return limit48(*this, scaled(_value, reg.sr));
 	}
 } // namespace dsp56k

@@ -374,15 +374,22 @@ namespace dsp56k
 		switch (_lll & 7)
 		{
 		case 0:
-		case 4:
 			_x = hiWord(reg.a);
 			_y = loWord(reg.a);
 			break;
 		case 1:
-		case 5:
 			_x = hiWord(reg.b);
 			_y = loWord(reg.b);
 			break;
+		case 4:
+		case 5:
+		{
+			// A and B as 48 bits (A10 and B10 are the words as they are).
+			const TReg48 v = readAccumulatorLimited48((_lll & 1) ? reg.b : reg.a);
+			_x = hiWord(v);
+			_y = loWord(v);
+			break;
+		}
 		case 2:
 			_x = hiWord(reg.x);
 			_y = loWord(reg.x);

@@ -224,7 +224,7 @@
 	X(Mpysu,         AluMultiply,       Handler,  Mul,            Built, 0, 0x100, "00000001001001111sdkQQQQ", "MPY su (+/-)S1,S2,D / MPY uu (+/-)S1,S2,D") \
 	X(Mpyi,          AluMultiply,       Handler,  Mul,            Built, 2, 0x100, "0000000101ooooo111qqdk00", "MPYI (+/-)#xxxx,S,D") \
 	X(Mpyr_S1S2,     AluMultiply,       Handler,  Mul,            Built, 0, 0x100, "????????????????1QQQdk01", "MPYR (+/-)S1,S2,D / MPYR (+/-)S2,S1,D") \
-	X(Mpyr_Sn,       AluShift,          Handler,  Mul,            Built, 0, 0x100, "00000001000sssss11QQdk01", "MPYR (+/-)S,#n,D") \
+	X(Mpyr_Sn,       AluMultiply,       Handler,  Mul,            Built, 0, 0x100, "00000001000sssss11QQdk01", "MPYR (+/-)S,#n,D") \
 	X(Mpyri,         AluShift,          Handler,  Mul,            Empty, 2, 0x100, "0000000101ooooo111qqdk01", "MPYRI (+/-)#xxxx,S,D") \
 	X(Neg,           AluSingle,         Handler,  Alu,            Built, 0, 0x100, "????????????????0011d110", "NEG D") \
 	X(Nop,           ProgramControl,    Handler,  ProgramControl, Empty, 0, 0x000, "000000000000000000000000", "NOP") \

@@ -143,7 +143,6 @@ namespace dsp56k
 		class FileSink
 		{
 		public:
-
 			~FileSink()
 			{
 				{

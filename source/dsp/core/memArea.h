@@ -20,4 +20,4 @@ namespace dsp56k
 	{
 		return _area == MemArea_P ? 'P' : _area == MemArea_X ? 'X' : _area == MemArea_Y ? 'Y' : '?';
 	}
-}
+} // namespace dsp56k

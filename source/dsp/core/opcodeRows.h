@@ -1,16 +1,16 @@
 #pragma once
 
 // The opcode table: one row per instruction id, in id order, made from the instruction list
-// (instructionList.h), and the rule that finds an operand field in a row's pattern. Constant data, visible to the compiler so that a handler or an emitter
-// reading a field through Opcodes::getFieldValue<Id, Field> gets its shift and mask fixed at
-// build time, and fails to compile when its row has no such field. Any thread.
+// (instructionList.h), and the rule that finds an operand field in a row's pattern. Constant data, visible to the compiler so that a
+// handler or an emitter reading a field through Opcodes::getFieldValue<Id, Field> gets its shift and mask fixed at build time, and fails to
+// compile when its row has no such field. Any thread.
 
 #include "dsp/core/opcodeTypes.h"
 
 namespace dsp56k
 {
 	inline constexpr OpcodeInfo g_opcodes[InstructionCount] = {
-#define DSP56K_OPCODE_ROW(id, interpreter, handler, translator, state, extension, flags, pattern, syntax)                                   \
+#define DSP56K_OPCODE_ROW(id, interpreter, handler, translator, state, extension, flags, pattern, syntax)                                  \
 	{id, pattern, syntax, extension, flags},
 		DSP56K_INSTRUCTIONS(DSP56K_OPCODE_ROW)
 #undef DSP56K_OPCODE_ROW

@@ -18,7 +18,7 @@ namespace dsp56k
 		DSP56K_INSTRUCTIONS(DSP56K_INSTRUCTION_ID)
 #undef DSP56K_INSTRUCTION_ID
 
-		InstructionCount,
+			InstructionCount,
 		InvalidInstruction = -1
 	};
 

@@ -37,6 +37,17 @@ namespace dsp56k
 		// Storage of a register kept as a plain word, for generated code to load directly; null
 		// where a read has effects or computes its value. Writes always go through write.
 		virtual TWord* getRegisterPointer(TWord _address) = 0;
+		// A register that generated code may read without calling read: its word, and a flag that
+		// such a read sets to true (null where a read does nothing else). Loading the word and
+		// setting the flag must give and do exactly what read does, for every instruction id; a
+		// map's answers must not change while its DSP lives (translated code keeps them). By
+		// default the plain storage of getRegisterPointer.
+		struct DirectRead
+		{
+			const TWord* value = nullptr;
+			bool* readFlag = nullptr;
+		};
+		virtual DirectRead getDirectRead(TWord _address) { return {getRegisterPointer(_address), nullptr}; }
 		virtual void write(TWord _address, TWord _value) = 0;
 		// Ticked by the DSP between steps, every 32 instructions, X map first.
 		virtual void exec() = 0;

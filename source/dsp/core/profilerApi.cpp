@@ -15,4 +15,4 @@ namespace dsp56k::profiler
 	void threadSetName(const char*) {}
 
 	void reportMethodLoad(const char*, const void*, uint32_t) {}
-}
+} // namespace dsp56k::profiler

@@ -14,4 +14,4 @@ namespace dsp56k::profiler
 
 	// Reports one compiled code block: its name, start address and size in bytes.
 	void reportMethodLoad(const char* _name, const void* _code, uint32_t _size);
-}
+} // namespace dsp56k::profiler

@@ -47,10 +47,11 @@ namespace dsp56k
 
 	void DspRegisterState::ccr_e_update(TReg56 _v)
 	{
-		// The bits that must agree for E = 0: 47-55 unscaled, 48-55 scaled down, 46-54 scaled up.
-		const uint32_t s0 = bittest(reg.sr, SRB_S0);
-		const uint32_t s1 = bittest(reg.sr, SRB_S1);
-		const uint32_t window = ((0x3feu << s0) >> s1) & 0x3ff;
+		// E is set when the integer part of the result is in use: the bits from 55 down to the
+		// scaling's binary point do not all agree. Bits 47-55 unscaled (also for the reserved mode
+		// with both scaling bits), 48-55 scaled down, 46-55 scaled up. As bits of (v >> 46).
+		constexpr uint32_t windows[4] = {0x3fe, 0x3fc, 0x3ff, 0x3fe};
+		const uint32_t window = windows[bittest(reg.sr, SRB_S0) | (bittest(reg.sr, SRB_S1) << 1)];
 		const uint32_t bits = static_cast<uint32_t>(mask56(_v) >> 46) & window;
 		sr_toggle(SR_E, bits != window && bits != 0);
 	}
@@ -67,11 +68,7 @@ namespace dsp56k
 	{
 		if (reg.sr & SR_SM)
 		{
-			const auto b47 = bittest(_result, 47);
-			const auto b48 = bittest(_result, 48);
-			const auto b51 = bittest(_result, 51);
-			if (b47 == b48 && b48 == b51)
-				sr_set(SR_V);
+			sr_toggle(SR_V, saturates48(_result));
 		}
 		else
 		{

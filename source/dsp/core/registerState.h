@@ -96,7 +96,16 @@ namespace dsp56k
 			if (reg.sr & SR_V)
 				sr_set(SR_L);
 		}
+		// With SM set: V from whether the 56-bit result leaves the 48-bit range the saturation mode
+		// works in. Without: V when bits 48-55 of operand and result differ.
 		void ccr_v_update_by_extension(TReg56 _operand, TReg56 _result);
+		// Whether the saturation mode would limit a 56-bit result: bits 55, 48 and 47 of it are
+		// not all equal (the result does not fit 48 bits).
+		static constexpr bool saturates48(TReg56 _result)
+		{
+			const auto b47 = (_result >> 47) & 1;
+			return b47 != ((_result >> 48) & 1) || b47 != ((_result >> 55) & 1);
+		}
 
 		// An accumulator loaded from a word: sign-extended into bits 24-55, bits 0-23 zero.
 		static void accuFromWord(TReg56& _accu, TWord _w) { _accu = wordToAccu(_w); }

@@ -21,22 +21,20 @@ namespace dsp56k::alu
 		return (_v >> 55) & 1;
 	}
 
-	// Overflow without saturation: V cleared; with SM set V is set when bits 47, 48 and 51 of
-	// the result agree and otherwise kept. L then follows V.
-	inline void vBySM(DSP& _dsp, TReg56 _result)
+	// Whether an exact result (formed from sign-extended operands, not yet cut) overflowed 56 bits.
+	constexpr bool overflows56(uint64_t _exact)
 	{
-		if (_dsp.reg.sr & SR_SM)
-		{
-			const auto b47 = (_result >> 47) & 1;
-			const auto b48 = (_result >> 48) & 1;
-			const auto b51 = (_result >> 51) & 1;
-			if (b47 == b48 && b48 == b51)
-				_dsp.sr_set(SR_V);
-		}
-		else
-		{
-			_dsp.sr_clear(SR_V);
-		}
+		return static_cast<uint64_t>(signextend56(_exact)) != _exact;
+	}
+
+	// V of the instructions whose overflow the saturation mode extends: _overflow56 is the 56-bit
+	// overflow the instruction reports of its own (ADDR, INC and DEC report none); with SM set V
+	// is also set when the 56-bit result leaves the 48 bits the saturation works in. Otherwise V is
+	// cleared. L follows V. (Saturation itself, the limiting of the result, is not modelled.)
+	inline void vBySM(DSP& _dsp, TReg56 _result, bool _overflow56 = false)
+	{
+		const bool sm = (_dsp.reg.sr & SR_SM) != 0;
+		_dsp.sr_toggle(SR_V, _overflow56 || (sm && DspRegisterState::saturates48(mask56(_result))));
 		_dsp.ccr_l_update_by_v();
 	}
 
@@ -47,26 +45,35 @@ namespace dsp56k::alu
 		_dsp.setCcrDirty(static_cast<uint8_t>(_ab), _result, _mask);
 	}
 
-	// Stores a result of the multiply and round family: Z, V by SM, L, deferred N U E.
-	inline void storeArith(DSP& _dsp, TWord _ab, TReg56 _result)
+	// Stores an exact result of the multiply and round family: cut to 56 bits; Z, V (its 56-bit
+	// overflow, and saturation with SM), L, deferred N U E.
+	inline void storeArith(DSP& _dsp, TWord _ab, uint64_t _exact)
 	{
-		_result = mask56(_result);
-		accu(_dsp, _ab) = _result;
-		zDeferred(_dsp, _ab, _result);
-		vBySM(_dsp, _result);
+		const TReg56 result = mask56(_exact);
+		accu(_dsp, _ab) = result;
+		zDeferred(_dsp, _ab, result);
+		vBySM(_dsp, result, overflows56(_exact));
 	}
 
-	// Convergent (RM clear) or two's-complement rounding of accumulator _ab at the scaling's bit.
-	inline void round(DSP& _dsp, TWord _ab)
+	// Convergent (RM clear) or two's-complement rounding at the scaling's bit of an exact value
+	// (an accumulator sign-extended, or a multiply-accumulate not yet cut); the result is stored
+	// in accumulator _ab, so a rounding that carries out of 56 bits reports V.
+	inline void roundExact(DSP& _dsp, TWord _ab, uint64_t _exact)
 	{
 		const TWord sr = _dsp.reg.sr;
 		const uint64_t c = (sr & SR_S1) ? 0x400000 : (sr & SR_S0) ? 0x1000000 : 0x800000;
-		uint64_t d = accu(_dsp, _ab) + c;
+		uint64_t d = _exact + c;
 		const uint64_t below = (c << 1) - 1;
 		if (!(sr & SR_RM) && (d & below) == 0)
 			d &= ~(c << 1);
 		d &= ~below;
 		storeArith(_dsp, _ab, d);
+	}
+
+	// RND: the accumulator _ab rounded.
+	inline void round(DSP& _dsp, TWord _ab)
+	{
+		roundExact(_dsp, _ab, static_cast<uint64_t>(signextend56(accu(_dsp, _ab))));
 	}
 
 	// The fractional product S1 x S2 x 2, signed 64-bit, negated when _negate.

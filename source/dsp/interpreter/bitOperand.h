@@ -59,8 +59,7 @@ namespace dsp56k::bitOperand
 			const uint32_t s = space<Inst>(_op);
 			if constexpr (F == Form::Ea)
 			{
-				const TWord ea =
-					_dsp.decode_MMMRRR_read(field<Inst, Field_MMM>(_op), field<Inst, Field_RRR>(_op));
+				const TWord ea = _dsp.decode_MMMRRR_read(field<Inst, Field_MMM>(_op), field<Inst, Field_RRR>(_op));
 				return {F, s, ea, ea >= PeripheralBase};
 			}
 			else if constexpr (F == Form::Aa)

@@ -120,12 +120,12 @@ namespace dsp56k
 	{
 		const TWord ab = field<Addl, Field_d>(_op);
 		auto& d = accu(_dsp, ab);
-		const TReg56 before = d;
-		const uint64_t r = mask56((before << 1) + accu(_dsp, ab ^ 1));
-		_dsp.sr_toggle(SR_C, bit55(before) != bit55(r));
+		// The carry of the addition of the shifted D and S, as for ADD.
+		const uint64_t sum = mask56(d << 1) + accu(_dsp, ab ^ 1);
+		_dsp.sr_toggle(SR_C, sum > Carry56);
 		_dsp.sr_clear(SR_V);
-		d = r;
-		zDeferred(_dsp, ab, r);
+		d = mask56(sum);
+		zDeferred(_dsp, ab, d);
 	}
 
 	void DSP::op_Subl(DSP& _dsp, TWord _op)
@@ -133,10 +133,12 @@ namespace dsp56k
 		const TWord ab = field<Subl, Field_d>(_op);
 		auto& d = accu(_dsp, ab);
 		const TReg56 before = d;
-		const uint64_t r = mask56((before << 1) - accu(_dsp, ab ^ 1));
-		const bool changed = bit55(before) != bit55(r);
-		_dsp.sr_toggle(SR_C, changed);
-		_dsp.sr_toggle(SR_V, changed);
+		const uint64_t shifted = mask56(before << 1);
+		const TReg56 s = accu(_dsp, ab ^ 1);
+		const uint64_t r = mask56(shifted - s);
+		// The borrow of the subtraction, as for SUB; V when the shift changed the sign.
+		_dsp.sr_toggle(SR_C, s > shifted);
+		_dsp.sr_toggle(SR_V, bit55(before) != bit55(r));
 		d = r;
 		zDeferred(_dsp, ab, r);
 	}

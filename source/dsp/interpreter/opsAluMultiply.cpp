@@ -2,7 +2,8 @@
 
 // Multiply, multiply-accumulate (signed, mixed and unsigned, with and without rounding) and the
 // divide step. A product is S1 x S2 x 2 as a signed 64-bit value, its 48 significant bits in
-// bits 0-47.
+// bits 0-47. Sums are formed exactly (on the sign-extended accumulator) and rounded before the
+// cut to 56 bits, so V reports a result that overflowed.
 
 namespace dsp56k
 {
@@ -29,26 +30,31 @@ namespace dsp56k
 			const TWord ab = field<I, Field_d>(_op);
 			const int64_t p = product(s24(s1), s24(s2), field<I, Field_k>(_op));
 			const uint64_t base = accumulate ? static_cast<uint64_t>(signextend56(accu(_dsp, ab))) : 0;
-			storeArith(_dsp, ab, base + static_cast<uint64_t>(p));
+			const uint64_t exact = base + static_cast<uint64_t>(p);
 			if (rounds)
-				alu::round(_dsp, ab);
+				roundExact(_dsp, ab, exact);
+			else
+				storeArith(_dsp, ab, exact);
 		}
 
-		// S by QQ times 0x800000 >> n; MPY reads the multiplier signed (n = 0 is -1.0), MAC unsigned.
-		template <Instruction I> int64_t productSn(DSP& _dsp, TWord _op, bool _signedMultiplier)
+		// S by QQ times 2^-n: 0x800000 >> n read unsigned, so that n = 0 is +1.0 in every form (a
+		// signed read would make MPY's #0 the -1.0 that MAC's is not).
+		template <Instruction I> int64_t productSn(DSP& _dsp, TWord _op)
 		{
-			const TWord m = topBitMask(field<I, Field_sssss>(_op));
-			const int64_t mult = _signedMultiplier ? s24(m) : u24(m);
+			const int64_t mult = u24(topBitMask(field<I, Field_sssss>(_op)));
 			return product(s24(_dsp.decode_qq_read(field<I, Field_QQ>(_op))), mult, field<I, Field_k>(_op));
 		}
 
-		template <Instruction I> void macSn(DSP& _dsp, TWord _op, bool _round)
+		template <Instruction I> void mulSn(DSP& _dsp, TWord _op, bool _accumulate, bool _round)
 		{
 			const TWord ab = field<I, Field_d>(_op);
-			const int64_t p = productSn<I>(_dsp, _op, false);
-			storeArith(_dsp, ab, static_cast<uint64_t>(signextend56(accu(_dsp, ab))) + static_cast<uint64_t>(p));
+			const int64_t p = productSn<I>(_dsp, _op);
+			const uint64_t base = _accumulate ? static_cast<uint64_t>(signextend56(accu(_dsp, ab))) : 0;
+			const uint64_t exact = base + static_cast<uint64_t>(p);
 			if (_round)
-				alu::round(_dsp, ab);
+				roundExact(_dsp, ab, exact);
+			else
+				storeArith(_dsp, ab, exact);
 		}
 
 		// The QQQQ pair of MPYsu/uu, MACsu/uu and DMAC with their signedness: S1 unsigned only
@@ -85,17 +91,22 @@ namespace dsp56k
 
 	void DSP::op_Mpy_Sn(DSP& _dsp, TWord _op)
 	{
-		storeArith(_dsp, field<Mpy_Sn, Field_d>(_op), static_cast<uint64_t>(productSn<Mpy_Sn>(_dsp, _op, true)));
+		mulSn<Mpy_Sn>(_dsp, _op, false, false);
+	}
+
+	void DSP::op_Mpyr_Sn(DSP& _dsp, TWord _op)
+	{
+		mulSn<Mpyr_Sn>(_dsp, _op, false, true);
 	}
 
 	void DSP::op_Mac_Sn(DSP& _dsp, TWord _op)
 	{
-		macSn<Mac_Sn>(_dsp, _op, false);
+		mulSn<Mac_Sn>(_dsp, _op, true, false);
 	}
 
 	void DSP::op_Macr_Sn(DSP& _dsp, TWord _op)
 	{
-		macSn<Macr_Sn>(_dsp, _op, true);
+		mulSn<Macr_Sn>(_dsp, _op, true, true);
 	}
 
 	void DSP::op_Mpyi(DSP& _dsp, TWord _op)
@@ -115,7 +126,7 @@ namespace dsp56k
 	{
 		const TWord ab = field<Macsu, Field_d>(_op);
 		const int64_t p = productQQQQ<Macsu>(_dsp, _op, field<Macsu, Field_s>(_op), true);
-		storeArith(_dsp, ab, accu(_dsp, ab) + static_cast<uint64_t>(p));
+		storeArith(_dsp, ab, static_cast<uint64_t>(signextend56(accu(_dsp, ab))) + static_cast<uint64_t>(p));
 	}
 
 	void DSP::op_Dmac(DSP& _dsp, TWord _op)

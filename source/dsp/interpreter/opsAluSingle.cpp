@@ -23,7 +23,8 @@ namespace dsp56k
 			auto& d = accu(_dsp, _ab);
 			const TReg56 before = d;
 			d = mask56(_inc ? before + 1 : before - 1);
-			_dsp.sr_toggle(SR_C, ((before ^ d) >> 47) & 1);
+			// The carry out of bit 55 (INC of all ones) or the borrow into it (DEC of 0).
+			_dsp.sr_toggle(SR_C, _inc ? before == AccuMask : before == 0);
 			zDeferred(_dsp, _ab, d);
 			vBySM(_dsp, d);
 		}

@@ -52,12 +52,8 @@ namespace dsp56k
 		}
 	} // namespace
 
-	void DSP::op_Bchg_ea(DSP& _dsp, TWord)
-	{
-		_dsp.errNotImplemented("BCHG");
-	}
-
 	// clang-format off
+	void DSP::op_Bchg_ea(DSP& _dsp, TWord _op) { bitOp<Bchg_ea, Form::Ea, Action::Change>(_dsp, _op); }
 	void DSP::op_Bchg_aa(DSP& _dsp, TWord _op) { bitOp<Bchg_aa, Form::Aa, Action::Change>(_dsp, _op); }
 	void DSP::op_Bchg_pp(DSP& _dsp, TWord _op) { bitOp<Bchg_pp, Form::Pp, Action::Change>(_dsp, _op); }
 	void DSP::op_Bchg_qq(DSP& _dsp, TWord _op) { bitOp<Bchg_qq, Form::Qq, Action::Change>(_dsp, _op); }

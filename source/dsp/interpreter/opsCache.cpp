@@ -19,8 +19,7 @@ namespace dsp56k
 
 	void DSP::op_Plock(DSP& _dsp, TWord _op)
 	{
-		const TWord ea =
-			_dsp.decode_MMMRRR_read(field<Plock, Field_MMM>(_op), field<Plock, Field_RRR>(_op));
+		const TWord ea = _dsp.decode_MMMRRR_read(field<Plock, Field_MMM>(_op), field<Plock, Field_RRR>(_op));
 		_dsp.getInstructionCache().lock(ea);
 	}
 

@@ -1,6 +1,7 @@
 #include "dsp/jit/jitBlockBuilder.h"
 
 #include "dsp/core/dsp.h"
+#include "dsp/core/registerMask.h"
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitBlockChain.h"
 #include "dsp/jit/jitInstructionSet.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 namespace dsp56k
 {
@@ -28,6 +30,8 @@ namespace dsp56k
 		: JitEmitContext(_emitter, _dsp.reg), m_dsp(_dsp), m_runtimeData(_runtimeData), m_options(_options), m_instructions(_instructions),
 		  m_mem(*this)
 	{
+		// DSP memory is addressed from X's words where r8 does not reach it (JitSlot_MemBase).
+		cache().setMemoryBase(_dsp.memory().getMemAreaPtr(MemArea_X));
 	}
 
 	void JitBlockBuilder::reset()
@@ -81,31 +85,47 @@ namespace dsp56k
 		return true;
 	}
 
-	void JitBlockBuilder::emitLoopEnd(JitBlockInfo& _block)
+	void JitBlockBuilder::emitLoopEnd(JitBlockInfo& _block, bool _repeatedPass)
 	{
 		auto& b = builder();
 		const auto end = newProfilingLabel("loop");
+		// In the pass a loop block repeats, LF and LA are what the first pass found (a block that
+		// writes LA, LC or MR ends before its loop's end), and so is the top stack entry's SSH,
+		// the loop's start, unless the body writes the stack.
+		const uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
+		const bool startKnown = _repeatedPass && !(_block.info.writtenRegs & stack);
 		{
 			JitGpTemp t(*this);
 			JitDspRegLock sr(*this, JitSlot_SR, JitAccess::ReadWrite);
 			JitDspRegLock lc(*this, JitSlot_LC, JitAccess::ReadWrite);
+			// LA is held on both paths: the termination writes it.
 			JitDspRegLock la(*this, JitSlot_LA, JitAccess::ReadWrite);
 			JitDspRegLock pc(*this, JitSlot_PC, JitAccess::ReadWrite);
 
 			const auto done = b.newLabel();
 			const auto finish = b.newLabel();
-			b.test(sr.get().r32(), asmjit::imm(SR_LF));
-			b.jz(done);
-			// Only the loop whose last address this is: after an ENDDO (or a jump out of an inner
-			// loop) LF belongs to an outer loop, whose LC must not count here.
-			b.cmp(la.get().r32(), asmjit::imm(_block.pc + _block.words - 1));
-			b.jnz(done);
+			if (!_repeatedPass)
+			{
+				b.test(sr.get().r32(), asmjit::imm(SR_LF));
+				b.jz(done);
+				// Only the loop whose last address this is: after an ENDDO (or a jump out of an inner
+				// loop) LF belongs to an outer loop, whose LC must not count here.
+				b.cmp(la.get().r32(), asmjit::imm(_block.pc + _block.words - 1));
+				b.jnz(done);
+			}
 			b.cmp(lc.get().r32(), asmjit::imm(1));
 			b.jle(finish);
 			b.dec(lc.get().r32());
 			// Another pass: PC = SSH of the top entry, the loop's start.
-			jitRegs().getSS(pc.get());
-			b.shr(pc.get(), asmjit::imm(24));
+			if (startKnown)
+			{
+				b.mov(pc.get().r32(), asmjit::imm(_block.pc));
+			}
+			else
+			{
+				jitRegs().getSS(pc.get());
+				b.shr(pc.get(), asmjit::imm(24));
+			}
 			b.jmp(done);
 			b.bind(finish);
 			m_instructions.emitLoopTermination(*this, _block, t.get());
@@ -115,11 +135,12 @@ namespace dsp56k
 			b.bind(end);
 	}
 
-	void JitBlockBuilder::emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock)
+	uint32_t JitBlockBuilder::emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock)
 	{
+		// Also with nothing to compute: the bits left pending settle what they owe the sticky L.
+		if (!m_dirtyCcr)
+			return 0;
 		const uint32_t u = m_dirtyCcr & ~_keep;
-		if (!u)
-			return;
 		auto& b = builder();
 		const auto end = newProfilingLabel("ccrUpdate");
 		if (_isLoopBlock)
@@ -128,8 +149,7 @@ namespace dsp56k
 			// are computed only when the loop is left. The others are computed in every pass.
 			const uint32_t skippable = u & _block.info.ccrWrittenBeforeRead;
 			const uint32_t always = u & ~skippable;
-			if (always)
-				m_instructions.emitCcrUpdate(*this, _block, always);
+			m_instructions.emitCcrUpdate(*this, _block, always);
 			if (skippable)
 			{
 				const auto skip = b.newLabel();
@@ -141,13 +161,14 @@ namespace dsp56k
 				m_instructions.emitCcrUpdate(*this, _block, skippable);
 				b.bind(skip);
 			}
+			if (end.isValid())
+				b.bind(end);
+			return skippable;
 		}
-		else
-		{
-			m_instructions.emitCcrUpdate(*this, _block, u);
-		}
+		m_instructions.emitCcrUpdate(*this, _block, u);
 		if (end.isValid())
 			b.bind(end);
+		return 0;
 	}
 
 	x86::Gp JitBlockBuilder::pcForChildSelection()
@@ -232,6 +253,12 @@ namespace dsp56k
 		bool mayDispatch = false; // may enter the next PC's entry itself (dispatchWhileIdle)
 		bool selfLoop = false;	  // branches to its own start and goes round natively
 		uint32_t specialWrites = 0;
+		// A block going round inside itself emitted twice (emitRepeatedPass): the place of the
+		// repeated pass's instruction count.
+		bool peel = false;
+		asmjit::BaseNode* repeatCountPoint = nullptr;
+		// The CCR bits the flush left to the next pass (emitCcrFlush).
+		uint32_t skippedCcr = 0;
 		// The children it enters.
 		JitBlockInfo* branchChild = nullptr;
 		JitBlockInfo* fallChild = nullptr;
@@ -251,10 +278,14 @@ namespace dsp56k
 		scanBlock(e, _entries, _volatile, _loops, _loopEnds, _overlapped);
 		writeFallThroughPc(e);
 		emitInstructions(e);
+		e.peel = (e.isLoopBlock || e.selfLoop) && !m_profiling && fitsRepeatedPass();
+		if (e.peel)
+			emitRepeatedPass(e);
 		linkChildren(e);
 		insertInstructionCount(e);
-		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
-			emitLoopEnd(_block);
+		// A loop emitted twice has its loop ends already.
+		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd && !e.peel)
+			emitLoopEnd(_block, false);
 		flushPendingCcr(e);
 		const auto releaseEnd = newProfilingLabel("release");
 		writeBackAndRestore(e);
@@ -380,6 +411,178 @@ namespace dsp56k
 		}
 	}
 
+	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave)
+	{
+		// PC read without changing where the cache holds anything: both ends of the loop must
+		// leave the cache alike.
+		auto& b = builder();
+		auto& c = cache();
+		if (c.isInGp(JitSlot_PC))
+		{
+			b.cmp(c.gpReg(JitSlot_PC).r32(), asmjit::imm(_pc));
+		}
+		else if (c.isInXmm(JitSlot_PC))
+		{
+			b.movd(x86::eax, c.xmmReg(JitSlot_PC));
+			b.cmp(x86::eax, asmjit::imm(_pc));
+		}
+		else
+		{
+			b.cmp(dspField(&m_dsp.reg.pc, 4), asmjit::imm(_pc));
+		}
+		b.jnz(_leave);
+		emitIdleTest(_leave);
+	}
+
+	bool JitBlockBuilder::fitsCountedBackEdge(const JitBlockInfo& _block)
+	{
+		if (_block.info.endReason != JitBlockInfo::EndReasonLoopEnd || _block.servesInterrupt)
+			return false;
+		const uint64_t stack = (1ull << DspSSH) | (1ull << DspSSL) | (1ull << DspSP);
+		if (_block.info.writtenRegs & stack)
+			return false;
+		// A cached LC or PC is changed in its host register, which the exits then store: it must
+		// be a dirty GP slot.
+		const auto& c = cache();
+		for (const auto slot : {JitSlot_LC, JitSlot_PC})
+		{
+			if (c.isInXmm(slot) || (c.isInGp(slot) && !c.isDirty(slot)))
+				return false;
+		}
+		return true;
+	}
+
+	void JitBlockBuilder::emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat, const asmjit::Label& _exit,
+											  const JitDspRegCache::Placement& _entry)
+	{
+		auto& b = builder();
+		auto& c = cache();
+		const auto operand = [&](JitDspRegSlot _slot, const void* _field) -> asmjit::Operand
+		{
+			if (c.isInGp(_slot))
+				return c.gpReg(_slot).r32();
+			return dspField(_field, 4);
+		};
+		const auto lc = operand(JitSlot_LC, &m_dsp.reg.lc);
+		const auto pc = operand(JitSlot_PC, &m_dsp.reg.pc);
+		const auto finish = b.newLabel();
+		const auto leave = b.newLabel();
+
+		b.emit(x86::Inst::kIdCmp, lc, asmjit::imm(1));
+		b.jle(finish);
+		b.emit(x86::Inst::kIdDec, lc);
+		emitIdleTest(leave);
+		b.jmp(_repeat);
+
+		// To the step with the next pass due: PC is the loop's start.
+		b.bind(leave);
+		b.emit(x86::Inst::kIdMov, pc, asmjit::imm(_pc));
+		b.jmp(_exit);
+
+		// The last pass: PC stays the address after the body, as the body wrote it.
+		b.bind(finish);
+		{
+			JitGpTemp t(*this);
+			m_instructions.emitLoopTermination(*this, _block, t.get());
+		}
+		c.reconcileRepeat(_entry, &_entry);
+		b.jmp(_exit);
+	}
+
+	bool JitBlockBuilder::fitsRepeatedPass()
+	{
+		// A repeated pass starts with what the first one left cached: a body that leaves no room
+		// for the loop's own registers (SR, LC) and a temporary would spill and reload in every
+		// repeated pass, at more cost than loading its registers anew (measured: a body of 14
+		// moves and multiplies filling the cache ran 4 % slower repeated than reloaded).
+		// (The memory base counts as free: it makes way first.)
+		const auto p = cache().placement();
+		const size_t free = p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0);
+		return p.xmm.order().empty() && free >= 3;
+	}
+
+	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block, bool _repeatedPass)
+	{
+		// What the next pass writes before reading stays pending while the loop goes round; the
+		// rest is computed now. A block that branches to itself has no loop end.
+		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd)
+			emitLoopEnd(_block, _repeatedPass);
+		const uint32_t pending = m_dirtyCcr & _block.info.ccrWrittenBeforeRead;
+		if (m_dirtyCcr & ~pending)
+			m_instructions.emitCcrUpdate(*this, _block, m_dirtyCcr & ~pending);
+		return pending;
+	}
+
+	void JitBlockBuilder::emitRepeatedPass(Emission& _e)
+	{
+		auto& b = builder();
+		auto& block = _e.block;
+		const auto repeat = b.newNamedLabel("repeat");
+		const auto exit = b.newLabel();
+
+		const uint32_t pending = endLoopPass(block, false);
+		// LA is only read once a pass, and PC written: where the body leaves few registers free,
+		// they are worth more to it.
+		cache().release(JitSlot_LA);
+		const auto p = cache().placement();
+		if (p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0) < 3)
+			cache().release(JitSlot_PC);
+		emitBackEdgeTest(_e.pc, exit);
+		const auto entry = cache().placement();
+
+		// The repeated pass counts for nothing in the block record: its instructions are the first
+		// pass's once more.
+		const auto words = block.words;
+		const auto count = block.instructionCount;
+		const auto lastWords = block.lastInstructionWords;
+		const auto lastOpcode = block.lastOpcode;
+		const auto lastNext = block.lastNextWord;
+		const auto ccr = std::make_tuple(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead);
+
+		b.bind(repeat);
+		_e.repeatCountPoint = b.cursor();
+		block.words = 0;
+		block.instructionCount = 0;
+		const bool counted = fitsCountedBackEdge(block);
+		writeFallThroughPc(_e);
+		emitInstructions(_e);
+		uint32_t repeatPending;
+		if (counted)
+		{
+			// The loop end comes after the cache is back as the entry had it.
+			repeatPending = m_dirtyCcr & block.info.ccrWrittenBeforeRead;
+			if (m_dirtyCcr & ~repeatPending)
+				m_instructions.emitCcrUpdate(*this, block, m_dirtyCcr & ~repeatPending);
+		}
+		else
+		{
+			repeatPending = endLoopPass(block, true);
+		}
+		// Both ends of the loop meet at the exit with one set of pending bits.
+		if (repeatPending & ~pending)
+			m_instructions.emitCcrUpdate(*this, block, repeatPending & ~pending);
+		if (m_dirtyCcr != pending)
+			throw JitCompileError("the passes of a loop leave different condition codes pending");
+		cache().reconcileRepeat(entry, &entry);
+		if (counted)
+		{
+			emitCountedBackEdge(block, _e.pc, repeat, exit, entry);
+		}
+		else
+		{
+			emitBackEdgeTest(_e.pc, exit);
+			b.jmp(repeat);
+		}
+
+		block.words = words;
+		block.instructionCount = count;
+		block.lastInstructionWords = lastWords;
+		block.lastOpcode = lastOpcode;
+		block.lastNextWord = lastNext;
+		std::tie(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead) = ccr;
+		b.bind(exit);
+	}
+
 	void JitBlockBuilder::linkChildren(Emission& _e)
 	{
 		// A block serving an interrupt links nothing: what it jumps to runs as the interrupted
@@ -437,9 +640,14 @@ namespace dsp56k
 	void JitBlockBuilder::insertInstructionCount(Emission& _e)
 	{
 		auto& b = builder();
-		b.setCursor(_e.countPoint);
-		addInstructionCount(_e.block.instructionCount);
-		b.setCursor(b.lastNode());
+		for (auto* point : {_e.countPoint, _e.repeatCountPoint})
+		{
+			if (!point)
+				continue;
+			b.setCursor(point);
+			addInstructionCount(_e.block.instructionCount);
+			b.setCursor(b.lastNode());
+		}
 	}
 
 	void JitBlockBuilder::flushPendingCcr(Emission& _e)
@@ -454,33 +662,51 @@ namespace dsp56k
 			keep = _e.branchChild->info.ccrWrittenBeforeRead;
 		else if (_e.fallChild)
 			keep = _e.fallChild->info.ccrWrittenBeforeRead;
-		emitCcrFlush(_e.block, keep, _e.isLoopBlock);
+		_e.skippedCcr = emitCcrFlush(_e.block, keep, _e.isLoopBlock && !_e.peel);
 	}
 
 	void JitBlockBuilder::writeBackAndRestore(Emission& _e)
 	{
 		auto& b = builder();
-		if ((_e.branchChild && _e.conditional) || _e.isLoopBlock || _e.selfLoop)
+		// A block emitted twice has its back-edges in its repeated pass already.
+		const bool backEdge = (_e.isLoopBlock || _e.selfLoop) && !_e.peel;
+		if ((_e.branchChild && _e.conditional) || backEdge)
 			_e.pcReg = pcForChildSelection();
 
 		endBlock(_e.entryPoint,
 				 [&]()
 				 {
-					 if (_e.isLoopBlock)
+					 if (!backEdge)
+						 return;
+					 // Another pass only where the step would start one at once: a tick that falls
+					 // due or an interrupt raised meanwhile (a hook other than the plain one) hands
+					 // the next pass to the step, which serves it first, as the interpreter does
+					 // between the passes of a loop. So a loop's step ends within a tick, and the
+					 // thread stepping it sees a stop request in time.
+					 const auto leave = b.newLabel();
+					 const auto leaveAtStart = b.newLabel();
+					 b.cmp(_e.pcReg.r32(), asmjit::imm(_e.pc));
+					 b.jnz(leave);
+					 emitIdleTest(_e.skippedCcr ? leaveAtStart : leave);
+					 b.jmp(_e.loopBegin);
+					 if (_e.skippedCcr)
 					 {
-						 b.cmp(_e.pcReg.r32(), asmjit::imm(_e.pc));
-						 b.jz(_e.loopBegin);
+						 // The flush left to the next pass what it writes before reading; the step
+						 // starts that pass, but the block must store them like any exit. The entry
+						 // pushes are in place already: this may use volatile host registers only
+						 // (the cache and the pool hand those out first).
+						 b.bind(leaveAtStart);
+						 const size_t used = stack().usedRegs().size();
+						 m_dirtyCcr = _e.skippedCcr;
+						 m_instructions.emitCcrUpdate(*this, _e.block, _e.skippedCcr);
+						 cache().releaseAll();
+						 cache().reset();
+						 const auto& regs = stack().usedRegs();
+						 if (std::any_of(regs.begin() + static_cast<std::ptrdiff_t>(used), regs.end(),
+										 [](const x86::Reg& _r) { return JitRegSaveStack::isNonVolatile(_r); }))
+							 throw JitCompileError("the condition codes of a loop's exit need a callee-saved register");
 					 }
-					 else if (_e.selfLoop)
-					 {
-						 // Another pass where the step would start one at once.
-						 const auto leave = b.newLabel();
-						 b.cmp(_e.pcReg.r32(), asmjit::imm(_e.pc));
-						 b.jnz(leave);
-						 emitIdleTest(leave);
-						 b.jmp(_e.loopBegin);
-						 b.bind(leave);
-					 }
+					 b.bind(leave);
 				 });
 	}
 

@@ -99,6 +99,15 @@ namespace dsp56k
 		void writeFallThroughPc(Emission& _e);
 		// The code of every scanned instruction; the CCR bits they read and write.
 		void emitInstructions(Emission& _e);
+		// After the first pass of a block that goes round inside itself, where the register cache
+		// as that pass left it has room (fitsRepeatedPass): the test for another pass, then the
+		// pass the loop repeats (the fall-through PC and the instructions once more, the record's
+		// counts kept as the first pass left them) with its back-edge, which puts the register
+		// cache back to where the first pass left it, so that the registers stay loaded from pass
+		// to pass. Both passes leave to the code after them with the cache alike and with the
+		// condition codes that the next pass would write before reading still pending.
+		// JitCompileError where the passes leave different bits pending.
+		void emitRepeatedPass(Emission& _e);
 		// The finished successors the block enters (the branch target, the fall-through).
 		void linkChildren(Emission& _e);
 		// add [ICTR], count at the start of the block.
@@ -111,8 +120,29 @@ namespace dsp56k
 		// The jumps into the children, or to the next PC's entry.
 		void enterChildren(Emission& _e);
 
-		void emitLoopEnd(JitBlockInfo& _block);
-		void emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
+		// Whether the register cache as the first pass of a loop body left it has room for a
+		// repeated pass.
+		bool fitsRepeatedPass();
+		// A loop pass's end: the loop end (of a DO body) and every pending CCR bit but those the
+		// next pass writes before reading, which it returns.
+		uint32_t endLoopPass(JitBlockInfo& _block, bool _repeatedPass);
+		// Jumps to _leave unless PC is _pc and the step would start the block again at once; the
+		// register cache stays as it is.
+		void emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave);
+		// The DO loop's end; _repeatedPass: in the pass a peeled loop block repeats.
+		void emitLoopEnd(JitBlockInfo& _block, bool _repeatedPass);
+		// Whether the repeated pass of a DO body may end with emitCountedBackEdge: the loop's start
+		// is known and LC and PC can be changed without moving anything in the cache as it is now.
+		bool fitsCountedBackEdge(const JitBlockInfo& _block);
+		// The repeated pass's loop end and back-edge in one, with the cache as the entry to the
+		// repeated pass had it: another pass goes to _repeat with PC left as the body wrote it (the
+		// next pass writes it again), and the loop start is written only on the way out to the step;
+		// the loop's termination is emitted out of the line, and reaches _exit with the cache alike.
+		void emitCountedBackEdge(JitBlockInfo& _block, TWord _pc, const asmjit::Label& _repeat, const asmjit::Label& _exit,
+								 const JitDspRegCache::Placement& _entry);
+		// The pending CCR bits but _keep. In a loop block those the next pass writes before reading
+		// are skipped while PC is the block's start; returns those (0 for any other block).
+		uint32_t emitCcrFlush(JitBlockInfo& _block, uint32_t _keep, bool _isLoopBlock);
 		asmjit::x86::Gp pcForChildSelection();
 		// After the epilogue, in place of a return to the DSP's step: the entry of the next PC,
 		// entered with a jump when the step would run nothing else before it.

@@ -143,6 +143,8 @@ namespace dsp56k
 		default:
 			break;
 		}
+		if (_slot == JitSlot_MemBase)
+			return nullptr;
 		if (_slot >= JitSlot_Mask0)
 			return &r.mMask[_slot - JitSlot_Mask0];
 		if (_slot >= JitSlot_Modulo0)
@@ -258,6 +260,12 @@ namespace dsp56k
 		// The accumulator copies are never loaded: their value comes from the ALU half.
 		if (_slot == JitSlot_ACopy || _slot == JitSlot_BCopy)
 			return;
+		if (_slot == JitSlot_MemBase)
+		{
+			builder().mov(_dst.r64(), asmjit::imm(m_memoryBase));
+			m_loaded |= bit(_slot);
+			return;
+		}
 		const auto size = homeSize(_slot);
 		if (size == 4)
 			builder().mov(_dst.r32(), memOperand(homeField(_slot), 4));
@@ -405,9 +413,14 @@ namespace dsp56k
 				release(victim);
 		}
 
+		// The memory base goes first: loading it again costs one instruction and no XMM register.
 		auto candidate = JitSlot_None;
+		if (m_gp.has(JitSlot_MemBase) && _keep != JitSlot_MemBase && !isLocked(JitSlot_MemBase))
+			candidate = JitSlot_MemBase;
 		for (const auto s : m_gp.order())
 		{
+			if (candidate != JitSlot_None)
+				break;
 			if (s != _keep && !isLocked(s))
 			{
 				candidate = s;
@@ -417,6 +430,11 @@ namespace dsp56k
 		if (candidate == JitSlot_None)
 			return;
 
+		if (candidate == JitSlot_MemBase)
+		{
+			release(candidate);
+			return;
+		}
 		const auto r = m_gp.reg(candidate);
 		m_gp.release(candidate);
 		if (!m_xmm.acquire(candidate))
@@ -486,14 +504,16 @@ namespace dsp56k
 					}
 					continue;
 				}
-				if (isLocked(slot) || !homeSize(slot))
+				if (isLocked(slot) || !isReloadable(slot))
 					throw JitCompileError("a REP pass moved slot " + std::to_string(s) + ", which cannot be reloaded");
 				misplaced |= bit(slot);
 				release(slot);
 			}
-			else if (isCached(slot) && isDirty(slot))
+			else if (isCached(slot))
 			{
-				// A value the next pass does not know about: it must not stay only in a register.
+				// A value the next pass does not know about: a dirty one must not stay only in a
+				// register, and a clean one must not be taken for cached where a path from the
+				// entry joins (the register holds something else there).
 				release(slot);
 			}
 		}

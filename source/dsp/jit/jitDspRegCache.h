@@ -114,9 +114,10 @@ namespace dsp56k
 		// loaded from their home fields, then those it spilled, are released where they are dirty
 		// (ascending). With _entry (a pass that jumps back to where the cache was _entry): whatever
 		// sits elsewhere than at _entry is put back (written back and reloaded into its register of
-		// _entry), a dirty value _entry does not hold is written back, and a value _entry holds as
-		// clean is stored, so that the next pass finds the cache as the last one did. A locked slot
-		// out of place throws JitCompileError.
+		// _entry), a value _entry does not hold is written back where dirty and let go, and a value
+		// _entry holds as clean is stored, so that the cache is exactly _entry's: the next pass and
+		// every path that joins from the entry find it as it was there. A locked slot out of place
+		// throws JitCompileError.
 		void reconcileRepeat(const Placement& _before, const Placement* _entry = nullptr);
 		// Repeat mode of both levels (see JitRegLevel).
 		void setRepeatMode(bool _on);
@@ -173,6 +174,12 @@ namespace dsp56k
 		// Size in bytes of the slot's home field, 0 without one.
 		uint32_t homeSize(JitDspRegSlot _slot) const;
 		const void* homeField(JitDspRegSlot _slot) const;
+		// Whether a released slot can be fetched again: a home field, or the memory base.
+		bool isReloadable(JitDspRegSlot _slot) const { return homeSize(_slot) != 0 || _slot == JitSlot_MemBase; }
+
+		// The host address JitSlot_MemBase loads (an immediate); set once by the owner.
+		void setMemoryBase(const void* _address) { m_memoryBase = _address; }
+		const void* memoryBase() const { return m_memoryBase; }
 
 	private:
 		static uint64_t bit(JitDspRegSlot _slot) { return 1ull << _slot; }
@@ -192,5 +199,6 @@ namespace dsp56k
 		std::vector<JitDspRegSlot> m_freeTempSlots;
 		bool m_parallel = false;
 		bool m_baseLoaded = false;
+		const void* m_memoryBase = nullptr;
 	};
 } // namespace dsp56k

@@ -113,46 +113,41 @@ namespace dsp56k
 			return;
 		}
 
-		DspValue mod(m_ctx, jitSlot(JitSlot_Modulo0, _n), JitAccess::Write);
+		// Reverse-carry reads no modulo word: it keeps the one it had, as for an immediate M.
+		DspValue mod(m_ctx, jitSlot(JitSlot_Modulo0, _n), JitAccess::ReadWrite);
 		DspValue mask(m_ctx, jitSlot(JitSlot_Mask0, _n), JitAccess::Write);
 		const auto v = _value.get().r32();
 		const auto modR = mod.get();
 		const auto maskR = mask.get();
 
 		const auto linear = b.newLabel();
-		const auto bitReverse = b.newLabel();
 		const auto modulo = b.newLabel();
 		const auto end = b.newLabel();
 
 		b.cmp(v, asmjit::imm(0xffffff));
 		b.jz(linear);
 
-		b.mov(modR, v);
-		b.and_(modR, asmjit::imm(0xffff));
-		b.test(modR, modR);
-		b.jz(bitReverse);
+		// Reverse-carry: a mask of 0 (the low 16 bits), the modulo word as it was.
+		b.mov(maskR, v);
+		b.and_(maskR, asmjit::imm(0xffff));
+		b.jz(end);
 
-		b.cmp(modR, asmjit::imm(0x7fff));
+		b.cmp(maskR, asmjit::imm(0x7fff));
 		b.jle(modulo);
 
 		// multiple wrap-around
-		b.mov(maskR, modR);
 		b.and_(maskR, asmjit::imm(0x3fff));
 		b.mov(modR, asmjit::imm(0xffffffff));
-		b.jmp(end);
-
-		b.bind(bitReverse);
-		b.xor_(maskR, maskR);
 		b.jmp(end);
 
 		{
 			JitRcxGuard rcx(m_ctx);
 			b.bind(modulo);
+			b.lea(modR.r32(), x86::ptr(maskR.r64(), 1));
 			b.bsr(x86::ecx, v);
 			b.mov(maskR, asmjit::imm(2));
 			b.shl(maskR, x86::cl);
 			b.dec(maskR);
-			b.inc(modR);
 			b.jmp(end);
 
 			b.bind(linear);

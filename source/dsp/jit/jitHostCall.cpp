@@ -111,20 +111,20 @@ namespace dsp56k
 		}
 
 #if !defined(_WIN32)
-		void emitHost(JitBlockBuilder& _builder, const void* _function, const Placed* _args, size_t _count)
+		void emitHost(JitBlockBuilder& _builder, JitCallerSave _callerSave, const void* _function, const Placed* _args, size_t _count)
 		{
 			// Besides Win64's volatile registers (which callWithSavedRegs saves) the callee may
 			// change rsi, rdi and every XMM register, and rcx, which no saver covers. Those the
 			// block holds are saved around the call. The block's caller keeps its own values in rsi,
 			// rdi and xmm6-xmm15 as well: a block that goes round inside itself (a polling loop)
-			// saves them for it at entry, once for all its passes; any other block around each
-			// call, as a Win64 function would, so that a block whose call is rarely taken (a
-			// run-time peripheral check) pays nothing at entry.
+			// saves them for a call it makes on every pass at entry, once for all its passes; any
+			// other block, and a call rarely taken (_callerSave), around each call, as a Win64
+			// function would, so that such a call costs the block nothing at entry.
 			static const std::array<x86::Gp, 4> destinations = {x86::rdi, x86::rsi, x86::rdx, x86::rcx};
 			auto& b = _builder.builder();
 			auto& stack = _builder.stack();
 			auto& cache = _builder.cache();
-			const bool atEntry = _builder.loopsOnItself();
+			const bool atEntry = _callerSave == JitCallerSave::AtEntryWhenLooping && _builder.loopsOnItself();
 			std::vector<x86::Reg> saved;
 			const auto push = [&](const x86::Reg& _r)
 			{

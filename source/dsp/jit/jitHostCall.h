@@ -29,6 +29,17 @@ namespace dsp56k
 	class JitBlockBuilder;
 	class JitEmitContext;
 
+	// Where a call of the host's convention saves the block's caller's rsi, rdi and xmm6-xmm15
+	// (jitCallHost). AtEntryWhenLooping: a block that goes round inside itself saves them once at
+	// its entry, for all its passes, any other block around the call; for a call made on every
+	// pass. AroundCall: around the call in every block; for a call rarely taken, which then costs
+	// the block nothing at entry.
+	enum class JitCallerSave : uint8_t
+	{
+		AtEntryWhenLooping,
+		AroundCall,
+	};
+
 	// Where one argument comes from: a host GP register, or a constant.
 	class JitCallArg
 	{
@@ -73,7 +84,7 @@ namespace dsp56k
 		// What the templates below emit, the function's address checked by them.
 		void emitWin64(JitEmitContext& _ctx, const void* _function, const Placed* _args, size_t _count);
 #if !defined(_WIN32)
-		void emitHost(JitBlockBuilder& _builder, const void* _function, const Placed* _args, size_t _count);
+		void emitHost(JitBlockBuilder& _builder, JitCallerSave _callerSave, const void* _function, const Placed* _args, size_t _count);
 #endif
 		// The moves that put each source into its destination register, ordered and, where the
 		// sources form a cycle, exchanged so that no source is overwritten before it is read.
@@ -100,15 +111,22 @@ namespace dsp56k
 #if !defined(_WIN32)
 	// Calls _function, of the host's own convention (System V), with _args in rdi, rsi, rdx, rcx.
 	// Besides the registers any call keeps, rcx, rsi, rdi and xmm6-xmm15 that the block holds
-	// survive it; the block's caller keeps its own values in rsi, rdi and xmm6-xmm15 too, which a
-	// block that goes round inside itself saves once at its entry, any other block around the call.
-	template <typename R, typename... P, typename... A> void jitCallHost(JitBlockBuilder& _builder, R (*_function)(P...), A&&... _args)
+	// survive it; the block's caller keeps its own values in rsi, rdi and xmm6-xmm15 too, which
+	// are saved where _callerSave says.
+	template <typename R, typename... P, typename... A>
+	void jitCallHost(JitBlockBuilder& _builder, JitCallerSave _callerSave, R (*_function)(P...), A&&... _args)
 	{
 		static_assert(sizeof...(P) == sizeof...(A), "one argument per parameter");
 		static_assert(sizeof...(P) <= 4, "only four register arguments");
 		static_assert((jitHostCall::passesInRegister<P> && ...), "only integers, enums and pointers");
 		const jitHostCall::Placed args[] = {{jitHostCall::toArg(std::forward<A>(_args)), jitHostCall::bitsOf<P>}...};
-		jitHostCall::emitHost(_builder, reinterpret_cast<const void*>(_function), args, sizeof...(P));
+		jitHostCall::emitHost(_builder, _callerSave, reinterpret_cast<const void*>(_function), args, sizeof...(P));
+	}
+
+	// The same for a call made on every pass of a block that goes round inside itself.
+	template <typename R, typename... P, typename... A> void jitCallHost(JitBlockBuilder& _builder, R (*_function)(P...), A&&... _args)
+	{
+		jitCallHost(_builder, JitCallerSave::AtEntryWhenLooping, _function, std::forward<A>(_args)...);
 	}
 #endif
 } // namespace dsp56k

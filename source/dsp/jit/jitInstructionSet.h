@@ -33,7 +33,9 @@ namespace dsp56k
 		// Emits the instruction whose first word _op sits at _pc, _next being the word after it.
 		virtual JitInstructionResult emitInstruction(JitBlockBuilder& _builder, JitBlockInfo& _block, TWord _pc, TWord _op,
 													 TWord _next) const = 0;
-		// Computes the pending condition-code bits of _mask into SR (block end).
+		// Computes the pending condition-code bits of _mask into SR (block end); the pending bits
+		// outside _mask, left for successors that overwrite them, still settle what they owe the
+		// sticky L (a pending V's overflow).
 		virtual void emitCcrUpdate(JitBlockBuilder& _builder, JitBlockInfo& _block, uint32_t _mask) const = 0;
 		// The code that ends a DO loop whose count ran out, at the loop's end; _scratch is a GP
 		// temporary.

@@ -5,6 +5,7 @@
 #include "dsp/core/dsp.h"
 #include "dsp/jit/jitBlockBuilder.h"
 #include "dsp/jit/jitOptions.h"
+#include "dsp/jit/jitRuntimeData.h"
 #include "dsp/jit/jitRuntimeHelpers.h"
 
 namespace dsp56k
@@ -24,6 +25,8 @@ namespace dsp56k
 			return _area == MemArea_Y ? 1 : 0;
 		}
 
+		constexpr TWord PeripheralBase = 0xffff80;
+
 		bool isArgumentRegister(const x86::Gp& _r)
 		{
 			const auto id = _r.id();
@@ -31,7 +34,32 @@ namespace dsp56k
 		}
 	} // namespace
 
+	JitAreaBase::JitAreaBase(JitBlockBuilder& _builder) : m_lock(_builder), m_temp(_builder) {}
+
+	void JitAreaBase::acquireMemBase()
+	{
+		if (!m_lock.isAcquired())
+			m_lock.acquire(JitSlot_MemBase, JitAccess::Read);
+	}
+
+	void JitAreaBase::acquireTemp()
+	{
+		m_temp.acquire();
+	}
+
 	JitMemAccess::JitMemAccess(JitBlockBuilder& _builder) : m_builder(_builder) {}
+
+	bool JitMemAccess::memBaseDisplacement(const void* _host, int32_t& _disp) const
+	{
+		const void* base = m_builder.cache().memoryBase();
+		if (!base)
+			return false;
+		const auto d = reinterpret_cast<intptr_t>(_host) - reinterpret_cast<intptr_t>(base);
+		if (d < INT32_MIN || d > INT32_MAX)
+			return false;
+		_disp = static_cast<int32_t>(d);
+		return true;
+	}
 
 	x86::Builder& JitMemAccess::builder() const
 	{
@@ -140,7 +168,7 @@ namespace dsp56k
 
 	// --- Operands of DSP words
 
-	x86::Mem JitMemAccess::operandAbs(EMemArea _area, TWord _address, JitDspTempSlot& _base, JitDspTempSlot* _pBase)
+	x86::Mem JitMemAccess::operandAbs(EMemArea _area, TWord _address, JitAreaBase& _base, JitDspTempSlot* _pBase)
 	{
 		const auto& memory = m_builder.dsp().memory();
 		// P's pointer reaches the shared external words in both memory layouts.
@@ -157,7 +185,13 @@ namespace dsp56k
 
 		if (!havePBase)
 		{
-			_base.acquire();
+			int32_t disp = 0;
+			if ((!_base.isAcquired() || _base.isMemBase()) && memBaseDisplacement(host, disp))
+			{
+				_base.acquireMemBase();
+				return x86::dword_ptr(_base.get(), disp);
+			}
+			_base.acquireTemp();
 			builder().mov(_base.get(), asmjit::imm(host));
 			return x86::dword_ptr(_base.get());
 		}
@@ -165,7 +199,7 @@ namespace dsp56k
 		return x86::dword_ptr(_pBase->get(), static_cast<int32_t>(disp));
 	}
 
-	x86::Mem JitMemAccess::operandReg(EMemArea _area, const x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase)
+	x86::Mem JitMemAccess::operandReg(EMemArea _area, const x86::Gp& _ra, JitAreaBase& _base, JitDspTempSlot& _pBase)
 	{
 		const auto& memory = m_builder.dsp().memory();
 		auto& cache = m_builder.cache();
@@ -179,7 +213,13 @@ namespace dsp56k
 				m.setIndex(ra, 2);
 				return m;
 			}
-			_base.acquire();
+			int32_t disp = 0;
+			if ((!_base.isAcquired() || _base.isMemBase()) && memBaseDisplacement(_areaPtr, disp))
+			{
+				_base.acquireMemBase();
+				return x86::dword_ptr(_base.get(), ra, 2, disp);
+			}
+			_base.acquireTemp();
 			loadHostAddress(_base.get(), _areaPtr);
 			return x86::dword_ptr(_base.get(), ra, 2);
 		};
@@ -200,27 +240,36 @@ namespace dsp56k
 			_pBase.acquire();
 			loadHostAddress(_pBase.get(), memory.p());
 		}
-		_base.acquire();
+		_base.acquireTemp();
 		loadHostAddress(_base.get(), memory.getMemAreaPtr(_area));
 		builder().cmp(_ra.r32(), asmjit::imm(memory.getBridgedMemoryAddress()));
 		builder().cmovge(_base.get(), _pBase.get());
 		return x86::dword_ptr(_base.get(), ra, 2);
 	}
 
-	void JitMemAccess::reserveOperandReg(EMemArea _area, JitDspTempSlot& _base, JitDspTempSlot& _pBase)
+	void JitMemAccess::reserveOperandReg(EMemArea _area, JitAreaBase& _base, JitDspTempSlot& _pBase)
 	{
 		const auto& memory = m_builder.dsp().memory();
 		auto& cache = m_builder.cache();
+		const auto reserve = [&](const void* _areaPtr)
+		{
+			if (cache.isReachable(_areaPtr))
+				return;
+			int32_t disp = 0;
+			if (memBaseDisplacement(_areaPtr, disp))
+				_base.acquireMemBase();
+			else
+				_base.acquireTemp();
+		};
 		if (_area == MemArea_P)
 		{
-			if (!_pBase.isAcquired() && !cache.isReachable(memory.p()))
-				_base.acquire();
+			if (!_pBase.isAcquired())
+				reserve(memory.p());
 			return;
 		}
 		if (memory.hasMemoryBuffer())
 		{
-			if (!cache.isReachable(memory.getMemAreaPtr(_area)))
-				_base.acquire();
+			reserve(memory.getMemAreaPtr(_area));
 			return;
 		}
 		if (!_pBase.isAcquired())
@@ -228,7 +277,7 @@ namespace dsp56k
 			_pBase.acquire();
 			loadHostAddress(_pBase.get(), memory.p());
 		}
-		_base.acquire();
+		_base.acquireTemp();
 	}
 
 	x86::Gp JitMemAccess::readAddress(EMemArea _area, DspValue& _address, DspValue& _copy)
@@ -266,7 +315,7 @@ namespace dsp56k
 	template <typename TUse> void JitMemAccess::forLWords(TWord _address, TUse&& _use)
 	{
 		const auto& memory = m_builder.dsp().memory();
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		const auto mx = operandAbs(MemArea_X, _address, base, nullptr);
 		_use(mx, false);
 		if (_address >= memory.getBridgedMemoryAddress())
@@ -275,13 +324,18 @@ namespace dsp56k
 			_use(mx, true);
 			return;
 		}
+		if (base.isMemBase())
+		{
+			_use(operandAbs(MemArea_Y, _address, base, nullptr), true);
+			return;
+		}
 		if (base.isAcquired())
 		{
 			builder().add(base.get(), asmjit::imm(reinterpret_cast<intptr_t>(memory.y()) - reinterpret_cast<intptr_t>(memory.x())));
 			_use(x86::dword_ptr(base.get()), true);
 			return;
 		}
-		JitDspTempSlot baseY(m_builder);
+		JitAreaBase baseY(m_builder);
 		_use(operandAbs(MemArea_Y, _address, baseY, nullptr), true);
 	}
 
@@ -292,7 +346,7 @@ namespace dsp56k
 		DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		reserveOperandReg(_area, base, _pBase);
 		const auto ra = readAddress(_area, _address, copy, skip);
 		b.mov(_dst.get().r32(), operandReg(_area, ra, base, _pBase));
@@ -309,7 +363,7 @@ namespace dsp56k
 			builder().xor_(_dst.get().r32(), _dst.get().r32());
 			return;
 		}
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		const auto m = operandAbs(_area, _address, base, _pBase);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
@@ -351,7 +405,7 @@ namespace dsp56k
 		if (!_dstY.hasRegister())
 			_dstY.temp(Origin::Temp24);
 		JitDspTempSlot pBase(m_builder);
-		JitDspTempSlot baseX(m_builder), baseY(m_builder);
+		JitAreaBase baseX(m_builder), baseY(m_builder);
 		reserveOperandReg(MemArea_X, baseX, pBase);
 		reserveOperandReg(MemArea_Y, baseY, pBase);
 		const auto ra = readAddress(MemArea_X, _address, copy, skip);
@@ -393,6 +447,14 @@ namespace dsp56k
 
 	void JitMemAccess::writeDspMem(EMemArea _area, DspValue& _address, DspValue& _value, JitDspTempSlot& _pBase)
 	{
+		JitAreaBase base(m_builder);
+		if (!options().memWritesViaHelper)
+			reserveOperandReg(_area, base, _pBase);
+		writeDspMemReserved(_area, _address, _value, base, _pBase);
+	}
+
+	void JitMemAccess::writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitAreaBase& _base, JitDspTempSlot& _pBase)
+	{
 		if (options().memWritesViaHelper)
 			return writeViaHelper(_area, _address, _value);
 
@@ -400,13 +462,11 @@ namespace dsp56k
 		auto& b = builder();
 		const auto skip = b.newLabel();
 		const auto ra = _address.get().r64();
-		JitDspTempSlot base(m_builder);
-		reserveOperandReg(_area, base, _pBase);
 		if (!_value.isConstant())
 			_value.get();
 		b.cmp(ra.r32(), asmjit::imm(size));
 		b.jge(skip);
-		storeWord(operandReg(_area, ra, base, _pBase), _value);
+		storeWord(operandReg(_area, ra, _base, _pBase), _value);
 		b.bind(skip);
 	}
 
@@ -421,7 +481,7 @@ namespace dsp56k
 		}
 		if (!isValidAddress(_area, _address))
 			return;
-		JitDspTempSlot base(m_builder);
+		JitAreaBase base(m_builder);
 		storeWord(operandAbs(_area, _address, base, _pBase), _value);
 	}
 
@@ -457,7 +517,7 @@ namespace dsp56k
 		const auto skip = b.newLabel();
 		const auto ra = _address.get().r64();
 		JitDspTempSlot pBase(m_builder);
-		JitDspTempSlot baseX(m_builder), baseY(m_builder);
+		JitAreaBase baseX(m_builder), baseY(m_builder);
 		reserveOperandReg(MemArea_X, baseX, pBase);
 		reserveOperandReg(MemArea_Y, baseY, pBase);
 		b.cmp(ra.r32(), asmjit::imm(size));
@@ -490,30 +550,49 @@ namespace dsp56k
 			jitCall(m_builder, &JitRuntimeHelpers::readPeriph, dsp, index, address, fourth);
 #else
 		// Polling code reads the peripherals at a high rate: the host's convention saves fewer
-		// registers than a Win64 function would (jitCallHost).
+		// registers than a Win64 function would (jitCallHost). A call at a constant address is
+		// made on every pass of a block that goes round inside itself, which therefore saves the
+		// caller's registers once at its entry; a call at a run-time address is rarely taken (the
+		// peripheral side of a run-time check, or a register generated code mostly reads itself)
+		// and saves them around itself, so that the block pays nothing at entry for it.
+		const auto callerSave = _addressReg ? JitCallerSave::AroundCall : JitCallerSave::AtEntryWhenLooping;
 		if (_write)
-			jitCallHost(m_builder, &JitRuntimeHelpers::writePeriphHost, dsp, index, address, fourth);
+			jitCallHost(m_builder, callerSave, &JitRuntimeHelpers::writePeriphHost, dsp, index, address, fourth);
 		else
-			jitCallHost(m_builder, &JitRuntimeHelpers::readPeriphHost, dsp, index, address, fourth);
+			jitCallHost(m_builder, callerSave, &JitRuntimeHelpers::readPeriphHost, dsp, index, address, fourth);
 #endif
 	}
 
 	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id)
 	{
 		auto& dsp = m_builder.dsp();
-		if (TWord* storage = dsp.getPeriph(periphIndex(_area))->getRegisterPointer(_address))
+		const auto direct = dsp.getPeriph(periphIndex(_area))->getDirectRead(_address);
+		if (direct.value)
 		{
 			auto& cache = m_builder.cache();
 			if (!_dst.hasRegister())
 				_dst.temp(Origin::Temp24);
-			if (cache.isReachable(storage))
+			if (cache.isReachable(direct.value))
 			{
-				builder().mov(_dst.get().r32(), cache.memOperand(storage, 4));
+				builder().mov(_dst.get().r32(), cache.memOperand(direct.value, 4));
 			}
 			else
 			{
-				builder().mov(_dst.get().r64(), asmjit::imm(storage));
+				builder().mov(_dst.get().r64(), asmjit::imm(direct.value));
 				builder().mov(_dst.get().r32(), x86::dword_ptr(_dst.get().r64()));
+			}
+			if (direct.readFlag)
+			{
+				if (cache.isReachable(direct.readFlag))
+				{
+					builder().mov(cache.memOperand(direct.readFlag, 1), asmjit::imm(1));
+				}
+				else
+				{
+					JitScratchLock rax(m_builder);
+					builder().mov(x86::rax, asmjit::imm(direct.readFlag));
+					builder().mov(x86::byte_ptr(x86::rax), asmjit::imm(1));
+				}
 			}
 			return;
 		}
@@ -523,25 +602,126 @@ namespace dsp56k
 		builder().mov(_dst.get().r32(), x86::eax);
 	}
 
+	const JitPeripheralReads* JitMemAccess::peripheralReads(EMemArea _area)
+	{
+		auto& data = m_builder.runtimeData();
+		const uint32_t space = periphIndex(_area);
+		auto& table = data.peripheralReads[space];
+		if (!table.taken)
+		{
+			auto* map = m_builder.dsp().getPeriph(space);
+			for (uint32_t i = 0; i < JitPeripheralReads::Count; ++i)
+			{
+				const auto d = map->getDirectRead(0xffff80 + i);
+				table.values[i] = d.value;
+				table.readFlags[i] = d.readFlag ? d.readFlag : &table.spareReadFlag;
+				table.any = table.any || d.value;
+			}
+			table.taken = true;
+		}
+		return table.any ? &table : nullptr;
+	}
+
 	void JitMemAccess::readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
 	{
 		if (_address.isConstant())
 			return readPeriph(_dst, _area, static_cast<TWord>(_address.getImmediate()), _id);
 
-		// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
-		DspValue copy(m_builder);
-		DspValue* address = &_address;
-		if (isArgumentRegister(_address.get()))
-		{
-			copy.temp(Origin::Temp24);
-			_address.copyTo(copy.get());
-			address = &copy;
-		}
-		callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
-		copy.release();
+		auto& b = builder();
+		const auto* table = peripheralReads(_area);
 		if (!_dst.hasRegister())
 			_dst.temp(Origin::Temp24);
-		builder().mov(_dst.get().r32(), x86::eax);
+		const auto dst = _dst.get().r64();
+		const auto call = b.newLabel();
+		const auto done = b.newLabel();
+		// The call needs the address still: not where the value goes.
+		if (table && dst.id() != _address.get().id() && _address.get().id() != x86::Gp::kIdAx)
+		{
+			// A register the map lets generated code read is loaded from its word, its read flag
+			// set (a spare byte for any other register), without leaving the block; any other is
+			// read by the call. _address lies in $FFFF80-$FFFFFF.
+			JitScratchLock rax(m_builder);
+			b.mov(x86::eax, _address.get().r32());
+			b.sub(x86::eax, asmjit::imm(0xffff80));
+			b.mov(dst, asmjit::imm(table->readFlags.data()));
+			b.mov(dst, x86::qword_ptr(dst, x86::rax, 3));
+			b.mov(x86::byte_ptr(dst), asmjit::imm(1));
+			b.mov(dst, asmjit::imm(table->values.data()));
+			b.mov(dst, x86::qword_ptr(dst, x86::rax, 3));
+			b.test(dst, dst);
+			b.jz(call);
+			b.mov(dst.r32(), x86::dword_ptr(dst));
+			b.jmp(done);
+		}
+		b.bind(call);
+		{
+			// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
+			DspValue copy(m_builder);
+			DspValue* address = &_address;
+			if (isArgumentRegister(_address.get()))
+			{
+				copy.temp(Origin::Temp24);
+				_address.copyTo(copy.get());
+				address = &copy;
+			}
+			callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
+		}
+		b.mov(dst.r32(), x86::eax);
+		b.bind(done);
+	}
+
+	// --- Run-time addresses that may be peripheral registers
+
+	void JitMemAccess::readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id)
+	{
+		auto& b = builder();
+		if (!_dst.hasRegister())
+			_dst.temp(Origin::Temp24);
+		const auto periph = b.newLabel();
+		const auto done = b.newLabel();
+		{
+			// What the memory path takes of the cache is taken before the test, and the peripheral
+			// path takes nothing of it: both leave every cached register as it was, so nothing is
+			// written back around the access.
+			DspValue copy(m_builder, DspValue::TempKind::CacheSlot);
+			JitDspTempSlot pBase(m_builder);
+			JitAreaBase base(m_builder);
+			reserveOperandReg(_area, base, pBase);
+			if (isPowerOfTwo(m_builder.dsp().memory().areaSize(_area)) && !_address.isTemp())
+				copy.temp(Origin::Temp24);
+			b.cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
+			b.jge(periph);
+			const auto skip = b.newLabel();
+			const auto ra = readAddress(_area, _address, copy, skip);
+			b.mov(_dst.get().r32(), operandReg(_area, ra, base, pBase));
+			b.bind(skip);
+		}
+		b.jmp(done);
+		b.bind(periph);
+		readPeriph(_dst, _area, _address, _id);
+		b.bind(done);
+	}
+
+	void JitMemAccess::writeDspMemOrPeriph(EMemArea _area, DspValue& _address, DspValue& _value)
+	{
+		auto& b = builder();
+		if (!_value.isConstant())
+			_value.get();
+		const auto periph = b.newLabel();
+		const auto done = b.newLabel();
+		{
+			JitDspTempSlot pBase(m_builder);
+			JitAreaBase base(m_builder);
+			if (!options().memWritesViaHelper)
+				reserveOperandReg(_area, base, pBase);
+			b.cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
+			b.jge(periph);
+			writeDspMemReserved(_area, _address, _value, base, pBase);
+		}
+		b.jmp(done);
+		b.bind(periph);
+		writePeriph(_area, _address, _value);
+		b.bind(done);
 	}
 
 	void JitMemAccess::writePeriph(EMemArea _area, TWord _address, DspValue& _value)

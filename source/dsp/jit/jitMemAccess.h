@@ -32,6 +32,27 @@ namespace dsp56k
 	class JitBlockBuilder;
 	class JitBlockChain;
 	struct JitOptions;
+	struct JitPeripheralReads;
+
+	// The host register a DSP-memory operand is based on where r8 does not reach the area: the
+	// register cache's memory-base slot, locked while held (one register serves every area of the
+	// mapping, and stays loaded from access to access), or a temporary slot loaded with an address
+	// of its own. Given back by its destructor.
+	class JitAreaBase
+	{
+	public:
+		explicit JitAreaBase(JitBlockBuilder& _builder);
+
+		void acquireMemBase();
+		void acquireTemp();
+		bool isAcquired() const { return m_lock.isAcquired() || m_temp.isAcquired(); }
+		bool isMemBase() const { return m_lock.isAcquired(); }
+		asmjit::x86::Gp get() const { return m_lock.isAcquired() ? m_lock.get() : m_temp.get(); }
+
+	private:
+		JitDspRegLock m_lock;
+		JitDspTempSlot m_temp;
+	};
 
 	class JitMemAccess
 	{
@@ -80,12 +101,20 @@ namespace dsp56k
 		void storeWord(const asmjit::x86::Mem& _mem, DspValue& _value);
 
 		// --- Peripherals (area X or Y).
-		// A register with plain storage is loaded directly (without the read's side effects);
-		// any other is read through JitRuntimeHelpers::readPeriph with the instruction id.
+		// A register the map lets generated code read (IPeripherals::getDirectRead) is loaded from
+		// its word, with the read flag set; any other is read through the runtime helper with
+		// the instruction id. At a run-time address ($FFFF80-$FFFFFF) the choice is made at run
+		// time, from the JIT's table of the map's answers.
 		void readPeriph(DspValue& _dst, EMemArea _area, TWord _address, Instruction _id);
 		void readPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
 		void writePeriph(EMemArea _area, TWord _address, DspValue& _value);
 		void writePeriph(EMemArea _area, DspValue& _address, DspValue& _value);
+
+		// --- A run-time address in X or Y that may name a peripheral register ($FFFF80 and up):
+		// memory below, the peripheral above, tested at run time. Neither path changes what the
+		// register cache holds, so nothing is written back around the access.
+		void readDspMemOrPeriph(DspValue& _dst, EMemArea _area, DspValue& _address, Instruction _id);
+		void writeDspMemOrPeriph(EMemArea _area, DspValue& _address, DspValue& _value);
 
 		// Whether Memory has a word at the constant address (after bridging).
 		bool isValidAddress(EMemArea _area, TWord _address) const;
@@ -93,14 +122,19 @@ namespace dsp56k
 	private:
 		asmjit::x86::Builder& builder() const;
 		const JitOptions& options() const;
+		// The runtime table of the map's direct reads (taken now the first time), null when the
+		// map has none.
+		const JitPeripheralReads* peripheralReads(EMemArea _area);
 		// The operand of the word at a constant address, which must be valid.
-		asmjit::x86::Mem operandAbs(EMemArea _area, TWord _address, JitDspTempSlot& _base, JitDspTempSlot* _pBase);
+		asmjit::x86::Mem operandAbs(EMemArea _area, TWord _address, JitAreaBase& _base, JitDspTempSlot* _pBase);
 		// The operand of the word at the address in _ra (a 64-bit register with the address in its
 		// low 32 bits, the upper half zero).
-		asmjit::x86::Mem operandReg(EMemArea _area, const asmjit::x86::Gp& _ra, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
+		asmjit::x86::Mem operandReg(EMemArea _area, const asmjit::x86::Gp& _ra, JitAreaBase& _base, JitDspTempSlot& _pBase);
 		// Takes now the temporary slots operandReg will take, so that code emitted after a
 		// conditional jump changes no register assignment the other path would not see.
-		void reserveOperandReg(EMemArea _area, JitDspTempSlot& _base, JitDspTempSlot& _pBase);
+		void reserveOperandReg(EMemArea _area, JitAreaBase& _base, JitDspTempSlot& _pBase);
+		// The displacement of _host from the memory base, where the base can address it.
+		bool memBaseDisplacement(const void* _host, int32_t& _disp) const;
 		// _address reduced to the area for a read: in place when it is a temporary, else in a copy.
 		asmjit::x86::Gp readAddress(EMemArea _area, DspValue& _address, DspValue& _copy);
 		// The same, with the jump to _skip for an area whose size is not a power of two.
@@ -109,6 +143,8 @@ namespace dsp56k
 		// isY) for each; from the bridge on both are the one shared word.
 		template <typename TUse> void forLWords(TWord _address, TUse&& _use);
 		void writeViaHelper(EMemArea _area, DspValue& _address, DspValue& _value);
+		// writeDspMem with the temporary slots of operandReg taken already.
+		void writeDspMemReserved(EMemArea _area, DspValue& _address, DspValue& _value, JitAreaBase& _base, JitDspTempSlot& _pBase);
 		// The peripheral helper _write or not: the DSP, the peripheral index, the address
 		// (_addressReg, else the constant), the fourth argument (_fourthReg, else the constant);
 		// the result in eax. In the Win64 convention, or where the host has its own, in the

@@ -25,13 +25,14 @@ namespace dsp56k
 {
 	class JitBlockBuilder;
 	class JitEmitContext;
+	enum class JitCallerSave : uint8_t;
 
 	namespace jitHostCall
 	{
 		struct Placed;
 		void emitWin64(JitEmitContext& _ctx, const void* _function, const Placed* _args, size_t _count);
 #if !defined(_WIN32)
-		void emitHost(JitBlockBuilder& _builder, const void* _function, const Placed* _args, size_t _count);
+		void emitHost(JitBlockBuilder& _builder, JitCallerSave _callerSave, const void* _function, const Placed* _args, size_t _count);
 #endif
 	} // namespace jitHostCall
 
@@ -86,7 +87,7 @@ namespace dsp56k
 		void callWithSavedRegs(const EmitCall& _emitCall, bool _r8NotNeeded = false);
 		friend void jitHostCall::emitWin64(JitEmitContext&, const void*, const jitHostCall::Placed*, size_t);
 #if !defined(_WIN32)
-		friend void jitHostCall::emitHost(JitBlockBuilder&, const void*, const jitHostCall::Placed*, size_t);
+		friend void jitHostCall::emitHost(JitBlockBuilder&, JitCallerSave, const void*, const jitHostCall::Placed*, size_t);
 #endif
 
 		struct PushRecord

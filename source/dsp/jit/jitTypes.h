@@ -28,7 +28,7 @@ namespace dsp56k
 		return (static_cast<uint32_t>(_a) & 2) != 0;
 	}
 
-	// The 58 slots of the DSP register cache.
+	// The 59 slots of the DSP register cache.
 	enum JitDspRegSlot : int
 	{
 		JitSlot_None = -1,
@@ -48,7 +48,8 @@ namespace dsp56k
 		JitSlot_Temp0 = 34,	  // 34-41, no home field
 		JitSlot_Modulo0 = 42, // the AGU modulo words of R0-R7
 		JitSlot_Mask0 = 50,	  // the AGU mask words of R0-R7
-		JitSlotCount = 58
+		JitSlot_MemBase = 58, // the host address of DSP memory, where r8 does not reach it; never dirty
+		JitSlotCount = 59
 	};
 
 	// The _n-th slot of a group (R, N, M, the temporaries, the AGU words; A + 1 is B).

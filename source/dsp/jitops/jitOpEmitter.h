@@ -36,13 +36,18 @@ namespace dsp56k
 
 	// While a REP loop runs, the overflows of its passes collect in one scratch word instead of
 	// each setting SR's L: the witness of a value is (value >> 55) + 1, which is 0 or 1 exactly
-	// when the value fits 56 bits, so the or of all witnesses is above 1 when any pass overflowed.
+	// when the value fits 56 bits (with the saturation mode a second one is ored in, 0 or at least
+	// 2: 0 exactly when the value fits 48 bits), so the or of all witnesses is above 1 when any pass
+	// overflowed.
 	// The word is the register block's scratch word: a register held across the loop would be one
 	// fewer for the repeated instruction.
 	struct JitStickyOverflow
 	{
 		asmjit::x86::Mem word;
 		bool used = false; // some pass ored a witness in
+		// The passes being emitted cannot overflow (a run-time test before their loop says so):
+		// nothing is collected.
+		bool impossible = false;
 	};
 
 	// Which copy of a repeated instruction is being emitted (REP, jitOpsLoop.cpp): an instruction
@@ -113,10 +118,23 @@ namespace dsp56k
 		// With a sticky-overflow witness set (the passes of a REP loop) it only ors the value's
 		// witness into the witness register, and L is set once after the loop.
 		void settlePendingV();
+		// The same L |= V, V staying pending (a block end whose successors overwrite V).
+		void settleLOfPendingV();
 		void setStickyOverflow(JitStickyOverflow* _witness) { m_stickyOverflow = _witness; }
 		// With a witness set: ors the witness of _value (a 64-bit result that L must follow) into
 		// it and returns true; without one does nothing and returns false.
 		bool collectOverflow(const Gp& _value);
+		// The V of ADDR, INC and DEC: cleared, except that with the saturation mode it is set when
+		// the 56-bit result _result leaves 48 bits; leaves V (where it can be set), Z, N, U and E
+		// pending with the result.
+		void ccrDirtyBySaturation(const Gp& _result);
+		// _code only where the saturation mode (SR.SM) is set: for the chain's mode key while
+		// translating, else behind a run-time test of SR.
+		void ifSaturationMode(const JitCodeGenerator& _code);
+		// _r (a 64-bit value, replaced) becomes 0 when bits 55, 48 and 47 of the value are equal
+		// (it fits the 48 bits the saturation mode works in) and a value of at least 2 otherwise;
+		// the flags are those of that result (ZF: it fits).
+		void saturationWitness(const Gp& _r);
 
 		// --- Arithmetic (jitOpsAlu.cpp), shared with the multiplies.
 		// The JJJ source in the accumulator layout: 0 and 1 the other accumulator (_other), 2/3
@@ -294,6 +312,9 @@ namespace dsp56k
 		void doLoopSetup(DspValue& _count, TWord _lastAddress);
 		// The instruction after the REP, _count times (once for 0); LC keeps its value.
 		void repeatInstruction(DspValue& _count);
+		// Jumps to _free when accumulator _ab, as a repeated multiply hands it on, is so far from
+		// the 56-bit limits that _passes more products cannot take it past them.
+		void repeatOverflowFree(uint32_t _ab, TWord _passes, const asmjit::Label& _free);
 		// REP #_count followed by the DIV word _op: every step inside one host loop.
 		struct DivRegs
 		{
@@ -338,6 +359,20 @@ namespace dsp56k
 		// gets its accumulator from it sign-extended, not cut (jitOpsMul.cpp).
 		bool accumulatorHandedOn() const { return m_accumulatorHandedOn; }
 		void setAccumulatorHandedOn(bool _handedOn) { m_accumulatorHandedOn = _handedOn; }
+		// The accumulator (0 A, 1 B) that the copy emitted last handed on sign-extended, -1 none.
+		int handedOnAccumulator() const { return m_handedOnAccumulator; }
+		void setHandedOnAccumulator(int _ab) { m_handedOnAccumulator = _ab; }
+		// Inside the loop form of a REP of a multiply whose parallel move loads the X0 or Y0 it
+		// multiplies next (_xy 0 X0, 1 Y0): the copies before the last load the word sign-extended
+		// into _shadow instead of into X or Y, and the multiplies of the copies after the first
+		// take it from there; the last copy's move writes the register. Null ends it.
+		void setRepeatShadow(uint32_t _xy, DspValue* _shadow)
+		{
+			m_shadows[_xy] = _shadow;
+			m_shadowLoaded[_xy] = false;
+		}
+		// The shadow of X0 (0) or Y0 (1) holding the word a copy before loaded, else null.
+		const DspValue* repeatShadow(uint32_t _xy) const { return m_shadows[_xy] && m_shadowLoaded[_xy] ? m_shadows[_xy] : nullptr; }
 
 		// --- The emitters, one per id that is Built or Empty in the instruction list.
 #define DSP56K_JIT_DECLARE_Built(name) void op_##name(TWord _op);
@@ -371,6 +406,9 @@ namespace dsp56k
 		JitRepeatCopy m_repetitionPhase = JitRepeatCopy::None;
 		std::vector<DspValue> m_repetitionValues;
 		bool m_accumulatorHandedOn = false;
+		int m_handedOnAccumulator = -1;
+		DspValue* m_shadows[2] = {nullptr, nullptr};
+		bool m_shadowLoaded[2] = {false, false};
 		uint64_t m_registersWritten = 0;
 		uint64_t m_registersRead = 0;
 		bool m_conditionalAlu = false;

@@ -23,6 +23,8 @@ namespace dsp56k
 			{
 				JitOpEmitter e(_builder, _block);
 				e.updateDirtyCcr(_mask);
+				// A V left pending for successors that overwrite it still owes L its overflow.
+				e.settleLOfPendingV();
 			}
 
 			void emitLoopTermination(JitBlockBuilder& _builder, JitBlockInfo& _block, const asmjit::x86::Gp& _scratch) const override

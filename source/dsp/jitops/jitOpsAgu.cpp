@@ -92,17 +92,19 @@ namespace dsp56k
 		{
 		case ModeModulo:
 		{
+			// Rn stays within 24 bits in both directions: no mask afterwards.
 			const AguWord m(m_builder, jitSlot(JitSlot_M0, _n));
 			const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
 			JitScratchLock rax(m_builder);
 			if (_add)
 			{
-				// At the buffer's last address back to its base, else one up.
+				// From the buffer's last address (or beyond it) one modulus down, as the
+				// interpreter corrects: Rn - M where Rn & mask >= M, else Rn + 1.
 				b.mov(x86::eax, r);
 				emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
 				emitWith(b, x86::Inst::kIdCmp, x86::eax, m);
 				b.mov(x86::eax, asmjit::imm(-1));
-				emitWith(b, x86::Inst::kIdCmove, x86::eax, m);
+				emitWith(b, x86::Inst::kIdCmovae, x86::eax, m);
 				b.sub(r, x86::eax);
 			}
 			else
@@ -117,7 +119,7 @@ namespace dsp56k
 				b.lea(r, x86::ptr(_r.r64(), -1));
 				b.cmove(r, x86::eax);
 			}
-			break;
+			return;
 		}
 		case ModeMultipleWrap:
 			updateMultipleWrap(_r, Gp(), _n, _add);

@@ -294,15 +294,15 @@ namespace dsp56k
 		auto& b = emitter();
 		const TWord d = field<Addl, Field_d>(_op);
 		JitAccumulatorCopy t(m_builder, d, JitAccess::ReadWrite);
-		signExtend56(t.get(), t.get());
-		b.sal(t.get(), asmjit::imm(1));
+		// 2·D cut to 56 bits plus S, 8 bits up: the x86 carry is the carry out of bit 55, as for ADD.
+		b.shl(t.get(), asmjit::imm(9));
 		{
 			JitAccumulatorCopy s(m_builder, d ^ 1, JitAccess::Read);
-			signExtend56(s.get(), s.get());
+			b.shl(s.get(), asmjit::imm(8));
 			b.add(t.get(), s.get());
 		}
 		ccrBitFromFlags(SRB_C, cc(x86::CondCode::kB));
-		regs().mask56(t.get());
+		b.shr(t.get(), asmjit::imm(8));
 		clearSrBits(CcrV);
 		ccrDirty(t.get(), LazyZNUE);
 	}
@@ -326,8 +326,7 @@ namespace dsp56k
 		}
 		ccrBitFromFlags(SRB_C, cc(x86::CondCode::kG));
 		regs().mask56(t.get());
-		clearSrBits(CcrV);
-		ccrDirty(t.get(), LazyZNUE);
+		ccrDirtyBySaturation(t.get());
 	}
 
 	void JitOpEmitter::op_Subl(TWord _op)
@@ -337,6 +336,17 @@ namespace dsp56k
 		JitAccumulatorRef dst(m_builder, d, JitAccess::ReadWrite);
 		const auto r = dst.get();
 		JitGpTemp m(m_builder);
+		{
+			// C: the borrow of 2·D cut to 56 bits minus S, 8 bits up, as for SUB.
+			JitGpTemp q(m_builder);
+			const JitDspRegLock s(m_builder, jitSlot(JitSlot_A, d ^ 1), JitAccess::Read);
+			b.mov(m.get(), r);
+			b.shl(m.get(), asmjit::imm(9));
+			b.mov(q.get(), s.get());
+			b.shl(q.get(), asmjit::imm(8));
+			b.cmp(m.get(), q.get());
+			ccrBitFromFlags(SRB_C, cc(x86::CondCode::kB));
+		}
 		// Bit 55 before the operation.
 		emitBitField(b, m.get(), 0, r, 55);
 		signExtend56(r, r);
@@ -404,7 +414,8 @@ namespace dsp56k
 		JitAccumulatorRef d(m_builder, field<Neg, Field_d>(_op), JitAccess::ReadWrite);
 		emitter().neg(d.get());
 		regs().mask56(d.get());
-		clearSrBits(CcrV);
+		// V stays as it was; L follows it.
+		ccrUpdateL();
 		ccrDirty(d.get(), LazyZNUE);
 	}
 
@@ -421,8 +432,7 @@ namespace dsp56k
 				b.sub(d.get(), asmjit::imm(0x100));
 			_e.ccrBitFromFlags(SRB_C, cc(x86::CondCode::kB));
 			b.shr(d.get(), asmjit::imm(8));
-			_e.clearSrBits(JitOpEmitter::CcrV);
-			_e.ccrDirty(d.get(), LazyZNUE);
+			_e.ccrDirtyBySaturation(d.get());
 		}
 	} // namespace
 

@@ -8,10 +8,10 @@
 
 // Bit-test branches: BRCLR, BRSET, BSCLR, BSSET (relative) and JCLR, JSET, JSCLR, JSSET (absolute)
 // in their five operand forms, all through one body. The operand is read and its bit tested inside
-// a conditional construct whose skip jump is taken when control is not transferred; an address
-// register updated by the read is written back before that jump, so the update reaches both paths.
-// PC stays locked in its host register throughout; the skip path leaves the fall-through address
-// the builder put there.
+// a conditional construct whose skip jump is taken when control is not transferred; for the forms
+// that call, an address register updated by the read is written back before that jump, so the
+// update reaches both paths. PC stays locked in its host register throughout; the skip path
+// leaves the fall-through address the builder put there.
 //
 // BRCLR and BRSET on bit 13 of the ESAI status register, branching to themselves, are the wait for
 // the next ESAI frame: a fast-forward of ICTR to just before the next peripheral tick or frame goes
@@ -85,8 +85,11 @@ namespace dsp56k
 						mem().readPeriph(operand, area, 0xffff80 + field<I, Field_qqqqqq>(_op), I);
 				}
 				const auto r = v.get();
-				// An (Rn)+ update of the read is stored now: the skip path must see it too.
-				releaseUnlockedSlots();
+				// A call's stack pushes are made on one path only: the cache holds nothing but the
+				// locked slots there, and an (Rn)+ update of the read is stored now, for the skip
+				// path to see too. A jump only writes the locked PC: both paths keep the cache.
+				if (Subroutine)
+					releaseUnlockedSlots();
 				emitBitTest(emitter(), r, bit);
 				if (WhenSet)
 					emitter().jz(_skip);
@@ -102,7 +105,7 @@ namespace dsp56k
 				else
 					m_builder.cache().write(JitSlot_PC, target);
 			},
-			Subroutine);
+			{}, false, Subroutine, Subroutine);
 	}
 
 	template <Instruction I> void JitOpEmitter::skipEsaiWait(TWord _op)

@@ -28,14 +28,6 @@ namespace dsp56k
 		constexpr TWord ImmediateMode = 0x34; // MMMRRR of immediate data (BTST only)
 		constexpr TWord AbsoluteMmm = 6;
 
-		// The id a peripheral read is made with: BCHG reports those of BCLR.
-		template <Instruction I> constexpr Instruction peripheralId()
-		{
-			if constexpr (I >= Bchg_ea && I <= Bchg_D)
-				return static_cast<Instruction>(I - Bchg_ea + Bclr_ea);
-			else
-				return I;
-		}
 	} // namespace
 
 	template <Instruction I, uint32_t Op> void JitOpEmitter::bitOp(TWord _op)
@@ -110,8 +102,9 @@ namespace dsp56k
 			else
 				address.setImmediate(0xffff80 + field<I, Field_qqqqqq>(_op), Origin::Immediate24);
 
+			// The id lets a peripheral tell a test from a read that consumes (BTST from the rest).
 			DspValue v(m_builder);
-			readMemoryAt(v, area, address, peripheralId<I>());
+			readMemoryAt(v, area, address, I);
 			apply(v);
 			if constexpr (op != BitOp::Test)
 				writeMemoryAt(area, address, v);

@@ -17,7 +17,8 @@ namespace dsp56k
 	namespace
 	{
 		constexpr uint32_t CcrLazyBits = 0x3e;
-	}
+		constexpr uint32_t LazyZNUE = JitOpEmitter::CcrZ | JitOpEmitter::CcrN | JitOpEmitter::CcrU | JitOpEmitter::CcrE;
+	} // namespace
 
 	JitCcrClearScope::JitCcrClearScope(JitOpEmitter& _emitter, uint32_t _mask) : m_emitter(_emitter)
 	{
@@ -59,7 +60,45 @@ namespace dsp56k
 		computeCcr(t.get(), p);
 	}
 
+	void JitOpEmitter::ifSaturationMode(const JitCodeGenerator& _code)
+	{
+		uint32_t sr = 0;
+		if (m_builder.getFixedSrModes(sr))
+		{
+			if (sr & SR_SM)
+				_code();
+			return;
+		}
+		auto& b = emitter();
+		const auto skip = b.newLabel();
+		// SR is in its register on both paths: the test brings it there before the branch, and
+		// the code inside takes only temporaries, which load nothing.
+		b.test(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(SR_SM));
+		b.jz(skip);
+		_code();
+		b.bind(skip);
+	}
+
+	void JitOpEmitter::saturationWitness(const Gp& _r)
+	{
+		auto& b = emitter();
+		// Bits 47, 48 and 55 to bits 0, 1 and 8: all equal leaves 0x000 or 0x103, which the add
+		// turns into 0x0fd or 0x200, both without bits 1 and 8; every other mix has one of them.
+		b.shr(_r.r64(), asmjit::imm(47));
+		b.and_(_r.r32(), asmjit::imm(0x103));
+		b.add(_r.r32(), asmjit::imm(0xfd));
+		b.and_(_r.r32(), asmjit::imm(0x102));
+	}
+
 	void JitOpEmitter::settlePendingV()
+	{
+		if (!(*m_dirtyCcr & CcrV))
+			return;
+		settleLOfPendingV();
+		*m_dirtyCcr &= ~CcrV;
+	}
+
+	void JitOpEmitter::settleLOfPendingV()
 	{
 		if (!(*m_dirtyCcr & CcrV))
 			return;
@@ -73,21 +112,38 @@ namespace dsp56k
 		if (m_stickyOverflow)
 		{
 			b.or_(m_stickyOverflow->word, t.get());
+			ifSaturationMode(
+				[&]
+				{
+					b.movq(t.get(), x86::xmm0);
+					saturationWitness(t.get());
+					b.or_(m_stickyOverflow->word, t.get());
+				});
 			m_stickyOverflow->used = true;
-			*m_dirtyCcr &= ~CcrV;
 			return;
 		}
+		const auto sr8 = regs().getSR(JitAccess::ReadWrite).r8();
 		b.cmp(t.get(), asmjit::imm(1));
 		b.seta(t.get().r8());
 		b.shl(t.get().r8(), asmjit::imm(SRB_L));
-		b.or_(regs().getSR(JitAccess::ReadWrite).r8(), t.get().r8());
-		*m_dirtyCcr &= ~CcrV;
+		b.or_(sr8, t.get().r8());
+		ifSaturationMode(
+			[&]
+			{
+				b.movq(t.get(), x86::xmm0);
+				saturationWitness(t.get());
+				b.setnz(t.get().r8());
+				b.shl(t.get().r8(), asmjit::imm(SRB_L));
+				b.or_(sr8, t.get().r8());
+			});
 	}
 
 	bool JitOpEmitter::collectOverflow(const Gp& _value)
 	{
 		if (!m_stickyOverflow)
 			return false;
+		if (m_stickyOverflow->impossible)
+			return true;
 		auto& b = emitter();
 		markCcrWritten(CcrL);
 		JitGpTemp t(m_builder);
@@ -95,8 +151,31 @@ namespace dsp56k
 		b.sar(t.get(), asmjit::imm(55));
 		b.inc(t.get());
 		b.or_(m_stickyOverflow->word, t.get());
+		ifSaturationMode(
+			[&]
+			{
+				b.mov(t.get(), _value.r64());
+				saturationWitness(t.get());
+				b.or_(m_stickyOverflow->word, t.get());
+			});
 		m_stickyOverflow->used = true;
 		return true;
+	}
+
+	void JitOpEmitter::ccrDirtyBySaturation(const Gp& _result)
+	{
+		uint32_t sr = 0;
+		if (m_builder.getFixedSrModes(sr) && !(sr & SR_SM))
+		{
+			clearSrBits(CcrV);
+			ccrDirty(_result, LazyZNUE);
+			return;
+		}
+		// Sign-extended, the result never overflows 56 bits: the pending V is the saturation test
+		// alone. Z, N, U and E read the same bits either way.
+		JitGpTemp t(m_builder);
+		signExtend56(t.get(), _result.r64());
+		ccrDirty(t.get(), CcrV | LazyZNUE);
 	}
 
 	void JitOpEmitter::computeCcr(const Gp& _value, uint32_t _mask)
@@ -116,6 +195,17 @@ namespace dsp56k
 				b.cmp(x86::rax, value);
 			}
 			ccrBitFromFlags(SRB_V, static_cast<uint32_t>(x86::CondCode::kNE));
+			// With the saturation mode also when it leaves 48 bits (the scope cleared V: this ors).
+			ifSaturationMode(
+				[&]
+				{
+					{
+						JitScratchLock rax(m_builder);
+						b.mov(x86::rax, value);
+						saturationWitness(x86::rax);
+					}
+					ccrBitFromFlags(SRB_V, static_cast<uint32_t>(x86::CondCode::kNE));
+				});
 			ccrUpdateL();
 			regs().mask56(value);
 		}
@@ -145,6 +235,10 @@ namespace dsp56k
 	{
 		if (_mask & CcrV)
 			settlePendingV();
+		// A pending V owes L its overflow from before this write: computed now, it cannot set the
+		// cleared L again later.
+		if (_mask & CcrL)
+			updateDirtyCcr(CcrV);
 		markCcrWritten(_mask);
 		emitter().and_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		*m_dirtyCcr &= ~_mask;
@@ -181,6 +275,8 @@ namespace dsp56k
 
 	void JitOpEmitter::ccrUpdateL()
 	{
+		// Reads V: a block before this one must not leave it for this block to overwrite.
+		markCcrRead(CcrV);
 		updateDirtyCcr(CcrV);
 		markCcrWritten(CcrL);
 		{

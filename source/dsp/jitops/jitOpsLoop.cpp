@@ -59,6 +59,7 @@ namespace dsp56k
 			void copy(JitRepeatCopy _phase, bool _join = false, bool _decrement = true)
 			{
 				const auto before = cache().placement();
+				inner.setHandedOnAccumulator(-1);
 				if (_decrement)
 					rep.emitter().dec(lc.r32());
 				// Every middle copy follows the first or a middle one and precedes a middle or the last.
@@ -94,6 +95,15 @@ namespace dsp56k
 				cache().setRepeatMode(true);
 			}
 		};
+
+		// A multiply of register pairs (which reads X0, Y0 only through getXY0, and X1, Y1 from
+		// the registers, whose X0/Y0 part it does not use) whose parallel move loads both X and Y.
+		bool shadowsOperands(Instruction _alu, Instruction _move, TWord _op)
+		{
+			const bool multiply = _alu == Mpy_S1S2 || _alu == Mac_S1S2 || _alu == Mpyr_S1S2 || _alu == Macr_S1S2;
+			return multiply && _move == Move_XY && Opcodes::getFieldValue(Move_XY, Field_W, _op) &&
+				   Opcodes::getFieldValue(Move_XY, Field_w, _op);
+		}
 
 		// What a REP cannot repeat in translated code: control flow, loops, mode changes and
 		// program-memory writes end a block, which cannot happen in the middle of a repeat.
@@ -148,6 +158,31 @@ namespace dsp56k
 		}
 		DspValue k(m_builder, n, Origin::Immediate24);
 		repeatInstruction(k);
+	}
+
+	void JitOpEmitter::repeatOverflowFree(uint32_t _ab, TWord _passes, const asmjit::Label& _free)
+	{
+		// Reads the accumulator where the cache holds it without changing the cache: the loop that
+		// follows starts from exactly this state on both paths.
+		auto& b = emitter();
+		auto& cache = m_builder.cache();
+		const auto slot = jitSlot(JitSlot_A, _ab);
+		JitScratchLock rax(m_builder);
+		JitGpTemp t(m_builder);
+		if (cache.isInGp(slot))
+			b.mov(t.get(), cache.gpReg(slot));
+		else if (cache.isInXmm(slot))
+			b.movq(t.get(), cache.xmmReg(slot));
+		else
+			throw JitCompileError("a repeated multiply's accumulator is not cached");
+		// |value| <= 2^55 - 1 - passes * 2^49, unsigned.
+		b.mov(x86::rax, t.get());
+		b.sar(x86::rax, asmjit::imm(63));
+		b.xor_(t.get(), x86::rax);
+		b.sub(t.get(), x86::rax);
+		b.mov(x86::rax, asmjit::imm((1ull << 55) - 1 - (static_cast<uint64_t>(_passes) << 49)));
+		b.cmp(t.get(), x86::rax);
+		b.jbe(_free);
 	}
 
 	void JitOpEmitter::op_Rep_S(TWord _op)
@@ -228,6 +263,21 @@ namespace dsp56k
 			{
 				b.mov(lc.get().r32(), asmjit::imm(n));
 				copies.beginLoop();
+				// X0 and Y0 that the move loads for the next copy's multiply skip X and Y until
+				// the last copy: a load, a sign extension and a copy instead of an insertion and
+				// an extraction in every pass.
+				std::optional<DspValue> shadows[2];
+				if (shadowsOperands(first, second, w))
+				{
+					for (uint32_t xy = 0; xy < 2; ++xy)
+					{
+						if (Opcodes::getFieldValue(Move_XY, xy ? Field_ff : Field_ee, w) != 0)
+							continue;
+						shadows[xy].emplace(m_builder, DspValue::TempKind::CacheSlot);
+						shadows[xy]->temp(Origin::Temp56);
+						copies.inner.setRepeatShadow(xy, &*shadows[xy]);
+					}
+				}
 				copies.copy(JitRepeatCopy::First);
 				copies.copy(JitRepeatCopy::Middle);
 				// An instruction that does not read LC does not see it count: the loop's passes
@@ -235,20 +285,48 @@ namespace dsp56k
 				const bool countsOnly = !(read & JitBlockInfo::MaskLC);
 				if (countsOnly)
 					b.dec(lc.get().r32());
+				const int handedOn = copies.inner.handedOnAccumulator();
 				copies.setEntry();
-				const auto loop = b.newLabel();
-				b.bind(loop);
-				copies.copy(JitRepeatCopy::Middle, true, !countsOnly);
-				if (countsOnly)
+				const auto middleLoop = [&]()
 				{
-					b.dec(lc.get().r32());
+					const auto loop = b.newLabel();
+					b.bind(loop);
+					copies.copy(JitRepeatCopy::Middle, true, !countsOnly);
+					if (countsOnly)
+					{
+						b.dec(lc.get().r32());
+					}
+					else
+					{
+						b.cmp(lc.get().r32(), asmjit::imm(1));
+					}
+					b.jnz(loop);
+				};
+				// The loop's n - 3 middle passes each add less than 2^49 to the accumulator handed on
+				// (a doubled product of two 24-bit operands, signed or not): when it starts far
+				// enough from the 56-bit limits none can overflow, and a loop that collects no
+				// overflow runs instead of the one that does.
+				constexpr TWord MaxOverflowFreePasses = 63;
+				if (sticky && handedOn >= 0 && n - 3 <= MaxOverflowFreePasses)
+				{
+					const auto free = b.newLabel();
+					const auto done = b.newLabel();
+					repeatOverflowFree(static_cast<uint32_t>(handedOn), n - 3, free);
+					middleLoop();
+					b.jmp(done);
+					b.bind(free);
+					sticky->impossible = true;
+					middleLoop();
+					sticky->impossible = false;
+					b.bind(done);
 				}
 				else
 				{
-					b.cmp(lc.get().r32(), asmjit::imm(1));
+					middleLoop();
 				}
-				b.jnz(loop);
 				copies.copy(JitRepeatCopy::Last);
+				for (uint32_t xy = 0; xy < 2; ++xy)
+					copies.inner.setRepeatShadow(xy, nullptr);
 			}
 		}
 		else

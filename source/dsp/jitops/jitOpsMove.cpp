@@ -74,17 +74,7 @@ namespace dsp56k
 		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
 			return mem().readDspMemEa(_dst, _area, _address);
 
-		// Both paths fill the same register; everything else is released at the join.
-		if (!_dst.hasRegister())
-			_dst.temp(Origin::Temp24);
-		emitIfElse(
-			[&](const asmjit::Label& _peripheral)
-			{
-				emitter().cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
-				emitter().jge(_peripheral);
-			},
-			[&]() { mem().readDspMemEa(_dst, _area, _address); }, [&]() { mem().readPeriph(_dst, _area, _address, _id); }, true, true,
-			false);
+		mem().readDspMemOrPeriph(_dst, _area, _address, _id);
 	}
 
 	void JitOpEmitter::writeMemoryAt(EMemArea _area, DspValue& _address, DspValue& _value)
@@ -99,16 +89,7 @@ namespace dsp56k
 		if (_area == MemArea_P || !m_builder.options().dynamicPeripheralAccess)
 			return mem().writeDspMemEa(_area, _address, _value);
 
-		if (!_value.isConstant())
-			_value.get();
-		emitIfElse(
-			[&](const asmjit::Label& _peripheral)
-			{
-				emitter().cmp(_address.get().r32(), asmjit::imm(PeripheralBase));
-				emitter().jge(_peripheral);
-			},
-			[&]() { mem().writeDspMemEa(_area, _address, _value); }, [&]() { mem().writePeriph(_area, _address, _value); }, true, true,
-			false);
+		mem().writeDspMemOrPeriph(_area, _address, _value);
 	}
 
 	void JitOpEmitter::readEaOperand(DspValue& _dst, TWord _mmm, TWord _rrr, EMemArea _area, Instruction _id)
@@ -720,16 +701,28 @@ namespace dsp56k
 			DspValue ax(m_builder), ay(m_builder);
 			xyEffectiveAddress(ax, mx, rx);
 			xyEffectiveAddress(ay, my, ry);
+			// Inside a REP that shadows X0 or Y0 the copies before the last load into the shadow.
+			const auto load = [&](uint32_t _xy, TWord _code, DspValue& _address)
 			{
-				DspValue vx(m_builder, DspValue::TempKind::CacheSlot);
-				mem().readDspMemEa(vx, MemArea_X, ax);
-				ax.release();
-				writeBusRegister(*this, 0, ee, vx);
-			}
-			DspValue vy(m_builder, DspValue::TempKind::CacheSlot);
-			mem().readDspMemEa(vy, MemArea_Y, ay);
-			ay.release();
-			writeBusRegister(*this, 1, ff, vy);
+				const auto area = _xy ? MemArea_Y : MemArea_X;
+				if (_code == 0 && m_shadows[_xy] && m_repetitionPhase != JitRepeatCopy::Last)
+				{
+					auto& shadow = *m_shadows[_xy];
+					mem().readDspMemEa(shadow, area, _address);
+					_address.release();
+					const auto r = shadow.get().r64();
+					emitter().shl(r, asmjit::imm(40));
+					emitter().sar(r, asmjit::imm(40));
+					m_shadowLoaded[_xy] = true;
+					return;
+				}
+				DspValue v(m_builder, DspValue::TempKind::CacheSlot);
+				mem().readDspMemEa(v, area, _address);
+				_address.release();
+				writeBusRegister(*this, _xy, _code, v);
+			};
+			load(0, ee, ax);
+			load(1, ff, ay);
 			return;
 		}
 

@@ -4,11 +4,14 @@
 #include "dsp/jit/jitDspRegs.h"
 #include "dsp/jit/jitEmitHelpers.h"
 
+#include <optional>
+
 // Multiply and accumulate: MPY, MAC, MPYR, MACR (S1,S2 and S,#n), the su/uu forms, MPYI and DMAC.
 // Operands are 24-bit integers in 64-bit registers; the product of two fractions is the integer
 // product doubled, which lands in the accumulator layout (bits 0-47, sign above). 24 x 24 bits
 // doubled stay within 49 bits, so a 64-bit imul needs no widening. V, Z, N, U and E stay pending
-// with the uncut result (V only where the form defines it).
+// with the uncut result, so V reports a sum that overflowed 56 bits (and, with the saturation
+// mode, one that leaves 48 bits).
 
 namespace dsp56k
 {
@@ -47,7 +50,6 @@ namespace dsp56k
 			TWord d = 0;
 			bool negate = false;
 			bool accumulate = false;
-			bool uu = false; // V left as it was
 			bool round = false;
 		};
 
@@ -69,6 +71,7 @@ namespace dsp56k
 				return h;
 			h.out = true;
 			h.in = _e.accumulatorHandedOn();
+			_e.setHandedOnAccumulator(static_cast<int>(_f.d));
 			return h;
 		}
 
@@ -85,20 +88,25 @@ namespace dsp56k
 				// A middle copy's flags are replaced by the next copy's before anything reads them:
 				// only its overflow must reach L. (The pending bits stay those of the copy before,
 				// on every pass alike.)
-				if (_f.uu || _e.collectOverflow(_d))
+				if (_e.collectOverflow(_d))
 					return;
 			}
-			_e.ccrDirty(_d, _f.uu ? LazyZNUE : LazyZNUE | JitOpEmitter::CcrV);
+			_e.ccrDirty(_d, LazyZNUE | JitOpEmitter::CcrV);
 			if (_cut)
 				_e.regs().mask56(_d);
 		}
 
-		void multiply(JitOpEmitter& _e, const MulForm& _f, DspValue& _first, DspValue& _second)
+		// _first: the register of the first operand, which the product overwrites and _firstOwner
+		// (if any) gives back at the end; _second: the register of the second operand, which
+		// _secondOwner (if any) gives back right after the product.
+		void multiply(JitOpEmitter& _e, const MulForm& _f, const x86::Gp& _first, DspValue* _firstOwner, const x86::Gp& _second,
+					  DspValue* _secondOwner)
 		{
 			auto& b = _e.emitter();
-			const auto p = _first.get().r64();
-			b.imul(p, _second.get().r64());
-			_second.release();
+			const auto p = _first.r64();
+			b.imul(p, _second.r64());
+			if (_secondOwner)
+				_secondOwner->release();
 			const auto h = handOn(_e, _f);
 			JitAccumulatorRef d(_e.builder(), _f.d, _f.accumulate ? JitAccess::ReadWrite : JitAccess::Write);
 			if (!_f.accumulate)
@@ -128,7 +136,8 @@ namespace dsp56k
 					b.lea(d.get(), x86::ptr(d.get(), p, 1));
 				}
 			}
-			_first.release();
+			if (_firstOwner)
+				_firstOwner->release();
 			finishProduct(_e, _f, d.get(), !h.out);
 		}
 
@@ -162,14 +171,29 @@ namespace dsp56k
 		template <Instruction I> void mulS1S2(JitOpEmitter& _e, TWord _op, bool _accumulate, bool _round)
 		{
 			const auto& pair = g_pairs[field<I, Field_QQQ>(_op)];
-			auto first = readOperand(_e, pair[0], true);
-			auto second = readOperand(_e, pair[1], true);
+			const auto shadowOf = [&](Operand _o) { return _o == X0 || _o == Y0 ? _e.repeatShadow(_o == Y0 ? 1 : 0) : nullptr; };
+			// A REP shadow of the first operand may take the product: this copy's move loads the
+			// shadow again before anything reads it (the last copy's move loads the register, and
+			// nothing reads the shadow after it).
+			const DspValue* firstShadow = shadowOf(pair[0]);
+			std::optional<DspValue> first;
+			if (!firstShadow)
+				first.emplace(readOperand(_e, pair[0], true));
+			const x86::Gp firstReg = firstShadow ? firstShadow->getOperand() : first->get();
+			DspValue* firstOwner = first ? &*first : nullptr;
 			MulForm f;
 			f.d = field<I, Field_d>(_op);
 			f.negate = field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
 			f.round = _round;
-			multiply(_e, f, first, second);
+			// The second operand is only read: a REP shadow of it serves as it is.
+			if (const DspValue* shadow = shadowOf(pair[1]))
+			{
+				multiply(_e, f, firstReg, firstOwner, shadow->getOperand(), nullptr);
+				return;
+			}
+			auto second = readOperand(_e, pair[1], true);
+			multiply(_e, f, firstReg, firstOwner, second.get(), &second);
 		}
 
 		// QQ of the S,#n forms: 0 Y1, 1 X0, 2 Y0, 3 X1.
@@ -198,8 +222,7 @@ namespace dsp56k
 			f.d = field<I, Field_d>(_op);
 			f.negate = field<I, Field_k>(_op) != 0;
 			f.accumulate = _accumulate;
-			f.uu = uu;
-			multiply(_e, f, first, second);
+			multiply(_e, f, first.get(), &first, second.get(), &second);
 		}
 	} // namespace
 
@@ -284,15 +307,8 @@ namespace dsp56k
 		b.sar(d.get(), asmjit::imm(24));
 		b.add(d.get(), p.get().r64());
 		p.release();
-		{
-			// V at once: the sum does not fit 56 bits. L follows.
-			JitScratchLock rax(m_builder);
-			signExtend56(x86::rax, d.get());
-			b.cmp(x86::rax, d.get());
-		}
-		ccrBitFromFlags(SRB_V, static_cast<uint32_t>(x86::CondCode::kNE));
-		ccrUpdateL();
+		// V pending with the exact sum, as for the other multiplies.
+		ccrDirty(d.get(), LazyZNUE | CcrV);
 		regs().mask56(d.get());
-		ccrDirty(d.get(), LazyZNUE);
 	}
 } // namespace dsp56k

@@ -188,6 +188,16 @@ namespace dsp56k
 
 	void JitOpEmitter::getXY0(DspValue& _dst, uint32_t _xy, bool _signed)
 	{
+		if (m_shadows[_xy] && m_shadowLoaded[_xy])
+		{
+			// The word the copy before loaded, sign-extended (setRepeatShadow).
+			giveTemp(_dst);
+			const auto d = _dst.get();
+			emitter().mov(d.r64(), m_shadows[_xy]->get().r64());
+			if (!_signed)
+				emitter().and_(d.r32(), asmjit::imm(0xffffff));
+			return;
+		}
 		const JitDspRegLock xy(m_builder, jitSlot(JitSlot_X, _xy), JitAccess::Read);
 		giveTemp(_dst);
 		const auto d = _dst.get();

@@ -68,4 +68,4 @@ namespace dsp56k
 			}
 		}
 	}
-}
+} // namespace dsp56k

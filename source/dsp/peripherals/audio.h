@@ -69,4 +69,4 @@ namespace dsp56k
 		RingBuffer<OutputFrame> m_outputRing;
 		uint64_t m_insertedLatency = 0; // audio thread only
 	};
-}
+} // namespace dsp56k

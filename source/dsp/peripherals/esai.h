@@ -68,6 +68,9 @@ namespace dsp56k
 			return m_sr;
 		}
 		void setStatusRead() { m_statusRead = true; }
+		// What readStatusRegister reads and sets, for translated code that does the same inline.
+		const TWord* statusRegisterStorage() const { return &m_sr; }
+		bool* statusReadFlag() { return &m_statusRead; }
 		TWord readTransmitControlRegister() const { return m_tcr; }
 		TWord readTransmitClockControlRegister() const { return m_tccr; }
 		TWord readReceiveControlRegister() const { return m_rcr; }

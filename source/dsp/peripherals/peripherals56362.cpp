@@ -120,6 +120,13 @@ namespace dsp56k
 		return m_dma.getRegisterPointer(_address);
 	}
 
+	IPeripherals::DirectRead Peripherals56362::getDirectRead(TWord _address)
+	{
+		if (_address == 0xffffb3)
+			return {m_esai.statusRegisterStorage(), m_esai.statusReadFlag()};
+		return IPeripherals::getDirectRead(_address);
+	}
+
 	void Peripherals56362::write(TWord _address, TWord _value)
 	{
 		if (!isInPeripheralSpace(_address))

@@ -36,6 +36,8 @@ namespace dsp56k
 		TWord read(TWord _address, uint32_t _instructionId) override;
 		// The timer registers, the DMA channel registers and DSTR; null elsewhere.
 		TWord* getRegisterPointer(TWord _address) override;
+		// The plain words, and SAISR, whose read only marks it as read.
+		DirectRead getDirectRead(TWord _address) override;
 		void write(TWord _address, TWord _value) override;
 		// Every 32 instructions: clock, host port, timers (unless disabled), DMA.
 		void exec() override;

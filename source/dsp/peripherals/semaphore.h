@@ -50,4 +50,4 @@ namespace dsp56k
 		std::condition_variable m_cv;
 		int32_t m_wakeups = 0; // guarded by m_mutex
 	};
-}
+} // namespace dsp56k

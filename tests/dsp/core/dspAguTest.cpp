@@ -258,7 +258,8 @@ namespace dsp56k::test
 			};
 			const Case cases[] = {
 				{0x00123456789abc, 0, 0x123456, false},		{0x007fffff000000, 0, 0x7fffff, false},
-				{0x007fffff000001, 0, 0x7fffff, true},		{0x00800000000000, 0, 0x7fffff, true},
+				{0x007fffffffffff, 0, 0x7fffff, false},		{0x00800000000000, 0, 0x7fffff, true},
+				{0x00ffffff000001, SR_S0, 0x7fffff, false}, {0x01000000000000, SR_S0, 0x7fffff, true},
 				{0xff800000000000, 0, 0x800000, false},		{0xff7fffffffffff, 0, 0x800000, true},
 				{0xffffffffffffff, SR_S0, 0xffffff, false}, {0x80000000000000, SR_S1, 0x800000, true},
 				{0x00400000000000, SR_S1, 0x7fffff, true},	{0x00400000000000, SR_S0, 0x200000, false},

@@ -97,7 +97,9 @@ namespace dsp56k
 		const Case cases[] = {
 			{"zero", 0, 0, false, true, false},
 			{"only bit 55", 0, 1ull << 55, true, true, true},
-			{"only bit 55, scale up", SR_S1, 1ull << 55, true, true, false},
+			// Scaled up the integer part is bits 55-46: bit 55 alone puts it in use.
+			{"only bit 55, scale up", SR_S1, 1ull << 55, true, true, true},
+			{"bits 55-46 all set, scale up", SR_S1, 0xffc00000000000ull, true, false, false},
 			{"only bit 55, scale down", SR_S0, 1ull << 55, true, true, true},
 			{"normalised positive", 0, 0x00400000000000ull, false, false, false},
 			{"unnormalised positive", 0, 0x00200000000000ull, false, true, false},

@@ -112,11 +112,13 @@ namespace dsp56k::test
 			void nue(uint64_t _r)
 			{
 				const bool s0 = flag(S0), s1 = flag(S1);
-				int hi = 55, lo = 47;
+				// The integer part: from bit 55 down to the scaling's binary point.
+				const int hi = 55;
+				int lo = 47;
 				if (s0 && !s1)
 					lo = 48;
 				else if (s1 && !s0)
-					hi = 54, lo = 46;
+					lo = 46;
 				bool allSame = true;
 				for (int i = lo; i < hi; ++i)
 					allSame &= bitOf(_r, i) == bitOf(_r, i + 1);
@@ -130,12 +132,12 @@ namespace dsp56k::test
 				setFlag(Z, _r == 0);
 				nue(_r);
 			}
-			void vBySM(uint64_t _r)
+			// V: the 56-bit overflow the instruction reports of its own, or with SM a 56-bit result
+			// outside 48 bits (bits 55, 48, 47 not all equal); L follows V.
+			void vBySM(uint64_t _r, bool _overflow56 = false)
 			{
-				if (!flag(SM))
-					setFlag(V, false);
-				else if (bitOf(_r, 47) == bitOf(_r, 48) && bitOf(_r, 48) == bitOf(_r, 51))
-					setFlag(V, true);
+				const bool saturates = bitOf(_r, 47) != bitOf(_r, 48) || bitOf(_r, 47) != bitOf(_r, 55);
+				setFlag(V, _overflow56 || (flag(SM) && saturates));
 				if (flag(V))
 					setFlag(L, true);
 			}
@@ -228,22 +230,25 @@ namespace dsp56k::test
 					acc(_d) = r;
 				zNue(r);
 			}
+			// An exact result: V when it does not fit 56 bits.
 			void storeArith(uint32_t _d, i128 _v)
 			{
 				acc(_d) = img(_v);
 				setFlag(Z, acc(_d) == 0);
-				vBySM(acc(_d));
+				vBySM(acc(_d), s56(acc(_d)) != _v);
 				nue(acc(_d));
 			}
-			void rnd(uint32_t _d)
+			// Rounds an exact value into D.
+			void rndExact(uint32_t _d, i128 _v)
 			{
-				const u128 c = flag(S1) ? 0x400000 : flag(S0) ? 0x1000000 : 0x800000;
-				u128 r = static_cast<u128>(acc(_d)) + c;
+				const i128 c = flag(S1) ? 0x400000 : flag(S0) ? 0x1000000 : 0x800000;
+				i128 r = _v + c;
 				if (!flag(RM) && (r & (2 * c - 1)) == 0)
 					r &= ~(2 * c);
 				r &= ~(2 * c - 1);
-				storeArith(_d, static_cast<i128>(r & Mask56));
+				storeArith(_d, r);
 			}
+			void rnd(uint32_t _d) { rndExact(_d, s56(acc(_d))); }
 			static i128 product(i128 _a, i128 _b, bool _neg) { return _neg ? -(_a * _b * 2) : _a * _b * 2; }
 			void setD1(uint32_t _d, uint32_t _v)
 			{
@@ -392,8 +397,8 @@ namespace dsp56k::test
 				 {
 					 const uint32_t d = r.opBit(3);
 					 const uint64_t before = r.acc(d);
+					 r.setFlag(C, static_cast<u128>(img(2 * s56(before))) + r.acc(d ^ 1) > Mask56);
 					 r.acc(d) = img(2 * s56(before) + s56(r.acc(d ^ 1)));
-					 r.setFlag(C, bitOf(before, 55) != bitOf(r.acc(d), 55));
 					 r.setFlag(V, false);
 					 r.zNue(r.acc(d));
 				 }},
@@ -402,10 +407,9 @@ namespace dsp56k::test
 				 {
 					 const uint32_t d = r.opBit(3);
 					 const uint64_t before = r.acc(d);
+					 r.setFlag(C, r.acc(d ^ 1) > img(2 * s56(before)));
 					 r.acc(d) = img(2 * s56(before) - s56(r.acc(d ^ 1)));
-					 const bool changed = bitOf(before, 55) != bitOf(r.acc(d), 55);
-					 r.setFlag(C, changed);
-					 r.setFlag(V, changed);
+					 r.setFlag(V, bitOf(before, 55) != bitOf(r.acc(d), 55));
 					 r.zNue(r.acc(d));
 				 }},
 				{"ADDR", Addr, aluByte(0x02, 0x08),
@@ -450,7 +454,7 @@ namespace dsp56k::test
 					 auto& a = r.acc(r.opBit(0));
 					 const uint64_t before = a;
 					 a = img(static_cast<i128>(before) + 1);
-					 r.setFlag(C, bitOf(before, 47) != bitOf(a, 47));
+					 r.setFlag(C, before == Mask56);
 					 r.setFlag(Z, a == 0);
 					 r.vBySM(a);
 					 r.nue(a);
@@ -461,7 +465,7 @@ namespace dsp56k::test
 					 auto& a = r.acc(r.opBit(0));
 					 const uint64_t before = a;
 					 a = img(static_cast<i128>(before) - 1);
-					 r.setFlag(C, bitOf(before, 47) != bitOf(a, 47));
+					 r.setFlag(C, before == 0);
 					 r.setFlag(Z, a == 0);
 					 r.vBySM(a);
 					 r.nue(a);
@@ -505,27 +509,29 @@ namespace dsp56k::test
 					 r.pair(qqq, s1, s2);
 					 const uint32_t d = r.opBit(3);
 					 const i128 p = Ref::product(s24(s1), s24(s2), r.opBit(2));
-					 r.storeArith(d, r.opBit(1) ? s56(r.acc(d)) + p : p);
+					 const i128 v = r.opBit(1) ? s56(r.acc(d)) + p : p;
 					 if (r.opBit(0))
-						 r.rnd(d);
+						 r.rndExact(d, v);
+					 else
+						 r.storeArith(d, v);
 				 },
 				 {Mpyr_S1S2, Mac_S1S2, Macr_S1S2}},
-				{"MPY/MAC/MACR S,#n",
+				// The constant is 2^-n: n = 0 is +1.0.
+				{"MPY/MPYR/MAC/MACR S,#n",
 				 Mpy_Sn,
 				 word(0x0100c0, 0x1f3c | 0x03),
 				 [](Ref& r)
 				 {
-					 const uint32_t kind = r.opBits(0, 2); // 0 MPY, 2 MAC, 3 MACR (1 is MPYR, reported)
 					 const uint32_t qq[] = {r.y1(), r.x0(), r.y0(), r.x1()};
 					 const uint32_t n = r.opBits(8, 5);
-					 const uint32_t m = 0x800000u >> n;
+					 const i128 m = 0x800000u >> n;
 					 const uint32_t d = r.opBit(3);
-					 if (kind == 1)
-						 return;
-					 const i128 p = Ref::product(s24(qq[r.opBits(4, 2)]), kind == 0 ? s24(m) : static_cast<i128>(m), r.opBit(2));
-					 r.storeArith(d, kind == 0 ? p : s56(r.acc(d)) + p);
-					 if (kind == 3)
-						 r.rnd(d);
+					 const i128 p = Ref::product(s24(qq[r.opBits(4, 2)]), m, r.opBit(2));
+					 const i128 v = r.opBit(1) ? s56(r.acc(d)) + p : p;
+					 if (r.opBit(0))
+						 r.rndExact(d, v);
+					 else
+						 r.storeArith(d, v);
 				 },
 				 {Mpyr_Sn, Mac_Sn, Macr_Sn}},
 				{"MPYI", Mpyi, word(0x0141c0, 0x3c),
@@ -549,7 +555,7 @@ namespace dsp56k::test
 					 r.pair(r.opBits(0, 4), s1, s2);
 					 const i128 a = r.opBit(6) ? static_cast<i128>(s1) : s24(s1);
 					 const uint32_t d = r.opBit(5);
-					 r.storeArith(d, static_cast<i128>(r.acc(d)) + Ref::product(a, static_cast<i128>(s2), r.opBit(4)));
+					 r.storeArith(d, s56(r.acc(d)) + Ref::product(a, static_cast<i128>(s2), r.opBit(4)));
 				 }},
 				{"DMAC", Dmac, word(0x012480, 0x17f),
 				 [](Ref& r)
@@ -726,8 +732,7 @@ namespace dsp56k::test
 				}
 				EXPECT_GE(compared, 300) << form.name;
 			}
-			// Only MPYR S,#n (reported) may have logged.
-			EXPECT_EQ(log.count("Not Implemented"), log.count("Not Implemented: MPYR"));
+			EXPECT_EQ(log.count("Not Implemented"), 0u);
 		}
 
 		// What one instruction leaves pending and the next one settles or discards.

@@ -220,18 +220,28 @@ namespace dsp56k::test
 			EXPECT_NE(dsp.getSR() & SR_C, 0u); // bit 0 of $7fffff
 		}
 
-		TEST_F(BitOps, BchgOnAnEffectiveAddressOnlyReports)
+		// The ea form changes the bit like the other forms, through one update of the register.
+		TEST_F(BitOps, BchgOnAnEffectiveAddressChangesTheBit)
 		{
-			EMemArea x = MemArea_X;
-			dsp.memWrite(x, 5, 8);
-			dsp.reg.r[1] = 5;
-			dsp.setSR(SR_C);
-			CapturedLog log;
-			execAt(0x100, {0b0000'1011'0101'1001'0000'0011}); // bchg #3,x:(r1)+
-			EXPECT_EQ(log.count("Not Implemented: BCHG\n"), 1u);
-			EXPECT_EQ(dsp.memRead(MemArea_X, 5), 8u);
-			EXPECT_EQ(dsp.reg.r[1], 5u);
-			EXPECT_NE(dsp.getSR() & SR_C, 0u);
+			struct Case
+			{
+				TWord before, after;
+				bool c;
+			};
+			for (const auto& c : {Case{8, 0, true}, Case{0x800000, 0x800008, false}})
+			{
+				dsp.memWrite(MemArea_X, 5, c.before);
+				dsp.memWrite(MemArea_X, 6, 0x123456);
+				dsp.reg.r[1] = 5;
+				dsp.setSR(c.c ? 0u : static_cast<TWord>(SR_C));
+				CapturedLog log;
+				execAt(0x100, {0b0000'1011'0101'1001'0000'0011}); // bchg #3,x:(r1)+
+				EXPECT_EQ(log.count("Not Implemented"), 0u);
+				EXPECT_EQ(dsp.memRead(MemArea_X, 5), c.after);
+				EXPECT_EQ(dsp.memRead(MemArea_X, 6), 0x123456u);
+				EXPECT_EQ(dsp.reg.r[1], 6u);
+				EXPECT_EQ((dsp.getSR() & SR_C) != 0, c.c);
+			}
 		}
 	} // namespace
 } // namespace dsp56k::test

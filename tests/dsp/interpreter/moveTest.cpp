@@ -219,14 +219,15 @@ namespace dsp56k::test
 			EXPECT_EQ(dsp.reg.sc, 0x1f);
 		}
 
-		TEST_F(Moves, LongMovesOfAnAccumulatorAreNotLimited)
+		// L: A is A limited to 48 bits (A10 would be the words as they are).
+		TEST_F(Moves, LongMovesOfAnAccumulatorAreLimited)
 		{
 			dsp.reg.a = 0x01123456789abc;
 			dsp.reg.r[0] = 0x30;
 			run(0x486000); // move a,l:(r0)
-			EXPECT_EQ(x(0x30), 0x123456u);
-			EXPECT_EQ(y(0x30), 0x789abcu);
-			EXPECT_FALSE(dsp.reg.sr & SR_L);
+			EXPECT_EQ(x(0x30), 0x7fffffu);
+			EXPECT_EQ(y(0x30), 0xffffffu);
+			EXPECT_TRUE(dsp.reg.sr & SR_L);
 
 			setX(0x31, 0x800000);
 			setY(0x31, 0x000001);

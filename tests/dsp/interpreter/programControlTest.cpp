@@ -267,11 +267,9 @@ namespace dsp56k::test
 				{Lra_Rn, "LRA"}, {Norm, "NORM"}, {Normf, "NORMF"}, {Illegal, "ILLEGAL"}, {Stop, "STOP"}, {Wait, "WAIT"},
 				{Trap, "TRAP"}, {Trapcc, "TRAPcc"}, {Pflush, "PFLUSH"}, {Plockr, "PLOCKR"}, {Punlock, "PUNLOCK"},
 				{Punlockr, "PUNLOCKR"},
-				// bit manipulation
-				{Bchg_ea, "BCHG"},
 				// ALU
 				{Adc, "ADC"}, {Clb, "CLB"}, {Cmpu, "CMPU"}, {Eor_xx, "EOR"}, {Eor_xxxx, "EOR"}, {Extract_S1S2, "EXTRACT"},
-				{Extract_CO, "EXTRACT"}, {Maci, "MACI"}, {Macri, "MACRI"}, {Merge, "MERGE"}, {Mpyr_Sn, "MPYR"},
+				{Extract_CO, "EXTRACT"}, {Maci, "MACI"}, {Macri, "MACRI"}, {Merge, "MERGE"},
 				{Mpyri, "MPYRI"}, {Ror, "ROR"}, {Sbc, "SBC"}, {Vsl, "VSL"},
 				// moves
 				{Movem_aa, "MOVE(M) S,P:aa"}, {Movep_Peaqq, "MOVE"},

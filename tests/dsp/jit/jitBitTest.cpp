@@ -92,8 +92,8 @@ namespace dsp56k::test
 		}
 	}
 
-	// Peripheral registers are read with the instruction's id (BCHG reports BCLR's) and written
-	// back at the same address.
+	// Peripheral registers are read with the instruction's own id and written back at the same
+	// address.
 	TEST(JitBit, peripheralReadsCarryTheInstructionId)
 	{
 		struct Case
@@ -101,7 +101,7 @@ namespace dsp56k::test
 			Instruction id;
 			uint32_t reported;
 		};
-		for (const auto& c : {Case{Bclr_pp, Bclr_pp}, Case{Bchg_pp, Bclr_pp}, Case{Bset_pp, Bset_pp}, Case{Btst_pp, Btst_pp}})
+		for (const auto& c : {Case{Bclr_pp, Bclr_pp}, Case{Bchg_pp, Bchg_pp}, Case{Bset_pp, Bset_pp}, Case{Btst_pp, Btst_pp}})
 		{
 			SCOPED_TRACE(g_opcodes[c.id].syntax);
 			Rig r;

@@ -23,14 +23,12 @@ namespace dsp56k::test
 		{
 			uint32_t m;
 			uint32_t mask;
-			uint32_t modulo;		// 0x12345678: unchanged
-			uint32_t moduloRuntime; // the run-time path leaves M & 0xffff in a bit-reverse modulo word
+			uint32_t modulo; // 0x12345678: unchanged (reverse-carry reads none), on both paths
 		};
 		constexpr uint32_t unchanged = 0x12345678;
 		const Case cases[] = {
-			{0xffffff, 0xffffff, 0, 0},			{0x0000ff, 0xff, 0x100, 0x100},			  {0x000100, 0x1ff, 0x101, 0x101},
-			{0x007fff, 0x7fff, 0x8000, 0x8000}, {0x00801f, 0x1f, 0xffffffff, 0xffffffff}, {0x008014, 0x14, 0xffffffff, 0xffffffff},
-			{0x000000, 0, unchanged, 0},
+			{0xffffff, 0xffffff, 0},	  {0x0000ff, 0xff, 0x100},		{0x000100, 0x1ff, 0x101}, {0x007fff, 0x7fff, 0x8000},
+			{0x00801f, 0x1f, 0xffffffff}, {0x008014, 0x14, 0xffffffff}, {0x000000, 0, unchanged},
 		};
 
 		for (const bool runtime : {false, true})
@@ -58,7 +56,7 @@ namespace dsp56k::test
 					});
 				EXPECT_EQ(c.m, block.regs().m[2]) << std::hex << c.m;
 				EXPECT_EQ(c.mask, block.regs().mMask[2]) << std::hex << c.m << " runtime " << runtime;
-				EXPECT_EQ(runtime ? c.moduloRuntime : c.modulo, block.regs().mModulo[2]) << std::hex << c.m << " runtime " << runtime;
+				EXPECT_EQ(c.modulo, block.regs().mModulo[2]) << std::hex << c.m << " runtime " << runtime;
 
 				const bool logged = log.contains("Configured multiple-wrap-around mode with non power-of-two size!000014");
 				EXPECT_EQ(!runtime && c.m == 0x008014, logged) << std::hex << c.m;

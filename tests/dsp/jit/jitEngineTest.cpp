@@ -334,6 +334,20 @@ namespace dsp56k::test
 		d.memory->x()[0x10] = 1;
 		d.dsp->exec();
 		EXPECT_EQ(0x102u, r.pc);
+
+		// JCLR #0,X:(R1),$380 with R1 = $FFFFB4: the peripheral at a run-time address is read by a
+		// call that saves the caller's registers around itself, not at the block's entry.
+		auto o2 = d.jit().getOptions();
+		o2.dynamicPeripheralAccess = true;
+		d.jit().setOptions(o2);
+		d.put(0x380, {encode(Jclr_ea, {{Field_MMM, 4}, {Field_RRR, 1}, {Field_S, 0}, {Field_bbbbb, 0}}), 0x380});
+		r.r[1] = 0xffffb4;
+		r.pc = 0x380;
+		r.ictr = 0;
+		d.dsp->nextPeripheralTick = 0;
+		d.dsp->exec();
+		EXPECT_EQ(0x380u, r.pc);
+		EXPECT_EQ(DSP::PeripheralTickInstructions, r.ictr);
 	}
 
 	TEST(JitEngine, dispatchWhileIdleLeavesCompilingToTheStep)

@@ -30,6 +30,52 @@ namespace dsp56k::test
 		// Where streams write program memory as data: away from the streams themselves.
 		constexpr Window g_pWindow = {0x1f00, 0x100};
 
+		// Whether an address register lies far enough inside a window that a stream's updates keep
+		// it there in any addressing mode.
+		bool inMargin(TWord _r)
+		{
+			return std::any_of(std::begin(g_windows), std::end(g_windows),
+							   [&](const Window& _w) { return _r >= _w.start + WindowMargin && _r < _w.start + _w.size - WindowMargin; });
+		}
+
+		// No mode fits (drawMode).
+		constexpr TWord NoMode = 0xffffffff;
+
+		// A value for M that the randomizer's modes have: linear, a modulo or a multiple
+		// wrap-around of a power of two (a buffer every Rn lies inside), reverse-carry where the
+		// translator models it; below $100 when the form takes 8 bits only. A modulo register's
+		// updates by Nn are defined only for |Nn| up to M: a modulo is at least |_offset| (Nn).
+		// NoMode when none fits.
+		TWord drawMode(std::mt19937_64& _rng, bool _bitReverse, bool _eightBits, TWord _offset)
+		{
+			const auto e = signextend24(_offset & WordMask);
+			const TWord magnitude = static_cast<TWord>(e < 0 ? -e : e);
+			for (int tries = 0; tries < 64; ++tries)
+			{
+				const TWord size = 1u << (1 + _rng() % 6);
+				switch (_rng() % 4)
+				{
+				case 0:
+					if (!_eightBits)
+						return WordMask;
+					break;
+				case 1:
+					if (!_eightBits)
+						return 0x8000 | (size - 1);
+					break;
+				case 2:
+					if (_bitReverse)
+						return 0;
+					break;
+				default:
+					if (size - 1 >= magnitude)
+						return size - 1;
+					break;
+				}
+			}
+			return NoMode;
+		}
+
 		uint64_t mix(uint64_t _v)
 		{
 			_v ^= _v >> 33;
@@ -209,6 +255,11 @@ namespace dsp56k::test
 		: m_config(_config), m_rig(std::make_unique<Rig>(_config)), m_drawn(InstructionCount)
 	{
 		static_cast<Jit&>(m_rig->dspJ.getJit()).setOptions(m_config.options);
+		for (const auto& row : harnessRegistry())
+		{
+			if (!row.applies || row.applies(m_config))
+				m_rows.push_back(&row);
+		}
 
 		const auto wanted = [&](Instruction _i)
 		{
@@ -231,10 +282,10 @@ namespace dsp56k::test
 				m_aluIds.push_back(id);
 			if (isMoveRow(id))
 				m_moveIds.push_back(id);
-			const auto& rows = harnessRegistry();
-			const bool excluded = std::any_of(rows.begin(), rows.end(),
-											  [&](const HarnessRow& _row)
-											  { return std::find(_row.excluded.begin(), _row.excluded.end(), id) != _row.excluded.end(); });
+			const bool excluded =
+				std::any_of(m_rows.begin(), m_rows.end(),
+							[&](const HarnessRow* _row)
+							{ return std::find(_row->excluded.begin(), _row->excluded.end(), id) != _row->excluded.end(); });
 			if (excluded)
 				continue;
 			if (wanted(id))
@@ -298,7 +349,12 @@ namespace dsp56k::test
 				r.mMask[n] = dsp.reg.mMask[n];
 				r.mModulo[n] = dsp.reg.mModulo[n];
 				r.r[n] = rv & WordMask;
-				r.n[n] = static_cast<TWord>(static_cast<int32_t>(_rng() % 33) - 16) & WordMask;
+				// Reverse-carry adds an offset from its highest set bit downwards: a negative one
+				// would send Rn anywhere, a small positive one keeps it in its window.
+				// A modulo register's updates are defined for offsets up to M.
+				const int32_t highest = kind < 5 ? std::min<int32_t>(16, static_cast<int32_t>(m)) : 16;
+				const int32_t lowest = m == 0 ? 0 : -highest;
+				r.n[n] = static_cast<TWord>(lowest + static_cast<int32_t>(_rng() % static_cast<uint32_t>(highest + 1 - lowest))) & WordMask;
 			}
 			static constexpr TWord scaling[3] = {0, SR_S0, SR_S1};
 			r.sr = static_cast<TWord>(_rng() & 0xff) | SR_I0 | SR_I1 | scaling[_rng() % 3] | ((_rng() & 1) ? TWord(SR_SM) : 0) |
@@ -314,9 +370,8 @@ namespace dsp56k::test
 			r.sz = static_cast<TWord>(_rng()) & WordMask;
 			r.omr = 0;
 
-			const auto& rows = harnessRegistry();
 			if (attempt < 100 &&
-				std::any_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidState && _row.avoidState(r); }))
+				std::any_of(m_rows.begin(), m_rows.end(), [&](const HarnessRow* _row) { return _row->avoidState && _row->avoidState(r); }))
 				continue;
 
 			for (DSP* d : {&m_rig->dspJ, &m_rig->dspI})
@@ -475,19 +530,6 @@ namespace dsp56k::test
 		return r;
 	}
 
-	Stream JitHarness::generateAccepted(std::mt19937_64& _rng)
-	{
-		const auto& rows = harnessRegistry();
-		Stream s = generate(_rng);
-		for (int tries = 0; tries < 64; ++tries)
-		{
-			if (std::none_of(rows.begin(), rows.end(), [&](const HarnessRow& _row) { return _row.avoidStream && _row.avoidStream(s); }))
-				break;
-			s = generate(_rng);
-		}
-		return s;
-	}
-
 	bool JitHarness::drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in)
 	{
 		_in = StreamInstruction{_address, 0, 0, 1, _id, InvalidInstruction};
@@ -530,6 +572,9 @@ namespace dsp56k::test
 				_in.ext = static_cast<TWord>(static_cast<int32_t>(_rng() % 0x100) - 0x80) & WordMask;
 		}
 
+		if (!drawModeWrite(_rng, _in))
+			return false;
+
 		// Only targets known while translating: a register-held one could send the stream
 		// anywhere.
 		if ((Opcodes::getFlags(_in.first, _in.second) & OpcodeInfo::Branch) &&
@@ -542,10 +587,56 @@ namespace dsp56k::test
 		if (memoryAddressRegisters(_in) & m_overwritten)
 			return false;
 
-		const auto& rows = harnessRegistry();
-		return !std::any_of(rows.begin(), rows.end(),
-							[&](const HarnessRow& _row)
-							{ return _row.avoidWord && _row.avoidWord(_in.first, _in.second, _in.op, _in.ext, m_rig->dspI.reg); });
+		return !std::any_of(m_rows.begin(), m_rows.end(),
+							[&](const HarnessRow* _row)
+							{ return _row->avoidWord && _row->avoidWord(_in.first, _in.second, _in.op, _in.ext, m_drawRegs); });
+	}
+
+	bool JitHarness::drawModeWrite(std::mt19937_64& _rng, StreamInstruction& _in)
+	{
+		const Instruction id = _in.first;
+		if ((id != Movec_xx && id != Movec_ea) || Opcodes::getFieldValue(id, Field_DDDDD, _in.op) >= 8)
+			return true;
+		if (id == Movec_ea)
+		{
+			// A load of M from memory, which the registry keeps out, becomes the immediate form.
+			if (!Opcodes::getFieldValue(id, Field_W, _in.op))
+				return true;
+			setField(id, _in.op, Field_MMM, 6);
+			setField(id, _in.op, Field_RRR, 4);
+			_in.words = 2;
+		}
+		const TWord n = Opcodes::getFieldValue(id, Field_DDDDD, _in.op);
+		// Rn stays inside its new buffer wherever it points; away from the windows' edges its
+		// updates in the new mode keep it inside the window too.
+		if ((m_overwritten & (1ull << (DspR0 + n))) || !inMargin(m_rig->dspI.reg.r[n]))
+			return false;
+		const TWord m = drawMode(_rng, reverseCarryKeepsInside(n), id == Movec_xx, m_rig->dspI.reg.n[n]);
+		if (m == NoMode)
+			return false;
+		if (id == Movec_xx)
+			setField(id, _in.op, Field_iiiiiiii, m);
+		else
+			_in.ext = m;
+		noteModeWrite(n, m);
+		return true;
+	}
+
+	bool JitHarness::reverseCarryKeepsInside(TWord _n) const
+	{
+		// A reverse-carry add changes the bits from Nn's highest set bit down: only a small
+		// non-negative Nn the stream has not given a new value keeps Rn inside its window.
+		return m_config.options.bitReverseAddressing && !(m_overwritten & (1ull << (DspN0 + _n))) && m_rig->dspI.reg.n[_n] <= 16;
+	}
+
+	void JitHarness::noteModeWrite(TWord _n, TWord _m)
+	{
+		// Later words see Mn as modulo if any path may have made it so.
+		if (_m != WordMask && (_m & 0xffff) != 0 && (_m & 0xffff) < 0x8000)
+		{
+			m_drawRegs.m[_n] = _m;
+			m_drawRegs.mModulo[_n] = _m + 1;
+		}
 	}
 
 	TWord JitHarness::drawPlain(std::mt19937_64& _rng, uint32_t _count, TWord _address, uint32_t _maxWords,
@@ -625,6 +716,83 @@ namespace dsp56k::test
 			return {_address, _op, _ext, words, _id, InvalidInstruction};
 		}
 	} // namespace
+
+	bool JitHarness::updatesRegister(const StreamInstruction& _in, TWord _n)
+	{
+		for (const auto id : {_in.first, _in.second})
+		{
+			const int32_t mode = eaMode(id, _in.op);
+			if (mode >= 0 && mode <= 3 && Opcodes::getFieldValue(id, Field_RRR, _in.op) == _n)
+				return true;
+		}
+		return false;
+	}
+
+	int32_t JitHarness::modeWriteBeforeRepeat(std::mt19937_64& _rng, Stream& _s, TWord& _address)
+	{
+		const auto& regs = m_rig->dspI.reg;
+		const TWord k = static_cast<TWord>(_rng() % 8);
+		if (!inMargin(regs.r[k]))
+			return -1;
+		const auto drawable = [&](Instruction _i) { return std::find(m_drawable.begin(), m_drawable.end(), _i) != m_drawable.end(); };
+		const TWord m = drawMode(_rng, reverseCarryKeepsInside(k), false, regs.n[k]);
+		if (m == NoMode)
+			return -1;
+		StreamInstruction in{_address, 0, 0, 1, InvalidInstruction, InvalidInstruction};
+		switch (_rng() % 3)
+		{
+		case 0: // MOVEC #xx,Mk where the mode fits 8 bits, else MOVEC #xxxx,Mk
+			if (m <= 0xff)
+			{
+				in.first = Movec_xx;
+				in.op = g_opcodes[Movec_xx].mask1;
+				setField(Movec_xx, in.op, Field_iiiiiiii, m);
+				setField(Movec_xx, in.op, Field_DDDDD, k);
+				break;
+			}
+			[[fallthrough]];
+		case 1:
+			in.first = Movec_ea;
+			in.op = g_opcodes[Movec_ea].mask1;
+			setField(Movec_ea, in.op, Field_W, 1);
+			setField(Movec_ea, in.op, Field_MMM, 6);
+			setField(Movec_ea, in.op, Field_RRR, 4);
+			setField(Movec_ea, in.op, Field_DDDDD, k);
+			in.ext = m;
+			in.words = 2;
+			break;
+		default: // MOVE X:/Y:(Rj + xxxx),Mk from a word set to the mode, through a register that
+				 // adds the displacement inside its window
+		{
+			const TWord j = static_cast<TWord>(_rng() % 8);
+			if (regs.m[j] == 0 || !inMargin(regs.r[j]))
+				return -1;
+			const bool y = _rng() & 1;
+			in.first = y ? Move_YRnxxxx : Move_XRnxxxx;
+			in.op = g_opcodes[in.first].mask1;
+			setField(in.first, in.op, Field_RRR, j);
+			setField(in.first, in.op, Field_W, 1);
+			setField(in.first, in.op, Field_DDDDDD, 32 + k);
+			const auto d = static_cast<int32_t>(_rng() % 0x100) - 0x80;
+			in.ext = static_cast<TWord>(d) & WordMask;
+			in.words = 2;
+			const TWord at = m_rig->dspI.calcRnPlusOffset(j, d);
+			for (DSP* dsp : {&m_rig->dspJ, &m_rig->dspI})
+			{
+				EMemArea area = y ? MemArea_Y : MemArea_X;
+				dsp->memory().set(area, at, m);
+			}
+			break;
+		}
+		}
+		if (!drawable(in.first))
+			return -1;
+		_s.instructions.push_back(in);
+		_address += in.words;
+		++m_drawn[in.first];
+		noteModeWrite(k, m);
+		return static_cast<int32_t>(k);
+	}
 
 	TWord JitHarness::generateLoop(std::mt19937_64& _rng, Stream& _s)
 	{
@@ -755,6 +923,8 @@ namespace dsp56k::test
 			break;
 		case 3: // REP #n or REP Rk with n 0..6: counts 1-4 unrolled, longer ones an x86 loop
 		{
+			// Often after a new mode for an address register that the repeated word updates.
+			const int32_t moded = (_rng() & 1) ? modeWriteBeforeRepeat(_rng, _s, address) : -1;
 			const TWord n = static_cast<TWord>(_rng() % 7);
 			if (drawn(Rep_S) && (_rng() & 1))
 			{
@@ -772,11 +942,20 @@ namespace dsp56k::test
 				push(word(address, Rep_xxx, op));
 				++m_drawn[Rep_xxx];
 			}
-			// A one-word instruction: the instruction set repeats no other.
-			const size_t before = _s.instructions.size();
-			address = drawPlain(_rng, 1, address, 1, _s.instructions, PlainUse::LoopBody);
-			if (_s.instructions.size() == before)
+			// A one-word instruction: the instruction set repeats no other. After a new mode, one
+			// that updates that register if a few draws find one.
+			std::vector<StreamInstruction> repeated;
+			for (int tries = 0; tries < (moded < 0 ? 1 : 32); ++tries)
+			{
+				repeated.clear();
+				drawPlain(_rng, 1, address, 1, repeated, PlainUse::LoopBody);
+				if (moded < 0 || (!repeated.empty() && updatesRegister(repeated.back(), static_cast<TWord>(moded))))
+					break;
+			}
+			if (repeated.empty())
 				push(word(address, Nop, 0));
+			else
+				push(repeated.back());
 			break;
 		}
 		default: // REP #n followed by DIV: the fused division, n 0..24
@@ -802,6 +981,7 @@ namespace dsp56k::test
 	{
 		Stream s;
 		m_overwritten = 0;
+		m_drawRegs = m_rig->dspI.reg;
 		const uint32_t count = 1 + static_cast<uint32_t>(_rng() % 16);
 		s.start = (_rng() % 5 == 0) ? 0x40 + static_cast<TWord>(_rng() % 0x60) : 0x100 + static_cast<TWord>(_rng() % 0x1c00);
 		// Short absolute targets reach $FFF: the stream and what it calls must lie below.
@@ -1034,12 +1214,21 @@ namespace dsp56k::test
 		return s;
 	}
 
+	Stream JitHarness::drawStream(uint64_t _seed)
+	{
+		std::mt19937_64 rng(_seed);
+		randomizeState(rng);
+		Stream s = generate(rng);
+		s.seed = _seed;
+		return s;
+	}
+
 	std::string JitHarness::translatedCode(uint64_t _seed)
 	{
 		std::mt19937_64 rng(_seed);
 		auto& rig = *m_rig;
 		randomizeState(rng);
-		Stream stream = generateAccepted(rng);
+		Stream stream = generate(rng);
 		place(stream);
 		for (auto* p : {&rig.pxJ, &rig.pyJ})
 			p->restart(_seed);
@@ -1067,7 +1256,7 @@ namespace dsp56k::test
 		randomizeState(rng);
 		const Stream stream = [&]
 		{
-			Stream s = generateAccepted(rng);
+			Stream s = generate(rng);
 			s.seed = _seed;
 			return s;
 		}();
@@ -1115,22 +1304,9 @@ namespace dsp56k::test
 		Snapshot interpState = snapshot(rig.dspI, rig.pxI, rig.pyI);
 		interpState.trace = std::move(trace);
 
-		uint32_t srMask = 0;
-		for (const auto& row : harnessRegistry())
-		{
-			if (row.maskSr)
-				srMask |= row.maskSr(stream, rig.initial, jitState, interpState);
-		}
-
 		for (const auto& f : regFields())
 		{
-			uint64_t j = f.get(jitState.regs), i = f.get(interpState.regs);
-			// The masked SR bits also in the SR copies on the system stack (SSL, bits 0-23).
-			if (std::string(f.name) == "sr" || std::string(f.name).rfind("ss", 0) == 0)
-			{
-				j &= ~static_cast<uint64_t>(srMask);
-				i &= ~static_cast<uint64_t>(srMask);
-			}
+			const uint64_t j = f.get(jitState.regs), i = f.get(interpState.regs);
 			if (j != i)
 				diffs.push_back(std::string(f.name) + " interpreter " + hex(f.get(interpState.regs), f.digits) + "  translator " +
 								hex(f.get(jitState.regs), f.digits) + "  before " + hex(f.get(rig.initial.regs), f.digits));
@@ -1187,8 +1363,10 @@ namespace dsp56k::test
 		ss << "seed " << _stream.seed << " (rerun: ORVEK_JIT_HARNESS_SEED=" << _stream.seed << "), "
 		   << (m_rig->memJ.hasMemoryBuffer() ? "shared memory mapping" : "fallback memory block") << (m_config.bmi2 ? "" : ", BMI2 off")
 		   << (m_config.options.linkBlocks ? "" : ", linking off") << (m_config.options.memWritesViaHelper ? ", writes via helper" : "")
-		   << (m_config.options.dynamicPeripheralAccess ? ", dynamic peripheral access" : "") << "\nstream P:$" << hex(_stream.start, 4)
-		   << "-$" << hex(_stream.end, 4) << ":\n";
+		   << (m_config.options.dynamicPeripheralAccess ? ", dynamic peripheral access" : "")
+		   << (m_config.options.bitReverseAddressing ? ", reverse-carry addressing" : "")
+		   << (m_config.options.dispatchWhileIdle ? ", dispatch while idle" : "") << "\nstream P:$" << hex(_stream.start, 4) << "-$"
+		   << hex(_stream.end, 4) << ":\n";
 		auto& disasm = m_rig->dspI.getDisassembler();
 		const auto list = [&](const std::vector<StreamInstruction>& _list)
 		{
@@ -1239,6 +1417,9 @@ namespace dsp56k::test
 		else if (const char* count = std::getenv("ORVEK_JIT_HARNESS_STREAMS"))
 		{
 			run.count = std::strtoull(count, nullptr, 0);
+			// Several processes of one long run take seed ranges of their own.
+			if (const char* offset = std::getenv("ORVEK_JIT_HARNESS_SEED_OFFSET"))
+				run.firstSeed += std::strtoull(offset, nullptr, 0);
 		}
 		if (const char* family = std::getenv("ORVEK_JIT_HARNESS_FAMILY"))
 		{

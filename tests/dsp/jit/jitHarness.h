@@ -4,7 +4,7 @@
 // translator, one on the interpreter-backed engine, run the same random instruction stream from
 // the same random state; everything the program can see afterwards must agree. Where the
 // translator is specified to differ, one reviewed row of the registry (jitHarnessRegistry.cpp)
-// keeps the generator away from the case or masks exactly that in the comparison.
+// keeps the generator away from the case; the comparison masks nothing.
 //
 // Pieces:
 // - the state randomizer: accumulators, X/Y, R/N/M (linear, modulo, multiple wrap-around), SR
@@ -12,7 +12,9 @@
 //   where the address registers point;
 // - the encoder: opcode words built from the opcode table's field letters, checked by the decoder;
 // - the stream generator: 1 to 16 instructions drawn from the ids the instruction list marks Built
-//   (parallel words pair an ALU id with a move id), branches aimed forward inside the stream;
+//   (parallel words pair an ALU id with a move id), branches aimed forward inside the stream, M
+//   written with the randomizer's modes, loop templates (a REP may follow a new mode for the
+//   register its word updates);
 // - the comparer: the register file, ICTR, the stack, P memory, the X/Y windows and the scripted
 //   peripherals' logs, reported side by side with the disassembled stream and the seed.
 //
@@ -113,6 +115,8 @@ namespace dsp56k::test
 		std::vector<DspRegs> trace;
 	};
 
+	struct HarnessConfig;
+
 	// The reviewed differences between the translator and the interpreter.
 	struct HarnessRow
 	{
@@ -122,17 +126,13 @@ namespace dsp56k::test
 		std::function<bool(Instruction _first, Instruction _second, TWord _op, TWord _ext, const DspRegs& _regs)> avoidWord;
 		// The randomizer keeps away from a state for which this holds (it draws again).
 		std::function<bool(const DspRegs& _regs)> avoidState;
-		// SR bits and register fields the comparer ignores for a stream for which this holds.
-		std::function<uint32_t(const Stream& _stream, const Snapshot& _initial, const Snapshot& _jit, const Snapshot& _interp)> maskSr;
-		// The generator draws the stream again when this holds (a masked bit that a later
-		// instruction of the stream would carry elsewhere).
-		std::function<bool(const Stream& _stream)> avoidStream = {};
 		// Ids the generator never draws (the directed tests cover them).
 		std::vector<Instruction> excluded = {};
+		// The option rows the row holds for; empty: all.
+		std::function<bool(const HarnessConfig& _config)> applies = {};
 	};
 	const std::vector<HarnessRow>& harnessRegistry();
-	// Built ids the registry keeps out of every stream (the interpreter has nothing to compare
-	// them with); directed tests cover them.
+	// Built ids a registry row keeps out of every stream; directed tests cover them.
 	bool harnessNeverDraws(Instruction _id);
 
 	struct HarnessConfig
@@ -153,6 +153,8 @@ namespace dsp56k::test
 
 		// Runs the stream of _seed; false with a report when the two DSPs disagree.
 		bool runStream(uint64_t _seed, std::string& _report);
+		// The stream of _seed as runStream draws it, without running it.
+		Stream drawStream(uint64_t _seed);
 
 		// How often each id was drawn so far.
 		const std::vector<uint32_t>& drawn() const { return m_drawn; }
@@ -167,13 +169,22 @@ namespace dsp56k::test
 		// The DO-loop templates: a loop of LC 0..5 over a straight-line body, nested loops, REP of
 		// one instruction, REP DIV. Fills _s from its start; returns the address after the stream.
 		TWord generateLoop(std::mt19937_64& _rng, Stream& _s);
-		// A stream no registry row avoids.
-		Stream generateAccepted(std::mt19937_64& _rng);
 		bool encode(std::mt19937_64& _rng, Instruction _id, TWord& _op);
 		bool encodeParallel(std::mt19937_64& _rng, Instruction _alu, Instruction _move, TWord& _op);
 		// One instruction of id _id at _address (a parallel partner drawn as needed); false when
 		// no encoding was found or a registry row avoids it.
 		bool drawInstruction(std::mt19937_64& _rng, Instruction _id, TWord _address, StreamInstruction& _in);
+		// MOVEC #xx,Mn and MOVEC #xxxx,Mn get a value of the randomizer's modes (other words pass
+		// unchanged); false when Rn may lie where a new mode would take it out of its window.
+		bool drawModeWrite(std::mt19937_64& _rng, StreamInstruction& _in);
+		void noteModeWrite(TWord _n, TWord _m);
+		// Whether a reverse-carry mode for Mn may be drawn.
+		bool reverseCarryKeepsInside(TWord _n) const;
+		// A new mode for a register Rk at _address (MOVEC #xx, MOVEC #xxxx, or MOVE X:/Y:(Rj+xxxx)
+		// from a word set to it) into _s; returns k, or -1 when none was placed.
+		int32_t modeWriteBeforeRepeat(std::mt19937_64& _rng, Stream& _s, TWord& _address);
+		// Whether an effective address of _in updates Rn.
+		static bool updatesRegister(const StreamInstruction& _in, TWord _n);
 		// Where straight-line code goes: anywhere, a loop body (no word that ends a block), or
 		// the words of an interrupt vector.
 		enum class PlainUse
@@ -205,6 +216,8 @@ namespace dsp56k::test
 
 		HarnessConfig m_config;
 		std::unique_ptr<Rig> m_rig;
+		// The registry's rows that hold for this configuration.
+		std::vector<const HarnessRow*> m_rows;
 		std::vector<Instruction> m_drawable;
 		std::vector<Instruction> m_aluIds;	  // drawable ALU halves of parallel words
 		std::vector<Instruction> m_moveIds;	  // drawable move halves
@@ -214,11 +227,15 @@ namespace dsp56k::test
 		std::vector<uint32_t> m_drawn;
 		// Address registers the code drawn so far may have given a new value (register masks).
 		uint64_t m_overwritten = 0;
+		// The state before the stream as the registry sees it while drawing: an M the code drawn
+		// so far may have made modulo holds that modulo.
+		DspRegs m_drawRegs{};
 		// P addresses the last stream placed.
 		std::vector<TWord> m_placed;
 	};
 
-	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run;
+	// How many streams a test runs: its fixed count, or ORVEK_JIT_HARNESS_STREAMS for a long run
+	// (from the test's first seed plus ORVEK_JIT_HARNESS_SEED_OFFSET);
 	// ORVEK_JIT_HARNESS_SEED runs that one seed only; ORVEK_JIT_HARNESS_FAMILY restricts the draw
 	// to one family ("Alu", "Move", ...); ORVEK_JIT_HARNESS_SHOW prints each stream before it runs,
 	// ORVEK_JIT_HARNESS_CODE adds the translated code to a failure's report.

@@ -6,8 +6,9 @@
 
 // The reviewed differences between the translator and the interpreter-backed engine: where the
 // two are specified to behave differently, or where the harness's own stream would leave the
-// program's defined behaviour. Each row says what and why, and either keeps the generator (or the
-// state randomizer) away from exactly that case or masks exactly that in the comparison. Add a row
+// program's defined behaviour. Each row says what and why, and keeps the generator (or the state
+// randomizer) away from exactly that case. Nothing is masked in the comparison: a masked bit gets
+// out through the passes of a REP, an SR copy in memory or LC, a condition taken on it. Add a row
 // only after reviewing the difference; everything else the harness reports is a fault.
 
 namespace dsp56k::test
@@ -62,16 +63,21 @@ namespace dsp56k::test
 			return false;
 		}
 
-		// Whether the word writes an address register other than through the update of its own
-		// effective address (even #xx: a displacement below it reaches $FFFFxx).
-		bool loadsR(Instruction _i, TWord _op)
+		// MOVEC #xx or #xxxx into an M register: the words whose value the harness chooses.
+		bool isModeImmediate(Instruction _i, TWord _op)
 		{
-			// Tcc's transfer copies another address register, which points into the windows too.
-			if (_i == InvalidInstruction || _i == Tcc_S1D1S2D2 || _i == Tcc_S2D2)
-				return false;
-			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
-			if (written(_i, _op) & (0xffull << DspN0))
-				return true;
+			const auto value = [&](Field _f) { return Opcodes::getFieldValue(_i, _f, _op); };
+			if (_i == Movec_xx)
+				return value(Field_DDDDD) < 8;
+			return _i == Movec_ea && value(Field_DDDDD) < 8 && value(Field_W) && value(Field_MMM) == 6 && value(Field_RRR) == 4;
+		}
+
+		// The address registers the word gives a new value other than through the update of its own
+		// effective address (even #xx: a displacement below it reaches $FFFFxx).
+		uint64_t loadedR(Instruction _i, TWord _op)
+		{
+			if (_i == InvalidInstruction)
+				return 0;
 			uint64_t w = written(_i, _op) & (0xffull << DspR0);
 			const auto drop = [&](Field _f, TWord _add)
 			{
@@ -83,44 +89,41 @@ namespace dsp56k::test
 				const TWord rrr = Opcodes::getFieldValue(_i, Field_RRR, _op);
 				drop(Field_RRR, 0);
 				w &= ~(1ull << (DspR0 + Opcodes::getFieldValue(_i, Field_rr, _op) + (rrr < 4 ? 4 : 0)));
-				return w != 0;
+				return w;
 			}
 			// A register field naming a written R is a load, also of the ea's own register
-			// (MOVE X:(R0)+,R0); otherwise the ea's register is only updated.
-			const auto names = [&](DspReg _r) { return _r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)); };
+			// (MOVE X:(R0)+,R0); otherwise the ea's register is only updated (LUA (Rn+aa),Rn too).
+			uint64_t loaded = 0;
+			const auto names = [&](DspReg _r)
+			{
+				if (_r >= DspR0 && _r <= DspR7 && (w & (1ull << _r)))
+					loaded |= 1ull << _r;
+			};
 			for (const Field f : {Field_ddddd, Field_dddddd, Field_DDDDDD, Field_DDDD, Field_eeeeee})
 			{
-				if (Opcodes::hasField(_i, f) && names(Opcodes::getFieldRegister(_i, f, _op)))
-					return true;
+				if (Opcodes::hasField(_i, f))
+					names(Opcodes::getFieldRegister(_i, f, _op));
 			}
-			if (Opcodes::hasField(_i, Field_dd) && Opcodes::hasField(_i, Field_ddd) &&
+			if (Opcodes::hasField(_i, Field_dd) && Opcodes::hasField(_i, Field_ddd))
 				names(Opcodes::registerFromCode((Opcodes::getFieldValue(_i, Field_dd, _op) << 3) |
-												Opcodes::getFieldValue(_i, Field_ddd, _op))))
-				return true;
+												Opcodes::getFieldValue(_i, Field_ddd, _op)));
 			drop(Field_RRR, 0);
-			return w != 0;
+			return loaded | w;
+		}
+
+		// Whether the word loads an address or offset register with data.
+		bool loadsR(Instruction _i, TWord _op)
+		{
+			// Tcc's transfer copies another address register, which points into the windows too.
+			if (_i == InvalidInstruction || _i == Tcc_S1D1S2D2 || _i == Tcc_S2D2)
+				return false;
+			// Every write of an N register is a load: a loaded offset moves Rn anywhere.
+			return (written(_i, _op) & (0xffull << DspN0)) != 0 || loadedR(_i, _op) != 0;
 		}
 
 		bool isEmptyOnPurpose(Instruction _i)
 		{
 			return _i != InvalidInstruction && jitOpState(_i) == JitOpState::Empty && _i != Nop && _i != Move_Nop;
-		}
-
-		// The CCR bits among E and L that the condition (CCCC) of an instruction reads.
-		uint32_t conditionReadsEorL(Instruction _i, TWord _op)
-		{
-			if (_i == InvalidInstruction || !Opcodes::hasField(_i, Field_CCCC))
-				return 0;
-			switch (Opcodes::getFieldValue(_i, Field_CCCC, _op) & 7)
-			{
-			case 4: // NN, NR
-			case 5: // EC, ES
-				return SR_E;
-			case 6: // LC, LS
-				return SR_L;
-			default:
-				return 0;
-			}
 		}
 
 		bool isBitManip(Instruction _i)
@@ -132,95 +135,14 @@ namespace dsp56k::test
 			return _i != InvalidInstruction && jitOpFamily(_i) == JitOpFamily::BitBranch;
 		}
 
-		// The interpreter's limiter also limits a value just below the positive bound (A1 =
-		// $7FFFFF with A0 not zero) and sets L there; the translator's limits from $800000 up.
-		bool inLimiterGap(TReg56 _v, TWord _sr)
-		{
-			int64_t v = signextend56(_v);
-			if (_sr & SR_S1)
-				v = static_cast<int64_t>(static_cast<uint64_t>(v) << 1);
-			else if (_sr & SR_S0)
-				v >>= 1;
-			return v > 0x7fffff000000ll && v <= 0x7fffffffffffll;
-		}
-		// Every instruction the stream may run: its own and those it reaches outside (subroutines,
-		// interrupt code).
-		template <typename F> bool anyInstruction(const Stream& _stream, F _f)
-		{
-			return std::any_of(_stream.instructions.begin(), _stream.instructions.end(), _f) ||
-				   std::any_of(_stream.extra.begin(), _stream.extra.end(), _f);
-		}
-
-		bool containsAny(const Stream& _stream, bool (*_pred)(Instruction))
-		{
-			return anyInstruction(
-				_stream, [&](const StreamInstruction& _i)
-				{ return (_i.first != InvalidInstruction && _pred(_i.first)) || (_i.second != InvalidInstruction && _pred(_i.second)); });
-		}
-
-		bool isDataAluResult(Instruction _i)
-		{
-			const auto f = jitOpFamily(_i);
-			return f == JitOpFamily::Alu || f == JitOpFamily::Mul || f == JitOpFamily::Logic;
-		}
-
-		bool anyTraceSr(const Snapshot& _interp, TWord _bits)
-		{
-			return std::any_of(_interp.trace.begin(), _interp.trace.end(), [&](const DspRegs& _r) { return (_r.sr & _bits) != 0; });
-		}
-
-		// V by the saturation mode in the interpreter (bits 47, 48 and 51 of the result agree),
-		// cleared without it.
-		bool hasVBySaturation(Instruction _i)
-		{
-			return _i == Addr || _i == Inc || _i == Dec || _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
-		}
-
-		bool roundsOrMultiplies(Instruction _i)
-		{
-			return _i == Rnd || jitOpFamily(_i) == JitOpFamily::Mul;
-		}
-
-		bool hasCarryDifference(Instruction _i)
-		{
-			return _i == Addl || _i == Subl || _i == Inc || _i == Dec;
-		}
-
-		// An instruction that carries CCR bits of _bits out of SR: a condition, ROL and DIV (C into
-		// the result), a read of SR or CCR as a register.
-		bool readsCcr(Instruction _i, TWord _op, uint32_t _bits)
-		{
-			if (_i == InvalidInstruction)
-				return false;
-			if (_i == Rol || _i == Div)
-				return (_bits & SR_C) != 0;
-			if (Opcodes::hasField(_i, Field_CCCC))
-				return true;
-			uint64_t w = 0, r = 0;
-			Opcodes::getInstructionRegisters(_i, _op, w, r);
-			return (r & (bit(DspCCR) | bit(DspMR) | bit(DspSRupper))) != 0;
-		}
-
-		// An instruction for which _pred holds and one that reads the CCR bits _bits in the same
-		// stream (in any order: subroutines and interrupt code run in between): a masked bit
-		// would leave SR.
-		bool thenReadsCcr(const Stream& _stream, bool (*_pred)(Instruction), uint32_t _bits)
-		{
-			return containsAny(_stream, _pred) &&
-				   anyInstruction(_stream, [&](const StreamInstruction& _i)
-								  { return readsCcr(_i.first, _i.op, _bits) || readsCcr(_i.second, _i.op, _bits); });
-		}
-
-		bool isNeg(Instruction _i)
-		{
-			return _i == Neg;
-		}
 	} // namespace
 
 	bool harnessNeverDraws(Instruction _id)
 	{
-		// The interpreter reports MPYR S,#n as not implemented.
-		return _id == Mpyr_Sn;
+		const auto& rows = harnessRegistry();
+		return std::any_of(rows.begin(), rows.end(),
+						   [&](const HarnessRow& _row)
+						   { return std::find(_row.excluded.begin(), _row.excluded.end(), _id) != _row.excluded.end(); });
 	}
 
 	const std::vector<HarnessRow>& harnessRegistry()
@@ -228,12 +150,12 @@ namespace dsp56k::test
 		static const std::vector<HarnessRow> rows = {
 			{
 				"instructions whose emitter is empty by design",
-				"the translator generates no code for them (the list of empty emitters); the interpreter executes or reports them, and "
-				"leaves the extension word of the reported two-word ones unconsumed. NOP and MOVE without a data move do nothing on "
-				"both and stay in the draw.",
+				"not a question of the chip's behaviour: this system does not carry these out on the translator (the list of empty "
+				"emitters: cache control, traps, the ALU forms its firmware never uses, SUBR among them), so what the chip does is "
+				"not what either engine is held to; the interpreter executes SUBR and reports the others, leaving the extension word "
+				"of the two-word ones unconsumed. NOP and MOVE without a data move do nothing on both and stay in the draw.",
 				[](Instruction _first, Instruction _second, TWord, TWord, const DspRegs&)
 				{ return isEmptyOnPurpose(_first) || isEmptyOnPurpose(_second); },
-				{},
 				{},
 			},
 			{
@@ -249,140 +171,71 @@ namespace dsp56k::test
 						   ((alu & AccumulatorBits[1]) && (move & AccumulatorBits[1]));
 				},
 				{},
-				{},
 			},
 			{
 				"MOVE(M) and MOVEP P:ea through an address register",
 				"the address registers point into the X/Y windows, which as P addresses are the streams' own code or lie outside P "
-				"memory, where the translator wraps a register-addressed P read into internal P and skips the write while the "
-				"interpreter reads and writes the shared external memory (or reads 0); the directed tests cover the register forms "
-				"inside P.",
+				"memory: what is there is the board's, not the chip's (the translator wraps a register-addressed P read into "
+				"internal P and skips the write, the interpreter reads and writes the shared external memory or reads 0). The "
+				"directed tests cover the register forms inside P.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{ return (_first == Movem_ea || _first == Movep_Peapp) && Opcodes::getFieldValue(_first, Field_MMM, _op) != 6; },
 				{},
-				{},
 			},
 			{
-				"writes of M registers with values the randomizer did not draw",
-				"a value from memory, a peripheral or another register gives M any mode, bit reverse included, which the translator "
-				"updates only with the option bitReverseAddressing on (off by default) and the interpreter always, and values with "
-				"bits above 15 set, whose derived modulo word the two derive differently; the randomizer draws the modes itself and "
-				"the directed tests cover MOVEC into M.",
+				"writes of M registers with values the harness did not choose",
+				"a value from memory, a peripheral or another register gives M any value: reserved ones (bits above 15, a "
+				"multiple wrap-around whose size is no power of two), which the instruction set leaves undefined, a modulus "
+				"whose buffer Rn lies outside, where the address update is undefined, or reverse-carry, which the translator "
+				"reproduces only with bitReverseAddressing on. MOVEC #xx and #xxxx into M stay in the draw: the harness gives "
+				"them the modes its randomizer draws, for an Rn inside the windows' margin (drawModeWrite).",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{ return ((written(_first, _op) | written(_second, _op)) & MBits) != 0 || loadsM(_first, _op) || loadsM(_second, _op); },
-				{},
+				{
+					const bool writesM =
+						((written(_first, _op) | written(_second, _op)) & MBits) != 0 || loadsM(_first, _op) || loadsM(_second, _op);
+					return writesM && !isModeImmediate(_first, _op);
+				},
 				{},
 			},
 			{
 				"writes of an address register that addresses a modulo buffer",
-				"the translator's updates by 1 of a modulo register are the short sequences that assume Rn inside its buffer; the "
-				"interpreter corrects any Rn by one modulus. A register the randomizer put in its buffer stays there; a written one "
-				"may land outside, where the instruction set leaves the result undefined.",
+				"a loaded Rn may lie outside its buffer, where the instruction set leaves the modulo update undefined (the "
+				"translator's updates by 1 assume Rn inside, the interpreter corrects any Rn by one modulus). The updates of the "
+				"word's own effective address keep Rn inside and stay in the draw, with offsets Nn (and LUA's into Rn itself) up "
+				"to M.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
 				{
-					const uint64_t w = written(_first, _op) | written(_second, _op);
+					// The update of the word's own effective address is the addressing mode at work.
+					const uint64_t w = loadedR(_first, _op) | loadedR(_second, _op);
+					const auto modulo = [&](uint32_t _n)
+					{
+						const TWord m = _regs.m[_n];
+						return m != WordMask && (m & 0xffff) != 0 && (m & 0xffff) < 0x8000;
+					};
 					for (uint32_t n = 0; n < 8; ++n)
 					{
-						const TWord m = _regs.m[n];
-						const bool modulo = m != WordMask && (m & 0xffff) != 0 && (m & 0xffff) < 0x8000;
-						if (modulo && (w & bit(static_cast<DspReg>(DspR0 + n))))
+						if (modulo(n) && (w & bit(static_cast<DspReg>(DspR0 + n))))
+							return true;
+					}
+					// LUA (Rn+aa),Rn moves Rn by its seven-bit offset, which beyond M leaves the buffer.
+					if (_first == Lua_Rn)
+					{
+						const TWord n = Opcodes::getFieldValue(Lua_Rn, Field_RRR, _op);
+						auto offset = static_cast<int32_t>((((_op >> 11) & 7) << 4) | ((_op >> 4) & 0xf));
+						offset = offset >= 64 ? offset - 128 : offset;
+						if (modulo(n) && static_cast<TWord>(offset < 0 ? -offset : offset) > (_regs.m[n] & 0xffff))
 							return true;
 					}
 					return false;
 				},
 				{},
-				{},
-			},
-			{
-				"E under scale-up",
-				"the translator's E tests bits 55 to 46 in scale-up mode, the interpreter's bits 54 to 46, each as its description says. "
-				"Masked after any data-ALU result that leaves E pending, in SR and in the SR copies the stream pushes; conditions "
-				"reading E are not drawn under scale-up, since a masked E would send the two engines different ways.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs) {
-					return (_regs.sr & (SR_S0 | SR_S1)) == SR_S1 &&
-						   ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_E);
-				},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
-				{
-					if (!containsAny(_stream, isDataAluResult))
-						return 0;
-					for (const auto& r : _interp.trace)
-					{
-						if ((r.sr & (SR_S0 | SR_S1)) == SR_S1)
-							return SR_E;
-					}
-					return 0;
-				},
-				[](const Stream& _stream) { return thenReadsCcr(_stream, isDataAluResult, SR_E); },
-			},
-			{
-				"SR moved out while scaling",
-				"E differs under scale-up and L in the limiter's gap (the rows around this one), which scaling down reaches from "
-				"any A2:A1 = $00:FFFFFF; a move of SR into memory or a peripheral carries the bits where the comparison of SR "
-				"cannot mask them, so no SR is moved out while the stream starts in a scaling mode.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs& _regs)
-				{
-					if ((_regs.sr & (SR_S0 | SR_S1)) == 0)
-						return false;
-					const auto readsSr = [&](Instruction _i)
-					{
-						if (_i == InvalidInstruction)
-							return false;
-						uint64_t w = 0, r = 0;
-						Opcodes::getInstructionRegisters(_i, _op, w, r);
-						return (r & bit(DspMR)) != 0;
-					};
-					return readsSr(_first) || readsSr(_second);
-				},
-				{},
-				{},
-			},
-			{
-				"L from a limited read just below the positive bound",
-				"the interpreter limits a scaled value above $7FFFFF000000 (A1 = $7FFFFF with A0 not zero, which needs no limiting) "
-				"and sets L; the translator limits from $800000000000 on. Masked when an accumulator holds such a value before any "
-				"instruction of the stream (in SR and in the SR copies the stream pushes). Conditions reading L (LC, LS) are not "
-				"drawn: an accumulator computed into the gap during the stream would send the engines different ways; the "
-				"condition truth table covers them.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{ return ((conditionReadsEorL(_first, _op) | conditionReadsEorL(_second, _op)) & SR_L) != 0; },
-				{},
-				[](const Stream&, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
-				{
-					for (const auto& r : _interp.trace)
-					{
-						if (inLimiterGap(r.a, r.sr) || inLimiterGap(r.b, r.sr))
-							return SR_L;
-					}
-					return 0;
-				},
 			},
 			// --- BitManip, BitBranch
 			{
-				"BCHG on a word at an effective address",
-				"the interpreter reports BCHG #n,X:ea / Y:ea as not implemented and changes nothing; the translator changes the "
-				"bit. The directed tests cover it.",
-				{},
-				{},
-				{},
-				{},
-				{Bchg_ea},
-			},
-			{
-				"BCHG on a peripheral register",
-				"the translator's peripheral read carries BCLR's instruction id for BCHG, as its description says; the interpreter "
-				"passes BCHG's own id, so the peripherals' logs differ in the id alone. The directed tests cover the ids.",
-				{},
-				{},
-				{},
-				{},
-				{Bchg_pp, Bchg_qq},
-			},
-			{
 				"bit operations and bit-test branches on a register code that names no register",
-				"the interpreter reads the marker word $BADBAD there and the translator 0, and codes 0-3 are written by the "
-				"translator only (as X0, X1, Y0, Y1); the instruction set leaves such codes undefined.",
+				"the instruction set reserves such codes, so the chip gives them no defined result: the interpreter reads the "
+				"marker word $BADBAD there and the translator 0, and codes 0-3 are written by the translator only (as X0, X1, "
+				"Y0, Y1).",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					if (!(isBitManip(_first) || isBitBranch(_first)) || !Opcodes::hasField(_first, Field_DDDDDD))
@@ -392,13 +245,13 @@ namespace dsp56k::test
 					return code < 4 || Opcodes::registerFromCode(code) == DspRegNone;
 				},
 				{},
-				{},
 			},
 			// --- Move, MoveControl
 			{
 				"register codes 0 to 3 in a register field",
-				"the translator reads and writes X0, X1, Y0, Y1 for them (the aliases of codes 4 to 7), the interpreter neither "
-				"reads nor writes anything; the decoder lets them through in LRA's, MOVEC's and MOVEP's register fields.",
+				"reserved codes the decoder lets through in LRA's, MOVEC's and MOVEP's register fields; the chip defines no result "
+				"for them. The translator reads and writes X0, X1, Y0, Y1 for them (the aliases of codes 4 to 7), the interpreter "
+				"neither reads nor writes anything.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					if (_first == InvalidInstruction)
@@ -411,64 +264,12 @@ namespace dsp56k::test
 					return false;
 				},
 				{},
-				{},
-			},
-			// --- Alu, Mul: arithmetic and multiply
-			{
-				"V and L under the saturation mode",
-				"the interpreter sets V (and L from it) after ADDR, INC, DEC, RND and the multiplies when SM is set and bits 47, 48 "
-				"and 51 of the result agree; the translator does not model SM: ADDR, INC and DEC clear V, the others compute it "
-				"from the 56-bit overflow. Masked when such an instruction runs with SM set.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot& _interp) -> uint32_t
-				{ return containsAny(_stream, hasVBySaturation) && anyTraceSr(_interp, SR_SM) ? SR_V | SR_L : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, hasVBySaturation, SR_V | SR_L); },
-			},
-			{
-				"V and L of RND and the multiplies",
-				"the translator's V of a rounding or multiply is the 56-bit overflow of the result (and sets L), the interpreter "
-				"clears V without SM.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
-				{ return containsAny(_stream, roundsOrMultiplies) ? SR_V | SR_L : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, roundsOrMultiplies, SR_V | SR_L); },
-			},
-			{
-				"V and L of NEG",
-				"the translator's NEG clears V, the interpreter's keeps it and sets L from it.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
-				{ return _stream.contains(Neg) ? SR_V | SR_L : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, isNeg, SR_V | SR_L); },
-			},
-			{
-				"C of ADDL, SUBL, INC and DEC",
-				"the translator's C of ADDL is the carry of the sign-extended 64-bit sum, SUBL leaves C, INC and DEC take the carry "
-				"out of bit 55; the interpreter sets C of ADDL and SUBL when bit 55 changed and of INC and DEC when bit 47 changed.",
-				{},
-				{},
-				[](const Stream& _stream, const Snapshot&, const Snapshot&, const Snapshot&) -> uint32_t
-				{ return _stream.contains(Addl) || _stream.contains(Subl) || _stream.contains(Inc) || _stream.contains(Dec) ? SR_C : 0; },
-				[](const Stream& _stream) { return thenReadsCcr(_stream, hasCarryDifference, SR_C); },
-			},
-			{
-				"MPYR S,#n and MPY S,#0",
-				"the interpreter reports MPYR S,#n as not implemented, and reads the constant of MPY S,#0 ($800000) signed, as "
-				"-1.0; the translator multiplies by +2^-n in every #n form (MAC S,#0 agrees on both). The directed tests cover "
-				"them.",
-				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
-				{ return harnessNeverDraws(_first) || (_first == Mpy_Sn && Opcodes::getFieldValue(Mpy_Sn, Field_sssss, _op) == 0); },
-				{},
-				{},
 			},
 			// --- Logic: shifts and bit fields
 			{
 				"register codes 0 and 1 of an sss or qqq field",
-				"they name no register: the interpreter reads its marker word for an unknown code, the translator reads 0; no "
-				"program has such a word.",
+				"reserved codes that name no register, so the chip defines no operand: the interpreter reads its marker word for an "
+				"unknown code, the translator reads 0.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					const auto noRegister = [&](Field _f) { return Opcodes::getFieldValue(_first, _f, _op) < 2; };
@@ -490,7 +291,6 @@ namespace dsp56k::test
 					}
 				},
 				{},
-				{},
 			},
 			{
 				"bit operations on M registers",
@@ -505,51 +305,35 @@ namespace dsp56k::test
 					return code >= 32 && code < 40;
 				},
 				{},
-				{},
 			},
 			{
 				"bit-test branches whose ea is an absolute address or immediate data",
-				"the only extension word holds the displacement or target; the interpreter takes a further word for the operand "
-				"(three words in all), the translator the same word again, counted once, as the decoder's length says (two). "
-				"Nothing gives these encodings a meaning.",
+				"the instruction set gives these encodings no meaning (the only extension word holds the displacement or target): "
+				"the interpreter takes a further word for the operand (three words in all), the translator the same word again, "
+				"counted once, as the decoder's length says (two).",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
 					return isBitBranch(_first) && Opcodes::hasField(_first, Field_MMM) &&
 						   Opcodes::getFieldValue(_first, Field_MMM, _op) == 6;
 				},
 				{},
-				{},
 			},
 			{
 				"a register field that names no register",
-				"MOVE X:/Y:(Rn+xxxx) takes any six-bit code; for one without a register the interpreter stores or loads its bad-word "
-				"marker, the translator reads nothing and writes nothing, as its register table says.",
+				"MOVE X:/Y:(Rn+xxxx) takes any six-bit code; one without a register is reserved and has no defined result: the "
+				"interpreter stores or loads its bad-word marker, the translator reads nothing and writes nothing, as its register "
+				"table says.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&) {
 					return (_first == Move_XRnxxxx || _first == Move_YRnxxxx) &&
 						   Opcodes::getFieldRegister(_first, Field_DDDDDD, _op) == DspRegNone;
 				},
 				{},
-				{},
-			},
-			{
-				"L: stores of A or B",
-				"the translator stores A and B scaled and limited to 48 bits (as the long moves of the instruction set do), the "
-				"interpreter stores A1:A0 as they are; the directed tests cover the translator's limiter.",
-				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
-				{
-					const Instruction m = _second != InvalidInstruction ? _second : _first;
-					if (m != Move_Lea && m != Move_Laa)
-						return false;
-					const TWord lll = (Opcodes::getFieldValue(m, Field_L, _op) << 2) | Opcodes::getFieldValue(m, Field_LL, _op);
-					return Opcodes::getFieldValue(m, Field_W, _op) == 0 && (lll == 4 || lll == 5);
-				},
-				{},
-				{},
 			},
 			{
 				"register-addressed X/Y accesses at $FFFF80 and up",
-				"with dynamicPeripheralAccess off (this system's setting) the translator's register-addressed accesses go to "
-				"memory, the interpreter's from $FFFF80 on to the peripherals. A displacement from a modulo register near 0 can "
-				"wrap there: the randomizer keeps modulo buffers of the window at 0 from $80 on.",
+				"a chosen option, not the chip: with dynamicPeripheralAccess off (the option's default, which saves a test per "
+				"access) the translator's register-addressed accesses go to memory, the interpreter's from $FFFF80 on to the "
+				"peripherals. A displacement from a modulo register near 0 can wrap there: the randomizer keeps modulo buffers of "
+				"the window at 0 from $80 on. The rows with the option on (the instrument's among them) draw those states.",
 				{},
 				[](const DspRegs& _regs)
 				{
@@ -563,23 +347,23 @@ namespace dsp56k::test
 					return false;
 				},
 				{},
+				[](const HarnessConfig& _c) { return !_c.options.dynamicPeripheralAccess; },
 			},
 			{
 				"address and offset registers loaded with data",
 				"an R or N register loaded from an immediate, memory, a peripheral or another register can point (or move Rn) "
-				"anywhere: outside memory the "
-				"translator's register-addressed accesses wrap into the area, the interpreter's read 0, skip the write or (from "
-				"$FFFF80 on) reach the peripherals. The ea updates and the randomizer keep the registers inside the windows.",
+				"anywhere: what lies outside the chip's memory is the board's, not the chip's (the translator's register-addressed "
+				"accesses wrap into the area, the interpreter's read 0, skip the write or, from $FFFF80 on, reach the "
+				"peripherals). The ea updates and the randomizer keep the registers inside the windows.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{ return loadsR(_first, _op) || loadsR(_second, _op); },
-				{},
 				{},
 			},
 			{
 				"writes of SR with values the randomizer did not draw",
-				"a value from memory, a peripheral or a register can set both scaling bits (or other reserved mode bits), where "
-				"the translator's chain key and the interpreter's limiter and condition codes read the modes differently; "
-				"MOVEC #xx,SR clears them and stays in the draw.",
+				"a value from memory, a peripheral or a register can set both scaling bits (or other reserved mode bits), a mode "
+				"the chip does not define, where the translator's chain key and the interpreter's limiter and condition codes "
+				"read the modes differently; MOVEC #xx,SR clears them and stays in the draw.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{
 					const auto wide = [&](Instruction _i)
@@ -587,12 +371,12 @@ namespace dsp56k::test
 					return wide(_first) || wide(_second);
 				},
 				{},
-				{},
 			},
 			{
 				"stores to an immediate operand",
-				"A->X:ea X0->A and Y0->A A->Y:ea have no W field, so the decoder lets their ea be immediate data; the translator "
-				"stores nothing there (as for every store to immediate data), the interpreter takes the word as an address.",
+				"A->X:ea X0->A and Y0->A A->Y:ea have no W field, so the decoder lets their ea be immediate data, a store the "
+				"instruction set does not define: the translator stores nothing there (as for every store to immediate data), "
+				"the interpreter takes the word as an address.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{
 					const Instruction m = _second != InvalidInstruction ? _second : _first;
@@ -600,12 +384,12 @@ namespace dsp56k::test
 						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
 				},
 				{},
-				{},
 			},
 			{
 				"MOVEP and L: with immediate data",
-				"MOVEP #xxxx,pp moves the extension word into the peripheral and L:#xxxx puts it into both halves on the translator; "
-				"the interpreter takes the word as a P (or X and Y) address and moves the words there.",
+				"immediate data is no operand of MOVEP's P-memory form nor of the L: moves, which the instruction set defines for "
+				"memory only: the translator moves the extension word into the peripheral, or into both halves, the interpreter "
+				"takes the word as a P (or X and Y) address and moves the words there.",
 				[](Instruction _first, Instruction _second, TWord _op, TWord, const DspRegs&)
 				{
 					const Instruction m = _second != InvalidInstruction ? _second : _first;
@@ -613,19 +397,17 @@ namespace dsp56k::test
 						   Opcodes::getFieldValue(m, Field_RRR, _op) == 4;
 				},
 				{},
-				{},
 			},
 			{
 				"OR(I) setting a scaling bit of MR",
-				"S1 and S0 both set is the reserved scaling mode, which the translator treats as no scaling and the interpreter as "
-				"scale-up; an OR(I) that sets S0 or S1 can reach it (also through another such OR(I) in the stream), so it is not "
-				"drawn. AND(I) on MR and the other bits of MR stay in the draw.",
+				"S1 and S0 both set is the reserved scaling mode, which the chip does not define; the translator treats it as no "
+				"scaling and the interpreter as scale-up. An OR(I) that sets S0 or S1 can reach it (also through another such "
+				"OR(I) in the stream), so it is not drawn. AND(I) on MR and the other bits of MR stay in the draw.",
 				[](Instruction _first, Instruction, TWord _op, TWord, const DspRegs&)
 				{
 					return _first == Ori && Opcodes::getFieldValue(Ori, Field_EE, _op) == 0 &&
 						   (Opcodes::getFieldValue(Ori, Field_iiiiiiii, _op) & 0x0c) != 0;
 				},
-				{},
 				{},
 			},
 		};

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+
 namespace dsp56k::test
 {
 	namespace
@@ -61,6 +64,18 @@ namespace dsp56k::test
 				 _c.options.nopBetweenInstructions = true;
 				 _c.options.maxInstructionsPerBlock = 1;
 			 }},
+			// What the instrument runs: its DSP wiring's options (kxLib::DspUnit::chooseJitOptions)
+			// on the shared memory mapping.
+			{"the instrument's options",
+			 [](HarnessConfig& _c)
+			 {
+				 _c.sharedMemory = true;
+				 _c.options.bitReverseAddressing = true;
+				 _c.options.linkBlocks = true;
+				 _c.options.dynamicPeripheralAccess = true;
+				 _c.options.dispatchWhileIdle = true;
+				 _c.options.maxInstructionsPerBlock = 0;
+			 }},
 		};
 		uint64_t firstSeed = 1;
 		for (const auto& row : rows)
@@ -88,6 +103,64 @@ namespace dsp56k::test
 				EXPECT_GT(harness.drawn()[id], 0u) << g_opcodes[id].syntax;
 			}
 		}
+	}
+
+	// The draw reaches M: MOVEC #xx and #xxxx into M among the streams, and a new mode, from an
+	// immediate or from memory, right before a REP whose word updates that register (each form
+	// some ten times in the streams drawn, which are only drawn, not run).
+	TEST(JitHarness, drawsModeWritesAndRepeatsThroughThem)
+	{
+		JitHarness harness(configFromEnvironment());
+		const auto mRegister = [](const StreamInstruction& _in) -> int32_t
+		{
+			switch (_in.first)
+			{
+			case Movec_xx:
+			case Movec_ea:
+				return Opcodes::getFieldValue(_in.first, Field_DDDDD, _in.op) < 8
+						   ? static_cast<int32_t>(Opcodes::getFieldValue(_in.first, Field_DDDDD, _in.op))
+						   : -1;
+			case Move_XRnxxxx:
+			case Move_YRnxxxx:
+			{
+				const TWord code = Opcodes::getFieldValue(_in.first, Field_DDDDDD, _in.op);
+				return code >= 32 && code < 40 ? static_cast<int32_t>(code - 32) : -1;
+			}
+			default:
+				return -1;
+			}
+		};
+		std::set<Instruction> writes, beforeRepeat;
+		for (uint64_t seed = 1; seed <= 20000; ++seed)
+		{
+			const auto s = harness.drawStream(seed);
+			for (size_t i = 0; i < s.instructions.size(); ++i)
+			{
+				const auto& in = s.instructions[i];
+				const int32_t k = mRegister(in);
+				if (k < 0)
+					continue;
+				writes.insert(in.first);
+				// The REP right behind it, or behind the MOVE that sets its count.
+				for (size_t r = i + 1; r <= i + 2 && r + 1 < s.instructions.size(); ++r)
+				{
+					if (s.instructions[r].first != Rep_xxx && s.instructions[r].first != Rep_S)
+						continue;
+					const auto& repeated = s.instructions[r + 1];
+					for (const auto id : {repeated.first, repeated.second})
+					{
+						if (id != InvalidInstruction && Opcodes::hasField(id, Field_RRR) &&
+							Opcodes::getFieldValue(id, Field_RRR, repeated.op) == static_cast<TWord>(k))
+							beforeRepeat.insert(in.first);
+					}
+					break;
+				}
+			}
+		}
+		for (const auto id : {Movec_xx, Movec_ea})
+			EXPECT_TRUE(writes.count(id)) << g_opcodes[id].syntax;
+		for (const auto id : {Movec_xx, Movec_ea, Move_XRnxxxx, Move_YRnxxxx})
+			EXPECT_TRUE(beforeRepeat.count(id)) << g_opcodes[id].syntax;
 	}
 
 	namespace

@@ -183,8 +183,7 @@ namespace dsp56k::test
 	// A REP loop of MAC leaves L set when any pass overflowed, not only the last, and clear when
 	// none did: the loop forms collect the passes' overflows and set L once after the loop, and
 	// hand the accumulator from copy to copy uncut; both must give A and the flags of the same
-	// MACs in a row. (The interpreter gives a multiply no V without
-	// the saturation mode, so only A is compared with it.)
+	// MACs in a row, and so must the interpreter.
 	TEST(JitLoop, repeatedMacSetsLWhenAnyPassOverflowed)
 	{
 		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
@@ -218,10 +217,11 @@ namespace dsp56k::test
 				ASSERT_TRUE(rep.until(0x102));
 				ASSERT_TRUE(steps.until(0x108));
 				ASSERT_TRUE(interp.until(0x102));
-				for (auto* r : {&rep, &steps})
+				for (auto* r : {&rep, &steps, &interp})
 					r->d.dsp->updateDirtyCCR();
 				const auto what = ::testing::Message() << std::hex << "a " << a << (registerCount ? " REP X1" : " REP #8");
 				EXPECT_EQ(interp.r().a, rep.r().a) << what;
+				EXPECT_EQ(interp.r().sr & 0xff, rep.r().sr & 0xff) << what;
 				EXPECT_EQ(steps.r().a, rep.r().a) << what;
 				EXPECT_EQ(steps.r().sr & 0xff, rep.r().sr & 0xff) << what;
 				EXPECT_EQ(overflows, (rep.r().sr & SR_L) != 0) << what;
@@ -372,5 +372,390 @@ namespace dsp56k::test
 		EXPECT_EQ(results[1].a, results[0].a);
 		EXPECT_EQ(results[1].sr, results[0].sr);
 		EXPECT_EQ(results[1].ictr, results[0].ictr);
+	}
+} // namespace dsp56k::test
+
+#include "dsp/core/dspThread.h"
+#include "../../support/slowMachine.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <time.h>
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		// Y space without registers that counts its ticks and raises vector $10 at the first tick
+		// at or after instruction raiseAt.
+		struct TickingPeripherals final : IPeripherals
+		{
+			TWord read(TWord, uint32_t) override { return 0; }
+			TWord* getRegisterPointer(TWord) override { return nullptr; }
+			void write(TWord, TWord) override {}
+			void exec() override
+			{
+				ticks.fetch_add(1, std::memory_order_relaxed);
+				if (!raised && getDSP()->reg.ictr >= raiseAt)
+				{
+					raised = true;
+					getDSP()->injectInterrupt(0x10);
+				}
+			}
+			void reset() override {}
+			void setSymbols(Disassembler&) override {}
+			void terminate() override {}
+
+			std::atomic<uint32_t> ticks{0};
+			uint32_t raiseAt = ~0u;
+			bool raised = false;
+		};
+
+		enum class Engine
+		{
+			Interpreter,
+			Translator,
+			TranslatorDispatching // the instrument's option: blocks go on to the next one themselves
+		};
+
+		struct TickingDsp
+		{
+			explicit TickingDsp(Engine _engine)
+				: dsp(memory, &periphX, &periphY, _engine == Engine::Interpreter ? &InterpreterJit::create : &createJit), engine(_engine)
+			{
+				if (_engine == Engine::TranslatorDispatching)
+				{
+					auto& jit = static_cast<Jit&>(dsp.getJit());
+					auto o = jit.getOptions();
+					o.dispatchWhileIdle = true;
+					jit.setOptions(o);
+				}
+			}
+			void put(TWord _address, std::initializer_list<TWord> _words)
+			{
+				for (const TWord w : _words)
+					memory.p()[_address++] = w;
+			}
+			JitCallChecker::Installed checker;
+			Memory memory{nullptr, false};
+			PeripheralsNop periphX;
+			TickingPeripherals periphY;
+			DSP dsp;
+			Engine engine;
+		};
+
+		const char* engineName(Engine _e)
+		{
+			return _e == Engine::Interpreter ? "interpreter" : _e == Engine::Translator ? "translator" : "translator, dispatching";
+		}
+	} // namespace
+
+	// A DO loop whose body is one block goes round inside that block only while the step would start
+	// the next pass at once: the peripherals tick every 32 instructions through the loop and an
+	// interrupt raised by a tick runs at the pass where the interpreter runs it (its handler records
+	// R0, the passes done). Both went round natively to the loop's end before: 2 ticks in 4000
+	// passes, the handler at pass 4000.
+	TEST(JitLoop, aNativeLoopLetsTicksAndInterruptsFallWhereTheInterpreterHasThem)
+	{
+		constexpr TWord Passes = 4000;
+		constexpr TWord RaiseAt = 1024;
+		constexpr TWord MoveR0ToX20 = 0x602000; // move r0,x:<$20
+		struct Result
+		{
+			uint32_t ticks;
+			TWord recorded;
+			TWord r0;
+			uint32_t ictr;
+		};
+		std::vector<Result> results;
+		for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+		{
+			SCOPED_TRACE(engineName(e));
+			TickingDsp d(e);
+			// $10: the fast interrupt / $100: DO #4000,$102 / $102: (R0)+ / $103: end
+			d.put(0x10, {MoveR0ToX20, 0});
+			d.put(0x100, {doImm(Passes), 0x102, IncR0, 0});
+			auto& r = d.dsp.reg;
+			r.sr &= ~(SR_I0 | SR_I1);
+			r.r[0] = 0;
+			r.ictr = 0;
+			r.pc = 0x100;
+			d.dsp.nextPeripheralTick = 0;
+			d.periphY.raiseAt = RaiseAt;
+			if (e != Engine::Interpreter)
+				static_cast<Jit&>(d.dsp.getJit()).getVolatileP().insert(0x103);
+			for (uint32_t i = 0; i < 2 * Passes && r.pc != 0x103; ++i)
+				d.dsp.exec();
+			ASSERT_EQ(0x103u, r.pc);
+			EXPECT_TRUE(d.periphY.raised);
+			results.push_back({d.periphY.ticks.load(), d.memory.x()[0x20], r.r[0], r.ictr});
+		}
+		const auto& interp = results[0];
+		// The interpreter as the chip has it: a tick every 32 instructions, the handler one pass
+		// after the tick that raised it.
+		EXPECT_EQ(Passes, interp.r0);
+		EXPECT_NEAR(interp.ictr / DSP::PeripheralTickInstructions, interp.ticks, 1);
+		EXPECT_GE(interp.recorded, RaiseAt - 1);
+		EXPECT_LE(interp.recorded, RaiseAt + DSP::PeripheralTickInstructions);
+		for (size_t i = 1; i < results.size(); ++i)
+		{
+			SCOPED_TRACE(engineName(static_cast<Engine>(i)));
+			EXPECT_EQ(Passes, results[i].r0);
+			EXPECT_EQ(interp.ictr, results[i].ictr);
+			EXPECT_NEAR(interp.ticks, results[i].ticks, 1);
+			EXPECT_NEAR(interp.recorded, results[i].recorded, 1);
+		}
+	}
+
+	namespace
+	{
+		// Aborts the test program when it spends more than _limit of CPU time in the scope: a hang
+		// must fail, not wait for the test driver's limit. CPU time, not wall time, so that threads
+		// the machine does not schedule (other work may hold every core) are not taken for ones
+		// that run and do not stop.
+		class CpuWatchdog
+		{
+		public:
+			explicit CpuWatchdog(std::chrono::seconds _limit)
+				: m_start(processCpu()),
+				  m_thread(
+					  [this, _limit]
+					  {
+						  std::unique_lock lock(m_mutex);
+						  while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
+						  {
+							  if (processCpu() - m_start > static_cast<double>(_limit.count()))
+							  {
+								  std::fprintf(stderr, "the loop did not end within %d s of CPU time\n", static_cast<int>(_limit.count()));
+								  std::abort();
+							  }
+						  }
+					  })
+			{
+			}
+			~CpuWatchdog()
+			{
+				{
+					std::lock_guard lock(m_mutex);
+					m_done = true;
+				}
+				m_cv.notify_one();
+				m_thread.join();
+			}
+
+		private:
+			static double processCpu()
+			{
+				timespec ts{};
+				clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+				return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+			}
+
+			const double m_start;
+			std::mutex m_mutex;
+			std::condition_variable m_cv;
+			bool m_done = false;
+			std::thread m_thread;
+		};
+	} // namespace
+
+	// A step inside a translated loop that goes round natively ends by the next tick, so a DSP thread
+	// stepping a loop that would not end for years sees the stop request of join (which also calls
+	// DSP::terminate) after its batch. Before, the one step ran the whole loop.
+	TEST(JitLoop, aStepInsideANativeLoopEndsByTheNextTickAndJoinStopsIt)
+	{
+		// $100: DO X0,$106 / $102: DO X0,$105 / $104: REP #$FFF / $105: MAC X0,X0,A / $106: NOP
+		// with X0 = $FFFFFF: 2^60 MACs. The inner body ($104, $105) is one block.
+		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
+		const TWord doX0 = encode(Do_S, {{Field_DDDDDD, CodeX0}});
+		constexpr uint32_t Pass = 0x1000; // REP and its 4095 MACs
+		for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+		{
+			SCOPED_TRACE(engineName(e));
+			const CpuWatchdog watchdog(std::chrono::seconds(60));
+			TickingDsp d(e);
+			d.put(0x100, {doX0, 0x106, doX0, 0x105, repImm(0xfff), macX0X0A, 0, 0});
+			auto& r = d.dsp.reg;
+			r.x = 0xffffff;
+			r.pc = 0x100;
+			if (e != Engine::Interpreter)
+			{
+				// Into the inner loop, its body compiled by the first step there; then each step
+				// runs one pass, which takes more than a tick.
+				for (int i = 0; i < 3; ++i)
+					d.dsp.exec();
+				for (int i = 0; i < 3; ++i)
+				{
+					ASSERT_EQ(0x104u, r.pc);
+					const uint32_t before = r.ictr;
+					d.dsp.exec();
+					EXPECT_EQ(Pass, r.ictr - before);
+				}
+			}
+
+			std::atomic<uint64_t> batches{0};
+			DSPThread thread(d.dsp);
+			thread.setCallback([&](uint32_t) { batches.fetch_add(1, std::memory_order_relaxed); });
+			// Until the thread is inside the loop: the interpreter's first step is the DO, which
+			// steps the loop itself; the translator's batches end.
+			const bool inside = e == Engine::Interpreter ? orvekTest::waitUntil([&] { return d.periphY.ticks.load() >= 10; })
+														 : orvekTest::waitUntil([&] { return batches.load() >= 2; });
+			EXPECT_TRUE(inside);
+			thread.join();
+			EXPECT_FALSE(thread.isRunning());
+		}
+	}
+} // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A native loop pass that writes a condition code before reading it leaves its computation to
+	// the loop's exit while the loop goes round; a pass that hands the next one to the step (a tick
+	// is due) stores it like any exit. Before, SR kept N from before the loop.
+	TEST(JitLoop, aPassLeftForATickStoresItsPendingConditionCodes)
+	{
+		const TWord negB = 0x20003e;
+		for (const bool dispatching : {false, true})
+		{
+			SCOPED_TRACE(dispatching ? "dispatching" : "one block per step");
+			JitDsp d;
+			auto o = d.jit().getOptions();
+			o.dispatchWhileIdle = dispatching;
+			d.jit().setOptions(o);
+			// $100: DO #10,$103 / $102: NEG B / $103: (R0)+ / $104: end
+			d.put(0x100, {encode(Do_xxx, {{Field_iiiiiiii, 10}}), 0x103, negB, IncR0, 0});
+			auto& r = d.dsp->reg;
+			r.b = 0x00000100000000ull;
+			r.sr &= ~0xffu;
+			r.ictr = 0;
+			r.pc = 0x100;
+			d.dsp->nextPeripheralTick = 100;
+			d.jit().getVolatileP().insert(0x104);
+			d.dsp->exec();
+			ASSERT_EQ(0x102u, r.pc);
+			// The tick falls due after the third pass (ICTR 1 + 3 * 2).
+			d.dsp->nextPeripheralTick = 7;
+			d.dsp->exec();
+			ASSERT_EQ(0x102u, r.pc);
+			EXPECT_EQ(7u, r.ictr);
+			EXPECT_EQ(3u, r.r[0]);
+			EXPECT_EQ(0x00ffffff00000000ull, r.b);
+			EXPECT_EQ(static_cast<TWord>(SR_N), r.sr & (SR_N | SR_Z | SR_V | SR_C));
+		}
+	}
+} // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A REP of a multiply whose parallel move loads X0 and Y0 keeps the loaded words apart from X and
+	// Y until its last pass: the multiplies must see each pass's words, X1 and Y1 must stay what they
+	// were, and X and Y must end as after the last move. Pairs of both orders, X1 and Y1 from the
+	// registers, a move loading X1 instead, rounding and a decrementing address; linear and modulo
+	// addressing, counts of the loop form. Against the interpreter (flags aside: it gives a
+	// multiply no V).
+	TEST(JitLoop, aRepeatedMultiplyTakesTheWordsItsMoveLoaded)
+	{
+		const TWord words[] = {
+			0xf098d2, // mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			0xf098da, // mac y0,x0,b x:(r0)+,x0 y:(r4)+,y0
+			0xf098e2, // mac x1,y0,a x:(r0)+,x0 y:(r4)+,y0
+			0xf098c0, // mpy x0,y1,a x:(r0)+,x0 y:(r4)+,y0
+			0xf098d3, // macr x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			0xf498d2, // mac x0,y0,a x:(r0)+,x1 y:(r4)+,y0
+			0xe098d6, // mac -x0,y0,a x:(r0)+,x0 y:(r4)-,y0
+			0xf19882, // mac x0,x0,a x:(r0)+,x0 y:(r4)+,y1
+		};
+		for (const TWord w : words)
+		{
+			for (const TWord count : {5u, 6u, 23u, 63u})
+			{
+				for (const bool modulo : {false, true})
+				{
+					const auto what = ::testing::Message()
+									  << std::hex << "word " << w << std::dec << " REP #" << count << (modulo ? " modulo" : " linear");
+					DspRegs results[2];
+					for (int side = 0; side < 2; ++side)
+					{
+						LoopRun run(side == 1);
+						run.load({repImm(count), w, 0});
+						uint32_t seed = 12345;
+						const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffffff; };
+						for (TWord a = 0; a < 0x100; ++a)
+						{
+							run.d.memory->x()[a] = next();
+							run.d.memory->y()[a] = next();
+						}
+						if (modulo)
+						{
+							run.d.dsp->set_m(0, 15);
+							run.d.dsp->set_m(4, 31);
+							run.d.dsp->getJit().selectChain();
+						}
+						auto& r = run.r();
+						r.r[0] = 0x05;
+						r.r[4] = 0x47;
+						r.a = 0x00001234567890ull;
+						r.b = 0x00ffedcba98765ull;
+						r.x = 0x123456789abcull;
+						r.y = 0xfedcba987654ull;
+						ASSERT_TRUE(run.until(0x102)) << what;
+						results[side] = r;
+					}
+					EXPECT_EQ(results[1].a, results[0].a) << what;
+					EXPECT_EQ(results[1].b, results[0].b) << what;
+					EXPECT_EQ(results[1].x, results[0].x) << what;
+					EXPECT_EQ(results[1].y, results[0].y) << what;
+					EXPECT_EQ(results[1].r[0], results[0].r[0]) << what;
+					EXPECT_EQ(results[1].r[4], results[0].r[4]) << what;
+				}
+			}
+		}
+	}
+} // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// The register form of REP joins paths that skip copies (a count of 1 or 2 goes to the last copy
+	// at once): each must find the cache as the loop's entry has it. A store of A and B to L:(R1)+N1
+	// keeps both words for the later copies, which pushes the memory base out of the cache in the
+	// first copy; the second copy loaded it again and left it cached, so the last copy, reached past
+	// the second, stored through a register that held something else (found by the harness, seed
+	// 106740 in the shared memory mapping: a crash).
+	TEST(JitLoop, theJoinsOfARegisterCountRepeatSeeTheEntrysCache)
+	{
+		const TWord moveAbL = 0x4a4900; // move ab,l:(r1)+n1
+		for (const TWord count : {0u, 1u, 2u, 3u, 5u})
+		{
+			DspRegs regs[2];
+			std::vector<TWord> words[2];
+			for (int side = 0; side < 2; ++side)
+			{
+				JitDsp d(true, side ? &InterpreterJit::create : &createJit);
+				d.put(0x100, {encode(Rep_S, {{Field_dddddd, CodeX0}}), moveAbL, 0});
+				auto& r = d.dsp->reg;
+				r.x = count;
+				r.a = 0x00123456abcdefull;
+				r.b = 0x00654321fedcbaull;
+				r.r[1] = 0x200;
+				r.n[1] = 3;
+				r.pc = 0x100;
+				if (!side)
+					d.jit().getVolatileP().insert(0x102);
+				ASSERT_TRUE(d.runUntil(0x102, 16)) << count;
+				regs[side] = r;
+				for (TWord a = 0x200; a < 0x210; ++a)
+				{
+					words[side].push_back(d.memory->x()[a]);
+					words[side].push_back(d.memory->y()[a]);
+				}
+			}
+			EXPECT_EQ(regs[1].r[1], regs[0].r[1]) << count;
+			EXPECT_EQ(words[1], words[0]) << count;
+		}
 	}
 } // namespace dsp56k::test

@@ -196,3 +196,102 @@ namespace dsp56k::test
 		EXPECT_EQ(0u, m.memory.p()[0x1000]);
 	}
 } // namespace dsp56k::test
+
+#include "dsp/interpreter/interpreterJit.h"
+#include "dsp/jit/jit.h"
+
+namespace dsp56k::test
+{
+	namespace
+	{
+		// X peripherals with one register whose read only sets a flag ($FFFFB3), one plain word
+		// ($FFFF90) and one computed at every read ($FFFFA8, counted).
+		struct DirectReadPeripherals final : IPeripherals
+		{
+			TWord read(TWord _address, uint32_t) override
+			{
+				if (_address == 0xffffb3)
+				{
+					flagged = true;
+					return status;
+				}
+				if (_address == 0xffff90)
+					return plain;
+				++calls;
+				return _address ^ 0x5a5a5a;
+			}
+			TWord* getRegisterPointer(TWord _address) override { return _address == 0xffff90 ? &plain : nullptr; }
+			DirectRead getDirectRead(TWord _address) override
+			{
+				if (_address == 0xffffb3)
+					return {&status, &flagged};
+				return IPeripherals::getDirectRead(_address);
+			}
+			void write(TWord, TWord) override {}
+			void exec() override {}
+			void reset() override {}
+			void setSymbols(Disassembler&) override {}
+			void terminate() override {}
+
+			TWord status = 0x123456;
+			TWord plain = 0x654321;
+			bool flagged = false;
+			uint32_t calls = 0;
+		};
+	} // namespace
+
+	// Generated code reads a register the map offers for direct reading without a call, with the
+	// read's effect (its flag), at a constant address and at a run-time one (through the JIT's
+	// table); a register without storage is still read by a call, once per read. The interpreter,
+	// which calls read for each, shows the same values and effects.
+	TEST(JitPeripheralReads, directReadsGiveTheValueAndTheEffectOfARead)
+	{
+		for (const bool interpreter : {false, true})
+		{
+			SCOPED_TRACE(interpreter ? "interpreter" : "translator");
+			JitCallChecker::Installed checker;
+			Memory memory(nullptr, false);
+			DirectReadPeripherals periphX;
+			PeripheralsNop periphY;
+			DSP dsp(memory, &periphX, &periphY, interpreter ? &InterpreterJit::create : &createJit);
+			if (!interpreter)
+			{
+				auto& jit = static_cast<Jit&>(dsp.getJit());
+				auto o = jit.getOptions();
+				o.dynamicPeripheralAccess = true;
+				jit.setOptions(o);
+				// One instruction per block, to look at each read's effect.
+				for (const TWord a : {0x101, 0x102, 0x103, 0x105, 0x107})
+					jit.getVolatileP().insert(a);
+			}
+			// move x:(r1),x0 / move x:(r2),x1 / move x:(r3),y0 / move x:$ffffb3,y1 / move x:$ffff90,a
+			const TWord program[] = {0x44e100, 0x45e200, 0x46e300, 0x47f000, 0xffffb3, 0x56f000, 0xffff90, 0};
+			for (TWord i = 0; i < 8; ++i)
+				memory.p()[0x100 + i] = program[i];
+			auto& r = dsp.reg;
+			r.r[1] = 0xffffb3;
+			r.r[2] = 0xffff90;
+			r.r[3] = 0xffffa8;
+			r.pc = 0x100;
+			for (int i = 0; i < 3; ++i)
+			{
+				dsp.exec();
+				EXPECT_EQ(i == 0, periphX.flagged) << "after the read of register " << i + 1;
+				periphX.flagged = false;
+			}
+			EXPECT_EQ(0x123456u, r.x & 0xffffff);
+			EXPECT_EQ(0x654321u, (r.x >> 24) & 0xffffff);
+			EXPECT_EQ(0xffffa8u ^ 0x5a5a5a, r.y & 0xffffff);
+			EXPECT_EQ(1u, periphX.calls);
+			dsp.exec();
+			EXPECT_TRUE(periphX.flagged);
+			EXPECT_EQ(0x123456u, (r.y >> 24) & 0xffffff);
+			periphX.flagged = false;
+			dsp.exec();
+			EXPECT_FALSE(periphX.flagged);
+			EXPECT_EQ(0x654321ull << 24, r.a);
+			EXPECT_EQ(1u, periphX.calls);
+			EXPECT_EQ(0x107u, r.pc);
+		}
+	}
+} // namespace dsp56k::test

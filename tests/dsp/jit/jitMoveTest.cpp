@@ -1,3 +1,4 @@
+#include "dsp/interpreter/interpreterJit.h"
 #include "dsp/jitops/jitOpEmitter.h"
 #include "jitDspFixture.h"
 #include "jitHarness.h"
@@ -426,5 +427,80 @@ namespace dsp56k::test
 		EXPECT_EQ(0x7fffffu, r.m[0]);
 		EXPECT_NE(0u, r.sr & SR_L);
 		EXPECT_EQ(0x007fffff000000u, r.b);
+	}
+
+	// M from a register takes the words the mode derives as an immediate M does, on both engines:
+	// mask and modulo for linear, modulo and multiple wrap-around; reverse-carry a mask of 0 and the
+	// modulo word it had.
+	TEST(JitMove, mFromARegisterDerivesTheModeWordsAsTheInterpreter)
+	{
+		const TWord movecX0ToM2 = encode(Movec_S1D2, {{Field_W, 1}, {Field_eeeeee, 4}, {Field_DDDDD, 2}});
+		for (const TWord m : {0xffffffu, 0x00001fu, 0x00801fu, 0x000000u})
+		{
+			SCOPED_TRACE(::testing::Message() << std::hex << "M2 = " << m);
+			DspRegs result[2];
+			int i = 0;
+			for (const auto engine : {&createJit, &InterpreterJit::create})
+			{
+				JitDsp d(false, engine);
+				d.put(0x100, {movecX0ToM2, jmp(End)});
+				d.dsp->set_m(2, 6); // modulo 7 before
+				d.dsp->getJit().selectChain();
+				d.dsp->reg.x = m;
+				d.dsp->reg.pc = 0x100;
+				EXPECT_TRUE(d.runUntil(End));
+				result[i++] = d.dsp->reg;
+			}
+			EXPECT_EQ(m, result[0].m[2]);
+			EXPECT_EQ(result[1].mMask[2], result[0].mMask[2]);
+			EXPECT_EQ(result[1].mModulo[2], result[0].mModulo[2]);
+		}
+	}
+} // namespace dsp56k::test
+
+#include "dsp/interpreter/interpreterJit.h"
+
+namespace dsp56k::test
+{
+	// (Rn)+ and (Rn)- in modulo mode on both engines, at the buffer's base, inside it, at its last
+	// address, for a buffer of a power of two and two others; (Rn)+ also beyond it (Rn & mask
+	// above M, which the instruction set leaves undefined: the translator corrects by one modulus
+	// there as the interpreter does, at no cost; (Rn)- assumes Rn inside its buffer).
+	TEST(JitMove, moduloUpdatesByOneAgreeWithTheInterpreter)
+	{
+		struct Case
+		{
+			TWord m;
+			TWord r;
+		};
+		const Case cases[] = {{63, 0x100}, {63, 0x11f}, {63, 0x13f}, {62, 0x13e},	{62, 0x13f},
+							  {5, 0x200},  {5, 0x205},	{5, 0x207},	 {5, 0xfffff8}, {5, 0xfffffd}};
+		for (const TWord mm : {3u, 2u}) // (R0)+, (R0)-
+		{
+			for (const auto& c : cases)
+			{
+				TWord mask = 1;
+				while (mask < c.m)
+					mask = (mask << 1) | 1;
+				if (mm == 2 && (c.r & mask) > c.m)
+					continue;
+				TWord results[2] = {};
+				for (int side = 0; side < 2; ++side)
+				{
+					JitDsp d(false, side ? &InterpreterJit::create : &createJit);
+					d.put(0x100, {encode(Move_ea, {{Field_MM, mm}, {Field_RRR, 0}}), 0});
+					d.dsp->set_m(0, c.m);
+					d.dsp->getJit().selectChain();
+					d.dsp->reg.r[0] = c.r;
+					d.dsp->reg.pc = 0x100;
+					if (!side)
+						d.jit().getVolatileP().insert(0x101);
+					d.dsp->exec();
+					EXPECT_EQ(0x101u, d.dsp->reg.pc);
+					results[side] = d.dsp->reg.r[0];
+				}
+				EXPECT_EQ(results[1], results[0]) << std::hex << "M " << c.m << " R " << c.r << (mm == 3 ? " (R0)+" : " (R0)-");
+			}
+		}
 	}
 } // namespace dsp56k::test

@@ -27,7 +27,14 @@ namespace dsp56k::test
 		ASSERT_NE(InstructionCache::NoSector, s980);
 		EXPECT_TRUE(cache.isLocked(s400));
 		EXPECT_TRUE(cache.isLocked(s980));
-		EXPECT_EQ(2, [&] { int n = 0; for (uint32_t s = 0; s < 8; ++s) n += cache.isLocked(s); return n; }());
+		EXPECT_EQ(2,
+				  [&]
+				  {
+					  int n = 0;
+					  for (uint32_t s = 0; s < 8; ++s)
+						  n += cache.isLocked(s);
+					  return n;
+				  }());
 
 		ASSERT_TRUE(d.runUntil(0x104, 1));
 		for (uint32_t s = 0; s < InstructionCache::SectorCount; ++s)

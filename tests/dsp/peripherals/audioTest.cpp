@@ -16,7 +16,7 @@ namespace dsp56k
 				frames.push_back(_audio.readInputFrame());
 			return frames;
 		}
-	}
+	} // namespace
 
 	TEST(Audio, GrowingLatencyInsertsOneSilentSamplePerSample)
 	{
@@ -88,18 +88,26 @@ namespace dsp56k
 
 	TEST(Audio, CallbackThreshold)
 	{
-		struct Case { uint64_t callbackFrames; int frames; int expectedCalls; };
+		struct Case
+		{
+			uint64_t callbackFrames;
+			int frames;
+			int expectedCalls;
+		};
 		for (const Case c : {Case{0, 5, 5}, Case{64, 127, 0}, Case{64, 130, 3}})
 		{
 			auto audio = std::make_unique<Audio>();
 			int calls = 0;
-			audio->setCallback([&](Audio* _a) {
-				EXPECT_EQ(_a, audio.get());
-				++calls;
-			}, c.callbackFrames);
+			audio->setCallback(
+				[&](Audio* _a)
+				{
+					EXPECT_EQ(_a, audio.get());
+					++calls;
+				},
+				c.callbackFrames);
 			for (int i = 0; i < c.frames; ++i)
 				audio->writeOutputFrame({});
 			EXPECT_EQ(calls, c.expectedCalls) << "callbackFrames " << c.callbackFrames;
 		}
 	}
-}
+} // namespace dsp56k

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace cpu68k;
-using cpu68kTest::BusLogMc68k;
 using cpu68kTest::BusLogFixture;
+using cpu68kTest::BusLogMc68k;
 
 namespace
 {

@@ -6,7 +6,6 @@
 #include "mcu/cpu/ops/opcodeFamilies.h"
 #include "mcu/cpu/pmmu.h"
 
-
 using namespace cpu68k;
 using cpu68kTest::FpuFixture;
 

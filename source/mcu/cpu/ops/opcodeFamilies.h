@@ -31,11 +31,11 @@ namespace cpu68k
 	RowSpan rowsTst();		   // ops/opsCompare.cpp
 	RowSpan rowsNegateClear(); // ops/opsNegateClear.cpp
 	RowSpan rowsTableLookup(); // ops/opsTableLookup.cpp
-	RowSpan rowsBitField();	  // ops/opsBitField.cpp
-	RowSpan rowsCas();		  // ops/opsCas.cpp
-	RowSpan rowsChk2Cmp2();	  // ops/opsChk2Cmp2.cpp
-	RowSpan rowsMovecMoves(); // ops/opsMovecMoves.cpp
-	RowSpan rowsMove16();	  // ops/opsMove16.cpp
+	RowSpan rowsBitField();	   // ops/opsBitField.cpp
+	RowSpan rowsCas();		   // ops/opsCas.cpp
+	RowSpan rowsChk2Cmp2();	   // ops/opsChk2Cmp2.cpp
+	RowSpan rowsMovecMoves();  // ops/opsMovecMoves.cpp
+	RowSpan rowsMove16();	   // ops/opsMove16.cpp
 
 	RowSpan rowsAnd();		   // ops/opsLogical.cpp
 	RowSpan rowsOr();		   // ops/opsLogical.cpp
