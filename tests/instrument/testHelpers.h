@@ -4,6 +4,7 @@
 
 #include "../support/firmwareImage.h"
 #include "../support/logCapture.h"
+#include "../support/emulatorThreads.h"
 #include "../support/slowMachine.h"
 #include "dsp/core/logging.h"
 #include "mcu/peripherals/port.h"
@@ -29,21 +30,7 @@ namespace kxTest
 	using orvekTest::slowMachineLimit;
 	using orvekTest::waitUntil;
 
-	// The emulator's threads alive in this process ("MC68331" and the DSP's), by the names the
-	// kernel keeps for them: a thread that was joined is gone from the list.
-	inline std::vector<std::string> emulatorThreads()
-	{
-		std::vector<std::string> names;
-		for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-		{
-			std::ifstream in(task.path() / "comm");
-			std::string name;
-			std::getline(in, name);
-			if (name == "MC68331" || name.rfind("DSP", 0) == 0)
-				names.push_back(name);
-		}
-		return names;
-	}
+	using orvekTest::emulatorThreads;
 
 	// A file in the system's temporary folder, removed when it goes.
 	class TempFile

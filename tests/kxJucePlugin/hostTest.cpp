@@ -1,6 +1,7 @@
 // The built bundle in a real VST 3 host (JUCE's own), loaded from copies that have the test
 // firmware beside them or not: the module a host loads is the instrument.
 
+#include "../support/emulatorThreads.h"
 #include "../support/slowMachine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -454,23 +455,7 @@ TEST(PluginHost, WithoutFirmwareLoadsFastIsSilentAndKeepsTheProjectsState)
 	}
 }
 
-namespace
-{
-	// The emulator's threads of this process, by the names the kernel keeps for them.
-	std::vector<std::string> emulatorThreads()
-	{
-		std::vector<std::string> names;
-		for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-		{
-			std::ifstream in(task.path() / "comm");
-			std::string name;
-			std::getline(in, name);
-			if (name == "MC68331" || name.rfind("DSP", 0) == 0)
-				names.push_back(name);
-		}
-		return names;
-	}
-} // namespace
+using orvekTest::emulatorThreads;
 
 // A right-size image of zeros is no firmware: the instance is refused by the instrument's own
 // measure (this waits only for the load, however slow the machine), keeps no thread of the

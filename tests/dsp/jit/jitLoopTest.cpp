@@ -384,6 +384,7 @@ namespace dsp56k::test
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <string>
 
 #include <time.h>
 
@@ -521,21 +522,21 @@ namespace dsp56k::test
 		class CpuWatchdog
 		{
 		public:
-			explicit CpuWatchdog(std::chrono::seconds _limit)
-				: m_start(processCpu()),
-				  m_thread(
-					  [this, _limit]
-					  {
-						  std::unique_lock lock(m_mutex);
-						  while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
-						  {
-							  if (processCpu() - m_start > static_cast<double>(_limit.count()))
-							  {
-								  std::fprintf(stderr, "the loop did not end within %d s of CPU time\n", static_cast<int>(_limit.count()));
-								  std::abort();
-							  }
-						  }
-					  })
+			CpuWatchdog(std::chrono::seconds _limit, std::string _what)
+				: m_start(processCpu()), m_thread(
+											 [this, _limit, what = std::move(_what)]
+											 {
+												 std::unique_lock lock(m_mutex);
+												 while (!m_cv.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }))
+												 {
+													 if (processCpu() - m_start > static_cast<double>(_limit.count()))
+													 {
+														 std::fprintf(stderr, "%s: the loop did not end within %d s of CPU time\n",
+																	  what.c_str(), static_cast<int>(_limit.count()));
+														 std::abort();
+													 }
+												 }
+											 })
 			{
 			}
 			~CpuWatchdog()
@@ -577,7 +578,7 @@ namespace dsp56k::test
 		for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
 		{
 			SCOPED_TRACE(engineName(e));
-			const CpuWatchdog watchdog(std::chrono::seconds(60));
+			const CpuWatchdog watchdog(std::chrono::seconds(60), engineName(e));
 			TickingDsp d(e);
 			d.put(0x100, {doX0, 0x106, doX0, 0x105, repImm(0xfff), macX0X0A, 0, 0});
 			auto& r = d.dsp.reg;
@@ -600,9 +601,12 @@ namespace dsp56k::test
 
 			std::atomic<uint64_t> batches{0};
 			DSPThread thread(d.dsp);
-			thread.setCallback([&](uint32_t) { batches.fetch_add(1, std::memory_order_relaxed); });
 			// Until the thread is inside the loop: the interpreter's first step is the DO, which
-			// steps the loop itself; the translator's batches end.
+			// steps the loop itself, so its first batch holds the exec mutex until join and a
+			// callback could be set only if the test thread won the race to that mutex; the
+			// translator's batches end.
+			if (e != Engine::Interpreter)
+				thread.setCallback([&](uint32_t) { batches.fetch_add(1, std::memory_order_relaxed); });
 			const bool inside = e == Engine::Interpreter ? orvekTest::waitUntil([&] { return d.periphY.ticks.load() >= 10; })
 														 : orvekTest::waitUntil([&] { return batches.load() >= 2; });
 			EXPECT_TRUE(inside);
