@@ -81,9 +81,11 @@ namespace kxLib
 			case 65:
 			case 66:
 				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7});
+				awaitAnswer(getSingleDump(bankEditBuffer, 0));
 				break;
 			case bankMultis:
 				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7});
+				awaitAnswer(getMultiDump(bankEditBuffer, 0));
 				break;
 			default:
 				break;
@@ -249,8 +251,26 @@ namespace kxLib
 		else
 		{
 			sendToDevice(_message);
+			if (sender == sourceHost)
+				awaitAnswer(getDump(_type, _message));
 		}
 		return true;
+	}
+
+	void State::awaitAnswer(uint8_t* _slot)
+	{
+		if (!_slot)
+			return;
+		if (auto* a = findAwaited(_slot))
+			++a->requests;
+		else
+			awaited.push_back({_slot, 1, false, {}});
+	}
+
+	State::Awaited* State::findAwaited(const uint8_t* _slot)
+	{
+		const auto it = std::find_if(awaited.begin(), awaited.end(), [_slot](const Awaited& _a) { return _a.slot == _slot; });
+		return it == awaited.end() ? nullptr : &*it;
 	}
 
 	bool State::storeDump(DumpType _type, const std::vector<uint8_t>& _message)
@@ -260,6 +280,23 @@ namespace kxLib
 		uint8_t* dump = getDump(_type, _message);
 		if (!dump)
 			return false;
+		auto* a = findAwaited(dump);
+		if (a && sender != sourceHost)
+		{
+			if (!a->replaced)
+			{
+				for (size_t i = 0; i < _message.size(); ++i)
+				{
+					if (i >= a->changed.size() || !a->changed[i])
+						dump[i] = _message[i];
+				}
+			}
+			if (--a->requests == 0)
+				awaited.erase(awaited.begin() + (a - awaited.data()));
+			return true;
+		}
+		if (a)
+			a->replaced = true;
 		std::copy(_message.begin(), _message.end(), dump);
 		sendToDevice(_message);
 		return true;
@@ -317,6 +354,14 @@ namespace kxLib
 		if (address >= dataEnd)
 			return false;
 		dump[address] = _message[valueIndex];
+		if (sender == sourceHost)
+		{
+			if (auto* a = findAwaited(dump); a && !a->replaced)
+			{
+				a->changed.resize(dumpOf(_type).dumpSize);
+				a->changed[address] = true;
+			}
+		}
 		sendToDevice(_message);
 		return true;
 	}
@@ -406,6 +451,9 @@ namespace kxLib
 		clear(drumPartSingles);
 		multiEditBuffer.fill(0);
 		drumEditBuffer.fill(0);
+		// The firmware answers what it was asked before it takes the restored dumps.
+		for (auto& a : awaited)
+			a.replaced = true;
 
 		// Stored in order, so that a global dump addresses the parts of the singles after it; each
 		// slot remembers the last message it took.

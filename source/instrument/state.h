@@ -172,5 +172,21 @@ namespace kxLib
 
 		uint32_t sender = sourceHost;
 		synthLib::SMidiEvent lastBankSelectLsb;
+
+		// A slot the firmware was asked for: its answer tells of the slot as it was when the request
+		// reached it, and the changes sent after the request reach it after the answer. The bytes
+		// they changed keep what the slot holds; a dump or a restore that replaced the slot
+		// meanwhile makes the answer one of a slot that is gone.
+		struct Awaited
+		{
+			uint8_t* slot;
+			uint32_t requests;
+			bool replaced;
+			std::vector<bool> changed; // by address
+		};
+		std::vector<Awaited> awaited;
+		// The firmware was asked for _slot (none: nothing).
+		void awaitAnswer(uint8_t* _slot);
+		Awaited* findAwaited(const uint8_t* _slot);
 	};
 } // namespace kxLib
