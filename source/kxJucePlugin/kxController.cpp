@@ -85,8 +85,14 @@ bool Controller::sendRequest(const MidiPacketType _type) const
 	return sendSysEx(_type, {});
 }
 
-bool Controller::requestSingle(const uint8_t _bank, const uint8_t _program, const uint8_t _part) const
+bool Controller::requestSingle(const uint8_t _bank, const uint8_t _program, const uint8_t _part)
 {
+	if (_bank == bankEditBuffer && _program + _part == 0 && juce::MessageManager::existsAndIsCurrentThread())
+	{
+		m_changedSinceAsked.clear();
+		m_replacedSinceAsked = false;
+		m_restoreGenerationAsked = getRestoreGeneration();
+	}
 	return sendSysEx(RequestSingle,
 					 {{pluginLib::MidiDataType::Bank, _bank}, {pluginLib::MidiDataType::Program, static_cast<uint8_t>(_program + _part)}});
 }
@@ -160,16 +166,41 @@ void Controller::parseSingle(const pluginLib::MidiPacket::Data& _data, const plu
 	if (bank == bankEditBuffer && program == 0)
 	{
 		m_singleEditBuffer = {getSingleName(_params), _msg};
+		// The answer to a request may be from before what was changed here since (a parameter, a
+		// played single, a restore): the instrument has those, so the parameters keep them, and a
+		// fresh answer settles the rest. Without such a change the single is what the instrument
+		// holds; a program chosen on it, say.
+		const auto* single = getMidiPacket(midiPacketName(SingleDump));
+		bool askAgain = false;
 		for (const auto& [key, value] : _params)
 		{
-			if (auto* p = getParameter(key.index, 0))
-				p->setValueFromSynth(value, true, pluginLib::Parameter::ChangedBy::PresetChange);
+			auto* p = getParameter(key.index, 0);
+			if (!p)
+				continue;
+			if (single && p->getUnnormalizedValue() != value && changedSinceAsked(*p, *single))
+			{
+				askAgain = true;
+				continue;
+			}
+			p->setValueFromSynth(value, true, pluginLib::Parameter::ChangedBy::PresetChange);
 		}
+		if (askAgain)
+			requestSingle(bankEditBuffer, 0, 0);
 	}
 	else if (bank == bankMultiParts && program < m_multiParts.size())
 	{
 		m_multiParts[program] = {getSingleName(_params), _msg};
 	}
+}
+
+bool Controller::changedSinceAsked(const pluginLib::Parameter& _p, const pluginLib::MidiPacket& _single) const
+{
+	// Off the message thread (a MIDI input's own) nothing is kept track of.
+	if (!juce::MessageManager::existsAndIsCurrentThread() || m_playingSingle)
+		return false;
+	if (m_replacedSinceAsked || m_restoreGenerationAsked != getRestoreGeneration())
+		return true;
+	return m_changedSinceAsked.count(_single.getByteIndexForParameterName(_p.getDescription().name)) != 0;
 }
 
 void Controller::parseSingleParameterChange(const pluginLib::MidiPacket::Data& _data)
@@ -357,10 +388,17 @@ void Controller::sendParameterChange(const pluginLib::Parameter& _parameter, con
 	if (!combineParameterChange(byte, midiPacketName(SingleDump), _parameter, _value))
 		return;
 
-	sendSysEx(SingleParameterChange, {{pluginLib::MidiDataType::Part, _parameter.getPart()},
-									  {pluginLib::MidiDataType::Page, desc.page},
-									  {pluginLib::MidiDataType::ParameterIndex, desc.index},
-									  {pluginLib::MidiDataType::ParameterValue, byte}});
+	if (!sendSysEx(SingleParameterChange, {{pluginLib::MidiDataType::Part, _parameter.getPart()},
+										   {pluginLib::MidiDataType::Page, desc.page},
+										   {pluginLib::MidiDataType::ParameterIndex, desc.index},
+										   {pluginLib::MidiDataType::ParameterValue, byte}}))
+		return;
+
+	if (_parameter.getPart() != 0 || !juce::MessageManager::existsAndIsCurrentThread())
+		return;
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+	if (const auto* named = single ? getNamedReading(*single, _parameter) : nullptr)
+		m_changedSinceAsked.insert(single->getByteIndexForParameterName(named->getDescription().name));
 }
 
 std::string Controller::getSingleName(const pluginLib::MidiPacket::ParamValues& _values) const
@@ -400,7 +438,11 @@ void Controller::sendSingle(const std::vector<uint8_t>& _dump)
 	followChecksum(dump, _dump);
 
 	pluginLib::Controller::sendSysEx(dump);
+	if (!isMultiMode() && juce::MessageManager::existsAndIsCurrentThread())
+		m_replacedSinceAsked = true;
+	m_playingSingle = true;
 	parseSysexMessage(dump);
+	m_playingSingle = false;
 }
 
 void Controller::followChecksum(std::vector<uint8_t>& _dump, const std::vector<uint8_t>& _original) const
