@@ -280,16 +280,22 @@ void Controller::prepareRestore(std::vector<uint8_t>& _chunk, pluginLib::Restore
 	{
 		if (_chunk[i] != 0xF0)
 			continue;
-		const auto end = std::find(_chunk.begin() + static_cast<std::ptrdiff_t>(i), _chunk.end(), 0xF7);
+		const auto begin = _chunk.begin() + static_cast<std::ptrdiff_t>(i);
+		const auto end = std::find(begin, _chunk.end(), 0xF7);
 		if (end == _chunk.end())
 			break;
-		const std::vector<uint8_t> message(_chunk.begin() + static_cast<std::ptrdiff_t>(i), end + 1);
-		pluginLib::MidiPacket::Data data;
-		pluginLib::MidiPacket::ParamValues params;
-		if (message.size() == single->size() && parseMidiPacket(*single, data, params, message) &&
-			valueOf(data, pluginLib::MidiDataType::Bank) == bankEditBuffer && valueOf(data, pluginLib::MidiDataType::Program) == 0)
-			editBuffers.emplace_back(i, std::move(params));
-		i += message.size() - 1;
+		const auto size = static_cast<size_t>(end + 1 - begin);
+		// A big state is mostly other singles: only the edit buffer's are worth parsing.
+		if (size == single->size() && begin[singleBankOffset] == bankEditBuffer && begin[singleProgramOffset] == 0)
+		{
+			const std::vector<uint8_t> message(begin, end + 1);
+			pluginLib::MidiPacket::Data data;
+			pluginLib::MidiPacket::ParamValues params;
+			if (parseMidiPacket(*single, data, params, message) && valueOf(data, pluginLib::MidiDataType::Bank) == bankEditBuffer &&
+				valueOf(data, pluginLib::MidiDataType::Program) == 0)
+				editBuffers.emplace_back(i, std::move(params));
+		}
+		i += size - 1;
 	}
 	if (editBuffers.empty())
 		return;
