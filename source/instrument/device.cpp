@@ -145,7 +145,7 @@ namespace kxLib
 			LOG("State holds no dumps: the instrument is left as it is");
 			return false;
 		}
-		return state.setState(_state);
+		return state.restore(_state);
 	}
 
 	bool Device::setStateUnversioned(const std::vector<uint8_t>& _state)

@@ -66,8 +66,9 @@ namespace kxLib
 		// empty for a valid one.
 		const std::string& getProblem() const { return problem; }
 		bool getState(std::vector<uint8_t>& _state, synthLib::StateType _type) override;
-		// The dumps of a saved state go back to the store and on to the firmware. A state that is not
-		// a sequence of the instrument's dumps is logged and leaves the instrument as it is.
+		// The dumps of a saved state replace the store's edit buffers and part singles and go on to the
+		// firmware, the last one of each slot once. A state that is not a sequence of the
+		// instrument's dumps is logged and leaves the instrument as it is.
 		bool setState(const std::vector<uint8_t>& _state, synthLib::StateType _type) override;
 		// Chunks without the version header were never written by this plug-in: logged, not applied.
 		bool setStateUnversioned(const std::vector<uint8_t>& _state) override;

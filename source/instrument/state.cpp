@@ -81,9 +81,11 @@ namespace kxLib
 			case 65:
 			case 66:
 				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7});
+				awaitAnswer(getSingleDump(bankEditBuffer, 0));
 				break;
 			case bankMultis:
 				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7});
+				awaitAnswer(getMultiDump(bankEditBuffer, 0));
 				break;
 			default:
 				break;
@@ -92,14 +94,19 @@ namespace kxLib
 		return false;
 	}
 
-	bool State::parseSysex(Responses& _responses, const std::vector<uint8_t>& _message, uint32_t _source)
+	bool State::isInstrumentMessage(const std::vector<uint8_t>& _message)
 	{
 		if (_message.size() < 5 || _message.front() != 0xF0 || _message.back() != 0xF7 || _message[1] != manufacturer ||
 			_message[2] != model)
 			return false;
 		// A status byte inside is no system-exclusive data: stored, it would go out in every later
 		// answer and saved state as a message that no MIDI receiver reads whole.
-		if (std::any_of(_message.begin() + 1, _message.end() - 1, [](const uint8_t _b) { return _b >= 0x80; }))
+		return std::none_of(_message.begin() + 1, _message.end() - 1, [](const uint8_t _b) { return _b >= 0x80; });
+	}
+
+	bool State::parseSysex(Responses& _responses, const std::vector<uint8_t>& _message, uint32_t _source)
+	{
+		if (!isInstrumentMessage(_message))
 			return false;
 
 		sender = _source;
@@ -244,8 +251,26 @@ namespace kxLib
 		else
 		{
 			sendToDevice(_message);
+			if (sender == sourceHost)
+				awaitAnswer(getDump(_type, _message));
 		}
 		return true;
+	}
+
+	void State::awaitAnswer(uint8_t* _slot)
+	{
+		if (!_slot)
+			return;
+		if (auto* a = findAwaited(_slot))
+			++a->requests;
+		else
+			awaited.push_back({_slot, 1, false, {}});
+	}
+
+	State::Awaited* State::findAwaited(const uint8_t* _slot)
+	{
+		const auto it = std::find_if(awaited.begin(), awaited.end(), [_slot](const Awaited& _a) { return _a.slot == _slot; });
+		return it == awaited.end() ? nullptr : &*it;
 	}
 
 	bool State::storeDump(DumpType _type, const std::vector<uint8_t>& _message)
@@ -255,6 +280,23 @@ namespace kxLib
 		uint8_t* dump = getDump(_type, _message);
 		if (!dump)
 			return false;
+		auto* a = findAwaited(dump);
+		if (a && sender != sourceHost)
+		{
+			if (!a->replaced)
+			{
+				for (size_t i = 0; i < _message.size(); ++i)
+				{
+					if (i >= a->changed.size() || !a->changed[i])
+						dump[i] = _message[i];
+				}
+			}
+			if (--a->requests == 0)
+				awaited.erase(awaited.begin() + (a - awaited.data()));
+			return true;
+		}
+		if (a)
+			a->replaced = true;
 		std::copy(_message.begin(), _message.end(), dump);
 		sendToDevice(_message);
 		return true;
@@ -312,6 +354,14 @@ namespace kxLib
 		if (address >= dataEnd)
 			return false;
 		dump[address] = _message[valueIndex];
+		if (sender == sourceHost)
+		{
+			if (auto* a = findAwaited(dump); a && !a->replaced)
+			{
+				a->changed.resize(dumpOf(_type).dumpSize);
+				a->changed[address] = true;
+			}
+		}
 		sendToDevice(_message);
 		return true;
 	}
@@ -382,6 +432,58 @@ namespace kxLib
 			parseSysex(discarded, m, sourceHost);
 			discarded.clear();
 		}
+		return true;
+	}
+
+	bool State::restore(const std::vector<uint8_t>& _state)
+	{
+		std::vector<std::vector<uint8_t>> messages;
+		synthLib::MidiToSysex::splitMultipleSysex(messages, _state);
+
+		// What getState hands out, but the global dump.
+		auto clear = [](auto& _singles)
+		{
+			for (auto& single : _singles)
+				single.fill(0);
+		};
+		clear(multiPartSingles);
+		clear(instrumentSingles);
+		clear(drumPartSingles);
+		multiEditBuffer.fill(0);
+		drumEditBuffer.fill(0);
+		// The firmware answers what it was asked before it takes the restored dumps.
+		for (auto& a : awaited)
+			a.replaced = true;
+
+		// Stored in order, so that a global dump addresses the parts of the singles after it; each
+		// slot remembers the last message it took.
+		std::vector<std::pair<const uint8_t*, size_t>> lastBySlot;
+		for (size_t i = 0; i < messages.size(); ++i)
+		{
+			const auto& m = messages[i];
+			DumpType type;
+			if (!isInstrumentMessage(m) || (m[4] >> 4) != KindDump || !typeFromCommand(m[4], type) || m.size() != dumpOf(type).dumpSize)
+				continue;
+			uint8_t* slot = getDump(type, m);
+			if (!slot)
+				continue;
+			std::copy(m.begin(), m.end(), slot);
+			const auto it = std::find_if(lastBySlot.begin(), lastBySlot.end(), [slot](const auto& _e) { return _e.first == slot; });
+			if (it == lastBySlot.end())
+				lastBySlot.emplace_back(slot, i);
+			else
+				it->second = i;
+		}
+		if (lastBySlot.empty())
+			return false;
+
+		std::vector<size_t> played;
+		for (const auto& [slot, index] : lastBySlot)
+			played.push_back(index);
+		std::sort(played.begin(), played.end());
+		sender = sourceHost;
+		for (const auto index : played)
+			sendToDevice(messages[index]);
 		return true;
 	}
 

@@ -119,6 +119,11 @@ namespace kxLib
 		bool getState(std::vector<uint8_t>& _out) const;
 		// Applies every F0 ... F7 of the bytes as if the host had sent it; false when there is none.
 		bool setState(const std::vector<uint8_t>& _state);
+		// A saved state replaces what getState hands out: the edit buffers and part singles it does
+		// not hold are cleared (the global dump, which addresses the parts, stays until one comes).
+		// Each slot takes the last of its dumps, and only that one goes on to the firmware, once;
+		// anything but a dump is ignored. False when the bytes hold no dump.
+		bool restore(const std::vector<uint8_t>& _state);
 
 		// The byte before F7 becomes the 7-bit sum of bytes 4 up to size - 3.
 		static void updateChecksum(uint8_t* _dump, size_t _size);
@@ -148,6 +153,8 @@ namespace kxLib
 		bool requestParameter(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);
 
 		void sendToDevice(const std::vector<uint8_t>& _message) const;
+		// The instrument's frame, 7-bit inside: anything else is not ours to store.
+		static bool isInstrumentMessage(const std::vector<uint8_t>& _message);
 		void forceGlobalParameters();
 
 		InstrumentLink& instrument;
@@ -165,5 +172,21 @@ namespace kxLib
 
 		uint32_t sender = sourceHost;
 		synthLib::SMidiEvent lastBankSelectLsb;
+
+		// A slot the firmware was asked for: its answer tells of the slot as it was when the request
+		// reached it, and the changes sent after the request reach it after the answer. The bytes
+		// they changed keep what the slot holds; a dump or a restore that replaced the slot
+		// meanwhile makes the answer one of a slot that is gone.
+		struct Awaited
+		{
+			uint8_t* slot;
+			uint32_t requests;
+			bool replaced;
+			std::vector<bool> changed; // by address
+		};
+		std::vector<Awaited> awaited;
+		// The firmware was asked for _slot (none: nothing).
+		void awaitAnswer(uint8_t* _slot);
+		Awaited* findAwaited(const uint8_t* _slot);
 	};
 } // namespace kxLib

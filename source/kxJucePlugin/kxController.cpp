@@ -7,8 +7,11 @@
 #include "pluginParams/processor.h"
 #include "synth/os.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace
 {
@@ -82,8 +85,14 @@ bool Controller::sendRequest(const MidiPacketType _type) const
 	return sendSysEx(_type, {});
 }
 
-bool Controller::requestSingle(const uint8_t _bank, const uint8_t _program, const uint8_t _part) const
+bool Controller::requestSingle(const uint8_t _bank, const uint8_t _program, const uint8_t _part)
 {
+	if (_bank == bankEditBuffer && _program + _part == 0 && juce::MessageManager::existsAndIsCurrentThread())
+	{
+		m_changedSinceAsked.clear();
+		m_replacedSinceAsked = false;
+		m_restoreGenerationAsked = getRestoreGeneration();
+	}
 	return sendSysEx(RequestSingle,
 					 {{pluginLib::MidiDataType::Bank, _bank}, {pluginLib::MidiDataType::Program, static_cast<uint8_t>(_program + _part)}});
 }
@@ -157,16 +166,41 @@ void Controller::parseSingle(const pluginLib::MidiPacket::Data& _data, const plu
 	if (bank == bankEditBuffer && program == 0)
 	{
 		m_singleEditBuffer = {getSingleName(_params), _msg};
+		// The answer to a request may be from before what was changed here since (a parameter, a
+		// played single, a restore): the instrument has those, so the parameters keep them, and a
+		// fresh answer settles the rest. Without such a change the single is what the instrument
+		// holds; a program chosen on it, say.
+		const auto* single = getMidiPacket(midiPacketName(SingleDump));
+		bool askAgain = false;
 		for (const auto& [key, value] : _params)
 		{
-			if (auto* p = getParameter(key.index, 0))
-				p->setValueFromSynth(value, true, pluginLib::Parameter::ChangedBy::PresetChange);
+			auto* p = getParameter(key.index, 0);
+			if (!p)
+				continue;
+			if (single && p->getUnnormalizedValue() != value && changedSinceAsked(*p, *single))
+			{
+				askAgain = true;
+				continue;
+			}
+			p->setValueFromSynth(value, true, pluginLib::Parameter::ChangedBy::PresetChange);
 		}
+		if (askAgain)
+			requestSingle(bankEditBuffer, 0, 0);
 	}
 	else if (bank == bankMultiParts && program < m_multiParts.size())
 	{
 		m_multiParts[program] = {getSingleName(_params), _msg};
 	}
+}
+
+bool Controller::changedSinceAsked(const pluginLib::Parameter& _p, const pluginLib::MidiPacket& _single) const
+{
+	// Off the message thread (a MIDI input's own) nothing is kept track of.
+	if (!juce::MessageManager::existsAndIsCurrentThread() || m_playingSingle)
+		return false;
+	if (m_replacedSinceAsked || m_restoreGenerationAsked != getRestoreGeneration())
+		return true;
+	return m_changedSinceAsked.count(_single.getByteIndexForParameterName(_p.getDescription().name)) != 0;
 }
 
 void Controller::parseSingleParameterChange(const pluginLib::MidiPacket::Data& _data)
@@ -222,6 +256,134 @@ void Controller::onStateLoaded()
 	sendRequest(RequestGlobal);
 }
 
+const pluginLib::Parameter& Controller::widestReading(const pluginLib::Parameter& _named) const
+{
+	const auto width = [](const pluginLib::Parameter& _p) { return _p.getDescription().max - _p.getDescription().min; };
+	const pluginLib::Parameter* widest = &_named;
+	for (const auto* d : _named.getDerivedParameters())
+	{
+		if (d->getPart() == _named.getPart() && width(*d) > width(*widest))
+			widest = d;
+	}
+	return *widest;
+}
+
+void Controller::prepareRestore(std::vector<uint8_t>& _chunk, pluginLib::RestoredValues& _values, const bool _fromSection)
+{
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+	if (!single)
+		return;
+
+	// The singles the parameters of part 0 follow: those of the edit buffer.
+	std::vector<std::pair<size_t, pluginLib::MidiPacket::ParamValues>> editBuffers;
+	for (size_t i = 2; i < _chunk.size(); ++i)
+	{
+		if (_chunk[i] != 0xF0)
+			continue;
+		const auto begin = _chunk.begin() + static_cast<std::ptrdiff_t>(i);
+		const auto end = std::find(begin, _chunk.end(), 0xF7);
+		if (end == _chunk.end())
+			break;
+		const auto size = static_cast<size_t>(end + 1 - begin);
+		// A big state is mostly other singles: only the edit buffer's are worth parsing.
+		if (size == single->size() && begin[singleBankOffset] == bankEditBuffer && begin[singleProgramOffset] == 0)
+		{
+			const std::vector<uint8_t> message(begin, end + 1);
+			pluginLib::MidiPacket::Data data;
+			pluginLib::MidiPacket::ParamValues params;
+			if (parseMidiPacket(*single, data, params, message) && valueOf(data, pluginLib::MidiDataType::Bank) == bankEditBuffer &&
+				valueOf(data, pluginLib::MidiDataType::Program) == 0)
+				editBuffers.emplace_back(i, std::move(params));
+		}
+		i += size - 1;
+	}
+	if (editBuffers.empty())
+		return;
+
+	if (!_fromSection)
+	{
+		// An older chunk: part 0 shows what the instrument will report from its edit buffer.
+		for (const auto& entry : editBuffers.back().second)
+		{
+			const int value = entry.second;
+			auto* p = getParameter(entry.first.index, 0);
+			if (!p)
+				continue;
+			const auto add = [&](pluginLib::Parameter* _p)
+			{
+				const auto& d = _p->getDescription();
+				_values.push_back({_p, static_cast<uint8_t>(std::clamp(value, d.min, d.max)), true});
+			};
+			add(p);
+			for (auto* derived : p->getDerivedParameters())
+				add(derived);
+		}
+		return;
+	}
+
+	std::unordered_map<const pluginLib::Parameter*, uint8_t> restored;
+	for (auto& v : _values)
+	{
+		if (v.parameter->getPart() != 0 || !getNamedReading(*single, *v.parameter))
+			continue;
+		restored[v.parameter] = v.value;
+		v.carried = true;
+	}
+	// A field keeps its bits while every reading of it shows what the section holds: the byte may
+	// be one a reading's range clamps, and the instrument keeps it as it is.
+	const auto agrees = [&](const pluginLib::Parameter& _p, const int _field)
+	{
+		const auto holds = [&](const pluginLib::Parameter& _r)
+		{
+			const auto it = restored.find(&_r);
+			const auto& d = _r.getDescription();
+			return it == restored.end() || it->second == std::clamp(_field, d.min, d.max);
+		};
+		return holds(_p) && std::all_of(_p.getDerivedParameters().begin(), _p.getDerivedParameters().end(),
+										[&](const pluginLib::Parameter* _r) { return _r->getPart() != _p.getPart() || holds(*_r); });
+	};
+
+	for (const auto& editBuffer : editBuffers)
+	{
+		const auto begin = _chunk.begin() + static_cast<std::ptrdiff_t>(editBuffer.first);
+		const std::vector<uint8_t> original(begin, begin + single->size());
+		auto dump = original;
+		for (const auto& d : single->getDefinitions())
+		{
+			const auto* p = d.type == pluginLib::MidiDataType::Parameter
+								? getParameter(static_cast<uint32_t>(getParameterIndexByName(d.paramName)), 0)
+								: nullptr;
+			if (!p)
+				continue;
+			auto& byte = dump[single->getByteIndexForParameterName(d.paramName)];
+			if (agrees(*p, (byte >> d.paramShift) & d.paramMask))
+				continue;
+			const auto& reading = widestReading(*p);
+			const auto it = restored.find(&reading);
+			const auto value = static_cast<uint8_t>(it != restored.end() ? it->second : reading.getShownValue());
+			byte = static_cast<uint8_t>((byte & ~d.getBits()) | d.getMaskedValue(value));
+		}
+		followChecksum(dump, original);
+		std::copy(dump.begin(), dump.end(), begin);
+	}
+}
+
+void Controller::onParametersRestored(const std::vector<pluginLib::Parameter*>& _changed)
+{
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+	if (!single)
+		return;
+	std::set<std::pair<uint8_t, uint32_t>> sent;
+	for (const auto* p : _changed)
+	{
+		const auto* named = getNamedReading(*single, *p);
+		if (!named || !sent.insert({p->getPart(), single->getByteIndexForParameterName(named->getDescription().name)}).second)
+			continue;
+		const auto& reading = widestReading(*named);
+		sendParameterChange(reading, static_cast<uint8_t>(reading.getUnnormalizedValue()));
+	}
+}
+
 void Controller::sendParameterChange(const pluginLib::Parameter& _parameter, const uint8_t _value)
 {
 	const auto& desc = _parameter.getDescription();
@@ -232,10 +394,17 @@ void Controller::sendParameterChange(const pluginLib::Parameter& _parameter, con
 	if (!combineParameterChange(byte, midiPacketName(SingleDump), _parameter, _value))
 		return;
 
-	sendSysEx(SingleParameterChange, {{pluginLib::MidiDataType::Part, _parameter.getPart()},
-									  {pluginLib::MidiDataType::Page, desc.page},
-									  {pluginLib::MidiDataType::ParameterIndex, desc.index},
-									  {pluginLib::MidiDataType::ParameterValue, byte}});
+	if (!sendSysEx(SingleParameterChange, {{pluginLib::MidiDataType::Part, _parameter.getPart()},
+										   {pluginLib::MidiDataType::Page, desc.page},
+										   {pluginLib::MidiDataType::ParameterIndex, desc.index},
+										   {pluginLib::MidiDataType::ParameterValue, byte}}))
+		return;
+
+	if (_parameter.getPart() != 0 || !juce::MessageManager::existsAndIsCurrentThread())
+		return;
+	const auto* single = getMidiPacket(midiPacketName(SingleDump));
+	if (const auto* named = single ? getNamedReading(*single, _parameter) : nullptr)
+		m_changedSinceAsked.insert(single->getByteIndexForParameterName(named->getDescription().name));
 }
 
 std::string Controller::getSingleName(const pluginLib::MidiPacket::ParamValues& _values) const
@@ -275,7 +444,11 @@ void Controller::sendSingle(const std::vector<uint8_t>& _dump)
 	followChecksum(dump, _dump);
 
 	pluginLib::Controller::sendSysEx(dump);
+	if (!isMultiMode() && juce::MessageManager::existsAndIsCurrentThread())
+		m_replacedSinceAsked = true;
+	m_playingSingle = true;
 	parseSysexMessage(dump);
+	m_playingSingle = false;
 }
 
 void Controller::followChecksum(std::vector<uint8_t>& _dump, const std::vector<uint8_t>& _original) const

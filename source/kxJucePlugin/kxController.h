@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,17 @@ public:
 
 	void sendParameterChange(const pluginLib::Parameter& _parameter, uint8_t _value) override;
 	void parseSysexMessage(const std::vector<uint8_t>& _msg) override;
-	// Asks the instrument for its global data again, so that the parameters follow a restored state.
+	// Asks the instrument for its global data again, so that the controller follows a restored state.
 	void onStateLoaded() override;
+	// The edit buffer's singles in a restored chunk take the section's values of part 0, so that
+	// the instrument plays and reports what the parameters show; a chunk without a section gives
+	// part 0 the values of its last edit buffer single instead.
+	void prepareRestore(std::vector<uint8_t>& _chunk, pluginLib::RestoredValues& _values, bool _fromSection) override;
 
 	using pluginLib::Controller::sendSysEx;
 	bool sendSysEx(MidiPacketType _type, pluginLib::MidiPacket::Data _data) const;
 	bool sendRequest(MidiPacketType _type) const;
-	bool requestSingle(uint8_t _bank, uint8_t _program, uint8_t _part) const;
+	bool requestSingle(uint8_t _bank, uint8_t _program, uint8_t _part);
 
 	// Plays a single dump: queued to the device and parsed at once, so the parameters take the
 	// patch's values without waiting for the instrument.
@@ -105,11 +110,21 @@ public:
 	const SinglePatch& getSingleEditBuffer() const { return m_singleEditBuffer; }
 	const SinglePatch& getMultiPart(uint8_t _part) const { return m_multiParts[_part & 0x0f]; }
 
+protected:
+	// Each byte the restore changed goes to the instrument once.
+	void onParametersRestored(const std::vector<pluginLib::Parameter*>& _changed) override;
+
 private:
 	void timerCallback() override;
+	// Of the whole-byte readings of the byte _named holds, the one of the widest range: where the
+	// readings' ranges clamp the byte differently, that one shows it as it is.
+	const pluginLib::Parameter& widestReading(const pluginLib::Parameter& _named) const;
 
 	void parseSingle(const pluginLib::MidiPacket::Data& _data, const pluginLib::MidiPacket::ParamValues& _params,
 					 const std::vector<uint8_t>& _msg);
+	// Message thread: _p's byte in the edit buffer changed here since the last request for it, so
+	// an edit buffer single may be from before the change.
+	bool changedSinceAsked(const pluginLib::Parameter& _p, const pluginLib::MidiPacket& _single) const;
 	void parseSingleParameterChange(const pluginLib::MidiPacket::Data& _data);
 	void parseGlobalParameterChange(const pluginLib::MidiPacket::Data& _data);
 	// _dump is _original with some bytes changed: its "singledump" checksum follows them.
@@ -124,4 +139,12 @@ private:
 	int32_t m_singleProgram = 0;
 
 	std::vector<synthLib::SMidiEvent> m_pendingMidi; // reused by the timer
+
+	// Message thread. An answer to a request for the edit buffer arrives after the changes made
+	// meanwhile, which the instrument has and the answer has not: the parameters keep those and
+	// the controller asks again (see parseSingle).
+	std::set<uint32_t> m_changedSinceAsked; // bytes of the edit buffer single
+	bool m_replacedSinceAsked = false;		// the whole edit buffer: a single played into it
+	uint32_t m_restoreGenerationAsked = 0;	// of the last request; another one: a restore since
+	bool m_playingSingle = false;			// parsing a single played here
 };

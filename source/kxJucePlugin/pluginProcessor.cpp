@@ -222,38 +222,43 @@ juce::AudioProcessorEditor* AudioPluginAudioProcessor::createEditor()
 
 void AudioPluginAudioProcessor::getStateInformation(juce::MemoryBlock& _destData)
 {
-	if (!m_device.isValid() && m_keptState.getSize())
-		_destData.append(m_keptState.getData(), m_keptState.getSize());
+	if (!m_device.isValid() && !m_keptState.empty())
+		appendKeptState(_destData);
 	else
 		jucePluginEditorLib::Processor::getStateInformation(_destData);
 }
 
 void AudioPluginAudioProcessor::getCurrentProgramStateInformation(juce::MemoryBlock& _destData)
 {
-	if (!m_device.isValid() && m_keptState.getSize())
-		_destData.append(m_keptState.getData(), m_keptState.getSize());
+	if (!m_device.isValid() && !m_keptState.empty())
+		appendKeptState(_destData);
 	else
 		jucePluginEditorLib::Processor::getCurrentProgramStateInformation(_destData);
 }
 
+void AudioPluginAudioProcessor::appendKeptState(juce::MemoryBlock& _destData) const
+{
+	auto state = m_keptState;
+	replaceParameterState(state);
+	_destData.append(state.data(), state.size());
+}
+
 void AudioPluginAudioProcessor::setStateInformation(const void* _data, const int _sizeInBytes)
 {
-	if (!m_device.isValid())
-	{
-		if (_data && _sizeInBytes > 0)
-			m_keptState.replaceAll(_data, static_cast<size_t>(_sizeInBytes));
-		return;
-	}
+	keepState(_data, _sizeInBytes);
 	jucePluginEditorLib::Processor::setStateInformation(_data, _sizeInBytes);
 }
 
 void AudioPluginAudioProcessor::setCurrentProgramStateInformation(const void* _data, const int _sizeInBytes)
 {
-	if (!m_device.isValid())
-	{
-		if (_data && _sizeInBytes > 0)
-			m_keptState.replaceAll(_data, static_cast<size_t>(_sizeInBytes));
-		return;
-	}
+	keepState(_data, _sizeInBytes);
 	jucePluginEditorLib::Processor::setCurrentProgramStateInformation(_data, _sizeInBytes);
+}
+
+void AudioPluginAudioProcessor::keepState(const void* _data, const int _sizeInBytes)
+{
+	if (m_device.isValid() || !_data || _sizeInBytes <= 0)
+		return;
+	const auto* bytes = static_cast<const uint8_t*>(_data);
+	m_keptState.assign(bytes, bytes + _sizeInBytes);
 }

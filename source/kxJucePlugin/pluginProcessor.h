@@ -52,8 +52,10 @@ public:
 	const juce::String getProgramName(int) override { return "default"; }
 	void changeProgramName(int, const juce::String&) override {}
 
-	// Without an instrument the chunk the host gave is kept as it was and handed back unchanged:
-	// opening a project where the firmware is missing must not damage it.
+	// Without an instrument the chunk the host gave is kept and handed back with its instrument part
+	// unchanged (opening a project where the firmware is missing must not damage it); the
+	// parameters take the chunk's values all the same, and the parameter section that goes back
+	// holds what they show.
 	void getStateInformation(juce::MemoryBlock& _destData) override;
 	void getCurrentProgramStateInformation(juce::MemoryBlock& _destData) override;
 	void setStateInformation(const void* _data, int _sizeInBytes) override;
@@ -80,11 +82,14 @@ protected:
 	static BusesProperties busLayout();
 
 private:
+	void keepState(const void* _data, int _sizeInBytes);
+	void appendKeptState(juce::MemoryBlock& _destData) const;
+
 	kxLib::Device m_device;
 	synthLib::PluginCore m_plugin;
 
 	std::vector<synthLib::SMidiEvent> m_controllerMidi; // the host's controller movements of one block
-	juce::MemoryBlock m_keptState;						// the last chunk given while the instrument is missing
+	std::vector<uint8_t> m_keptState;					// the last chunk given while the instrument is missing
 	std::unique_ptr<PluginEditorState> m_editorState;	// from the first editor request on
 
 	JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AudioPluginAudioProcessor)

@@ -6,11 +6,19 @@
 #include "dsp/core/logging.h"
 #include "synth/pluginCore.h"
 
+#include <algorithm>
+
 namespace pluginLib
 {
 	namespace
 	{
 		const Controller::ParameterList g_noParameters;
+
+		bool onMessageThread()
+		{
+			const auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+			return mm && mm->isThisTheMessageThread();
+		}
 
 		std::unique_ptr<juce::AudioProcessorParameterGroup> createGroup(const juce::String& _id, const juce::String& _name)
 		{
@@ -134,7 +142,24 @@ namespace pluginLib
 
 	void Controller::applyHostValues()
 	{
-		m_hostCalls.values.take([this](const uint32_t _slot, const float _value) { m_slots[_slot]->applyWaitingHostValue(_value); });
+		// A value read while a restore runs, or since one began, may be one the restore drops: it
+		// waits, and is gone by the time none runs unless the host set it again after the restore.
+		// What one applied just before a restore changes reaches the instrument through the queue
+		// of changes, which holds it back (sendPendingParameterChanges).
+		m_hostCalls.values.take(
+			[this](const uint32_t _slot, const float _value)
+			{
+				const auto generation = m_restoreGeneration.load();
+				std::atomic_thread_fence(std::memory_order_seq_cst);
+				if (m_restoresRunning.load() != 0 || m_restoreGeneration.load() != generation)
+					return false;
+				// Read before the generation: the value taken may be from before a restore that began
+				// since. The slot is read again so that it is one the restore has not cleared.
+				if (m_hostCalls.values.pending(_slot) != _value)
+					return false;
+				m_slots[_slot]->applyWaitingHostValue(_value);
+				return true;
+			});
 	}
 
 	void Controller::parameterChanged(Parameter& _parameter)
@@ -157,11 +182,21 @@ namespace pluginLib
 	void Controller::sendPendingParameterChanges()
 	{
 		auto& core = m_processor.getPlugin();
+		// A change from before a restore goes out once it has been applied, or not at all.
+		if (isRestoring())
+			return;
 		while (!m_unsentChanges.empty() && core.getMidiInBacklogBytes() < maxParameterBacklogBytes)
 		{
 			auto* p = m_unsentChanges.front();
 			m_unsentChanges.pop_front();
 			m_unsent[p->getSlot()] = false;
+			if (p->hasStateValue())
+			{
+				// The restored value replaces the one that waited; applying it sends it if the
+				// restored state does not bring it to the instrument.
+				p->markOvertakenByRestore();
+				continue;
+			}
 			sendParameterChange(*p, static_cast<uint8_t>(p->getUnnormalizedValue()));
 		}
 	}
@@ -207,6 +242,19 @@ namespace pluginLib
 		m_processor.addMidiEvent(_ev);
 	}
 
+	const Parameter* Controller::getNamedReading(const MidiPacket& _packet, const Parameter& _parameter) const
+	{
+		if (_packet.getByteIndexForParameterName(_parameter.getDescription().name) != MidiPacket::InvalidIndex)
+			return &_parameter;
+		for (const auto* d : _parameter.getDerivedParameters())
+		{
+			if (d->getPart() == _parameter.getPart() &&
+				_packet.getByteIndexForParameterName(d->getDescription().name) != MidiPacket::InvalidIndex)
+				return d;
+		}
+		return nullptr;
+	}
+
 	bool Controller::combineParameterChange(uint8_t& _result, const std::string& _packetName, const Parameter& _parameter,
 											const uint8_t _value) const
 	{
@@ -217,34 +265,41 @@ namespace pluginLib
 			return false;
 		}
 
-		const auto& name = _parameter.getDescription().name;
-		const auto byteIndex = packet->getByteIndexForParameterName(name);
-		if (byteIndex == MidiPacket::InvalidIndex)
+		// A second reading of a byte travels as the reading the packet names, with the value of
+		// the changed one (limited by its own range, not by the named one's).
+		const auto* named = getNamedReading(*packet, _parameter);
+		if (!named)
 		{
-			LOG("Failed to find byte index for parameter " << name);
+			LOG("Failed to find byte index for parameter " << _parameter.getDescription().name);
 			return false;
 		}
+		const auto& d = _parameter.getDescription();
+		const auto value = static_cast<uint8_t>(std::clamp<int>(_value, d.min, std::max(d.min, d.max)));
 
+		return combineParameterByte(
+			_result, *packet, packet->getByteIndexForParameterName(named->getDescription().name), _parameter.getPart(),
+			[&](const Parameter& _p) { return &_p == named ? value : static_cast<uint8_t>(roundToInt(_p.getValueObject().getValue())); });
+	}
+
+	bool Controller::combineParameterByte(uint8_t& _result, const MidiPacket& _packet, const uint32_t _byteIndex, const uint8_t _part,
+										  const std::function<uint8_t(const Parameter&)>& _valueOf) const
+	{
 		std::vector<const MidiDataDefinition*> definitions;
-		packet->getDefinitionsForByteIndex(definitions, byteIndex);
+		_packet.getDefinitionsForByteIndex(definitions, _byteIndex);
 
 		uint8_t result = 0;
 		for (const auto* d : definitions)
 		{
+			if (d->type != MidiDataType::Parameter)
+				continue;
 			uint32_t index;
-			if (!m_descriptions.getIndexByName(index, d->paramName))
-			{
-				LOG("Failed to find index for parameter " << d->paramName);
-				return false;
-			}
-			const auto* p = getParameter(index, _parameter.getPart());
+			const auto* p = m_descriptions.getIndexByName(index, d->paramName) ? getParameter(index, _part) : nullptr;
 			if (!p)
 			{
 				LOG("Failed to find index for parameter " << d->paramName);
 				return false;
 			}
-			const auto v = p == &_parameter ? _value : static_cast<uint8_t>(roundToInt(p->getValueObject().getValue()));
-			result |= d->getMaskedValue(v);
+			result |= d->getMaskedValue(_valueOf(*p));
 		}
 
 		_result = result;
@@ -377,6 +432,71 @@ namespace pluginLib
 	{
 		const std::lock_guard lock(m_midiMessagesLock);
 		return m_droppedMidiMessages;
+	}
+
+	void Controller::restoreParameters(RestoredValues _values)
+	{
+		for (auto& v : _values)
+		{
+			v.changed = v.parameter->getShownValue() != v.value;
+			v.parameter->showStateValue(v.value);
+		}
+		// Counted once every value shows: a parameter that tells the host its value while this
+		// runs looks again afterwards (Parameter::announceShown).
+		++m_restoreGeneration;
+		if (onMessageThread())
+			applyRestoredValues(_values);
+		else
+			m_pendingRestore.add(std::move(_values));
+	}
+
+	void Controller::beginRestore()
+	{
+		++m_restoresRunning;
+		++m_restoreGeneration;
+	}
+
+	void Controller::endRestore()
+	{
+		++m_restoreGeneration;
+		--m_restoresRunning;
+	}
+
+	void Controller::prepareRestore(std::vector<uint8_t>&, RestoredValues&, bool) {}
+
+	void Controller::onParametersRestored(const std::vector<Parameter*>&) {}
+
+	void Controller::applyRestoredValues(const RestoredValues& _values)
+	{
+		std::vector<Parameter*> changed;
+		for (const auto& v : _values)
+		{
+			const bool overtaken = v.parameter->takeOvertakenByRestore();
+			// False when a host value came after the restore: that one is sent on its own way.
+			if (v.parameter->applyStateValue() && ((v.changed && !v.carried) || overtaken))
+				changed.push_back(v.parameter);
+		}
+		if (!changed.empty())
+			onParametersRestored(changed);
+	}
+
+	void Controller::PendingRestore::add(RestoredValues&& _values)
+	{
+		{
+			const std::lock_guard lock(m_mutex);
+			m_values.insert(m_values.end(), _values.begin(), _values.end());
+		}
+		triggerAsyncUpdate();
+	}
+
+	void Controller::PendingRestore::handleAsyncUpdate()
+	{
+		RestoredValues values;
+		{
+			const std::lock_guard lock(m_mutex);
+			std::swap(values, m_values);
+		}
+		m_controller.applyRestoredValues(values);
 	}
 
 	void Controller::getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events)

@@ -7,18 +7,25 @@
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
 // operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
-// (midiMessagesLock; the audio thread appends, the message thread takes) and the host values
-// (any thread, lock-free).
+// (midiMessagesLock; the audio thread appends, the message thread takes), the host values
+// (any thread, lock-free) and the restore of a state (any thread the host restores from; the
+// values reach the message thread by themselves).
 //
 // Parameter changes travel coalesced: a changed parameter waits in a list, once, and is sent
 // with the value it has when its turn comes, as long as the device's MIDI input holds less than
 // maxParameterBacklogBytes (its link to the instrument is slower than a host can automate). A
 // timer on the message thread applies host values set off that thread and sends what waits.
+//
+// A restore and the host values never wait for each other: a restore counts itself in and out
+// (RestoreScope); while one runs the message thread applies no host value set off it and sends no
+// waiting change, and a change still waiting once the restored value shows gives way to it. No
+// lock is held across a call into the host, which may hold its own lock around a restore.
 
 #include "pluginParams/hostValues.h"
 #include "pluginParams/midiPacket.h"
 #include "pluginParams/parameter.h"
 #include "pluginParams/parameterDescriptions.h"
+#include "pluginParams/parameterState.h"
 
 #include "dsp/core/logRateLimiter.h"
 #include "synth/midiTypes.h"
@@ -28,6 +35,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,8 +92,16 @@ namespace pluginLib
 		void sendMidiEvent(const synthLib::SMidiEvent& _ev) const;
 
 		// The byte that carries _parameter in the packet, with _value in its bits and every other
-		// field of that byte from its own parameter.
+		// field of that byte from its own parameter. A second reading of a byte (a description whose
+		// page and index the packet gives to another one) fills the byte its sibling names.
 		bool combineParameterChange(uint8_t& _result, const std::string& _packetName, const Parameter& _parameter, uint8_t _value) const;
+		// The byte _byteIndex of the packet, each of its fields from the value _valueOf gives for the
+		// parameter of _part that the field names.
+		bool combineParameterByte(uint8_t& _result, const MidiPacket& _packet, uint32_t _byteIndex, uint8_t _part,
+								  const std::function<uint8_t(const Parameter&)>& _valueOf) const;
+		// The parameter whose name the packet gives to the byte _parameter reads: itself, or for a
+		// second reading of a byte the derived parameter the packet names. Null when neither is in it.
+		const Parameter* getNamedReading(const MidiPacket& _packet, const Parameter& _parameter) const;
 		bool createMidiDataFromPacket(std::vector<uint8_t>& _sysex, const std::string& _packetName, const MidiPacket::Data& _data) const;
 
 		bool parseMidiPacket(const MidiPacket& _packet, MidiPacket::Data& _data, MidiPacket::ParamValues& _params,
@@ -109,6 +125,8 @@ namespace pluginLib
 		// slot, applied later on the message thread (Parameter::setValue). No lock, no
 		// allocation, no message.
 		void setHostValue(uint32_t _slot, float _normalised) { m_hostCalls.values.set(_slot, _normalised); }
+		// Any thread: the host value waiting for the slot's parameter, if any, is dropped.
+		void clearHostValue(uint32_t _slot) { m_hostCalls.values.clear(_slot); }
 		// Any thread: the host value waiting for the slot's parameter; below 0 when none waits.
 		float getPendingHostValue(uint32_t _slot) const { return m_hostCalls.values.pending(_slot); }
 		// Message thread: applies every host value that waits. The timer calls it.
@@ -165,14 +183,68 @@ namespace pluginLib
 
 		static std::unique_ptr<juce::AudioProcessorParameterGroup> createGlobalParameterGroup();
 
+		// Any thread: the parameters take the values of a restored state. Each one shows its value
+		// at once; on the message thread (right here when this is it) the values go into the value
+		// objects, a host value set in between winning, and onParametersRestored gets those that the
+		// restore changed and the restored dumps do not bring to the instrument.
+		void restoreParameters(RestoredValues _values);
+		// Any thread, around a whole restore (the device's and the parameters'): while one lives,
+		// the message thread applies no host value set off it and sends no waiting change.
+		class RestoreScope
+		{
+		public:
+			explicit RestoreScope(Controller& _c) : m_controller(_c) { _c.beginRestore(); }
+			~RestoreScope() { m_controller.endRestore(); }
+			RestoreScope(const RestoreScope&) = delete;
+			RestoreScope& operator=(const RestoreScope&) = delete;
+
+		private:
+			Controller& m_controller;
+		};
+		// Any thread: changes at every begin and end of a restore.
+		uint32_t getRestoreGeneration() const
+		{
+			return m_restoreGeneration.load();
+		}
+		bool isRestoring() const
+		{
+			return m_restoresRunning.load() != 0;
+		}
+		// Before the device gets a restored chunk (version, type, then the device's bytes): the
+		// instrument's controller may bring its dumps and the values into agreement. _fromSection:
+		// the values are the chunk's parameter section; without one they are empty.
+		virtual void prepareRestore(std::vector<uint8_t>& _chunk, RestoredValues& _values, bool _fromSection);
+
 	protected:
 		Processor& getProcessor() const
 		{
 			return m_processor;
 		}
 
+		// Message thread, once a restore's values are in the value objects: the parameters it
+		// changed that the instrument still has to be told about. Nothing was sent for them.
+		virtual void onParametersRestored(const std::vector<Parameter*>& _changed);
+
 	private:
 		bool isBitField(const std::string& _paramName) const;
+		void applyRestoredValues(const RestoredValues& _values);
+		void beginRestore();
+		void endRestore();
+
+		// Hands a restore that came off the message thread to it.
+		class PendingRestore : public juce::AsyncUpdater
+		{
+		public:
+			explicit PendingRestore(Controller& _c) : m_controller(_c) {}
+			~PendingRestore() override { cancelPendingUpdate(); }
+			void add(RestoredValues&& _values);
+			void handleAsyncUpdate() override;
+
+		private:
+			Controller& m_controller;
+			std::mutex m_mutex;
+			RestoredValues m_values; // under m_mutex
+		};
 
 		Processor& m_processor;
 		ParameterDescriptions m_descriptions;
@@ -200,6 +272,10 @@ namespace pluginLib
 
 		std::deque<Parameter*> m_unsentChanges;
 		std::vector<bool> m_unsent; // by slot: in m_unsentChanges
+
+		std::atomic<uint32_t> m_restoresRunning{0};
+		std::atomic<uint32_t> m_restoreGeneration{0}; // counts every begin and end of a restore
+		PendingRestore m_pendingRestore{*this};		  // goes before the parameters it applies to
 
 		// Last: stopped before anything it reaches goes.
 		class Pump : public juce::Timer

@@ -41,21 +41,36 @@ namespace pluginLib
 
 		float pending(const uint32_t _slot) const { return _slot < m_count ? m_values[_slot].load(std::memory_order_relaxed) : -1.0f; }
 
-		// Hands every waiting value to _apply(slot, value). A value stays readable through pending
-		// until it has been applied; one set again meanwhile stays for the next take.
+		// Any thread: the slot's value, if one waits, is dropped.
+		void clear(const uint32_t _slot)
+		{
+			if (_slot < m_count)
+				m_values[_slot].store(-1.0f, std::memory_order_seq_cst);
+		}
+
+		// Hands every waiting value to _apply(slot, value), which returns false to keep it for the
+		// next take. A value stays readable through pending until it has been applied; one set
+		// again meanwhile stays for the next take.
 		template <typename Apply> void take(Apply&& _apply)
 		{
 			// Lowered before the slots are looked at: a value set from here on raises it again.
 			if (!m_waiting.exchange(false, std::memory_order_acq_rel))
 				return;
+			bool kept = false;
 			for (uint32_t slot = 0; slot < m_count; ++slot)
 			{
 				float v = m_values[slot].load(std::memory_order_acquire);
 				if (v < 0.0f)
 					continue;
-				_apply(slot, v);
+				if (!_apply(slot, v))
+				{
+					kept = true;
+					continue;
+				}
 				m_values[slot].compare_exchange_strong(v, -1.0f, std::memory_order_acq_rel);
 			}
+			if (kept)
+				m_waiting.store(true, std::memory_order_release);
 		}
 
 	private:

@@ -24,9 +24,14 @@ namespace pluginLib
 		: ParameterHostFields(_controller), juce::RangedAudioParameter(juce::ParameterID(createIdentifier(_desc, _partNum, _uniqueId), 0),
 																	   "Ch " + juce::String(_partNum + 1) + " " +
 																		   juce::String(_desc.displayName)),
-		  m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId)
+		  m_desc(_desc), m_range(makeRange(_desc)), m_part(_partNum), m_uniqueId(_uniqueId),
+		  m_value(juce::var(static_cast<float>(_desc.min)))
 	{
 		m_normalised = toNormalised(0.0f);
+		// Ranges are a byte wide or two; a wider one keeps only its last told value.
+		const auto span = static_cast<int64_t>(m_range.end) - static_cast<int64_t>(m_range.start) + 1;
+		if (span > 0 && span <= 65536)
+			m_told = std::vector<std::atomic<uint64_t>>(static_cast<size_t>((span + 63) / 64));
 		m_value.addListener(this);
 	}
 
@@ -66,9 +71,13 @@ namespace pluginLib
 
 	float Parameter::getValue() const
 	{
+		const auto state = m_stateValue.load(std::memory_order_relaxed);
+		if (state >= 0)
+			return toNormalised(static_cast<float>(state));
+		// What the value object will hold: a legal value of the range.
 		const auto pending = m_controller.getPendingHostValue(m_slot);
 		if (pending >= 0.0f)
-			return pending;
+			return toNormalised(m_range.convertFrom0to1(pending));
 		return m_normalised;
 	}
 
@@ -79,11 +88,22 @@ namespace pluginLib
 
 	void Parameter::setValue(const float _newValue, const ChangedBy _origin)
 	{
+		if (std::isnan(_newValue))
+			return;
+		// A host passes on what it was told through queues of its own, which it may empty after a
+		// restore: what this parameter announced before that is no newer than the restored value.
+		// Once the restored value is applied and told, that is what the host hands back last.
+		// Without a restored value waiting, this is a single load of a line the call reads anyway.
+		if (m_stateValue.load(std::memory_order_relaxed) >= 0)
+		{
+			if (wasAnnounced(_newValue))
+				return;
+			m_stateValue.store(-1);
+		}
 		if (!m_controller.isMessageThread())
 		{
 			// A parameter no controller registered has no slot to wait in: the value is lost.
-			if (!std::isnan(_newValue))
-				m_controller.setHostValue(m_slot, std::clamp(_newValue, 0.0f, 1.0f));
+			m_controller.setHostValue(m_slot, std::clamp(_newValue, 0.0f, 1.0f));
 			return;
 		}
 		applyHostValue(_newValue, _origin);
@@ -98,12 +118,17 @@ namespace pluginLib
 
 		const auto raw = m_range.snapToLegalValue(m_range.convertFrom0to1(std::clamp(_newValue, 0.0f, 1.0f)));
 		storeValue(raw);
+		followDerived(raw);
+	}
 
+	void Parameter::followDerived(const float _raw)
+	{
+		m_followedValue = _raw;
 		m_changingDerivedValues = true;
 		for (auto* p : m_derivedParameters)
 		{
 			if (!p->m_changingDerivedValues)
-				p->setDerivedValue(static_cast<int>(raw));
+				p->setDerivedValue(static_cast<int>(_raw));
 		}
 		m_changingDerivedValues = false;
 	}
@@ -145,10 +170,17 @@ namespace pluginLib
 		const auto v = static_cast<int>(static_cast<uint8_t>(getUnnormalizedValue()));
 		m_normalised = toNormalised(static_cast<float>(static_cast<double>(m_value.getValue())));
 
+		// The instrument's values set lastValue before the value object, so a difference here is a
+		// change made on this side: sent even before the instrument has reported the parameter
+		// (parts it never reports would otherwise drop their first change).
 		if (v != m_lastValue)
 		{
-			if (m_lastValue != -1)
-				m_controller.parameterChanged(*this);
+			// A change made on the value object itself (a control bound to it) shows in the other
+			// readings of its byte too; one through setValue has already done so.
+			const auto raw = static_cast<float>(static_cast<double>(m_value.getValue()));
+			if (!m_changingDerivedValues && raw != m_followedValue)
+				followDerived(raw);
+			m_controller.parameterChanged(*this);
 			m_lastValue = v;
 		}
 
@@ -172,7 +204,9 @@ namespace pluginLib
 			beginChangeGesture();
 			const auto n = toNormalised(static_cast<float>(r));
 			applyHostValue(n, ChangedBy::Derived);
-			sendValueChangedMessageToListeners(n);
+			// What the host is told is what it reads: a restored value that waits for this thread
+			// wins over one this thread is still busy with from before the restore.
+			announceShown();
 			endChangeGesture();
 		}
 		else
@@ -195,7 +229,7 @@ namespace pluginLib
 			beginChangeGesture();
 			const auto n = toNormalised(static_cast<float>(r));
 			applyHostValue(n, _origin);
-			sendValueChangedMessageToListeners(n);
+			announceShown();
 			endChangeGesture();
 		}
 		else
@@ -231,6 +265,83 @@ namespace pluginLib
 	int Parameter::getUnnormalizedValue() const
 	{
 		return roundToInt(m_value.getValue());
+	}
+
+	int Parameter::getShownValue() const
+	{
+		return static_cast<int>(std::lround(m_range.snapToLegalValue(m_range.convertFrom0to1(getValue()))));
+	}
+
+	void Parameter::showStateValue(const int _value)
+	{
+		// A host value still waiting for the message thread is older than the state.
+		m_controller.clearHostValue(m_slot);
+		m_stateValue = clampValue(_value);
+	}
+
+	bool Parameter::applyStateValue()
+	{
+		const int v = m_stateValue.exchange(-1);
+		if (v < 0)
+			return false;
+		m_lastValue = v;
+		m_lastChangedBy = ChangedBy::PresetChange;
+		storeValue(static_cast<float>(v));
+		forgetAnnounced();
+		// The host read the value when the restore returned, but a notification sent before it (a
+		// derived parameter following a host change) may reach the host after that: this one is
+		// the last word.
+		if (m_desc.isPublic)
+			announce(toNormalised(static_cast<float>(v)));
+		return true;
+	}
+
+	void Parameter::announce(const float _normalised)
+	{
+		m_announced = _normalised;
+		if (!m_told.empty())
+		{
+			const auto bit =
+				static_cast<size_t>(std::lround(m_range.snapToLegalValue(m_range.convertFrom0to1(_normalised)) - m_range.start));
+			if (bit / 64 < m_told.size())
+				m_told[bit / 64].fetch_or(uint64_t{1} << (bit % 64));
+		}
+		sendValueChangedMessageToListeners(_normalised);
+	}
+
+	bool Parameter::wasAnnounced(const float _normalised) const
+	{
+		if (_normalised == m_announced.load())
+			return true;
+		if (m_told.empty())
+			return false;
+		// Only the exact number told: a host's own value (a point of a curve) is rarely a step.
+		const auto raw = m_range.snapToLegalValue(m_range.convertFrom0to1(std::clamp(_normalised, 0.0f, 1.0f)));
+		if (toNormalised(raw) != _normalised)
+			return false;
+		const auto bit = static_cast<size_t>(std::lround(raw - m_range.start));
+		return bit / 64 < m_told.size() && (m_told[bit / 64].load() & (uint64_t{1} << (bit % 64))) != 0;
+	}
+
+	void Parameter::forgetAnnounced()
+	{
+		for (auto& w : m_told)
+			w = 0;
+	}
+
+	void Parameter::announceShown()
+	{
+		const auto generation = m_controller.getRestoreGeneration();
+		announce(getValue());
+		if (m_controller.getRestoreGeneration() != generation)
+			announce(getValue());
+	}
+
+	void Parameter::markOvertakenByRestore()
+	{
+		m_overtakenByRestore = true;
+		for (auto* p : m_derivedParameters)
+			p->m_overtakenByRestore = true;
 	}
 
 	bool Parameter::removeListener(const int _id)

@@ -3,6 +3,8 @@
 #include "synth/device.h"
 #include "synth/pluginCore.h"
 
+#include <optional>
+
 namespace pluginLib
 {
 	Processor::Processor(const BusesProperties& _busesProperties) : juce::AudioProcessor(_busesProperties) {}
@@ -39,7 +41,16 @@ namespace pluginLib
 		// adds its bytes: the host asks from its own thread while blocks run.
 		std::vector<uint8_t> state;
 		plugin.getState(state, _type);
+		replaceParameterState(state);
 		_destData.append(state.data(), state.size());
+	}
+
+	void Processor::replaceParameterState(std::vector<uint8_t>& _chunk) const
+	{
+		if (!m_controller || _chunk.size() < 2 || _chunk[0] != StateVersion)
+			return;
+		_chunk.resize(parameterState::find(_chunk, 2));
+		parameterState::write(_chunk, *m_controller);
 	}
 
 	void Processor::setStateInformation(const void* _data, const int _sizeInBytes)
@@ -60,12 +71,38 @@ namespace pluginLib
 			return;
 
 		const auto* bytes = static_cast<const uint8_t*>(_data);
-		const std::vector<uint8_t> state(bytes, bytes + _sizeInBytes);
+		std::vector<uint8_t> state(bytes, bytes + _sizeInBytes);
 
-		// The core sends a chunk without the version header to the unversioned restore, and
-		// restores under its processing lock, never during a block.
-		getPlugin().setState(state);
+		// The parameter section is the plug-in's own: the device never sees it.
+		RestoredValues values;
+		bool fromSection = false;
+		if (state.size() >= 2 && state[0] == StateVersion)
+		{
+			const auto at = parameterState::find(state, 2);
+			if (at < state.size())
+			{
+				if (m_controller)
+					fromSection = parameterState::read(values, *m_controller, state.data() + at, state.data() + state.size());
+				state.resize(at);
+			}
+			if (m_controller)
+				m_controller->prepareRestore(state, values, fromSection);
+		}
 
+		{
+			// From before the device takes the state until the parameters show it, nothing the
+			// message thread still holds from before reaches the instrument.
+			std::optional<Controller::RestoreScope> restoring;
+			if (m_controller)
+				restoring.emplace(*m_controller);
+
+			// The core sends a chunk without the version header to the unversioned restore, and
+			// restores under its processing lock, never during a block.
+			getPlugin().setState(state);
+
+			if (m_controller)
+				m_controller->restoreParameters(std::move(values));
+		}
 		if (m_controller)
 			m_controller->onStateLoaded();
 	}

@@ -1,8 +1,10 @@
 #pragma once
 
 // The instrument-neutral base of the plug-in's audio processor: the state chunk (version 1,
-// state type, then the device's bytes), the controller created on first use, latency in whole
-// blocks and an optional external MIDI input and output.
+// state type, then the device's bytes, then the parameter section with every parameter's value
+// when a controller exists; a chunk without the section still loads), the controller created on
+// first use, latency in whole blocks and an optional external MIDI input and output. When a
+// restore returns, every parameter already shows the value the chunk holds.
 //
 // Threads: state calls come from the host (normally the message thread); getMidiOut takes the
 // processor's callback lock so it never overlaps a block; handleIncomingMidiMessage runs on
@@ -59,6 +61,9 @@ namespace pluginLib
 		virtual Controller* createController() = 0;
 
 		void setState(const void* _data, size_t _sizeInBytes);
+		// A chunk of this plug-in (version header first) gets its parameter section replaced by
+		// the values the parameters show now; any other chunk stays as it is.
+		void replaceParameterState(std::vector<uint8_t>& _chunk) const;
 
 		std::vector<synthLib::SMidiEvent> m_midiOut; // the device's output of the last block
 

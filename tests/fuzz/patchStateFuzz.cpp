@@ -1,11 +1,12 @@
 // The device's message handling without the chips: messages from the host pass the front-panel
 // remote and then the patch state store, the firmware's output bytes pass the MIDI parser and the
-// store, and the stored state is taken and applied again, in any order the input gives. Answers
-// are whole messages, panel indices stay on the panel, and the state is a row of whole dumps.
+// store, and the stored state is taken and restored into a second store, in any order the input
+// gives. Answers are whole messages, panel indices stay on the panel, the state is a row of whole
+// dumps, and a state that holds the global dump restores to itself.
 //
 // Input: a row of records, each a kind byte and its bytes. The kind's low two bits: 0 a system-
 // exclusive message from the host, 1 a short message from the host (three bytes), 2 bytes the
-// firmware transmitted, 3 the state taken and applied to a second store. Kinds 0 and 2 carry a
+// firmware transmitted, 3 the state taken and restored into a second store. Kinds 0 and 2 carry a
 // length (two bytes, most significant first) and that many bytes; with bit 4 of the kind set they
 // are framed as the instrument's message (F0 3E 10 00 before, F7 after).
 
@@ -176,7 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size)
 			std::vector<uint8_t> saved;
 			state->getState(saved);
 			checkState(saved);
-			restored->setState(saved);
+			restored->restore(saved);
+			// The global dump comes first and addresses the parts as it did when they were saved.
+			std::vector<uint8_t> again;
+			restored->getState(again);
+			FUZZ_CHECK(saved.size() < 5 || saved[4] != 0x14 || again == saved, "a restored state saves back as it was");
 			break;
 		}
 		}

@@ -350,3 +350,55 @@ TEST_F(BootedDevice, RestoresASavedState)
 	ASSERT_FALSE(echoed.empty());
 	EXPECT_EQ(echoed.back().sysex, global) << describe(echoed);
 }
+
+// Restoring replaces: the edit buffers and part singles the restored state does not hold are
+// gone from the store and from the next saved state, and a slot the state holds twice takes the
+// last of its dumps, which alone goes on to the firmware (which echoes what it receives).
+TEST_F(BootedDevice, RestoreReplacesTheStoreAndPlaysEachSlotOnce)
+{
+	ASSERT_TRUE(device->isValid());
+	auto dump = [](const uint8_t _command, const size_t _size, const uint8_t _bank, const uint8_t _program, const uint8_t _fill)
+	{
+		std::vector<uint8_t> d(_size, _fill);
+		d[0] = 0xF0;
+		d[1] = 0x3E;
+		d[2] = 0x10;
+		d[3] = 0x00;
+		d[4] = _command;
+		d[5] = _bank;
+		d[6] = _program;
+		d[7] = 1;
+		d[12] = 4;
+		d.back() = 0xF7;
+		kxLib::State::updateChecksum(d.data(), d.size());
+		return d;
+	};
+	std::vector<uint8_t> saved;
+	device->getState(saved, synthLib::StateType::Global);
+	ASSERT_FALSE(saved.empty());
+
+	std::vector<SMidiEvent> response;
+	for (const auto& other : {dump(0x11, 394, 0x20, 0, 0x21), dump(0x12, 393, 0x20, 0, 0x22), dump(0x10, 392, 0x30, 1, 0x23)})
+		ASSERT_TRUE(device->sendMidi(sysex(other), response));
+	runUntil([](const SMidiEvent& _e) { return _e.sysex.size() == 392 && _e.sysex[8] == 0x23; });
+
+	const auto first = dump(0x10, 392, 0x30, 2, 0x31);
+	const auto last = dump(0x10, 392, 0x30, 2, 0x32);
+	auto restored = saved;
+	restored.insert(restored.end(), first.begin(), first.end());
+	restored.insert(restored.end(), last.begin(), last.end());
+	ASSERT_TRUE(device->setState(restored, synthLib::StateType::Global));
+
+	std::vector<uint8_t> again;
+	device->getState(again, synthLib::StateType::Global);
+	auto expected = saved;
+	expected.insert(expected.end(), last.begin(), last.end());
+	EXPECT_EQ(again, expected);
+
+	const auto echoed = runUntil([&](const SMidiEvent& _e) { return _e.sysex == last; });
+	ASSERT_FALSE(echoed.empty());
+	EXPECT_EQ(echoed.back().sysex, last) << describe(echoed);
+	EXPECT_EQ(std::count_if(echoed.begin(), echoed.end(), [&](const SMidiEvent& _e) { return _e.sysex == first; }), 0) << describe(echoed);
+	EXPECT_EQ(std::count_if(echoed.begin(), echoed.end(), [&](const SMidiEvent& _e) { return _e.sysex.size() == saved.size(); }), 1)
+		<< describe(echoed);
+}

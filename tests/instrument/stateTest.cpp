@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using kxLib::State;
@@ -103,6 +104,60 @@ TEST_F(StateFixture, RequestsAreAnsweredOnceTheFirmwareDumpPassed)
 	ASSERT_EQ(responses.size(), 1u);
 	EXPECT_EQ(responses[0], dump);
 	EXPECT_EQ(instrument.sent.size(), 1u);
+}
+
+// The firmware answers a request with the slot as the request found it and takes what came
+// after the request only then: a change sent meanwhile goes onto its answer, a dump or a restore
+// sent meanwhile replaced the slot, and the answer tells of the one before.
+TEST_F(StateFixture, AnswerToAnEarlierRequestKeepsWhatCameAfterIt)
+{
+	const Bytes request{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x30, 0x02, 0xF7};
+	const Bytes change{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x02, 0x00, 0x0A, 55, 0xF7}; // byte 17
+	const Bytes old = makeDump(DumpType::Single, 0x30, 2, 0x22);
+	const Bytes replacement = makeDump(DumpType::Single, 0x30, 2, 0x33);
+
+	struct Case
+	{
+		const char* what;
+		std::function<void()> meanwhile;
+		uint8_t byte17;
+		uint8_t byte20;
+	};
+	const Case cases[] = {
+		{"nothing", [] {}, 0x22, 0x22},
+		{"a change", [&] { EXPECT_TRUE(host(change)); }, 55, 0x22},
+		{"a dump", [&] { EXPECT_TRUE(host(replacement)); }, 0x33, 0x33},
+		{"a restore", [&] { EXPECT_TRUE(state->restore(replacement)); }, 0x33, 0x33},
+		{"a change, then a dump",
+		 [&]
+		 {
+			 EXPECT_TRUE(host(change));
+			 EXPECT_TRUE(host(replacement));
+		 },
+		 0x33, 0x33},
+	};
+	for (const auto& c : cases)
+	{
+		state = std::make_unique<State>(instrument);
+		EXPECT_TRUE(host(request));
+		c.meanwhile();
+		EXPECT_TRUE(device(old));
+		const uint8_t* slot = state->getSingleDump(0x30, 2);
+		EXPECT_EQ(slot[17], c.byte17) << c.what;
+		EXPECT_EQ(slot[20], c.byte20) << c.what;
+		// Answered: the firmware's next dump of the slot is what it holds.
+		EXPECT_TRUE(device(old));
+		EXPECT_EQ(state->getSingleDump(0x30, 2)[17], 0x22) << c.what;
+	}
+
+	// Two requests before the change: both answers are from before it.
+	state = std::make_unique<State>(instrument);
+	EXPECT_TRUE(host(request));
+	EXPECT_TRUE(host(request));
+	EXPECT_TRUE(host(change));
+	EXPECT_TRUE(device(old));
+	EXPECT_TRUE(device(old));
+	EXPECT_EQ(state->getSingleDump(0x30, 2)[17], 55);
 }
 
 // The firmware's answer would carry the sum of its current bytes; so does the store's, after

@@ -195,6 +195,30 @@ TEST_F(KxController, ParameterChangesToTheInstrumentMergeTheirByte)
 	EXPECT_TRUE(sent().empty());
 }
 
+// A second reading of a byte (another effect type's view of the slot) travels through the
+// reading the single names, with its own value, not one limited to the named reading's range;
+// the other readings show the byte within their ranges. A control bound to the value object
+// (the "Editor" skin's buttons) does the same as the host.
+TEST_F(KxController, SecondReadingsTravelThroughTheReadingTheSingleNames)
+{
+	sent();
+	auto& center = param("Fx1PhaserCenter");
+	auto& polarity = param("Fx1FlangerPolarity");
+	auto& clocked = param("Lfo1SpeedClocked");
+	const auto& cd = center.getDescription();
+	const auto& ld = clocked.getDescription();
+
+	center.setValueNotifyingHost(center.convertTo0to1(100.0f));
+	pump();
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, cd.page, cd.index, 100, 0xF7}}));
+	EXPECT_EQ(polarity.getUnnormalizedValue(), 1);
+
+	clocked.getValueObject() = 40;
+	pump();
+	EXPECT_EQ(sent(), (std::vector<Bytes>{{0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, ld.page, ld.index, 40, 0xF7}}));
+	EXPECT_EQ(param("Lfo1Speed").getUnnormalizedValue(), 40);
+}
+
 TEST_F(KxController, GlobalParameterChangesInsideTheGlobalData)
 {
 	pluginLib::test::LogCapture log;
@@ -231,6 +255,49 @@ TEST_F(KxController, SingleDumpsSetTheEditBufferAndKeepMultiParts)
 	controller.parseSysexMessage(singleDump(0x30, 20));
 	for (uint8_t p = 0; p < 16; ++p)
 		EXPECT_EQ(controller.getMultiPart(p).dump.empty(), p != 5) << int(p);
+}
+
+// The answer to a request for the edit buffer arrives after what was changed here meanwhile, and
+// tells of the byte as it was: the instrument has the change, so the parameter keeps it and the
+// controller asks again. A single without such a change in between is what the instrument holds.
+TEST_F(KxController, EditBufferFromBeforeAChangeLeavesTheChangeShowing)
+{
+	const Bytes request{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x20, 0x00, 0xF7};
+	auto& cutoff = param("F1Cutoff");
+	auto& resonance = param("F1Resonance");
+	auto answer = singleDump(0x20, 0);
+	answer[byteOf("F1Cutoff")] = 44;
+	answer[byteOf("F1Resonance")] = 45;
+
+	sent();
+	controller.parseSysexMessage(globalDump(0));
+	EXPECT_EQ(sent(), std::vector<Bytes>{request});
+	cutoff.setValueNotifyingHost(cutoff.convertTo0to1(17.0f));
+	pump();
+	ASSERT_EQ(sent().size(), 1u);
+
+	controller.parseSysexMessage(answer);
+	EXPECT_EQ(cutoff.getUnnormalizedValue(), 17);
+	EXPECT_EQ(resonance.getUnnormalizedValue(), 45);
+	EXPECT_EQ(sent(), std::vector<Bytes>{request});
+
+	// Asked since: the instrument chose another patch.
+	controller.parseSysexMessage(answer);
+	EXPECT_EQ(cutoff.getUnnormalizedValue(), 44);
+	EXPECT_TRUE(sent().empty());
+
+	// The same for a single played into the edit buffer: every byte of it.
+	controller.parseSysexMessage(globalDump(0));
+	sent();
+	auto played = singleDump(0x00, 7);
+	played[byteOf("F1Cutoff")] = 60;
+	played[byteOf("F1Resonance")] = 61;
+	controller.sendSingle(played);
+	sent();
+	controller.parseSysexMessage(answer);
+	EXPECT_EQ(cutoff.getUnnormalizedValue(), 60);
+	EXPECT_EQ(resonance.getUnnormalizedValue(), 61);
+	EXPECT_EQ(sent(), std::vector<Bytes>{request});
 }
 
 TEST_F(KxController, NameEndsAtTheFirstMissingCharacter)

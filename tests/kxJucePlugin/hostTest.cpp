@@ -365,6 +365,72 @@ TEST(PluginHost, StateChunkRestoresTheInstrumentInAnotherInstance)
 	EXPECT_EQ(bytes(kept), saved);
 }
 
+namespace
+{
+	// The instrument's parameters as the host sees them, without the stand-ins that JUCE's VST 3
+	// wrapper adds for MIDI controllers and programs (no state holds those).
+	std::vector<juce::AudioProcessorParameter*> instrumentParameters(Instance& _i)
+	{
+		std::vector<juce::AudioProcessorParameter*> params;
+		for (auto* p : _i.plugin->getParameters())
+		{
+			if (p->getName(64).startsWith("Ch "))
+				params.push_back(p);
+		}
+		return params;
+	}
+
+	// A plug-in validator's state-restoration test, over every parameter of the instrument: get
+	// the state, set every parameter to a random value, set the saved state; each parameter reads
+	// its saved value at once (within 0.1, as the validator allows), before any audio block ran.
+	void expectStateRestoresAtOnce(Instance& _i, const char* _when)
+	{
+		const auto params = instrumentParameters(_i);
+		ASSERT_EQ(params.size(), 16u * 449u + 369u) << _when;
+
+		juce::MemoryBlock state;
+		_i.plugin->getStateInformation(state);
+		std::vector<float> saved;
+		for (auto* p : params)
+			saved.push_back(p->getValue());
+
+		juce::Random random(0x5eed);
+		for (auto* p : params)
+			p->setValue(random.nextFloat());
+		_i.plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+
+		int wrong = 0;
+		std::string which;
+		for (size_t k = 0; k < params.size(); ++k)
+		{
+			if (std::abs(params[k]->getValue() - saved[k]) <= 0.1f)
+				continue;
+			if (++wrong <= 8)
+				which += " " + params[k]->getName(64).toStdString();
+		}
+		EXPECT_EQ(wrong, 0) << _when << ", among them" << which;
+	}
+} // namespace
+
+TEST(PluginHost, StateRestoresEveryParameterAtOnce)
+{
+	for (const char* which : {"withFirmware", "noFirmware"})
+	{
+		const auto i = load(hosted(which));
+		ASSERT_NE(i, nullptr) << which;
+		expectStateRestoresAtOnce(*i, (std::string(which) + ", before audio").c_str());
+
+		// Once the instrument has answered the controller and the edit buffer's parameters hold
+		// the firmware's values.
+		for (int t = 0; t < 10; ++t)
+		{
+			i->runFor(0.02);
+			pump(50);
+		}
+		expectStateRestoresAtOnce(*i, (std::string(which) + ", after audio").c_str());
+	}
+}
+
 class PluginHostRates : public testing::TestWithParam<std::pair<double, int>>
 {
 };

@@ -1,6 +1,7 @@
 // The plug-in processor in this process, on the test firmware beside the test program: host MIDI
 // in and out, audio, latency, the controller's view of the instrument and the state chunk.
 
+#include "hostedProcessor.h"
 #include "instrument/state.h"
 #include "kxJucePlugin/pluginProcessor.h"
 #include "pluginEditor/settings.h"
@@ -34,32 +35,9 @@ namespace
 		~ConfigHome() { dir.deleteRecursively(); }
 	};
 	const ConfigHome g_configHome;
-
-	struct Hosted
-	{
-		std::unique_ptr<AudioPluginAudioProcessor> p = std::make_unique<AudioPluginAudioProcessor>();
-		juce::AudioBuffer<float> buffer;
-		juce::MidiBuffer midi;
-		int block = 0;
-
-		explicit Hosted(double _rate = 44100.0, int _block = 256) : buffer(2, _block), block(_block)
-		{
-			p->setPlayConfigDetails(2, 2, _rate, _block);
-			p->prepareToPlay(_rate, _block);
-		}
-
-		// One block of silence in; the host's MIDI out of it.
-		juce::MidiBuffer run(const juce::MidiBuffer& _in = {})
-		{
-			buffer.clear();
-			midi = _in;
-			p->processBlock(buffer, midi);
-			return midi;
-		}
-
-		float peak() const { return std::max(buffer.getMagnitude(0, 0, block), buffer.getMagnitude(1, 0, block)); }
-	};
 } // namespace
+
+using kxPluginTest::Hosted;
 
 // Every line of the log says something: a line that is only its function's name tells the user
 // nothing and hides the lines that matter.

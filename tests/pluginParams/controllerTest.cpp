@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace pluginLib::test
@@ -131,25 +132,56 @@ namespace pluginLib::test
 		EXPECT_EQ(controller.sent[0].second, 20);
 	}
 
-	TEST_F(ControllerTest, FirstChangeIsOnlyRecordedThenChangesAreSent)
+	// Device values set the last known value before the value object: what differs from it is a
+	// change of this side, sent even before the device has reported the parameter (the device
+	// never reports the parts it has no edit buffer for).
+	TEST_F(ControllerTest, EveryChangeIsSentEvenBeforeTheDeviceReported)
 	{
 		auto& cutoff = param("Cutoff");
 		cutoff.setValue(0.5f); // continuous: 63.5
 		pumpMessages();
-		EXPECT_TRUE(controller.sent.empty());
 		EXPECT_DOUBLE_EQ(static_cast<double>(cutoff.getValueObject().getValue()), 63.5);
 		EXPECT_EQ(cutoff.getUnnormalizedValue(), 64);
+		ASSERT_EQ(controller.sent.size(), 1u);
+		EXPECT_EQ(controller.sent[0].second, 64);
 
 		cutoff.setValue(1.0f);
 		pumpMessages();
-		ASSERT_EQ(controller.sent.size(), 1u);
-		EXPECT_EQ(controller.sent[0].second, 127);
-
-		// editor controls write the value object directly
-		cutoff.getValueObject() = 3;
-		pumpMessages();
 		ASSERT_EQ(controller.sent.size(), 2u);
-		EXPECT_EQ(controller.sent[1].second, 3);
+		EXPECT_EQ(controller.sent[1].second, 127);
+
+		// editor controls write the value object directly; the derived parameters follow them too
+		cutoff.getValueObject() = 3;
+		auto& clocked = param("LfoSpeedClocked");
+		clocked.getValueObject() = 9;
+		pumpMessages();
+		ASSERT_EQ(controller.sent.size(), 4u);
+		EXPECT_EQ(controller.sent[2].second, 3);
+		EXPECT_EQ(controller.sent[3].first, &clocked);
+		EXPECT_EQ(param("LfoSpeed").getUnnormalizedValue(), 9);
+	}
+
+	// A restore on the host's thread shows its values at once, while the message thread may still
+	// be busy with a change from before it: whatever that change tells the host about a derived
+	// parameter, the host is told what it reads, the restored value.
+	TEST_F(ControllerTest, HostHearsTheRestoredValueWhileItWaits)
+	{
+		struct Heard : juce::AudioProcessorParameter::Listener
+		{
+			std::vector<float> values;
+			void parameterValueChanged(int, const float _v) override { values.push_back(_v); }
+			void parameterGestureChanged(int, bool) override {}
+		} heard;
+		auto& speed = param("LfoSpeed");
+		auto& clocked = param("LfoSpeedClocked");
+		clocked.addListener(&heard);
+
+		clocked.showStateValue(30);
+		speed.setValueFromSynth(10, true, Parameter::ChangedBy::PresetChange);
+		clocked.removeListener(&heard);
+		ASSERT_FALSE(heard.values.empty());
+		EXPECT_FLOAT_EQ(heard.values.back(), clocked.convertTo0to1(30.0f));
+		EXPECT_EQ(clocked.getShownValue(), 30);
 	}
 
 	TEST_F(ControllerTest, ContinuousHostValueReachesDerivedTruncated)
@@ -174,13 +206,15 @@ namespace pluginLib::test
 		EXPECT_EQ(steps.getUnnormalizedValue(), 2);
 		EXPECT_TRUE(controller.sent.empty());
 
-		// a value equal to the last known one touches nothing
+		// a value equal to the last known one touches nothing, its derived parameters neither
 		param("LfoSpeed").setValueFromSynth(5, true, Parameter::ChangedBy::PresetChange);
-		param("LfoSpeedClocked").getValueObject() = 7;
 		pumpMessages();
+		int notified = 0;
+		param("LfoSpeedClocked").onValueChanged(1, [&] { ++notified; });
 		param("LfoSpeed").setValueFromSynth(5, true, Parameter::ChangedBy::ControlChange);
 		pumpMessages();
-		EXPECT_EQ(param("LfoSpeedClocked").getUnnormalizedValue(), 7);
+		EXPECT_EQ(notified, 0);
+		EXPECT_EQ(param("LfoSpeed").getChangedBy(), Parameter::ChangedBy::PresetChange);
 
 		// private parameters take device values directly
 		sync(param("Version"), 1);
@@ -267,9 +301,38 @@ namespace pluginLib::test
 			pumpMessages();
 		EXPECT_EQ(p.getUnnormalizedValue(), 4);
 		EXPECT_FLOAT_EQ(p.getValue(), 1.0f);
-		ASSERT_EQ(controller.sent.size(), 1u);
-		EXPECT_EQ(controller.sent[0].first, &cutoff);
-		EXPECT_EQ(controller.sent[0].second, 127);
+
+		// Until it is applied the host reads what the value object will hold, a step of the range
+		// (a validator compares what it reads before a restore and after it).
+		std::thread([&] { p.setValue(0.3f); }).join();
+		EXPECT_FLOAT_EQ(p.getValue(), 0.25f);
+		controller.applyHostValues();
+		EXPECT_EQ(p.getUnnormalizedValue(), 1);
+	}
+
+	// A host hands a plug-in's notifications back through queues of its own and may empty them
+	// after a restore came from its thread: what a parameter told the host before the restore does
+	// not replace the restored value. A value the host sets itself still does.
+	TEST_F(ControllerTest, WhatTheHostWasToldBeforeARestoreComesBackWithoutEffect)
+	{
+		auto& speed = param("LfoSpeed");
+		auto& clocked = param("LfoSpeedClocked");
+		speed.setValue(speed.convertTo0to1(20.0f)); // the host is told that the clocked speed is 20
+		speed.setValue(speed.convertTo0to1(25.0f)); // then 25: its queue may still hold the 20
+		ASSERT_EQ(clocked.getShownValue(), 25);
+
+		std::thread([&] { controller.restoreParameters({{&clocked, 30}}); }).join();
+		std::thread([&] { clocked.setValue(clocked.convertTo0to1(20.0f)); }).join();
+		std::thread([&] { clocked.setValue(clocked.convertTo0to1(25.0f)); }).join();
+		EXPECT_EQ(clocked.getShownValue(), 30);
+		pumpMessages();
+		controller.applyHostValues();
+		EXPECT_EQ(clocked.getUnnormalizedValue(), 30);
+		EXPECT_EQ(clocked.getShownValue(), 30);
+
+		std::thread([&] { clocked.setValue(clocked.convertTo0to1(40.0f)); }).join();
+		controller.applyHostValues();
+		EXPECT_EQ(clocked.getUnnormalizedValue(), 40);
 	}
 
 	// While the device's input is backed up, changes wait: each parameter once, in the order of
@@ -304,6 +367,88 @@ namespace pluginLib::test
 		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
 		EXPECT_EQ(controller.sent, (Sent{{&cutoff, 9}, {&short_, 2}, {&steps, 3}}));
 		EXPECT_EQ(controller.getPendingParameterChangeCount(), 0u);
+	}
+
+	// A restore never waits for the message thread (a host may hold its own lock around it while
+	// its edit handler takes the same lock). What that thread still holds from before the restore
+	// waits while it runs and does not land after it; a parameter the restore leaves alone keeps
+	// its host value.
+	TEST_F(ControllerTest, HostValuesFromBeforeARestoreWaitWhileItRunsAndLoseToIt)
+	{
+		auto& cutoff = param("Cutoff");
+		auto& steps = param("Steps");
+		sync(cutoff, 10);
+		sync(steps, 1);
+		std::thread(
+			[&]
+			{
+				cutoff.setValue(1.0f);
+				steps.setValue(1.0f);
+			})
+			.join();
+		{
+			Controller::RestoreScope restoring(controller);
+			controller.applyHostValues();
+			controller.sendPendingParameterChanges();
+			EXPECT_EQ(cutoff.getUnnormalizedValue(), 10);
+			EXPECT_EQ(steps.getUnnormalizedValue(), 1);
+			std::thread([&] { controller.restoreParameters({{&cutoff, 20}}); }).join();
+			EXPECT_EQ(cutoff.getShownValue(), 20);
+		}
+		pumpMessages();
+		controller.applyHostValues();
+		controller.sendPendingParameterChanges();
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 20);
+		EXPECT_EQ(steps.getUnnormalizedValue(), 4);
+		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
+		EXPECT_EQ(controller.sent, (Sent{{&steps, 4}}));
+		EXPECT_EQ(controller.restoredChanges, std::vector<const Parameter*>{&cutoff});
+	}
+
+	// A change that comes up while a restore runs, or still waits for room once it shows, is
+	// never sent: the restored value is, even where the restored state carries it (the change may
+	// have reached the instrument after it) or the restore kept what the parameter showed (the
+	// instrument never had it).
+	TEST_F(ControllerTest, AChangeARestoreOvertakesGivesWayToTheRestoredValue)
+	{
+		auto& cutoff = param("Cutoff");
+		sync(cutoff, 1);
+		using Sent = std::vector<std::pair<const Parameter*, uint8_t>>;
+
+		// A host value applied just before a restore begins; its change comes up while it runs.
+		std::thread([&] { cutoff.setValue(1.0f); }).join();
+		controller.applyHostValues();
+		{
+			const Controller::RestoreScope restoring(controller);
+			pumpMessages();
+			controller.sendPendingParameterChanges();
+			EXPECT_EQ(controller.sent, Sent{});
+			std::thread([&] { controller.restoreParameters({{&cutoff, 40, true}}); }).join();
+		}
+		controller.sendPendingParameterChanges();
+		pumpMessages();
+		EXPECT_EQ(controller.sent, Sent{});
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 40);
+		EXPECT_EQ(controller.restoredChanges, std::vector<const Parameter*>{&cutoff});
+
+		// Waiting for room when a restore of the value it shows comes.
+		controller.restoredChanges.clear();
+		processor.device.backlog = Controller::maxParameterBacklogBytes;
+		cutoff.getValueObject() = 5;
+		pumpMessages();
+		ASSERT_EQ(controller.getPendingParameterChangeCount(), 1u);
+		{
+			const Controller::RestoreScope restoring(controller);
+			processor.device.backlog = 0;
+			controller.sendPendingParameterChanges();
+			EXPECT_EQ(controller.sent, Sent{});
+			std::thread([&] { controller.restoreParameters({{&cutoff, 5}}); }).join();
+		}
+		controller.sendPendingParameterChanges();
+		pumpMessages();
+		EXPECT_EQ(controller.sent, Sent{});
+		EXPECT_EQ(cutoff.getUnnormalizedValue(), 5);
+		EXPECT_EQ(controller.restoredChanges, std::vector<const Parameter*>{&cutoff});
 	}
 
 	TEST_F(ControllerTest, CombinesBitFieldsOfOneByte)

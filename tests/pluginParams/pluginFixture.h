@@ -70,8 +70,13 @@ namespace pluginLib::test
 		void sendParameterChange(const Parameter& _parameter, const uint8_t _value) override { sent.emplace_back(&_parameter, _value); }
 		void parseSysexMessage(const std::vector<uint8_t>& _msg) override { parsed.push_back(_msg); }
 		void onStateLoaded() override { ++stateLoaded; }
+		void onParametersRestored(const std::vector<Parameter*>& _changed) override
+		{
+			restoredChanges.insert(restoredChanges.end(), _changed.begin(), _changed.end());
+		}
 
 		std::vector<std::pair<const Parameter*, uint8_t>> sent;
+		std::vector<const Parameter*> restoredChanges; // what onParametersRestored was given
 		std::vector<std::vector<uint8_t>> parsed;
 		int stateLoaded = 0;
 	};

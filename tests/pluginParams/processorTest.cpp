@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace pluginLib::test
 {
 	namespace
@@ -58,6 +60,49 @@ namespace pluginLib::test
 		EXPECT_EQ(p.device.restoredType, synthLib::StateType::Global);
 		p.restore({});
 		EXPECT_EQ(c.stateLoaded, 1);
+	}
+
+	// Every parameter's value travels after the device's bytes, by name: a processor whose
+	// descriptions add, drop and reorder parameters takes the ones it knows, at once, even when
+	// the restore comes from another thread than the message thread. The device sees its own
+	// bytes only.
+	TEST(Processor, ParameterSectionCarriesEveryValueByName)
+	{
+		TestProcessor a(makeJson(R"([{"name": "Cutoff", "index": 1}, {"name": "Steps", "index": 3, "max": 4, "isDiscrete": true},
+			{"name": "Volume", "page": 100, "index": 0, "class": "NonPartSensitive"}])"));
+		auto& ac = a.controller();
+		const auto set = [](Parameter& _p, const float _raw) { _p.setValue(_p.convertTo0to1(_raw)); };
+		set(*ac.getParameter(0, 2), 40.0f);
+		set(*ac.getParameter(1, 15), 3.0f);
+		set(*ac.getParameter(2, 0), 90.0f);
+		juce::MemoryBlock chunk;
+		a.getStateInformation(chunk);
+		const auto saved = bytes(chunk);
+		ASSERT_GT(saved.size(), 4u);
+		EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 4), (std::vector<uint8_t>{1, 0, 0xaa, 0xbb}));
+		EXPECT_EQ(parameterState::find(saved, 2), 4u);
+
+		TestProcessor b(
+			makeJson(R"([{"name": "Extra", "index": 9}, {"name": "Volume", "page": 100, "index": 0, "class": "NonPartSensitive"},
+			{"name": "Cutoff", "index": 1}])"));
+		auto& bc = b.controller();
+		set(*bc.getParameter(0, 2), 7.0f);
+		pumpMessages();
+		bc.sent.clear();
+		std::thread([&] { b.restore(saved); }).join();
+		const auto shows = [](const Parameter* _p) { return _p->getShownValue(); };
+		EXPECT_EQ(shows(bc.getParameter(2, 2)), 40);
+		EXPECT_EQ(shows(bc.getParameter(2, 3)), 0);
+		EXPECT_EQ(shows(bc.getParameter(1, 0)), 90);
+		EXPECT_EQ(shows(bc.getParameter(0, 2)), 7) << "not in the state: left as it was";
+		EXPECT_EQ(b.device.restored, (std::vector<uint8_t>{0xaa, 0xbb}));
+
+		// On the message thread the values reach the value objects, as the instrument's own: no
+		// change goes back to the device for them.
+		pumpMessages();
+		EXPECT_EQ(bc.getParameter(2, 2)->getUnnormalizedValue(), 40);
+		EXPECT_EQ(bc.getParameter(1, 0)->getUnnormalizedValue(), 90);
+		EXPECT_TRUE(bc.sent.empty());
 	}
 
 	TEST(Processor, LatencyBlocksChangeOnlyWhenDifferent)
