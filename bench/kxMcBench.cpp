@@ -42,7 +42,10 @@ namespace
 	}
 } // namespace
 
-static void BM_kxMcFirmwareMix(benchmark::State& _state)
+// Builds the board on the firmware mix and starts it (only a program that runs as written counts:
+// set-up, a few passes and a timer tick first), then measures it with _measure and reports its
+// passes and ticks; a firmware that cannot be built or does not start is the benchmark's error.
+template <typename Measure> static void measureMix(benchmark::State& _state, Measure&& _measure)
 {
 	const orvekBench::FirmwareImage image(FIRMWARE_MIX_PROGRAM, nullptr);
 	if (!image.error().empty())
@@ -52,18 +55,20 @@ static void BM_kxMcFirmwareMix(benchmark::State& _state)
 	}
 	const kxLib::Rom rom(image.path());
 	kxLib::KxMc mc(rom);
-
-	// Only a program that runs as written counts: set-up, a few passes and a timer tick first.
 	if (const auto error = startMix(mc); !error.empty())
 	{
 		_state.SkipWithError(error.c_str());
 		return;
 	}
-
-	if (!orvekBench::measureExec(_state, mc))
+	if (!_measure(mc))
 		return;
 	_state.counters["passes"] = static_cast<double>(peek32(mc, passesAddress));
 	_state.counters["ticks"] = static_cast<double>(peek32(mc, ticksAddress));
+}
+
+static void BM_kxMcFirmwareMix(benchmark::State& _state)
+{
+	measureMix(_state, [&](kxLib::KxMc& _mc) { return orvekBench::measureExec(_state, _mc); });
 }
 BENCHMARK(BM_kxMcFirmwareMix)->MinTime(1.0);
 
@@ -72,24 +77,11 @@ BENCHMARK(BM_kxMcFirmwareMix)->MinTime(1.0);
 // CPU cycles (16 ESAI frames' worth at 16.78 MHz, and one frame's).
 static void BM_kxMcFirmwareMixRuns(benchmark::State& _state)
 {
-	const orvekBench::FirmwareImage image(FIRMWARE_MIX_PROGRAM, nullptr);
-	if (!image.error().empty())
-	{
-		_state.SkipWithError(image.error().c_str());
-		return;
-	}
-	const kxLib::Rom rom(image.path());
-	kxLib::KxMc mc(rom);
-	if (const auto error = startMix(mc); !error.empty())
-	{
-		_state.SkipWithError(error.c_str());
-		return;
-	}
-	mc.stopWatchingStart();
-
-	if (!orvekBench::measureRuns(_state, mc, static_cast<int32_t>(_state.range(0))))
-		return;
-	_state.counters["passes"] = static_cast<double>(peek32(mc, passesAddress));
-	_state.counters["ticks"] = static_cast<double>(peek32(mc, ticksAddress));
+	measureMix(_state,
+			   [&](kxLib::KxMc& _mc)
+			   {
+				   _mc.stopWatchingStart();
+				   return orvekBench::measureRuns(_state, _mc, static_cast<int32_t>(_state.range(0)));
+			   });
 }
 BENCHMARK(BM_kxMcFirmwareMixRuns)->Arg(3043)->Arg(190)->MinTime(1.0);

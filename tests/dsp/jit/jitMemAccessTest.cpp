@@ -238,6 +238,29 @@ namespace dsp56k::test
 			bool flagged = false;
 			uint32_t calls = 0;
 		};
+
+		// A DSP on either engine whose X peripherals offer registers for direct reading; the
+		// translator reads peripherals at run-time addresses through its table.
+		struct DirectReadDsp
+		{
+			DirectReadDsp(const bool _interpreter, const bool _dispatchWhileIdle)
+				: dsp(memory, &periphX, &periphY, _interpreter ? &InterpreterJit::create : &createJit)
+			{
+				if (_interpreter)
+					return;
+				auto& jit = static_cast<Jit&>(dsp.getJit());
+				auto o = jit.getOptions();
+				o.dynamicPeripheralAccess = true;
+				if (_dispatchWhileIdle)
+					o.dispatchWhileIdle = true;
+				jit.setOptions(o);
+			}
+
+			Memory memory{nullptr, false};
+			DirectReadPeripherals periphX;
+			PeripheralsNop periphY;
+			DSP dsp;
+		};
 	} // namespace
 
 	// Generated code reads a register the map offers for direct reading without a call, with the
@@ -250,19 +273,15 @@ namespace dsp56k::test
 		{
 			SCOPED_TRACE(interpreter ? "interpreter" : "translator");
 			JitCallChecker::Installed checker;
-			Memory memory(nullptr, false);
-			DirectReadPeripherals periphX;
-			PeripheralsNop periphY;
-			DSP dsp(memory, &periphX, &periphY, interpreter ? &InterpreterJit::create : &createJit);
+			DirectReadDsp d(interpreter, false);
+			auto& memory = d.memory;
+			auto& periphX = d.periphX;
+			auto& dsp = d.dsp;
 			if (!interpreter)
 			{
-				auto& jit = static_cast<Jit&>(dsp.getJit());
-				auto o = jit.getOptions();
-				o.dynamicPeripheralAccess = true;
-				jit.setOptions(o);
 				// One instruction per block, to look at each read's effect.
 				for (const TWord a : {0x101, 0x102, 0x103, 0x105, 0x107})
-					jit.getVolatileP().insert(a);
+					static_cast<Jit&>(dsp.getJit()).getVolatileP().insert(a);
 			}
 			// move x:(r1),x0 / move x:(r2),x1 / move x:(r3),y0 / move x:$ffffb3,y1 / move x:$ffff90,a
 			const TWord program[] = {0x44e100, 0x45e200, 0x46e300, 0x47f000, 0xffffb3, 0x56f000, 0xffff90, 0};
@@ -308,18 +327,10 @@ namespace dsp56k::test
 		{
 			SCOPED_TRACE(interpreter ? "interpreter" : "translator");
 			JitCallChecker::Installed checker;
-			Memory memory(nullptr, false);
-			DirectReadPeripherals periphX;
-			PeripheralsNop periphY;
-			DSP dsp(memory, &periphX, &periphY, interpreter ? &InterpreterJit::create : &createJit);
-			if (!interpreter)
-			{
-				auto& jit = static_cast<Jit&>(dsp.getJit());
-				auto o = jit.getOptions();
-				o.dynamicPeripheralAccess = true;
-				o.dispatchWhileIdle = true;
-				jit.setOptions(o);
-			}
+			DirectReadDsp d(interpreter, true);
+			auto& memory = d.memory;
+			auto& periphX = d.periphX;
+			auto& dsp = d.dsp;
 			// jclr #8,x:(r1),$100
 			memory.p()[0x100] = 0x0a6188;
 			memory.p()[0x101] = 0x000100;
