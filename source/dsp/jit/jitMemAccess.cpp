@@ -27,10 +27,16 @@ namespace dsp56k
 
 		constexpr TWord PeripheralBase = 0xffff80;
 
-		bool isArgumentRegister(const x86::Gp& _r)
+		// The argument moves of a call overwrite rcx, rdx, r8 and r9: an address held in one of
+		// them is copied into _copy first. The value the call is to take.
+		DspValue* outOfArgumentRegisters(DspValue& _address, DspValue& _copy)
 		{
-			const auto id = _r.id();
-			return id == x86::Gp::kIdCx || id == x86::Gp::kIdDx || id == 8 || id == 9;
+			const auto id = _address.get().id();
+			if (id != x86::Gp::kIdCx && id != x86::Gp::kIdDx && id != 8 && id != 9)
+				return &_address;
+			_copy.temp(Origin::Temp24);
+			_address.copyTo(_copy.get());
+			return &_copy;
 		}
 	} // namespace
 
@@ -656,16 +662,8 @@ namespace dsp56k
 		}
 		b.bind(call);
 		{
-			// The argument moves overwrite rcx, rdx, r8 and r9: an address there is copied first.
 			DspValue copy(m_builder);
-			DspValue* address = &_address;
-			if (isArgumentRegister(_address.get()))
-			{
-				copy.temp(Origin::Temp24);
-				_address.copyTo(copy.get());
-				address = &copy;
-			}
-			callPeriph(false, _area, address, 0, static_cast<uint32_t>(_id), nullptr);
+			callPeriph(false, _area, outOfArgumentRegisters(_address, copy), 0, static_cast<uint32_t>(_id), nullptr);
 		}
 		b.mov(dst.r32(), x86::eax);
 		b.bind(done);
@@ -755,14 +753,8 @@ namespace dsp56k
 			return writePeriph(_area, static_cast<TWord>(_address.getImmediate()), _value);
 
 		DspValue copy(m_builder);
-		DspValue* address = &_address;
-		if (isArgumentRegister(_address.get()))
-		{
-			copy.temp(Origin::Temp24);
-			_address.copyTo(copy.get());
-			address = &copy;
-		}
 		const bool imm = _value.isConstant();
-		callPeriph(true, _area, address, 0, imm ? static_cast<uint32_t>(_value.getImmediate()) : 0, imm ? nullptr : &_value);
+		callPeriph(true, _area, outOfArgumentRegisters(_address, copy), 0, imm ? static_cast<uint32_t>(_value.getImmediate()) : 0,
+				   imm ? nullptr : &_value);
 	}
 } // namespace dsp56k
