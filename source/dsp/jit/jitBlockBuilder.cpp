@@ -4,6 +4,7 @@
 #include "dsp/core/registerMask.h"
 #include "dsp/jit/jit.h"
 #include "dsp/jit/jitBlockChain.h"
+#include "dsp/jit/jitDspValue.h"
 #include "dsp/jit/jitInstructionSet.h"
 #include "dsp/jit/jitOptions.h"
 #include "dsp/jit/jitRuntimeData.h"
@@ -23,6 +24,40 @@ namespace dsp56k
 		uint32_t expectedWords(Instruction _first, Instruction _second, TWord _op)
 		{
 			return _op == 0 ? 1 : std::max(1u, Opcodes::getInstructionLength(_first, _second, _op));
+		}
+
+		// How the instructions of a DO body use X0 (_xy 0) or Y0 (1) and the other half of the
+		// register: whether its repeated passes may keep X0 or Y0 apart (see loopShadow).
+		struct ShadowUse
+		{
+			bool reads = false;
+			bool writes = false;
+			bool otherHalf = false; // X1 or Y1, or the whole register
+			bool repeats = false;	// a REP, whose copies keep shadows of their own
+		};
+
+		ShadowUse shadowUse(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _xy)
+		{
+			ShadowUse u;
+			const TWord* p = _dsp.memory().p();
+			const auto& opcodes = _dsp.getOpcodes();
+			const uint64_t low = Opcodes::getRegisterMask(_xy ? DspY0 : DspX0);
+			const uint64_t high = Opcodes::getRegisterMask(_xy ? DspY1 : DspX1);
+			for (uint32_t w = 0; w < _words;)
+			{
+				const TWord op = p[_pc + w];
+				Instruction first, second;
+				opcodes.getInstructionTypes(op, first, second);
+				if (Opcodes::getFlags(first, second) & (OpcodeInfo::RepImmediate | OpcodeInfo::RepOperand))
+					u.repeats = true;
+				uint64_t written = 0, read = 0;
+				opcodes.getRegisters(op, written, read);
+				u.reads |= (read & low) != 0;
+				u.writes |= (written & low) != 0;
+				u.otherHalf |= ((read | written) & high) != 0;
+				w += expectedWords(first, second, op);
+			}
+			return u;
 		}
 	} // namespace
 
@@ -530,6 +565,37 @@ namespace dsp56k
 		return p.xmm.order().empty() && free >= 3;
 	}
 
+	void JitBlockBuilder::emitLoopShadows(Emission& _e, std::optional<DspValue> (&_shadows)[2], bool (&_written)[2])
+	{
+		auto& b = builder();
+		for (uint32_t xy = 0; xy < 2; ++xy)
+		{
+			const auto use = shadowUse(m_dsp, _e.pc, _e.block.info.scanWords, xy);
+			if (!use.reads || use.repeats)
+				continue;
+			// A shadow holds a register for the whole pass: the register's own, which makes way
+			// where nothing else of the body uses it, else one of those the pass keeps free for its
+			// values.
+			const auto p = cache().placement();
+			const size_t free = p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0);
+			const JitDspRegSlot slot = jitSlot(JitSlot_X, xy);
+			if (free < (use.otherHalf || !cache().isInGp(slot) ? 3u : 1u))
+				continue;
+			auto& s = _shadows[xy].emplace(*this, DspValue::TempKind::CacheSlot);
+			s.temp(DspValue::Origin::Temp56);
+			const auto r = s.get().r64();
+			{
+				const JitDspRegLock reg(*this, slot, JitAccess::Read);
+				b.mov(r, reg.get());
+			}
+			b.shl(r, asmjit::imm(40));
+			b.sar(r, asmjit::imm(40));
+			if (!use.otherHalf)
+				cache().release(slot);
+			_written[xy] = use.writes;
+		}
+	}
+
 	uint32_t JitBlockBuilder::endLoopPass(JitBlockInfo& _block, bool _repeatedPass)
 	{
 		// What the next pass writes before reading stays pending while the loop goes round; the
@@ -567,6 +633,14 @@ namespace dsp56k
 		const auto p = cache().placement();
 		if (p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0) < 3)
 			cache().release(JitSlot_PC);
+		// X0 and Y0 that the body reads stay apart from X and Y from pass to pass, sign-extended
+		// as a multiply takes them: a move's load then costs neither an insertion nor the next
+		// multiply an extraction. Taken here, where every way to the exit passes, which puts the
+		// words back.
+		std::optional<DspValue> shadows[2];
+		bool shadowWritten[2] = {false, false};
+		if (_e.isLoopBlock)
+			emitLoopShadows(_e, shadows, shadowWritten);
 		emitBackEdgeTest(_e.pc, exit);
 		const auto entry = cache().placement();
 
@@ -589,7 +663,10 @@ namespace dsp56k
 		// keeps the loop's start that the first pass's loop end wrote.
 		if (!counted)
 			writeFallThroughPc(_e);
+		for (uint32_t xy = 0; xy < 2; ++xy)
+			m_loopShadows[xy] = shadows[xy] ? &*shadows[xy] : nullptr;
 		emitInstructions(_e);
+		m_loopShadows[0] = m_loopShadows[1] = nullptr;
 		uint32_t repeatPending;
 		if (counted)
 		{
@@ -626,6 +703,21 @@ namespace dsp56k
 		std::tie(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead) = ccr;
 		m_loopOverflow = nullptr;
 		b.bind(exit);
+		for (uint32_t xy = 0; xy < 2; ++xy)
+		{
+			if (!shadows[xy])
+				continue;
+			if (shadowWritten[xy])
+			{
+				JitGpTemp t(*this);
+				const JitDspRegLock r(*this, jitSlot(JitSlot_X, xy), JitAccess::ReadWrite);
+				b.mov(t.get().r32(), shadows[xy]->get().r32());
+				b.and_(t.get().r32(), asmjit::imm(0xffffff));
+				b.and_(r.get(), asmjit::imm(-0x1000000));
+				b.or_(r.get(), t.get());
+			}
+			shadows[xy]->release();
+		}
 		if (overflow && overflow->used)
 		{
 			b.setCursor(overflowPoint);

@@ -29,6 +29,7 @@
 
 #include <asmjit/x86.h>
 
+#include <optional>
 #include <string>
 
 namespace dsp56k
@@ -102,6 +103,10 @@ namespace dsp56k
 		// The witness the repeated pass of a loop body collects its overflows in (null elsewhere):
 		// every instruction of that pass reports to it.
 		JitStickyOverflow* loopOverflow() const { return m_loopOverflow; }
+		// In the repeated pass of a DO body: X0 (_xy 0) or Y0 (1), sign-extended in a locked
+		// temporary slot from pass to pass, where X's or Y's low word is stale until the loop is
+		// left (every read and write of X0 or Y0 goes to the shadow); null elsewhere.
+		DspValue* loopShadow(uint32_t _xy) const { return m_loopShadows[_xy]; }
 
 	private:
 		// The steps of emit, in order; what they share is one Emission.
@@ -127,6 +132,9 @@ namespace dsp56k
 		// condition codes that the next pass would write before reading still pending.
 		// JitCompileError where the passes leave different bits pending.
 		void emitRepeatedPass(Emission& _e);
+		// For the repeated pass of a DO body: the shadows of X0 and Y0 (loopShadow) the body reads,
+		// where the cache has room, loaded from X and Y; _written: the body writes that one.
+		void emitLoopShadows(Emission& _e, std::optional<DspValue> (&_shadows)[2], bool (&_written)[2]);
 		// The finished successors the block enters (the branch target, the fall-through).
 		void linkChildren(Emission& _e);
 		// The successor a loop end links to (-1: none): the address after it.
@@ -191,5 +199,6 @@ namespace dsp56k
 		bool m_profiling = false;
 		bool m_loopsOnItself = false;
 		JitStickyOverflow* m_loopOverflow = nullptr;
+		DspValue* m_loopShadows[2] = {nullptr, nullptr};
 	};
 } // namespace dsp56k

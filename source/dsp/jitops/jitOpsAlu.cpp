@@ -149,12 +149,29 @@ namespace dsp56k
 			return;
 		case 2:
 		case 3:
-			cache.read(d, jitSlot(JitSlot_X, _jjj - 2));
+			if (DspValue* shadow = m_builder.loopShadow(_jjj - 2))
+			{
+				// X1 from the register, X0 from the shadow (its low word there is stale).
+				JitGpTemp t(m_builder);
+				cache.read(t.get(), jitSlot(JitSlot_X, _jjj - 2));
+				b.shr(t.get(), asmjit::imm(24));
+				b.shl(t.get(), asmjit::imm(24));
+				b.mov(d.r32(), shadow->get().r32());
+				b.and_(d.r32(), asmjit::imm(0xffffff));
+				b.or_(d, t.get());
+			}
+			else
+			{
+				cache.read(d, jitSlot(JitSlot_X, _jjj - 2));
+			}
 			b.shl(d, asmjit::imm(16));
 			break;
 		case 4:
 		case 5:
-			cache.read(d, jitSlot(JitSlot_X, _jjj - 4));
+			if (DspValue* shadow = m_builder.loopShadow(_jjj - 4))
+				b.mov(d, shadow->get().r64());
+			else
+				cache.read(d, jitSlot(JitSlot_X, _jjj - 4));
 			b.shl(d, asmjit::imm(40));
 			break;
 		default:

@@ -721,6 +721,15 @@ namespace dsp56k
 					m_shadowLoaded[_xy] = true;
 					return;
 				}
+				if (DspValue* shadow = _code == 0 ? m_builder.loopShadow(_xy) : nullptr)
+				{
+					mem().readDspMemEa(*shadow, area, _address);
+					_address.release();
+					const auto r = shadow->get().r64();
+					emitter().shl(r, asmjit::imm(40));
+					emitter().sar(r, asmjit::imm(40));
+					return;
+				}
 				DspValue v(m_builder, DspValue::TempKind::CacheSlot);
 				mem().readDspMemEa(v, area, _address);
 				_address.release();

@@ -167,15 +167,35 @@ namespace dsp56k
 			finishProduct(_e, _f, d.get(), !h.out);
 		}
 
+		// Whether the instruction's parallel move loads X0 (_xy 0) or Y0 (1) after its multiply.
+		bool movesInto(const JitOpEmitter& _e, uint32_t _xy)
+		{
+			Instruction alu, move;
+			_e.opcodes().getInstructionTypes(_e.opcode(), alu, move);
+			return move == Move_XY && Opcodes::getFieldValue(Move_XY, _xy ? Field_w : Field_W, _e.opcode()) &&
+				   Opcodes::getFieldValue(Move_XY, _xy ? Field_ff : Field_ee, _e.opcode()) == 0;
+		}
+
 		// MPY, MAC, MPYR, MACR with a QQQ pair, both signed.
 		template <Instruction I> void mulS1S2(JitOpEmitter& _e, TWord _op, bool _accumulate, bool _round)
 		{
 			const auto& pair = g_pairs[field<I, Field_QQQ>(_op)];
-			const auto shadowOf = [&](Operand _o) { return _o == X0 || _o == Y0 ? _e.repeatShadow(_o == Y0 ? 1 : 0) : nullptr; };
+			const auto shadowOf = [&](Operand _o) -> const DspValue*
+			{
+				if (_o != X0 && _o != Y0)
+					return nullptr;
+				const uint32_t xy = _o == Y0 ? 1 : 0;
+				if (const DspValue* shadow = _e.repeatShadow(xy))
+					return shadow;
+				return _e.builder().loopShadow(xy);
+			};
 			// A REP shadow of the first operand may take the product: this copy's move loads the
 			// shadow again before anything reads it (the last copy's move loads the register, and
-			// nothing reads the shadow after it).
+			// nothing reads the shadow after it). A loop shadow only where this instruction's move
+			// loads it.
 			const DspValue* firstShadow = shadowOf(pair[0]);
+			if (firstShadow && firstShadow == _e.builder().loopShadow(pair[0] == Y0 ? 1 : 0) && !movesInto(_e, pair[0] == Y0 ? 1 : 0))
+				firstShadow = nullptr;
 			std::optional<DspValue> first;
 			if (!firstShadow)
 				first.emplace(readOperand(_e, pair[0], true));

@@ -198,6 +198,21 @@ namespace dsp56k
 				emitter().and_(d.r32(), asmjit::imm(0xffffff));
 			return;
 		}
+		if (DspValue* shadow = m_builder.loopShadow(_xy))
+		{
+			giveTemp(_dst);
+			const auto d = _dst.get();
+			if (_signed)
+			{
+				emitter().mov(d.r64(), shadow->get().r64());
+			}
+			else
+			{
+				emitter().mov(d.r32(), shadow->get().r32());
+				emitter().and_(d.r32(), asmjit::imm(0xffffff));
+			}
+			return;
+		}
 		const JitDspRegLock xy(m_builder, jitSlot(JitSlot_X, _xy), JitAccess::Read);
 		giveTemp(_dst);
 		const auto d = _dst.get();
@@ -263,6 +278,19 @@ namespace dsp56k
 	void JitOpEmitter::setXY0(uint32_t _xy, DspValue& _value)
 	{
 		auto& b = emitter();
+		if (DspValue* shadow = m_builder.loopShadow(_xy))
+		{
+			const auto r = shadow->get().r64();
+			if (_value.isConstant())
+			{
+				b.mov(r, asmjit::imm(signextend24(static_cast<TWord>(_value.getImmediate()) & 0xffffff)));
+				return;
+			}
+			b.mov(r.r32(), _value.get().r32());
+			b.shl(r, asmjit::imm(40));
+			b.sar(r, asmjit::imm(40));
+			return;
+		}
 		const JitDspRegLock xy(m_builder, jitSlot(JitSlot_X, _xy), JitAccess::ReadWrite);
 		b.and_(xy.get(), asmjit::imm(ClearLowWord));
 		if (_value.isConstant())

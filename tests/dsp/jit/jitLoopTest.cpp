@@ -426,6 +426,8 @@ namespace dsp56k::test
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <utility>
 
 namespace dsp56k::test
 {
@@ -766,6 +768,142 @@ namespace dsp56k::test
 			}
 			EXPECT_EQ(regs[1].r[1], regs[0].r[1]) << count;
 			EXPECT_EQ(words[1], words[0]) << count;
+		}
+	}
+} // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// The repeated passes of a DO body keep the X0 and Y0 it reads apart from X and Y, and put them
+	// back wherever the loop is left: at its end (LC 1 leaves before any repeated pass), for a tick,
+	// for an interrupt whose handler stores X0 and R0 (X0 must be the word the pass before loaded
+	// from X:(R0 - 1)), and from an inner loop to the outer one. Bodies that load X0 and multiply
+	// it, write only X1 beside it, take all of X or X0 into an addition, store it, or set it to a
+	// constant. Every register and both memories against the interpreter.
+	TEST(JitLoop, aDoBodysPassesKeepX0AndY0ApartAndPutThemBackWhereverTheLoopIsLeft)
+	{
+		struct Body
+		{
+			std::vector<TWord> words;
+			bool x0FromR0; // X0 is the word its pass loaded through (R0)+
+		};
+		const Body bodies[] = {
+			{{0xf098d2}, true},			   // mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			{{0xf498d2}, false},		   // mac x0,y0,a x:(r0)+,x1 y:(r4)+,y0
+			{{0xf19882}, true},			   // mac x0,x0,a x:(r0)+,x0 y:(r4)+,y1
+			{{0x44d820}, true},			   // add x,a x:(r0)+,x0
+			{{0x44d840}, true},			   // add x0,a x:(r0)+,x0
+			{{0x44d8d2, 0x445900}, true},  // mac x0,y0,a x:(r0)+,x0 / move x0,x:(r1)+
+			{{0x248000, 0xf098d2}, false}, // move #$80,x0, then the MAC
+		};
+		constexpr TWord HandlerStoresX0AndR0[] = {0x442000, 0x602100}; // move x0,x:<$20 / move r0,x:<$21
+		for (const auto& body : bodies)
+		{
+			for (const bool nested : {false, true})
+			{
+				for (const TWord count : {1u, 2u, 5u, 20u})
+				{
+					// The first tick; whether it raises the interrupt (where the loop still runs).
+					for (const auto& [tick, raise] : {std::pair{3u, false}, {31u, false}, {3u, true}})
+					{
+						if (raise && count < 5)
+							continue;
+						const uint32_t raiseAt = raise ? 0u : ~0u;
+						const auto what = ::testing::Message()
+										  << std::hex << "body " << body.words[0] << (nested ? " nested" : "") << std::dec << " LC "
+										  << count << " tick " << tick << " interrupt " << raiseAt;
+						std::vector<std::unique_ptr<TickingDsp>> runs;
+						for (const Engine e : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+						{
+							auto& d = *runs.emplace_back(std::make_unique<TickingDsp>(e));
+							const TWord k = static_cast<TWord>(body.words.size());
+							// $100: DO #count,LA / body / end; nested: $100: DO #3 / $102: DO #count /
+							// body / (R2)+ / end
+							TWord at = 0x100;
+							const TWord inner = nested ? 0x104 : 0x102;
+							const TWord la = inner + k - 1;
+							if (nested)
+							{
+								d.put(at, {doImm(3), la + 1});
+								at += 2;
+							}
+							d.put(at, {doImm(count), la});
+							for (TWord i = 0; i < k; ++i)
+								d.put(inner + i, {body.words[i]});
+							const TWord end = nested ? la + 2 : la + 1;
+							if (nested)
+								d.put(la + 1, {encode(Move_ea, {{Field_MM, 3}, {Field_RRR, 2}})});
+							// Past the end until a raised interrupt is served: NOP, JMP end.
+							d.put(end, {0, 0x0c0000 | end});
+							d.put(0x10, {HandlerStoresX0AndR0[0], HandlerStoresX0AndR0[1]});
+							uint32_t seed = 777;
+							const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffffff; };
+							for (TWord a = 0x40; a < 0x100; ++a)
+							{
+								d.memory.x()[a] = next();
+								d.memory.y()[a] = next();
+							}
+							auto& r = d.dsp.reg;
+							r.sr &= ~(SR_I0 | SR_I1 | 0xffu);
+							r.r[0] = 0x40;
+							r.r[1] = 0xc0;
+							r.r[4] = 0x60;
+							r.r[5] = 0xc0;
+							r.a = 0x00001234567890ull;
+							r.x = 0x123456789abcull;
+							r.y = 0xfedcba987654ull;
+							r.ictr = 0;
+							r.pc = 0x100;
+							d.dsp.nextPeripheralTick = tick;
+							d.periphY.raiseAt = raiseAt;
+							if (e != Engine::Interpreter)
+								static_cast<Jit&>(d.dsp.getJit()).getVolatileP().insert(end);
+							const auto served = [&] { return !raise || d.memory.x()[0x21] != 0; };
+							for (uint32_t i = 0; i < 2000 && (r.pc != end || !served()); ++i)
+								d.dsp.exec();
+							ASSERT_EQ(end, r.pc) << what;
+							d.dsp.updateDirtyCCR();
+							if (raise)
+							{
+								ASSERT_TRUE(d.periphY.raised) << what;
+								const TWord r0 = d.memory.x()[0x21];
+								ASSERT_TRUE(r0 >= 0x40 && r0 < 0x100) << what << " " << engineName(e) << std::hex << " R0 " << r0;
+								if (body.x0FromR0 && r0 != 0x40)
+								{
+									EXPECT_EQ(d.memory.x()[r0 - 1], d.memory.x()[0x20]) << what;
+								}
+							}
+						}
+						const auto& interp = runs[0]->dsp.reg;
+						for (size_t i = 1; i < runs.size(); ++i)
+						{
+							const auto& jit = runs[i]->dsp.reg;
+							const auto where = ::testing::Message(what) << " " << engineName(static_cast<Engine>(i));
+							EXPECT_EQ(interp.a, jit.a) << where;
+							EXPECT_EQ(interp.b, jit.b) << where;
+							EXPECT_EQ(interp.x, jit.x) << where;
+							EXPECT_EQ(interp.y, jit.y) << where;
+							EXPECT_EQ(interp.sr, jit.sr) << where;
+							EXPECT_EQ(interp.lc, jit.lc) << where;
+							EXPECT_EQ(interp.la, jit.la) << where;
+							EXPECT_EQ(interp.sp, jit.sp) << where;
+							// Where an interrupt is served after the loop, the engines may wait for it
+							// through different numbers of NOP and JMP.
+							if (!raise)
+							{
+								EXPECT_EQ(interp.ictr, jit.ictr) << where;
+							}
+							for (const uint32_t n : {0u, 1u, 2u, 4u, 5u})
+								EXPECT_EQ(interp.r[n], jit.r[n]) << where << " R" << n;
+							for (TWord a = 0x40; a < 0x100; ++a)
+							{
+								EXPECT_EQ(runs[0]->memory.x()[a], runs[i]->memory.x()[a]) << where << " X:" << a;
+								EXPECT_EQ(runs[0]->memory.y()[a], runs[i]->memory.y()[a]) << where << " Y:" << a;
+							}
+						}
+					}
+				}
+			}
 		}
 	}
 } // namespace dsp56k::test
