@@ -307,6 +307,9 @@ namespace dsp56k
 		TWord fallTarget = 0;
 		// PC after the write-back, where a child or a back-edge is chosen by it.
 		x86::Gp pcReg;
+		// The shadows of X0 and Y0 in a DO body (loopShadow); whether the body writes each.
+		std::optional<DspValue> shadows[2];
+		bool shadowWritten[2] = {false, false};
 	};
 
 	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
@@ -318,6 +321,8 @@ namespace dsp56k
 		beginBlock(e, _profiling);
 		scanBlock(e, _entries, _volatile, _loops, _loopEnds, _overlapped);
 		writeFallThroughPc(e);
+		if (e.isLoopBlock && !m_profiling)
+			beginLoopShadows(e);
 		emitInstructions(e);
 		e.peel = (e.isLoopBlock || e.selfLoop) && !m_profiling && fitsRepeatedPass();
 		if (e.peel)
@@ -327,6 +332,7 @@ namespace dsp56k
 		// A loop emitted twice has its loop ends already.
 		if (_block.info.endReason == JitBlockInfo::EndReasonLoopEnd && !e.peel)
 			emitLoopEnd(_block, false);
+		endLoopShadows(e);
 		flushPendingCcr(e);
 		const auto releaseEnd = newProfilingLabel("release");
 		writeBackAndRestore(e);
@@ -565,34 +571,61 @@ namespace dsp56k
 		return p.xmm.order().empty() && free >= 3;
 	}
 
-	void JitBlockBuilder::emitLoopShadows(Emission& _e, std::optional<DspValue> (&_shadows)[2], bool (&_written)[2])
+	void JitBlockBuilder::beginLoopShadows(Emission& _e)
 	{
 		auto& b = builder();
 		for (uint32_t xy = 0; xy < 2; ++xy)
 		{
+			// Only where nothing else of the body uses the register: the shadow then takes the
+			// place in the cache that the register would, and the register stays in memory.
 			const auto use = shadowUse(m_dsp, _e.pc, _e.block.info.scanWords, xy);
-			if (!use.reads || use.repeats)
-				continue;
-			// A shadow holds a register for the whole pass: the register's own, which makes way
-			// where nothing else of the body uses it, else one of those the pass keeps free for its
-			// values.
-			const auto p = cache().placement();
-			const size_t free = p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0);
 			const JitDspRegSlot slot = jitSlot(JitSlot_X, xy);
-			if (free < (use.otherHalf || !cache().isInGp(slot) ? 3u : 1u))
+			if (!use.reads || use.repeats || use.otherHalf || cache().isCached(slot))
 				continue;
-			auto& s = _shadows[xy].emplace(*this, DspValue::TempKind::CacheSlot);
+			auto& s = _e.shadows[xy].emplace(*this, DspValue::TempKind::CacheSlot);
 			s.temp(DspValue::Origin::Temp56);
 			const auto r = s.get().r64();
-			{
-				const JitDspRegLock reg(*this, slot, JitAccess::Read);
-				b.mov(r, reg.get());
-			}
+			b.mov(r, dspField(cache().homeField(slot), 8));
 			b.shl(r, asmjit::imm(40));
 			b.sar(r, asmjit::imm(40));
-			if (!use.otherHalf)
-				cache().release(slot);
-			_written[xy] = use.writes;
+			_e.shadowWritten[xy] = use.writes;
+			m_loopShadows[xy] = &s;
+		}
+	}
+
+	void JitBlockBuilder::endLoopShadows(Emission& _e)
+	{
+		auto& b = builder();
+		for (uint32_t xy = 0; xy < 2; ++xy)
+		{
+			auto& s = _e.shadows[xy];
+			if (!s)
+				continue;
+			m_loopShadows[xy] = nullptr;
+			const JitDspRegSlot slot = jitSlot(JitSlot_X, xy);
+			if (_e.shadowWritten[xy])
+			{
+				// The shadow is let go here: its register serves as the temporary (a native
+				// back-edge to the block's start loads it again).
+				const auto t = s->get();
+				if (cache().isCached(slot))
+				{
+					const JitDspRegLock r(*this, slot, JitAccess::ReadWrite);
+					b.and_(t.r32(), asmjit::imm(0xffffff));
+					b.and_(r.get(), asmjit::imm(-0x1000000));
+					b.or_(r.get(), t.r64());
+				}
+				else
+				{
+					// The low three bytes of the register's field.
+					const auto field = static_cast<const uint8_t*>(cache().homeField(slot));
+					b.mov(dspField(field, 2), t.r16());
+					b.shr(t.r32(), asmjit::imm(16));
+					b.mov(dspField(field + 2, 1), t.r8());
+				}
+			}
+			s->release();
+			s.reset();
 		}
 	}
 
@@ -633,14 +666,6 @@ namespace dsp56k
 		const auto p = cache().placement();
 		if (p.gp.freeList().size() + (p.gp.has(JitSlot_MemBase) ? 1 : 0) < 3)
 			cache().release(JitSlot_PC);
-		// X0 and Y0 that the body reads stay apart from X and Y from pass to pass, sign-extended
-		// as a multiply takes them: a move's load then costs neither an insertion nor the next
-		// multiply an extraction. Taken here, where every way to the exit passes, which puts the
-		// words back.
-		std::optional<DspValue> shadows[2];
-		bool shadowWritten[2] = {false, false};
-		if (_e.isLoopBlock)
-			emitLoopShadows(_e, shadows, shadowWritten);
 		emitBackEdgeTest(_e.pc, exit);
 		const auto entry = cache().placement();
 
@@ -663,10 +688,7 @@ namespace dsp56k
 		// keeps the loop's start that the first pass's loop end wrote.
 		if (!counted)
 			writeFallThroughPc(_e);
-		for (uint32_t xy = 0; xy < 2; ++xy)
-			m_loopShadows[xy] = shadows[xy] ? &*shadows[xy] : nullptr;
 		emitInstructions(_e);
-		m_loopShadows[0] = m_loopShadows[1] = nullptr;
 		uint32_t repeatPending;
 		if (counted)
 		{
@@ -703,21 +725,6 @@ namespace dsp56k
 		std::tie(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead) = ccr;
 		m_loopOverflow = nullptr;
 		b.bind(exit);
-		for (uint32_t xy = 0; xy < 2; ++xy)
-		{
-			if (!shadows[xy])
-				continue;
-			if (shadowWritten[xy])
-			{
-				JitGpTemp t(*this);
-				const JitDspRegLock r(*this, jitSlot(JitSlot_X, xy), JitAccess::ReadWrite);
-				b.mov(t.get().r32(), shadows[xy]->get().r32());
-				b.and_(t.get().r32(), asmjit::imm(0xffffff));
-				b.and_(r.get(), asmjit::imm(-0x1000000));
-				b.or_(r.get(), t.get());
-			}
-			shadows[xy]->release();
-		}
 		if (overflow && overflow->used)
 		{
 			b.setCursor(overflowPoint);

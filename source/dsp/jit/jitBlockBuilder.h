@@ -29,7 +29,6 @@
 
 #include <asmjit/x86.h>
 
-#include <optional>
 #include <string>
 
 namespace dsp56k
@@ -103,9 +102,9 @@ namespace dsp56k
 		// The witness the repeated pass of a loop body collects its overflows in (null elsewhere):
 		// every instruction of that pass reports to it.
 		JitStickyOverflow* loopOverflow() const { return m_loopOverflow; }
-		// In the repeated pass of a DO body: X0 (_xy 0) or Y0 (1), sign-extended in a locked
-		// temporary slot from pass to pass, where X's or Y's low word is stale until the loop is
-		// left (every read and write of X0 or Y0 goes to the shadow); null elsewhere.
+		// In a DO body: X0 (_xy 0) or Y0 (1), sign-extended in a locked temporary slot from pass
+		// to pass, where X's or Y's low word is stale until the body is left (every read and write
+		// of X0 or Y0 goes to the shadow); null elsewhere.
 		DspValue* loopShadow(uint32_t _xy) const { return m_loopShadows[_xy]; }
 
 	private:
@@ -132,9 +131,11 @@ namespace dsp56k
 		// condition codes that the next pass would write before reading still pending.
 		// JitCompileError where the passes leave different bits pending.
 		void emitRepeatedPass(Emission& _e);
-		// For the repeated pass of a DO body: the shadows of X0 and Y0 (loopShadow) the body reads,
-		// where the cache has room, loaded from X and Y; _written: the body writes that one.
-		void emitLoopShadows(Emission& _e, std::optional<DspValue> (&_shadows)[2], bool (&_written)[2]);
+		// At the start of a DO body: the shadows of X0 and Y0 (loopShadow) where the body reads
+		// them and uses nothing else of X or Y, loaded from X and Y. Where the body is left (after
+		// its loop end, in every pass): what it wrote put back into X and Y, the shadows released.
+		void beginLoopShadows(Emission& _e);
+		void endLoopShadows(Emission& _e);
 		// The finished successors the block enters (the branch target, the fall-through).
 		void linkChildren(Emission& _e);
 		// The successor a loop end links to (-1: none): the address after it.

@@ -149,21 +149,10 @@ namespace dsp56k
 			return;
 		case 2:
 		case 3:
-			if (DspValue* shadow = m_builder.loopShadow(_jjj - 2))
-			{
-				// X1 from the register, X0 from the shadow (its low word there is stale).
-				JitGpTemp t(m_builder);
-				cache.read(t.get(), jitSlot(JitSlot_X, _jjj - 2));
-				b.shr(t.get(), asmjit::imm(24));
-				b.shl(t.get(), asmjit::imm(24));
-				b.mov(d.r32(), shadow->get().r32());
-				b.and_(d.r32(), asmjit::imm(0xffffff));
-				b.or_(d, t.get());
-			}
-			else
-			{
-				cache.read(d, jitSlot(JitSlot_X, _jjj - 2));
-			}
+			// A body that reads all of X or Y keeps no shadow of its low word.
+			if (m_builder.loopShadow(_jjj - 2))
+				throw JitCompileError("X or Y as a whole in a loop body that keeps a shadow of its low word");
+			cache.read(d, jitSlot(JitSlot_X, _jjj - 2));
 			b.shl(d, asmjit::imm(16));
 			break;
 		case 4:

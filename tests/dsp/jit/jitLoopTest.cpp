@@ -778,8 +778,9 @@ namespace dsp56k::test
 	// back wherever the loop is left: at its end (LC 1 leaves before any repeated pass), for a tick,
 	// for an interrupt whose handler stores X0 and R0 (X0 must be the word the pass before loaded
 	// from X:(R0 - 1)), and from an inner loop to the outer one. Bodies that load X0 and multiply
-	// it, write only X1 beside it, take all of X or X0 into an addition, store it, or set it to a
-	// constant. Every register and both memories against the interpreter.
+	// it, take X0 into an addition, store it, or set it to a constant, and bodies that use X1 or
+	// all of X beside it (which keep X whole). Every register and both memories against the
+	// interpreter.
 	TEST(JitLoop, aDoBodysPassesKeepX0AndY0ApartAndPutThemBackWhereverTheLoopIsLeft)
 	{
 		struct Body
