@@ -34,7 +34,42 @@ namespace dsp56k
 			bool writes = false;
 			bool otherHalf = false; // X1 or Y1, or the whole register
 			bool repeats = false;	// a REP, whose copies keep shadows of their own
+			// An instruction other than a multiply of a register pair or an X:Y move (with one,
+			// without one): a body of those alone leaves room in the cache for the shadows,
+			// whatever else of the chip it uses.
+			bool other = false;
 		};
+
+		// Whether every instruction of a DO body that uses accumulator _ab is a MAC of a register
+		// pair into it whose parallel move leaves both accumulators alone, and one is.
+		bool onlyAccumulatedBy(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _ab)
+		{
+			const TWord* p = _dsp.memory().p();
+			const auto& opcodes = _dsp.getOpcodes();
+			const uint64_t acc = Opcodes::getRegisterMask(_ab ? DspB : DspA);
+			const uint64_t both = Opcodes::getRegisterMask(DspA) | Opcodes::getRegisterMask(DspB);
+			bool accumulates = false;
+			for (uint32_t w = 0; w < _words;)
+			{
+				const TWord op = p[_pc + w];
+				Instruction first, second;
+				opcodes.getInstructionTypes(op, first, second);
+				uint64_t written = 0, read = 0;
+				opcodes.getRegisters(op, written, read);
+				if ((written | read) & acc)
+				{
+					if (first != Mac_S1S2 || Opcodes::getFieldValue(Mac_S1S2, Field_d, op) != _ab)
+						return false;
+					uint64_t moveWritten = 0, moveRead = 0;
+					Opcodes::getInstructionRegisters(second, op, moveWritten, moveRead);
+					if ((moveWritten | moveRead) & both)
+						return false;
+					accumulates = true;
+				}
+				w += expectedWords(first, second, op);
+			}
+			return accumulates;
+		}
 
 		ShadowUse shadowUse(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _xy)
 		{
@@ -50,6 +85,10 @@ namespace dsp56k
 				opcodes.getInstructionTypes(op, first, second);
 				if (Opcodes::getFlags(first, second) & (OpcodeInfo::RepImmediate | OpcodeInfo::RepOperand))
 					u.repeats = true;
+				const bool multiply = first == Mpy_S1S2 || first == Mac_S1S2 || first == Mpyr_S1S2 || first == Macr_S1S2;
+				const bool xyMove = first == Move_XY && second == InvalidInstruction;
+				if (!xyMove && !(multiply && (second == Move_XY || second == Move_Nop)))
+					u.other = true;
 				uint64_t written = 0, read = 0;
 				opcodes.getRegisters(op, written, read);
 				u.reads |= (read & low) != 0;
@@ -78,6 +117,8 @@ namespace dsp56k
 		m_profiling = false;
 		m_loopsOnItself = false;
 		m_loopOverflow = nullptr;
+		m_loopShadows[0] = m_loopShadows[1] = nullptr;
+		m_loopAccumulator = -1;
 		m_mem.setChain(nullptr);
 	}
 
@@ -310,6 +351,7 @@ namespace dsp56k
 		// The shadows of X0 and Y0 in a DO body (loopShadow); whether the body writes each.
 		std::optional<DspValue> shadows[2];
 		bool shadowWritten[2] = {false, false};
+		bool shadowsAny() const { return shadows[0] || shadows[1]; }
 	};
 
 	bool JitBlockBuilder::emit(JitBlockInfo& _block, JitBlockChain* _chain, TWord _pc, bool _servesInterrupt,
@@ -580,7 +622,7 @@ namespace dsp56k
 			// place in the cache that the register would, and the register stays in memory.
 			const auto use = shadowUse(m_dsp, _e.pc, _e.block.info.scanWords, xy);
 			const JitDspRegSlot slot = jitSlot(JitSlot_X, xy);
-			if (!use.reads || use.repeats || use.otherHalf || cache().isCached(slot))
+			if (!use.reads || use.repeats || use.other || use.otherHalf || cache().isCached(slot))
 				continue;
 			auto& s = _e.shadows[xy].emplace(*this, DspValue::TempKind::CacheSlot);
 			s.temp(DspValue::Origin::Temp56);
@@ -591,11 +633,31 @@ namespace dsp56k
 			_e.shadowWritten[xy] = use.writes;
 			m_loopShadows[xy] = &s;
 		}
+		// An accumulator that only MACs use stays sign-extended from pass to pass: each adds to it
+		// at once and extends its sum instead of cutting it, and it is cut where the body is left.
+		for (uint32_t ab = 0; ab < 2; ++ab)
+		{
+			if (_e.shadowsAny() && onlyAccumulatedBy(m_dsp, _e.pc, _e.block.info.scanWords, ab))
+			{
+				const JitDspRegLock a(*this, jitSlot(JitSlot_A, ab), JitAccess::ReadWrite);
+				b.shl(a.get(), asmjit::imm(8));
+				b.sar(a.get(), asmjit::imm(8));
+				m_loopAccumulator = static_cast<int>(ab);
+				break;
+			}
+		}
 	}
 
 	void JitBlockBuilder::endLoopShadows(Emission& _e)
 	{
 		auto& b = builder();
+		if (m_loopAccumulator >= 0)
+		{
+			const JitDspRegLock a(*this, jitSlot(JitSlot_A, static_cast<uint32_t>(m_loopAccumulator)), JitAccess::ReadWrite);
+			b.shl(a.get(), asmjit::imm(8));
+			b.shr(a.get(), asmjit::imm(8));
+			m_loopAccumulator = -1;
+		}
 		for (uint32_t xy = 0; xy < 2; ++xy)
 		{
 			auto& s = _e.shadows[xy];

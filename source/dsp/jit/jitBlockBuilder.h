@@ -106,6 +106,9 @@ namespace dsp56k
 		// to pass, where X's or Y's low word is stale until the body is left (every read and write
 		// of X0 or Y0 goes to the shadow); null elsewhere.
 		DspValue* loopShadow(uint32_t _xy) const { return m_loopShadows[_xy]; }
+		// In a DO body with shadows whose MACs alone use an accumulator: that one (0 A, 1 B), kept
+		// sign-extended from 56 bits in its cache slot until the body is left; -1 elsewhere.
+		int loopAccumulator() const { return m_loopAccumulator; }
 
 	private:
 		// The steps of emit, in order; what they share is one Emission.
@@ -201,5 +204,6 @@ namespace dsp56k
 		bool m_loopsOnItself = false;
 		JitStickyOverflow* m_loopOverflow = nullptr;
 		DspValue* m_loopShadows[2] = {nullptr, nullptr};
+		int m_loopAccumulator = -1;
 	};
 } // namespace dsp56k

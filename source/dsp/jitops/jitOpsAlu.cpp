@@ -149,18 +149,12 @@ namespace dsp56k
 			return;
 		case 2:
 		case 3:
-			// A body that reads all of X or Y keeps no shadow of its low word.
-			if (m_builder.loopShadow(_jjj - 2))
-				throw JitCompileError("X or Y as a whole in a loop body that keeps a shadow of its low word");
 			cache.read(d, jitSlot(JitSlot_X, _jjj - 2));
 			b.shl(d, asmjit::imm(16));
 			break;
 		case 4:
 		case 5:
-			if (DspValue* shadow = m_builder.loopShadow(_jjj - 4))
-				b.mov(d, shadow->get().r64());
-			else
-				cache.read(d, jitSlot(JitSlot_X, _jjj - 4));
+			cache.read(d, jitSlot(JitSlot_X, _jjj - 4));
 			b.shl(d, asmjit::imm(40));
 			break;
 		default:

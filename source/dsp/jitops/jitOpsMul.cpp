@@ -60,13 +60,23 @@ namespace dsp56k
 		// nothing else of the instruction sees D (no parallel copy of the accumulators).
 		struct HandOn
 		{
-			bool in = false;  // D comes sign-extended from the copy before
-			bool out = false; // D goes on sign-extended to the next copy
+			bool in = false;	   // D comes sign-extended from the copy before
+			bool out = false;	   // D goes on sign-extended to the next copy
+			bool extended = false; // D cut to 56 bits and sign-extended (a DO body's working form)
 		};
 
 		HandOn handOn(JitOpEmitter& _e, const MulForm& _f)
 		{
 			HandOn h;
+			// A DO body's accumulator in its working form comes and goes sign-extended (cut to 56
+			// bits each pass, so that each pass's V is the chip's).
+			if (_f.accumulate && !_f.round && _e.builder().loopAccumulator() == static_cast<int>(_f.d) &&
+				!_e.builder().cache().isParallel())
+			{
+				h.in = true;
+				h.extended = true;
+				return h;
+			}
 			if (!_f.accumulate || _f.round || _e.repetitionPhase() != JitRepeatCopy::Middle || _e.builder().cache().isParallel())
 				return h;
 			h.out = true;
@@ -76,8 +86,14 @@ namespace dsp56k
 		}
 
 		// D = ±first·second·2 (+ D), then rounded or left with its pending bits and cut to 56.
-		void finishProduct(JitOpEmitter& _e, const MulForm& _f, const x86::Gp& _d, bool _cut = true)
+		void finishProduct(JitOpEmitter& _e, const MulForm& _f, const x86::Gp& _d, bool _cut = true, bool _extend = false)
 		{
+			if (_extend)
+			{
+				_e.ccrDirty(_d, LazyZNUE | JitOpEmitter::CcrV);
+				_e.signExtend56(_d, _d);
+				return;
+			}
 			if (_f.round)
 			{
 				_e.aluRound(_d, !_f.accumulate);
@@ -138,7 +154,7 @@ namespace dsp56k
 			}
 			if (_firstOwner)
 				_firstOwner->release();
-			finishProduct(_e, _f, d.get(), !h.out);
+			finishProduct(_e, _f, d.get(), !h.out, h.extended);
 		}
 
 		// The second operand a constant m known while translating.
@@ -164,7 +180,7 @@ namespace dsp56k
 				b.mov(d.get(), p);
 			}
 			_first.release();
-			finishProduct(_e, _f, d.get(), !h.out);
+			finishProduct(_e, _f, d.get(), !h.out, h.extended);
 		}
 
 		// Whether the instruction's parallel move loads X0 (_xy 0) or Y0 (1) after its multiply.

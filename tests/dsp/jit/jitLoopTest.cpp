@@ -777,10 +777,11 @@ namespace dsp56k::test
 	// The repeated passes of a DO body keep the X0 and Y0 it reads apart from X and Y, and put them
 	// back wherever the loop is left: at its end (LC 1 leaves before any repeated pass), for a tick,
 	// for an interrupt whose handler stores X0 and R0 (X0 must be the word the pass before loaded
-	// from X:(R0 - 1)), and from an inner loop to the outer one. Bodies that load X0 and multiply
-	// it, take X0 into an addition, store it, or set it to a constant, and bodies that use X1 or
-	// all of X beside it (which keep X whole). Every register and both memories against the
-	// interpreter.
+	// from X:(R0 - 1)), and from an inner loop to the outer one. Bodies of multiplies and X:Y moves
+	// that load X0 and Y0, store them, multiply them with or without a move loading them again,
+	// and use X1 or Y1 beside them (which keeps that register whole), and one of an addition
+	// (which keeps no shadow); an accumulator only MACs use is kept sign-extended, and the long
+	// loops overflow it. Every register and both memories against the interpreter.
 	TEST(JitLoop, aDoBodysPassesKeepX0AndY0ApartAndPutThemBackWhereverTheLoopIsLeft)
 	{
 		struct Body
@@ -789,13 +790,15 @@ namespace dsp56k::test
 			bool x0FromR0; // X0 is the word its pass loaded through (R0)+
 		};
 		const Body bodies[] = {
-			{{0xf098d2}, true},			   // mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0
-			{{0xf498d2}, false},		   // mac x0,y0,a x:(r0)+,x1 y:(r4)+,y0
-			{{0xf19882}, true},			   // mac x0,x0,a x:(r0)+,x0 y:(r4)+,y1
-			{{0x44d820}, true},			   // add x,a x:(r0)+,x0
-			{{0x44d840}, true},			   // add x0,a x:(r0)+,x0
-			{{0x44d8d2, 0x445900}, true},  // mac x0,y0,a x:(r0)+,x0 / move x0,x:(r1)+
-			{{0x248000, 0xf098d2}, false}, // move #$80,x0, then the MAC
+			{{0xf098d2}, true},			  // mac x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			{{0xf498d2}, false},		  // mac x0,y0,a x:(r0)+,x1 y:(r4)+,y0
+			{{0xf19882}, true},			  // mac x0,x0,a x:(r0)+,x0 y:(r4)+,y1
+			{{0xf019d2}, false},		  // mac x0,y0,a x0,x:(r1)+ y:(r4)+,y0
+			{{0xf09800, 0x2000d2}, true}, // move x:(r0)+,x0 y:(r4)+,y0 / mac x0,y0,a
+			{{0xf098c0}, true},			  // mpy x0,y1,a x:(r0)+,x0 y:(r4)+,y0
+			{{0xf098d2, 0xf098d3}, true}, // mac, then macr x0,y0,a x:(r0)+,x0 y:(r4)+,y0
+			{{0xb298da}, true},			  // mac x0,y0,b x:(r0)+,x0 a,y:(r4)+
+			{{0x44d840}, true},			  // add x0,a x:(r0)+,x0
 		};
 		constexpr TWord HandlerStoresX0AndR0[] = {0x442000, 0x602100}; // move x0,x:<$20 / move r0,x:<$21
 		for (const auto& body : bodies)
@@ -850,7 +853,8 @@ namespace dsp56k::test
 							r.r[1] = 0xc0;
 							r.r[4] = 0x60;
 							r.r[5] = 0xc0;
-							r.a = 0x00001234567890ull;
+							// The long loops start near the 56-bit limit: their sums overflow.
+							r.a = count == 20 ? 0x7fffff00000000ull : 0x00001234567890ull;
 							r.x = 0x123456789abcull;
 							r.y = 0xfedcba987654ull;
 							r.ictr = 0;
