@@ -28,7 +28,14 @@
 // sound (goal: within 1 s). Each figure is printed with its ratio to the goal; the summary gives
 // min / median / max over the runs and the machine's load.
 //
-//   benchAutomation [--seconds=S] [--runs=N] [--counts=0,8,64,512,all]
+// Last in each run, with 512 parameters (--paired), the same processBlock comparisons on one
+// processor whose host turns automation on and off (paired): what separate processors cannot
+// tell apart from where their threads ran.
+//
+//   benchAutomation [--seconds=S] [--runs=N] [--counts=0,8,64,512,all] [--controls=read,touch] [--paired=512]
+//
+// --controls=none leaves out the host loops that only read, --paired=0 the paired comparison (for
+// a profile of one kind of run).
 //
 // The firmware image must lie beside this program (the build puts it there). Settings go to a
 // temporary folder.
@@ -359,6 +366,69 @@ namespace
 		return r;
 	}
 
+	// processBlock of one processor whose host turns automation on and off: segments of automated
+	// blocks, of blocks without a host loop and of blocks whose host only reads the same
+	// parameters, in turn, each kind for _seconds in all, its second halves counted: in the first
+	// the changes still waiting in the controller reach the instrument. Separate processors
+	// (automate) differ by more than automation costs: where the kernel puts their threads, how
+	// fast the machine's cores run meanwhile.
+	struct PairedResult
+	{
+		double setCpuMeanUs = 0.0, noneCpuMeanUs = 0.0, readCpuMeanUs = 0.0;
+		double setCpuMedianUs = 0.0, noneCpuMedianUs = 0.0, readCpuMedianUs = 0.0;
+	};
+
+	PairedResult paired(size_t _count, double _seconds)
+	{
+		constexpr double segmentSeconds = 2.5;
+		Host h;
+		settle(h);
+		const auto& all = h.p->getParameters();
+		std::vector<juce::AudioProcessorParameter*> params(all.begin(), all.begin() + std::min<size_t>(_count, all.size()));
+		const int segmentBlocks = static_cast<int>(segmentSeconds * sampleRate / blockSize);
+		const int segmentsPerKind = std::max(1, static_cast<int>(std::ceil(_seconds / segmentSeconds)));
+		std::vector<double> cpu[3]; // by kind: automated, no host loop, read only
+		uint32_t seed = 12345;
+		float sink = 0.0f;
+		onAudioThread(
+			[&]
+			{
+				const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blockSize / sampleRate));
+				auto due = Clock::now();
+				for (int segment = 0; segment < 3 * segmentsPerKind; ++segment)
+				{
+					const int kind = segment % 3; // 0 automated, 1 no host loop, 2 read only
+					for (int b = 0; b < segmentBlocks; ++b)
+					{
+						std::this_thread::sleep_until(due);
+						due += period;
+						for (auto* p : params)
+						{
+							seed = seed * 1664525u + 1013904223u;
+							if (kind == 0)
+								p->setValue(static_cast<float>(seed >> 8) * (1.0f / 16777216.0f));
+							else if (kind == 2)
+								sink += p->getValue();
+						}
+						const double cpuStart = threadCpuMicroseconds();
+						h.run();
+						if (b >= segmentBlocks / 2)
+							cpu[kind].push_back(threadCpuMicroseconds() - cpuStart);
+					}
+				}
+			});
+		if (sink < 0.0f)
+			std::printf("?");
+		PairedResult r;
+		r.setCpuMeanUs = mean(cpu[0]);
+		r.noneCpuMeanUs = mean(cpu[1]);
+		r.readCpuMeanUs = mean(cpu[2]);
+		r.setCpuMedianUs = median(cpu[0]);
+		r.noneCpuMedianUs = median(cpu[1]);
+		r.readCpuMedianUs = median(cpu[2]);
+		return r;
+	}
+
 	// A state of single dumps of banks A to C, repeated up to _bytes.
 	std::vector<uint8_t> bigState(size_t _bytes)
 	{
@@ -479,10 +549,11 @@ int main(int _argc, char** _argv)
 	std::vector<size_t> counts = {0, 8, 64, 512, ~size_t{0}};
 	// Also run with the parameters only read: for the processBlock comparison (512), and for what
 	// a host's loop over few parameters costs by itself with cold caches (8).
-	const std::vector<size_t> controlCounts = {8, 512};
+	std::vector<size_t> controlCounts = {8, 512};
 	// And with the least a host's loop can do to each object: for what cold caches cost any call
 	// (8), and for what touching the objects at all costs the block (512).
-	const std::vector<size_t> touchCounts = {8, 512};
+	std::vector<size_t> touchCounts = {8, 512};
+	size_t pairedCount = 512;
 	for (int i = 1; i < _argc; ++i)
 	{
 		const std::string a = _argv[i];
@@ -492,9 +563,20 @@ int main(int _argc, char** _argv)
 			runs = std::stoi(a.substr(7));
 		else if (a.rfind("--counts=", 0) == 0)
 			counts = parseCounts(a.substr(9));
+		else if (a.rfind("--paired=", 0) == 0)
+			pairedCount = static_cast<size_t>(std::stoul(a.substr(9)));
+		else if (a.rfind("--controls=", 0) == 0)
+		{
+			const std::string c = "," + a.substr(11) + ",";
+			if (c.find(",read,") == std::string::npos)
+				controlCounts.clear();
+			if (c.find(",touch,") == std::string::npos)
+				touchCounts.clear();
+		}
 		else
 		{
-			std::fprintf(stderr, "usage: %s [--seconds=S] [--runs=N] [--counts=0,8,64,512,all]\n", _argv[0]);
+			std::fprintf(stderr, "usage: %s [--seconds=S] [--runs=N] [--counts=0,8,64,512,all] [--controls=read,touch] [--paired=512]\n",
+						 _argv[0]);
 			return 2;
 		}
 	}
@@ -615,6 +697,22 @@ int main(int _argc, char** _argv)
 				summary.add(label + " params: one field read, others ns", t.otherCallsNs);
 			}
 			std::printf("\n");
+		}
+
+		if (pairedCount)
+		{
+			const auto pr = paired(pairedCount, seconds);
+			std::printf(
+				"run %d, paired on one processor, %zu parameters: processBlock CPU mean %.1f us automated, %.1f us without, %.1f us "
+				"only read (automated: %.3f of without, %.3f of only read; medians %.1f / %.1f / %.1f us)\n",
+				run + 1, pairedCount, pr.setCpuMeanUs, pr.noneCpuMeanUs, pr.readCpuMeanUs, pr.setCpuMeanUs / pr.noneCpuMeanUs,
+				pr.setCpuMeanUs / pr.readCpuMeanUs, pr.setCpuMedianUs, pr.noneCpuMedianUs, pr.readCpuMedianUs);
+			const std::string label = "paired " + std::to_string(pairedCount) + " params: processBlock ";
+			summary.add(label + "CPU mean / none", pr.setCpuMeanUs / pr.noneCpuMeanUs);
+			summary.add(label + "CPU median / none", pr.setCpuMedianUs / pr.noneCpuMedianUs);
+			summary.add(label + "CPU mean / only read", pr.setCpuMeanUs / pr.readCpuMeanUs);
+			summary.add(label + "CPU median / only read", pr.setCpuMedianUs / pr.readCpuMedianUs);
+			summary.add(label + "only read CPU mean / none", pr.readCpuMeanUs / pr.noneCpuMeanUs);
 		}
 
 		const auto rr = restore(size_t{4} << 20);
