@@ -190,8 +190,9 @@ namespace dsp56k
 
 		// The exec hooks; execHook holds exactly one of them.
 		// execPeripheralsIfDue ticks the peripherals once ICTR has reached nextPeripheralTick, then
-		// schedules the next tick PeripheralTickInstructions later; translated code that goes on to
-		// the next block without returning to exec() repeats this test (isPeripheralTickDue).
+		// schedules the next tick PeripheralTickInstructions later; a quiet tick (isQuietTick) only
+		// moves the schedule. Translated code that goes on to the next block without returning to
+		// exec() repeats this test (isPeripheralTickDue) and makes quiet ticks itself.
 		static constexpr uint32_t PeripheralTickInstructions = 32;
 		static constexpr bool isPeripheralTickDue(const uint32_t _nextTick, const uint32_t _ictr)
 		{
@@ -432,9 +433,9 @@ namespace dsp56k
 
 		uint32_t nextPeripheralTick = 0;
 		// The quiet ticks' state (isQuietTick), read and written by translated code too.
-		uint32_t lastTickIctr = 0;	 // ICTR at the latest tick, quiet or not
-		uint32_t quietUntil = 0;	 // ticks at an ICTR before it are quiet...
-		uint32_t quietEndsSeen = 0;	 // ...while quietEnds has not moved since the maps were asked
+		uint32_t lastTickIctr = 0;		 // ICTR at the latest tick, quiet or not
+		uint32_t quietUntil = 0;		 // ticks at an ICTR before it are quiet...
+		uint32_t quietEndsSeen = 0;		 // ...while quietEnds has not moved since the maps were asked
 		uint32_t quietTicksInBlocks = 0; // translated code's quiet ticks still allowed
 		bool quietTicksSkipped = false;	 // a quiet tick since the maps last ticked or caught up
 		std::atomic<uint32_t> quietEnds{0};

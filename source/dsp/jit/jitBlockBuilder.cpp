@@ -197,7 +197,8 @@ namespace dsp56k
 	void JitBlockBuilder::emitIdleTest(const asmjit::Label& _busy)
 	{
 		// What DSP::exec does before it calls the entry, when it would do nothing else: the hook
-		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue). Uses rax.
+		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue), or a quiet
+		// one, which is made here. Uses rax.
 		auto& b = builder();
 		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
 		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);

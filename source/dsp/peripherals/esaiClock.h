@@ -39,10 +39,7 @@ namespace dsp56k
 		void updateCyclesPerSample();
 
 		// Instructions from the latest exec on during which exec would only accumulate (0: none).
-		uint32_t getQuietInstructions() const
-		{
-			return m_accumulated < m_cyclesPerSample ? m_cyclesPerSample - m_accumulated : 0;
-		}
+		uint32_t getQuietInstructions() const { return m_accumulated < m_cyclesPerSample ? m_cyclesPerSample - m_accumulated : 0; }
 		// What the execs skipped up to the latest one, at _ictr, would have accumulated.
 		void catchUp(uint32_t _ictr);
 

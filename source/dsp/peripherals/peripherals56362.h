@@ -39,7 +39,7 @@ namespace dsp56k
 		// The plain words, and SAISR, whose read only marks it as read.
 		DirectRead getDirectRead(TWord _address) override;
 		void write(TWord _address, TWord _value) override;
-		// Every 32 instructions: clock, host port, timers (unless disabled), DMA.
+		// Every 32 instructions but the quiet ticks: clock, host port, timers (unless disabled), DMA.
 		void exec() override;
 		// Until the clock's next ESAI tick, while the host port, the timers and the DMA would do
 		// nothing.
