@@ -102,6 +102,8 @@ namespace
 		}
 		void write(const TWord _address, const TWord _value) override { m_map.write(_address, _value); }
 		void exec() override { m_map.exec(); }
+		uint32_t getQuietInstructions() override { return m_map.getQuietInstructions(); }
+		void catchUpQuietTicks(const uint32_t _lastTickIctr) override { m_map.catchUpQuietTicks(_lastTickIctr); }
 		void reset() override { m_map.reset(); }
 		void setSymbols(Disassembler& _disassembler) override { m_map.setSymbols(_disassembler); }
 		void terminate() override { m_map.terminate(); }

@@ -128,6 +128,21 @@ namespace dsp56k
 		// DSP instructions until the next peripheral tick (wrapping).
 		uint32_t getInstructionsUntilNextTick() const { return nextPeripheralTick - reg.ictr; }
 
+		// Quiet ticks. After a tick the maps say for how many instructions further ticks would
+		// change nothing but counters that add up (IPeripherals::getQuietInstructions); until then
+		// a tick only advances the schedule and notes its ICTR, and the maps catch up on the skipped
+		// ticks when they are next asked (catchUpQuietTicks), so that every register, flag and
+		// interrupt comes at the ICTR it would have come at. Whatever may change a map's answer
+		// ends the quiet ticks (endQuietTicks): its own register writes, a host side's ring
+		// operations. Any thread.
+		void endQuietTicks() { quietEnds.fetch_add(1, std::memory_order_release); }
+		// DSP thread: brings the maps to where the ticks skipped since their last tick would have.
+		void catchUpQuietTicks()
+		{
+			if (quietTicksSkipped)
+				catchUpSkippedTicks();
+		}
+
 		// Releases threads blocked in the peripherals (X, then Y, even when they are one object),
 		// and makes hardware loops and repeats return at their next step or repetition, so that a
 		// step inside a loop that never ends still comes to an end. Called by the owner while
@@ -175,14 +190,24 @@ namespace dsp56k
 
 		// The exec hooks; execHook holds exactly one of them.
 		// execPeripheralsIfDue ticks the peripherals once ICTR has reached nextPeripheralTick, then
-		// schedules the next tick PeripheralTickInstructions later; translated code that goes on to
-		// the next block without returning to exec() repeats this test (isPeripheralTickDue).
+		// schedules the next tick PeripheralTickInstructions later; a quiet tick (isQuietTick) only
+		// moves the schedule. Translated code that goes on to the next block without returning to
+		// exec() repeats this test (isPeripheralTickDue) and makes quiet ticks itself.
 		static constexpr uint32_t PeripheralTickInstructions = 32;
 		static constexpr bool isPeripheralTickDue(const uint32_t _nextTick, const uint32_t _ictr)
 		{
 			return _nextTick - _ictr - 1 > PeripheralTickInstructions - 2;
 		}
 		static void execPeripheralsIfDue(DSP& _dsp);
+		// A due tick is quiet (translated code repeats this test where it goes on by itself).
+		bool isQuietTick() const
+		{
+			return static_cast<int32_t>(reg.ictr - quietUntil) < 0 && quietEnds.load(std::memory_order_relaxed) == quietEndsSeen;
+		}
+		// Quiet ticks translated code may run before it leaves to the step, which then ticks and
+		// allows as many again: a loop that never leaves its block still returns to the thread
+		// stepping it, which must see a stop request in time.
+		static constexpr uint32_t MaxQuietTicksInBlocks = 64;
 		static void execPendingInterrupts(DSP& _dsp);
 		static void execInterrupts(DSP& _dsp);
 		static void execPostInterrupt(DSP& _dsp);
@@ -407,6 +432,13 @@ namespace dsp56k
 		}
 
 		uint32_t nextPeripheralTick = 0;
+		// The quiet ticks' state (isQuietTick), read and written by translated code too.
+		uint32_t lastTickIctr = 0;		 // ICTR at the latest tick, quiet or not
+		uint32_t quietUntil = 0;		 // ticks at an ICTR before it are quiet...
+		uint32_t quietEndsSeen = 0;		 // ...while quietEnds has not moved since the maps were asked
+		uint32_t quietTicksInBlocks = 0; // translated code's quiet ticks still allowed
+		bool quietTicksSkipped = false;	 // a quiet tick since the maps last ticked or caught up
+		std::atomic<uint32_t> quietEnds{0};
 		uint32_t pcCurrentInstruction = 0xffffff;
 		TWord opWordB = 0;
 		uint32_t opWordCount = 0;
@@ -425,6 +457,8 @@ namespace dsp56k
 		void chooseHookAfterInterrupt();
 		bool appendPending(uint32_t _vector, std::function<void()>&& _callback);
 		void execOutsideP();
+		void tickPeripherals();
+		void catchUpSkippedTicks();
 		void writeStackEntry(std::ostream& _out, TWord _ssh, TWord _ssl);
 		std::string disassembleAt(TWord _pc, uint32_t* _len = nullptr);
 

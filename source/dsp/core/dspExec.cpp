@@ -1,5 +1,7 @@
 #include "dsp/core/dsp.h"
 
+#include <algorithm>
+
 // The step, the exec hooks and the pending-interrupt ring.
 //
 // The ring's write counter is advanced only under the interrupt mutex, its read counter only by
@@ -37,9 +39,41 @@ namespace dsp56k
 		if (!isPeripheralTickDue(_dsp.nextPeripheralTick, _dsp.reg.ictr))
 			return;
 		_dsp.nextPeripheralTick += PeripheralTickInstructions;
-		_dsp.m_periph[0]->exec();
-		if (_dsp.m_tickPeriphY)
-			_dsp.m_periph[1]->exec();
+		_dsp.lastTickIctr = _dsp.reg.ictr;
+		_dsp.quietTicksInBlocks = MaxQuietTicksInBlocks;
+		if (_dsp.isQuietTick())
+		{
+			_dsp.quietTicksSkipped = true;
+			return;
+		}
+		_dsp.tickPeripherals();
+	}
+
+	void DSP::tickPeripherals()
+	{
+		// Taken before the maps look at anything a host side shares: a host side that changes it
+		// afterwards moves the count past this.
+		const uint32_t ends = quietEnds.load(std::memory_order_acquire);
+		quietTicksSkipped = false;
+		m_periph[0]->exec();
+		if (m_tickPeriphY)
+			m_periph[1]->exec();
+
+		// A few thousand instructions at most, so that the signed distance of isQuietTick holds.
+		constexpr uint32_t MaxQuietInstructions = 1u << 20;
+		uint32_t quiet = std::min(m_periph[0]->getQuietInstructions(), MaxQuietInstructions);
+		if (quiet && m_tickPeriphY)
+			quiet = std::min(quiet, m_periph[1]->getQuietInstructions());
+		quietUntil = reg.ictr + quiet;
+		quietEndsSeen = ends;
+	}
+
+	void DSP::catchUpSkippedTicks()
+	{
+		quietTicksSkipped = false;
+		m_periph[0]->catchUpQuietTicks(lastTickIctr);
+		if (m_tickPeriphY)
+			m_periph[1]->catchUpQuietTicks(lastTickIctr);
 	}
 
 	void DSP::execPendingInterrupts(DSP& _dsp)

@@ -51,6 +51,15 @@ namespace dsp56k
 		virtual void write(TWord _address, TWord _value) = 0;
 		// Ticked by the DSP between steps, every 32 instructions, X map first.
 		virtual void exec() = 0;
+		// Right after exec: for how many instructions from ICTR on a tick would change nothing
+		// but counters of elapsed time, nothing the DSP or another thread can see; 0 (the default):
+		// the next tick is an ordinary one. Such ticks the DSP skips (DSP::isQuietTick), and the map
+		// must end them (DSP::endQuietTicks) where anything changes that answer.
+		virtual uint32_t getQuietInstructions() { return 0; }
+		// The ticks skipped since the last exec, the latest at _lastTickIctr: the map's counters
+		// become what those ticks would have made them. Called by the DSP before the map's state
+		// is asked or changed (DSP::catchUpQuietTicks).
+		virtual void catchUpQuietTicks(uint32_t /*_lastTickIctr*/) {}
 		// Part of the DSP's hardware reset.
 		virtual void reset() = 0;
 		// Called once while the DSP is built, so that the map can name its vectors and registers.

@@ -273,7 +273,8 @@ namespace dsp56k
 	void JitBlockBuilder::emitIdleTest(const asmjit::Label& _busy)
 	{
 		// What DSP::exec does before it calls the entry, when it would do nothing else: the hook
-		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue). Uses rax.
+		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue), or a quiet
+		// one, which is made here. Uses rax.
 		auto& b = builder();
 		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
 		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
@@ -282,7 +283,32 @@ namespace dsp56k
 		b.sub(x86::eax, dspField(&m_dsp.reg.ictr, 4));
 		b.sub(x86::eax, asmjit::imm(1));
 		b.cmp(x86::eax, asmjit::imm(DSP::PeripheralTickInstructions - 2));
-		b.ja(_busy);
+		const auto idle = b.newLabel();
+		b.jbe(idle);
+		emitQuietTick(_busy, idle);
+		b.bind(idle);
+	}
+
+	void JitBlockBuilder::emitQuietTick(const asmjit::Label& _busy, const asmjit::Label& _idle)
+	{
+		// What DSP::execPeripheralsIfDue does for a quiet tick, so that the step's hook has nothing
+		// to do and the block may go on as the step would start it. The quiet ticks the block may
+		// make before it hands a tick to the step are counted down. Uses rax.
+		auto& b = builder();
+		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
+		b.sub(x86::eax, dspField(&m_dsp.quietUntil, 4));
+		b.jns(_busy);
+		b.mov(x86::eax, dspField(&m_dsp.quietEnds, 4));
+		b.cmp(x86::eax, dspField(&m_dsp.quietEndsSeen, 4));
+		b.jne(_busy);
+		b.cmp(dspField(&m_dsp.quietTicksInBlocks, 4), asmjit::imm(0));
+		b.je(_busy);
+		b.dec(dspField(&m_dsp.quietTicksInBlocks, 4));
+		b.add(dspField(&m_dsp.nextPeripheralTick, 4), asmjit::imm(DSP::PeripheralTickInstructions));
+		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
+		b.mov(dspField(&m_dsp.lastTickIctr, 4), x86::eax);
+		b.mov(dspField(&m_dsp.quietTicksSkipped, 1), asmjit::imm(1));
+		b.jmp(_idle);
 	}
 
 	void JitBlockBuilder::emitDispatchWhileIdle()
@@ -512,15 +538,11 @@ namespace dsp56k
 		b.jne(_busy);
 		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
 		b.sub(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
-		if (_again.isValid())
-		{
-			b.js(_again);
-			b.jmp(_busy);
-		}
-		else
-		{
-			b.jns(_busy);
-		}
+		const auto idle = _again.isValid() ? _again : b.newLabel();
+		b.js(idle);
+		emitQuietTick(_busy, idle);
+		if (!_again.isValid())
+			b.bind(idle);
 	}
 
 	void JitBlockBuilder::emitBackEdgeTest(TWord _pc, const asmjit::Label& _leave, bool _betweenPasses)

@@ -190,6 +190,9 @@ namespace dsp56k
 		// emitIdleTest between two passes of a native loop, after the full test passed before the
 		// earlier one; with _again valid, jumps there when idle.
 		void emitPassIdleTest(const asmjit::Label& _busy, const asmjit::Label& _again);
+		// Where the test found the tick due: the step's quiet tick (DSP::isQuietTick) made here,
+		// then on to _idle; to _busy where the step must tick.
+		void emitQuietTick(const asmjit::Label& _busy, const asmjit::Label& _idle);
 		// A field of the DSP relative to r8.
 		asmjit::x86::Mem dspField(const void* _field, uint32_t _size);
 

@@ -26,7 +26,7 @@ namespace dsp56k
 		bool dynamicPeripheralAccess = false;
 		// A block that would return to the DSP's step goes on to the entry of the next PC itself
 		// while the step would do nothing else in between: the exec hook is the plain peripheral
-		// hook, no peripheral tick is due, PC lies in P memory and its code is compiled (compiling
+		// hook, no peripheral tick is due (or only a quiet one, DSP::isQuietTick), PC lies in P memory and its code is compiled (compiling
 		// is left to the step). So one step may run many
 		// blocks, each exactly as the step would have started it. Off: one top-level block per
 		// step, which tests that step single blocks rely on.

@@ -105,6 +105,8 @@ namespace dsp56k
 		// The same L |= V, V staying pending (a block end whose successors overwrite V).
 		void settleLOfPendingV();
 		void setStickyOverflow(JitStickyOverflow* _witness) { m_stickyOverflow = _witness; }
+		// An instruction that writes L: the overflows collected so far no longer count.
+		void forgetStickyOverflow();
 		// With a witness set: ors the witness of _value (a 64-bit result that L must follow) into
 		// it and returns true; without one does nothing and returns false.
 		bool collectOverflow(const Gp& _value);

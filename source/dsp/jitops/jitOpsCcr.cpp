@@ -238,10 +238,21 @@ namespace dsp56k
 		// A pending V owes L its overflow from before this write: computed now, it cannot set the
 		// cleared L again later.
 		if (_mask & CcrL)
+		{
 			updateDirtyCcr(CcrV);
+			forgetStickyOverflow();
+		}
 		markCcrWritten(_mask);
 		emitter().and_(regs().getSR(JitAccess::ReadWrite).r32(), asmjit::imm(~_mask));
 		*m_dirtyCcr &= ~_mask;
+	}
+
+	void JitOpEmitter::forgetStickyOverflow()
+	{
+		// L written inside a loop that collects its overflows: those of the passes so far are gone
+		// with the L they would set where the loop is left.
+		if (m_stickyOverflow && !m_stickyOverflow->impossible)
+			emitter().mov(m_stickyOverflow->word, asmjit::imm(0));
 	}
 
 	void JitOpEmitter::ccrBitFromFlags(uint32_t _bit, uint32_t _cc)
@@ -394,5 +405,6 @@ namespace dsp56k
 	{
 		markCcrWritten(0xff);
 		*m_dirtyCcr = 0;
+		forgetStickyOverflow();
 	}
 } // namespace dsp56k

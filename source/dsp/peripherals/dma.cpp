@@ -42,6 +42,8 @@ namespace dsp56k
 
 	void DmaChannel::writeControl(TWord _value)
 	{
+		if (DSP* dsp = m_peripherals.getDSP())
+			dsp->endQuietTicks();
 		m_dma.removeRequest(getDRS(), m_index);
 
 		m_dcr = _value;

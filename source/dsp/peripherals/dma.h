@@ -107,6 +107,19 @@ namespace dsp56k
 				execChannels();
 		}
 
+		// No channel enabled: a step moves no word, nor will a request until a DCR write.
+		bool isIdle() const
+		{
+			if (m_dstr & DSTR_DACT)
+				return false;
+			for (const auto& c : m_channels)
+			{
+				if (c.getDCR() & DmaChannel::DE)
+					return false;
+			}
+			return true;
+		}
+
 		// A peripheral's request: every channel registered for _source transfers once, in channel
 		// order, and completes. False when no channel listens to the source.
 		bool trigger(uint32_t _source) override;

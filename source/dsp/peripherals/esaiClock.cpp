@@ -11,12 +11,16 @@ namespace dsp56k
 {
 	EsaiClock::EsaiClock(IPeripherals& _peripherals) : m_peripherals(_peripherals) {}
 
+	void EsaiClock::catchUp(const uint32_t _ictr)
+	{
+		const int32_t delta = static_cast<int32_t>(_ictr - m_lastIctr);
+		m_lastIctr = _ictr;
+		m_accumulated += static_cast<uint32_t>(std::abs(static_cast<int64_t>(delta)));
+	}
+
 	void EsaiClock::exec()
 	{
-		const uint32_t ictr = m_peripherals.getDSP()->reg.ictr;
-		const int32_t delta = static_cast<int32_t>(ictr - m_lastIctr);
-		m_lastIctr = ictr;
-		m_accumulated += static_cast<uint32_t>(std::abs(static_cast<int64_t>(delta)));
+		catchUp(m_peripherals.getDSP()->reg.ictr);
 
 		if (m_accumulated < m_cyclesPerSample)
 			return;
@@ -93,6 +97,12 @@ namespace dsp56k
 
 	void EsaiClock::updateCyclesPerSample()
 	{
+		// The accumulation restarts from the latest tick, the ticks it would cut short end.
+		if (DSP* dsp = m_peripherals.getDSP())
+		{
+			dsp->catchUpQuietTicks();
+			dsp->endQuietTicks();
+		}
 		if (m_predefinedCyclesPerSample)
 		{
 			m_cyclesPerSample = m_predefinedCyclesPerSample;
@@ -123,6 +133,8 @@ namespace dsp56k
 	{
 		if (m_esais.empty())
 			return 0;
+		if (DSP* dsp = m_peripherals.getDSP())
+			dsp->catchUpQuietTicks();
 		Esai& esai = *m_esais.front().esai;
 		const TWord sr = esai.readStatusRegister();
 

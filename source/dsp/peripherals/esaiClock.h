@@ -38,6 +38,11 @@ namespace dsp56k
 		// Recomputes the instructions per tick; restarts the accumulation.
 		void updateCyclesPerSample();
 
+		// Instructions from the latest exec on during which exec would only accumulate (0: none).
+		uint32_t getQuietInstructions() const { return m_accumulated < m_cyclesPerSample ? m_cyclesPerSample - m_accumulated : 0; }
+		// What the execs skipped up to the latest one, at _ictr, would have accumulated.
+		void catchUp(uint32_t _ictr);
+
 		// Instructions the program may still run before the next tick can change the frame-sync
 		// bit, or 0; asked while SAISR's frame-sync bit differs from _expectedFrameSync. Marks
 		// SAISR as read. Serves the frame-sync query registers.

@@ -25,6 +25,27 @@ namespace dsp56k
 
 	HDI08::HDI08(IPeripherals& _peripherals) : m_peripherals(_peripherals) {}
 
+	void HDI08::endQuietTicks() const
+	{
+		if (DSP* dsp = m_peripherals.getDSP())
+			dsp->endQuietTicks();
+	}
+
+	bool HDI08::isQuiet() const
+	{
+		// execEnabled's cases, each where it would do nothing.
+		if (!(m_hpcr & HPCR_HEN))
+			return true;
+		const uint32_t hcr = m_hcr.load(std::memory_order_relaxed);
+		if (!m_rxInterruptPending && (hcr & HCR_HRIE) && !m_receive.empty())
+			return false;
+		if (m_txInterruptByHostRead)
+			return !((hcr & HCR_HTIE) && m_pendingTxInterrupts.load(std::memory_order_relaxed));
+		if (hasTX())
+			return true;
+		return (m_hsr.load(std::memory_order_relaxed) & HSR_HTDE) && !((hcr & HCR_HTIE) && m_txInterruptOwed);
+	}
+
 	void HDI08::setHsrField(const uint32_t _mask, const uint32_t _bits)
 	{
 		uint32_t old = m_hsr.load(std::memory_order_relaxed);
@@ -50,6 +71,7 @@ namespace dsp56k
 	void HDI08::writeControlRegister(const TWord _value)
 	{
 		const uint32_t old = m_hcr.exchange(_value, std::memory_order_relaxed);
+		endQuietTicks();
 
 		const bool htieRises = !(old & HCR_HTIE) && (_value & HCR_HTIE);
 		if (!htieRises || !(m_hsr.load(std::memory_order_relaxed) & HSR_HTDE))
@@ -65,10 +87,12 @@ namespace dsp56k
 	{
 		LOG_LIMITED(m_registerLog, "Write HDI08 HPCR " << HEXN(_value, 6));
 		m_hpcr = _value;
+		endQuietTicks();
 	}
 
 	TWord HDI08::readRX(const uint32_t _instructionId)
 	{
+		endQuietTicks();
 		if (!m_receive.empty())
 		{
 			if (isBitTest(_instructionId))
@@ -192,11 +216,13 @@ namespace dsp56k
 		m_hcr.store(0, std::memory_order_relaxed);
 		m_hpcr = 0;
 		m_hddr = 0;
+		endQuietTicks();
 	}
 
 	void HDI08::writeRX(const TWord _value)
 	{
 		m_receive.push_back(_value & 0xffffff);
+		endQuietTicks();
 	}
 
 	TWord HDI08::readTX()
@@ -207,7 +233,10 @@ namespace dsp56k
 		{
 			const uint64_t w = m_txWord.exchange(0, std::memory_order_acq_rel);
 			if (w & TxWaiting)
+			{
+				endQuietTicks();
 				return static_cast<TWord>(w & WordMask);
+			}
 			std::this_thread::yield();
 		}
 	}
@@ -216,6 +245,7 @@ namespace dsp56k
 	{
 		while (!m_receive.empty())
 			m_receive.pop_front();
+		endQuietTicks();
 	}
 
 	void HDI08::setHostFlags(const bool _hf0, const bool _hf1)
@@ -253,5 +283,6 @@ namespace dsp56k
 		while (!m_transmit.empty())
 			m_transmit.pop_front();
 		m_txWord.store(0, std::memory_order_release);
+		endQuietTicks();
 	}
 } // namespace dsp56k

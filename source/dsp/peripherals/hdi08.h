@@ -44,7 +44,11 @@ namespace dsp56k
 		// --- DSP thread: registers, as the peripheral map routes them.
 		// HRDF follows the receive ring; a deferred host-flag change is applied now, once.
 		TWord readStatusRegister();
-		void writeStatusRegister(TWord _value) { m_hsr.store(_value, std::memory_order_relaxed); }
+		void writeStatusRegister(TWord _value)
+		{
+			m_hsr.store(_value, std::memory_order_relaxed);
+			endQuietTicks();
+		}
 		TWord readControlRegister() const { return m_hcr.load(std::memory_order_relaxed); }
 		// A rising HTIE while HTDE is set owes a transmit interrupt.
 		void writeControlRegister(TWord _value);
@@ -68,6 +72,9 @@ namespace dsp56k
 			if (m_hpcr & HPCR_HEN)
 				execEnabled();
 		}
+		// exec would change nothing until a register write or a host-side operation ends the DSP's
+		// quiet ticks (each of those does).
+		bool isQuiet() const;
 		// Part of the DSP's hardware reset; queued words are kept.
 		void reset();
 		void setSymbols(Disassembler& _disassembler) const;
@@ -84,7 +91,11 @@ namespace dsp56k
 		bool rxFull() const { return m_receive.full(); }
 		bool rxEmpty() const { return m_receive.empty(); }
 		// For every word the host reads.
-		void addPendingTxInterrupt() { m_pendingTxInterrupts.fetch_add(1, std::memory_order_relaxed); }
+		void addPendingTxInterrupt()
+		{
+			m_pendingTxInterrupts.fetch_add(1, std::memory_order_relaxed);
+			endQuietTicks();
+		}
 		// Drops every queued receive word.
 		void clearRX();
 		// HF0/HF1 at once, cancelling a deferred change.
@@ -106,7 +117,11 @@ namespace dsp56k
 		// --- Configuration by the owner, before the DSP runs.
 		// true (default): one transmit interrupt per DSP write, per host read and per rising HTIE;
 		// false: one per transition of the transmit ring to empty, a waiting word being replaced.
-		void setTxInterruptByHostRead(bool _enable) { m_txInterruptByHostRead = _enable; }
+		void setTxInterruptByHostRead(bool _enable)
+		{
+			m_txInterruptByHostRead = _enable;
+			endQuietTicks();
+		}
 		void setRxInterruptInterval(uint32_t _instructions) { m_rxInterruptInterval = _instructions; }
 		// Called on the DSP thread after every word the DSP queues for the host.
 		void setOnTxWritten(std::function<void()> _callback) { m_onTxWritten = std::move(_callback); }
@@ -119,6 +134,8 @@ namespace dsp56k
 
 	private:
 		void execEnabled();
+		// After a change exec would see, on either side: the DSP's next tick is an ordinary one.
+		void endQuietTicks() const;
 		void setHsrBits(uint32_t _bits) { m_hsr.fetch_or(_bits, std::memory_order_relaxed); }
 		void clearHsrBits(uint32_t _bits) { m_hsr.fetch_and(~_bits, std::memory_order_relaxed); }
 		void setHsrField(uint32_t _mask, uint32_t _bits);

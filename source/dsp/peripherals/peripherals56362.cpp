@@ -1,6 +1,7 @@
 #include "dsp/peripherals/peripherals56362.h"
 
 #include "dsp/core/disassembler.h"
+#include "dsp/core/dsp.h"
 #include "dsp/core/logging.h"
 
 namespace dsp56k
@@ -26,6 +27,34 @@ namespace dsp56k
 	}
 
 	TWord Peripherals56362::read(TWord _address, uint32_t _instructionId)
+	{
+		// A register a skipped tick would have changed (the clock's frame-sync answers) reads as
+		// if it had run.
+		DSP* dsp = getDSP();
+		if (dsp)
+			dsp->catchUpQuietTicks();
+		return readRegister(_address, _instructionId);
+	}
+
+	void Peripherals56362::write(TWord _address, TWord _value)
+	{
+		DSP* dsp = getDSP();
+		if (dsp)
+			dsp->catchUpQuietTicks();
+		writeRegister(_address, _value);
+		// Whatever the write changed, the next tick is an ordinary one.
+		if (dsp)
+			dsp->endQuietTicks();
+	}
+
+	void Peripherals56362::disableTimers()
+	{
+		m_timersDisabled = true;
+		if (DSP* dsp = getDSP())
+			dsp->endQuietTicks();
+	}
+
+	TWord Peripherals56362::readRegister(TWord _address, uint32_t _instructionId)
 	{
 		if (!isInPeripheralSpace(_address))
 		{
@@ -127,7 +156,7 @@ namespace dsp56k
 		return IPeripherals::getDirectRead(_address);
 	}
 
-	void Peripherals56362::write(TWord _address, TWord _value)
+	void Peripherals56362::writeRegister(TWord _address, TWord _value)
 	{
 		if (!isInPeripheralSpace(_address))
 		{
@@ -259,6 +288,19 @@ namespace dsp56k
 		if (m_unmodelledWriteLog[_address - Base].allow(more))
 			LOG("Periph write @ " << HEX(_address) << ": 0x" << HEXN(_value, 6) << LOG_REPEATS(more));
 		mem(_address) = _value;
+	}
+
+	uint32_t Peripherals56362::getQuietInstructions()
+	{
+		if (!m_dma.isIdle() || !m_hdi08.isQuiet() || (!m_timersDisabled && !m_timers.isQuiet()))
+			return 0;
+		return m_esaiClock.getQuietInstructions();
+	}
+
+	void Peripherals56362::catchUpQuietTicks(const uint32_t _lastTickIctr)
+	{
+		m_esaiClock.catchUp(_lastTickIctr);
+		m_timers.catchUp(_lastTickIctr);
 	}
 
 	void Peripherals56362::exec()

@@ -39,8 +39,12 @@ namespace dsp56k
 		// The plain words, and SAISR, whose read only marks it as read.
 		DirectRead getDirectRead(TWord _address) override;
 		void write(TWord _address, TWord _value) override;
-		// Every 32 instructions: clock, host port, timers (unless disabled), DMA.
+		// Every 32 instructions but the quiet ticks: clock, host port, timers (unless disabled), DMA.
 		void exec() override;
+		// Until the clock's next ESAI tick, while the host port, the timers and the DMA would do
+		// nothing.
+		uint32_t getQuietInstructions() override;
+		void catchUpQuietTicks(uint32_t _lastTickIctr) override;
 		// Resets the host port only; every other block keeps its state.
 		void reset() override;
 		void setSymbols(Disassembler& _disassembler) override;
@@ -48,7 +52,7 @@ namespace dsp56k
 		void terminate() override;
 
 		// Stops the timers for good (as a write of 0 to HCSR does).
-		void disableTimers() { m_timersDisabled = true; }
+		void disableTimers();
 		bool timersDisabled() const { return m_timersDisabled; }
 
 		Esai& getEsai() { return m_esai; }
@@ -58,6 +62,8 @@ namespace dsp56k
 		Timers& getTimers() { return m_timers; }
 
 	private:
+		TWord readRegister(TWord _address, uint32_t _instructionId);
+		void writeRegister(TWord _address, TWord _value);
 		void logOutside(const char* _access, TWord _address);
 		TWord readUnmodelled(TWord _address);
 		void writeUnmodelled(TWord _address, TWord _value);

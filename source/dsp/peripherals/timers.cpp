@@ -66,8 +66,18 @@ namespace dsp56k
 		}
 	}
 
+	void Timers::changeQuietness()
+	{
+		if (DSP* dsp = m_peripherals.getDSP())
+		{
+			dsp->catchUpQuietTicks();
+			dsp->endQuietTicks();
+		}
+	}
+
 	void Timers::writeTCSR(uint32_t _n, TWord _value)
 	{
+		changeQuietness();
 		auto& t = m_timers[_n];
 		const TWord old = t[RegTCSR];
 		TWord value = _value;
@@ -86,12 +96,14 @@ namespace dsp56k
 	void Timers::writeTPLR(TWord _value)
 	{
 		LOG_LIMITED(m_registerLog, "Write Timer TPLR " << HEXN(_value, 6));
+		changeQuietness();
 		m_tplr = _value;
 	}
 
 	void Timers::writeTPCR(TWord _value)
 	{
 		LOG_LIMITED(m_registerLog, "Write Timer TPCR " << HEXN(_value, 6));
+		changeQuietness();
 		m_tpcr = _value;
 	}
 

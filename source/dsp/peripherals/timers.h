@@ -57,6 +57,14 @@ namespace dsp56k
 		void writeTPLR(TWord _value);
 		void writeTPCR(TWord _value);
 
+		// exec would change nothing (no timer counts, TPCR stays) however much time passed.
+		bool isQuiet() const
+		{
+			return !((m_timers[0][RegTCSR] | m_timers[1][RegTCSR] | m_timers[2][RegTCSR]) & TE) && (m_tpcr || !(m_tplr & 0xfffff));
+		}
+		// The execs skipped up to the latest one, at _ictr: the next counts from there.
+		void catchUp(uint32_t _ictr) { m_lastIctr = _ictr; }
+
 		TWord get(uint32_t _n, Register _r) const { return m_timers[_n][_r]; }
 		TWord getTPLR() const { return m_tplr; }
 		TWord getTPCR() const { return m_tpcr; }
@@ -65,6 +73,9 @@ namespace dsp56k
 		TWord* getRegisterPointer(TWord _address);
 
 	private:
+		// Before a write that may start a timer or change TPCR: the skipped ticks are caught up
+		// and quiet ticks end.
+		void changeQuietness();
 		// The counts of _elapsed instructions (as a signed distance) while a timer runs.
 		[[gnu::noinline]] void count(uint32_t _elapsed);
 

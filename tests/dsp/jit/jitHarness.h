@@ -57,6 +57,9 @@ namespace dsp56k::test
 		TWord* getRegisterPointer(TWord _address) override;
 		void write(TWord _address, TWord _value) override;
 		void exec() override {}
+		// A tick changes nothing here: every tick but one in a few is quiet, so that the streams
+		// run translated code's quiet ticks as well as its exits to the step.
+		uint32_t getQuietInstructions() override { return 100; }
 		void reset() override {}
 		void setSymbols(Disassembler&) override {}
 		void terminate() override {}
