@@ -216,8 +216,9 @@ namespace dsp56k
 		// The two words of an L: register (LLL code 0 A10 ... 7 BA): the X word and the Y word.
 		void readLRegister(TWord _code, DspValue& _x, DspValue& _y);
 		void writeLRegister(TWord _code, DspValue& _x, DspValue& _y);
-		// One half of an X:Y move: mode 0 (Rn), 1 (Rn)+Nn, 2 (Rn)-, 3 (Rn)+, with the update.
-		void xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n);
+		// One half of an X:Y move: mode 0 (Rn), 1 (Rn)+Nn, 2 (Rn)-, 3 (Rn)+, with the update
+		// (_returnUpdated: the result is Rn after it).
+		void xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n, bool _returnUpdated = false);
 		// Rn + _offset by Rn's modifier arithmetic; Rn is not changed (an offset of 0: Rn's slot).
 		void addressPlusOffset(DspValue& _result, TWord _n, int32_t _offset);
 
@@ -226,6 +227,8 @@ namespace dsp56k
 		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateAddressRegister(const Gp& _r, uint32_t _n, bool _add);
 		void updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		// A modulo step by 1 inside a REP: the wrap as a branch.
+		void stepModuloInRepeat(const Gp& _r, uint32_t _n, bool _add);
 		// The registers (bit n: Rn) that modulo steps by 1 emitted so far have moved.
 		uint32_t moduloSteps() const { return m_moduloSteps; }
 		// Modulo steps by 1 that take the modulus for a power of two (M equal to its mask): the

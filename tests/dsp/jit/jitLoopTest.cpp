@@ -1,6 +1,8 @@
 #include "dsp/interpreter/interpreterJit.h"
 #include "jitDspFixture.h"
 
+#include <vector>
+
 // Hardware loops and repeats on the translator: what the differential harness cannot draw or see
 // (run-time counts of 0, the loop tables, whole divisions), each checked against the interpreter
 // where one exists.
@@ -766,6 +768,102 @@ namespace dsp56k::test
 			}
 			EXPECT_EQ(regs[1].r[1], regs[0].r[1]) << count;
 			EXPECT_EQ(words[1], words[0]) << count;
+		}
+	}
+} // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A REP's modulo steps by 1 wrap by a branch: up from the buffer's last address to its base,
+	// down from the base to the last address, and from beyond the buffer (Rn & mask > M, Rn with
+	// every mask bit set) one modulus down as the compare does. Each register form of the X:Y move
+	// (the copy that reads through Rn itself, the store, both directions), the smallest, the
+	// largest and moduli beside a power of two, a linear register beside a modulo one, counts of the
+	// unrolled and the loop form; against the interpreter.
+	TEST(JitLoop, aRepeatedStepWrapsAtBothEndsOfItsBuffer)
+	{
+		const TWord words[] = {
+			0xf09800, // move x:(r0)+,x0 y:(r4)+,y0
+			0xe09000, // move x:(r0)-,x0 y:(r4)-,y0
+			0xe09800, // move x:(r0)+,x0 y:(r4)-,y0
+			0xb01800, // move x0,x:(r0)+ y0,y:(r4)+
+		};
+		const struct
+		{
+			TWord m0, m4;
+		} modifiers[] = {{1, 1},	   {2, 3},			 {3, 2},		   {62, 63},	   {63, 62},	  {63, 15},
+						 {64, 0x7fff}, {0x7fff, 0x7fff}, {0x7fff, 0x7ffe}, {63, 0xffffff}, {0xffffff, 40}};
+		enum Start
+		{
+			Base,
+			Last,
+			Beyond
+		};
+		// Each count's REP at a program address of its own, so that one pair of DSPs runs them all.
+		const TWord counts[] = {0, 1, 5, 63, 300};
+		const auto at = [](size_t _i) { return static_cast<TWord>(0x100 + 4 * _i); };
+		for (const TWord w : words)
+		{
+			for (const auto& [m0, m4] : modifiers)
+			{
+				for (const Start start : {Base, Last, Beyond})
+				{
+					const auto startAt = [&](TWord _m)
+					{
+						if (_m == 0xffffff)
+							return TWord{0x123};
+						TWord mask = 1;
+						while (mask < _m)
+							mask = mask << 1 | 1;
+						const TWord base = (0x100 + mask) & ~mask;
+						return start == Base ? base : base + (start == Last ? _m : mask);
+					};
+					LoopRun runs[2] = {LoopRun(false), LoopRun(true)};
+					for (auto& run : runs)
+					{
+						for (size_t i = 0; i < std::size(counts); ++i)
+							run.d.put(at(i), {repImm(counts[i]), w, 0});
+						run.d.dsp->set_m(0, m0);
+						run.d.dsp->set_m(4, m4);
+						run.d.dsp->getJit().selectChain();
+					}
+					for (size_t i = 0; i < std::size(counts); ++i)
+					{
+						const auto what = ::testing::Message() << std::hex << "word " << w << " M0 " << m0 << " M4 " << m4 << " start "
+															   << start << std::dec << " REP #" << counts[i];
+						DspRegs results[2];
+						std::vector<TWord> stored[2];
+						for (int side = 0; side < 2; ++side)
+						{
+							auto& run = runs[side];
+							uint32_t seed = 4711;
+							const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffffff; };
+							for (TWord a = 0; a < 0x300; ++a)
+							{
+								run.d.memory->x()[a] = next();
+								run.d.memory->y()[a] = next();
+							}
+							auto& r = run.r();
+							r.pc = at(i);
+							r.r[0] = startAt(m0);
+							r.r[4] = startAt(m4);
+							r.a = 0x00001234567890ull;
+							r.x = 0x123456789abcull;
+							r.y = 0xfedcba987654ull;
+							ASSERT_TRUE(run.until(at(i) + 2, 1024)) << what;
+							results[side] = r;
+							stored[side].assign(run.d.memory->x(), run.d.memory->x() + 0x300);
+							stored[side].insert(stored[side].end(), run.d.memory->y(), run.d.memory->y() + 0x300);
+						}
+						EXPECT_EQ(results[1].r[0], results[0].r[0]) << what;
+						EXPECT_EQ(results[1].r[4], results[0].r[4]) << what;
+						EXPECT_EQ(results[1].x, results[0].x) << what;
+						EXPECT_EQ(results[1].y, results[0].y) << what;
+						EXPECT_EQ(results[1].a, results[0].a) << what;
+						EXPECT_EQ(stored[1], stored[0]) << what;
+					}
+				}
+			}
 		}
 	}
 } // namespace dsp56k::test
