@@ -234,6 +234,9 @@ namespace dsp56k
 		// Modulo steps by 1 that take the modulus for a power of two (M equal to its mask): the
 		// low bits count, the high bits stay, no compare. Only behind jumpIfModuloPowersOfTwo.
 		void setModuloPowerOfTwo(bool _powerOfTwo) { m_moduloPowerOfTwo = _powerOfTwo; }
+		// Modulo steps by 1 that the REP's caller has shown not to wrap in this pass: a bare inc or
+		// dec. Only inside such a segment of the power-of-two loop.
+		void setModuloNoWrap(bool _noWrap) { m_moduloNoWrap = _noWrap; }
 		// Jumps to _yes where M equals its mask for every register of _regs and, for every register
 		// of _inX (_inY), the whole buffer around Rn lies inside X (Y); the cache stays as it is.
 		// False, and nothing emitted, where a register's M or mask is cached (not tested).
@@ -412,6 +415,7 @@ namespace dsp56k
 		JitStickyOverflow* m_stickyOverflow = nullptr;
 		uint32_t m_moduloSteps = 0;
 		bool m_moduloPowerOfTwo = false;
+		bool m_moduloNoWrap = false;
 	};
 
 	// A label bound where the scope ends, also when it is left by an exception.

@@ -164,6 +164,14 @@ namespace dsp56k
 		// for the one before. The rules are the interpreter's, for an Rn beyond its buffer too.
 		auto& b = emitter();
 		const auto r = _r.r32();
+		if (m_moduloNoWrap)
+		{
+			if (_add)
+				b.inc(r);
+			else
+				b.dec(r);
+			return;
+		}
 		// Both words are taken before the branch: neither path may move the cache alone.
 		const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
 		std::optional<AguWord> m;
