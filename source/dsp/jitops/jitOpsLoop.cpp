@@ -292,15 +292,12 @@ namespace dsp56k
 				// An instruction that does not read LC does not see it count: the loop's passes
 				// then count LC down to 0 after each pass (LC gets its old value after the REP).
 				const bool countsOnly = !(read & JitBlockInfo::MaskLC);
-				// The passes left after a segment, for the loop that runs in segments.
-				std::optional<DspValue> rest;
 				// A move without an operation is the first instruction of its word.
 				const bool xyMove = first == Move_XY || second == Move_XY;
-				if (countsOnly && xyMove && stepsBothByOne(*this, w))
-				{
-					rest.emplace(m_builder, DspValue::TempKind::CacheSlot);
-					rest->temp(Origin::Temp24);
-				}
+				// The loop that runs in segments keeps the passes left after a segment in a word of
+				// memory: a cache register would cost the passes more than the segments' few reads.
+				auto* rest = &m_builder.dspRegs().jitRepeatScratch;
+				const bool segments = countsOnly && xyMove && stepsBothByOne(*this, w) && m_builder.cache().isReachable(rest);
 				copies.copy(JitRepeatCopy::First);
 				copies.copy(JitRepeatCopy::Middle);
 				if (countsOnly)
@@ -333,7 +330,7 @@ namespace dsp56k
 					const auto rx = jitSlot(JitSlot_R0, _rx);
 					const auto ry = jitSlot(JitSlot_R0, _ry);
 					const auto count = lc.get().r32();
-					const auto left = rest->get().r32();
+					const auto left = cache.memOperand(rest, 4);
 					const auto outer = b.newLabel();
 					const auto inner = b.newLabel();
 					const auto wrapping = b.newLabel();
@@ -356,7 +353,8 @@ namespace dsp56k
 								b.xor_(_dst, mask);
 						};
 						untilWrap(x86::eax, rx, _rx, Opcodes::getFieldValue(Move_XY, Field_MM, w) == 3);
-						untilWrap(left, ry, _ry, Opcodes::getFieldValue(Move_XY, Field_mm, w) == 3);
+						b.mov(left, x86::eax);
+						untilWrap(x86::eax, ry, _ry, Opcodes::getFieldValue(Move_XY, Field_mm, w) == 3);
 						b.cmp(x86::eax, left);
 						b.cmova(x86::eax, left);
 						b.cmp(x86::eax, count);
@@ -409,7 +407,7 @@ namespace dsp56k
 					b.bind(powersOfTwo);
 					copies.inner.setModuloPowerOfTwo(true);
 					mem().setRegisterAddressesInArea(inX != 0);
-					if (rest && inX)
+					if (segments && inX)
 						segmentedLoop(static_cast<TWord>(__builtin_ctz(inX)), static_cast<TWord>(__builtin_ctz(inY)));
 					else
 						middleLoop();
@@ -439,8 +437,6 @@ namespace dsp56k
 				{
 					middleLoops();
 				}
-				if (rest)
-					rest->release();
 				copies.copy(JitRepeatCopy::Last);
 				for (uint32_t xy = 0; xy < 2; ++xy)
 					copies.inner.setRepeatShadow(xy, nullptr);

@@ -31,8 +31,10 @@ namespace dsp56k::test
 		// Runs _words at $100 until PC reaches _end, on the translator or on the interpreter.
 		struct LoopRun
 		{
-			explicit LoopRun(bool _interpreter = false)
-				: d(false, _interpreter ? &InterpreterJit::create : &createJit), interpreter(_interpreter)
+			// _sharedMemory: the mapped memory buffer of the instrument, which generated code reaches
+			// through a register of its own (the memory base) rather than from r8.
+			explicit LoopRun(bool _interpreter = false, bool _sharedMemory = false)
+				: d(_sharedMemory, _interpreter ? &InterpreterJit::create : &createJit), interpreter(_interpreter)
 			{
 			}
 			void load(std::initializer_list<TWord> _words)
@@ -779,7 +781,7 @@ namespace dsp56k::test
 	// every mask bit set) one modulus down as the compare does. Each register form of the X:Y move
 	// (the copy that reads through Rn itself, the store, both directions), the smallest, the
 	// largest and moduli beside a power of two, a linear register beside a modulo one, counts of the
-	// unrolled and the loop form; against the interpreter.
+	// unrolled and the loop form, both memory layouts; against the interpreter.
 	TEST(JitLoop, aRepeatedStepWrapsAtBothEndsOfItsBuffer)
 	{
 		const TWord words[] = {
@@ -818,7 +820,8 @@ namespace dsp56k::test
 						const TWord base = (0x100 + mask) & ~mask;
 						return start == Base ? base : base + (start == Last ? _m : mask);
 					};
-					LoopRun runs[2] = {LoopRun(false), LoopRun(true)};
+					// The interpreter last; the translator in both memory layouts.
+					LoopRun runs[3] = {LoopRun(false), LoopRun(false, true), LoopRun(true)};
 					for (auto& run : runs)
 					{
 						for (size_t i = 0; i < std::size(counts); ++i)
@@ -831,9 +834,9 @@ namespace dsp56k::test
 					{
 						const auto what = ::testing::Message() << std::hex << "word " << w << " M0 " << m0 << " M4 " << m4 << " start "
 															   << start << std::dec << " REP #" << counts[i];
-						DspRegs results[2];
-						std::vector<TWord> stored[2];
-						for (int side = 0; side < 2; ++side)
+						DspRegs results[3];
+						std::vector<TWord> stored[3];
+						for (size_t side = 0; side < std::size(runs); ++side)
 						{
 							auto& run = runs[side];
 							uint32_t seed = 4711;
@@ -855,12 +858,16 @@ namespace dsp56k::test
 							stored[side].assign(run.d.memory->x(), run.d.memory->x() + 0x300);
 							stored[side].insert(stored[side].end(), run.d.memory->y(), run.d.memory->y() + 0x300);
 						}
-						EXPECT_EQ(results[1].r[0], results[0].r[0]) << what;
-						EXPECT_EQ(results[1].r[4], results[0].r[4]) << what;
-						EXPECT_EQ(results[1].x, results[0].x) << what;
-						EXPECT_EQ(results[1].y, results[0].y) << what;
-						EXPECT_EQ(results[1].a, results[0].a) << what;
-						EXPECT_EQ(stored[1], stored[0]) << what;
+						for (size_t side = 0; side < 2; ++side)
+						{
+							SCOPED_TRACE(side ? "shared memory" : "separate memory");
+							EXPECT_EQ(results[2].r[0], results[side].r[0]) << what;
+							EXPECT_EQ(results[2].r[4], results[side].r[4]) << what;
+							EXPECT_EQ(results[2].x, results[side].x) << what;
+							EXPECT_EQ(results[2].y, results[side].y) << what;
+							EXPECT_EQ(results[2].a, results[side].a) << what;
+							EXPECT_EQ(stored[2], stored[side]) << what;
+						}
 					}
 				}
 			}
