@@ -38,9 +38,11 @@ namespace dsp56k
 
 		uint32_t ictr; // instructions executed, wraps at 2^32; reads as a register AND 0xffffff
 
-		uint64_t jitScratch;	   // not a DSP register: a word of the translator's generated code
-		uint64_t jitLoopScratch;   // likewise, for the passes of a DO loop, whose body may use the first
-		uint64_t jitRepeatScratch; // likewise, for the segments of a REP loop, which may use either
+		uint64_t jitScratch;	 // not a DSP register: a word of the translator's generated code
+		uint64_t jitLoopScratch; // likewise, for the passes of a DO loop, whose body may use the first
+
+		// Likewise, for the segments of a REP loop, whose instruction may use either of the above.
+		uint64_t jitRepeatScratch;
 	};
 
 	// SR bit numbers.
