@@ -40,6 +40,9 @@ namespace dsp56k
 
 		uint64_t jitScratch;	 // not a DSP register: a word of the translator's generated code
 		uint64_t jitLoopScratch; // likewise, for the passes of a DO loop, whose body may use the first
+
+		// Likewise, for the segments of a REP loop, whose instruction may use either of the above.
+		uint64_t jitRepeatScratch;
 	};
 
 	// SR bit numbers.

@@ -127,6 +127,7 @@ namespace dsp56k
 		// While set, every register address a read is given lies inside its area (its caller has
 		// tested that before the code that reads): the read neither reduces nor range-checks it.
 		void setRegisterAddressesInArea(bool _inArea) { m_addressesInArea = _inArea; }
+		bool registerAddressesInArea() const { return m_addressesInArea; }
 
 	private:
 		asmjit::x86::Builder& builder() const;

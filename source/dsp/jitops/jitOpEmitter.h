@@ -218,8 +218,9 @@ namespace dsp56k
 		// The two words of an L: register (LLL code 0 A10 ... 7 BA): the X word and the Y word.
 		void readLRegister(TWord _code, DspValue& _x, DspValue& _y);
 		void writeLRegister(TWord _code, DspValue& _x, DspValue& _y);
-		// One half of an X:Y move: mode 0 (Rn), 1 (Rn)+Nn, 2 (Rn)-, 3 (Rn)+, with the update.
-		void xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n);
+		// One half of an X:Y move: mode 0 (Rn), 1 (Rn)+Nn, 2 (Rn)-, 3 (Rn)+, with the update
+		// (_returnUpdated: the result is Rn after it).
+		void xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n, bool _returnUpdated = false);
 		// Rn + _offset by Rn's modifier arithmetic; Rn is not changed (an offset of 0: Rn's slot).
 		void addressPlusOffset(DspValue& _result, TWord _n, int32_t _offset);
 
@@ -228,11 +229,16 @@ namespace dsp56k
 		void updateAddressRegister(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
 		void updateAddressRegister(const Gp& _r, uint32_t _n, bool _add);
 		void updateModulo(const Gp& _r, const Gp& _offset, uint32_t _n, bool _add);
+		// A modulo step by 1 inside a REP: the wrap as a branch.
+		void stepModuloInRepeat(const Gp& _r, uint32_t _n, bool _add);
 		// The registers (bit n: Rn) that modulo steps by 1 emitted so far have moved.
 		uint32_t moduloSteps() const { return m_moduloSteps; }
 		// Modulo steps by 1 that take the modulus for a power of two (M equal to its mask): the
 		// low bits count, the high bits stay, no compare. Only behind jumpIfModuloPowersOfTwo.
 		void setModuloPowerOfTwo(bool _powerOfTwo) { m_moduloPowerOfTwo = _powerOfTwo; }
+		// Modulo steps by 1 that the REP's caller has shown not to wrap in this pass: a bare inc or
+		// dec. Only inside such a segment of the power-of-two loop.
+		void setModuloNoWrap(bool _noWrap) { m_moduloNoWrap = _noWrap; }
 		// Jumps to _yes where M equals its mask for every register of _regs and, for every register
 		// of _inX (_inY), the whole buffer around Rn lies inside X (Y); the cache stays as it is.
 		// False, and nothing emitted, where a register's M or mask is cached (not tested).
@@ -411,6 +417,7 @@ namespace dsp56k
 		JitStickyOverflow* m_stickyOverflow = nullptr;
 		uint32_t m_moduloSteps = 0;
 		bool m_moduloPowerOfTwo = false;
+		bool m_moduloNoWrap = false;
 	};
 
 	// A label bound where the scope ends, also when it is left by an exception.

@@ -4,12 +4,15 @@
 #include "dsp/jit/jitEmitHelpers.h"
 #include "dsp/jit/jitOptions.h"
 
+#include <optional>
+
 // Address-register updates: Rn moved by an offset (a register the update may change) or by 1 with
 // the arithmetic of its modifier Mn. The mode of Mn is fixed by the chain the block is compiled
-// for, so no mode is tested at run time and no update branches: wrapping uses cmov. Mn and its mask
-// word are read at run time: from the register that caches them, else straight from their home
-// fields as memory operands, which costs no cache register (a REP loop over two modulo buffers
-// would otherwise hold four of them).
+// for, so no mode is tested at run time and no update branches: wrapping uses cmov (but for the
+// steps by 1 a REP repeats, where the host predicts the wrap). Mn and its mask word are read at
+// run time: from the register that caches them, else straight from their home fields as memory
+// operands, which costs no cache register (a REP loop over two modulo buffers would otherwise
+// hold four of them).
 
 namespace dsp56k
 {
@@ -95,16 +98,9 @@ namespace dsp56k
 		{
 			// Rn stays within 24 bits in both directions: no mask afterwards.
 			m_moduloSteps |= 1u << _n;
-			if (m_moduloPowerOfTwo)
+			if (m_repetitionPhase != JitRepeatCopy::None)
 			{
-				// Rn = Rn ^ ((Rn ^ (Rn +- 1)) & mask): from the last address to the base and back
-				// as the compare below would, since M is the mask.
-				const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
-				JitScratchLock rax(m_builder);
-				b.lea(x86::eax, x86::ptr(_r.r64(), _add ? 1 : -1));
-				b.xor_(x86::eax, r);
-				emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
-				b.xor_(r, x86::eax);
+				stepModuloInRepeat(_r, _n, _add);
 				return;
 			}
 			const AguWord m(m_builder, jitSlot(JitSlot_M0, _n));
@@ -158,6 +154,92 @@ namespace dsp56k
 			break;
 		}
 		b.and_(r, asmjit::imm(0xffffff));
+	}
+
+	void JitOpEmitter::stepModuloInRepeat(const Gp& _r, uint32_t _n, bool _add)
+	{
+		// A repeated instruction steps Rn once per pass, so the wrap is a branch the host predicts
+		// (taken once per lap of the buffer) rather than a cmov: Rn then depends on nothing but its
+		// own inc or dec from one pass to the next, where the compare chain made every pass wait
+		// for the one before. The rules are the interpreter's, for an Rn beyond its buffer too.
+		auto& b = emitter();
+		const auto r = _r.r32();
+		if (m_moduloNoWrap)
+		{
+			if (_add)
+				b.inc(r);
+			else
+				b.dec(r);
+			return;
+		}
+		// Both words are taken before the branch: neither path may move the cache alone.
+		const AguWord mask(m_builder, jitSlot(JitSlot_Mask0, _n));
+		std::optional<AguWord> m;
+		if (!m_moduloPowerOfTwo)
+			m.emplace(m_builder, jitSlot(JitSlot_M0, _n));
+		const auto& modulus = m ? *m : mask;
+		const auto testMask = [&]()
+		{
+			if (mask.isReg())
+				b.test(r, mask.reg().r32());
+			else
+				b.test(mask.operand().as<x86::Mem>(), r);
+		};
+		const auto stepped = b.newLabel();
+		if (!_add && m_moduloPowerOfTwo)
+		{
+			// At the buffer's base (the low bits clear) up by the modulus first: the dec then
+			// lands on the last address.
+			testMask();
+			b.jnz(stepped);
+			emitWith(b, x86::Inst::kIdAdd, r, mask);
+			b.inc(r);
+			b.bind(stepped);
+			b.dec(r);
+			return;
+		}
+		if (!_add)
+		{
+			// From the base (the low bits clear) to the last address; from beyond the buffer
+			// (Rn - 1 with its low bits above M) one modulus down.
+			JitScratchLock rax(m_builder);
+			const auto fromBase = b.newLabel();
+			testMask();
+			b.jz(fromBase);
+			b.dec(r);
+			b.mov(x86::eax, r);
+			emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
+			emitWith(b, x86::Inst::kIdCmp, x86::eax, modulus);
+			b.jbe(stepped);
+			emitWith(b, x86::Inst::kIdSub, r, modulus);
+			b.dec(r);
+			b.jmp(stepped);
+			b.bind(fromBase);
+			emitWith(b, x86::Inst::kIdAdd, r, modulus);
+			b.bind(stepped);
+			return;
+		}
+		if (m_moduloPowerOfTwo)
+		{
+			// The low bits carry out of the mask only from the last address: back by the modulus.
+			b.inc(r);
+			testMask();
+			b.jnz(stepped);
+			emitWith(b, x86::Inst::kIdSub, r, mask);
+			b.dec(r);
+			b.bind(stepped);
+			return;
+		}
+		// Rn & mask >= M: down by M + 1 first, so that the inc leaves Rn - M.
+		JitScratchLock rax(m_builder);
+		b.mov(x86::eax, r);
+		emitWith(b, x86::Inst::kIdAnd, x86::eax, mask);
+		emitWith(b, x86::Inst::kIdCmp, x86::eax, modulus);
+		b.jb(stepped);
+		emitWith(b, x86::Inst::kIdSub, r, modulus);
+		b.dec(r);
+		b.bind(stepped);
+		b.inc(r);
 	}
 
 	bool JitOpEmitter::jumpIfModuloPowersOfTwo(uint32_t _regs, uint32_t _inX, uint32_t _inY, const asmjit::Label& _yes)

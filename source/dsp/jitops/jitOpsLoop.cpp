@@ -105,6 +105,17 @@ namespace dsp56k
 				   Opcodes::getFieldValue(Move_XY, Field_w, _op);
 		}
 
+		// An X:Y move whose two registers both step by 1 (up or down) in modulo mode: its
+		// power-of-two loop can run in segments between the wraps.
+		bool stepsBothByOne(const JitOpEmitter& _e, TWord _op)
+		{
+			const TWord rx = Opcodes::getFieldValue(Move_XY, Field_RRR, _op);
+			const TWord ry = Opcodes::getFieldValue(Move_XY, Field_rr, _op) + (rx < 4 ? 4 : 0);
+			constexpr int ModeModulo = 1;
+			return Opcodes::getFieldValue(Move_XY, Field_MM, _op) >= 2 && Opcodes::getFieldValue(Move_XY, Field_mm, _op) >= 2 &&
+				   _e.builder().getAddressingMode(rx) == ModeModulo && _e.builder().getAddressingMode(ry) == ModeModulo;
+		}
+
 		// What a REP cannot repeat in translated code: control flow, loops, mode changes and
 		// program-memory writes end a block, which cannot happen in the middle of a repeat.
 		void checkRepeatable(const JitOpEmitter& _e, TWord _w, TWord _at)
@@ -278,11 +289,17 @@ namespace dsp56k
 						copies.inner.setRepeatShadow(xy, &*shadows[xy]);
 					}
 				}
-				copies.copy(JitRepeatCopy::First);
-				copies.copy(JitRepeatCopy::Middle);
 				// An instruction that does not read LC does not see it count: the loop's passes
 				// then count LC down to 0 after each pass (LC gets its old value after the REP).
 				const bool countsOnly = !(read & JitBlockInfo::MaskLC);
+				// A move without an operation is the first instruction of its word.
+				const bool xyMove = first == Move_XY || second == Move_XY;
+				// The loop that runs in segments keeps the passes left after a segment in a word of
+				// memory: a cache register would cost the passes more than the segments' few reads.
+				auto* rest = &m_builder.dspRegs().jitRepeatScratch;
+				const bool segments = countsOnly && xyMove && stepsBothByOne(*this, w) && m_builder.cache().isReachable(rest);
+				copies.copy(JitRepeatCopy::First);
+				copies.copy(JitRepeatCopy::Middle);
 				if (countsOnly)
 					b.dec(lc.get().r32());
 				const int handedOn = copies.inner.handedOnAccumulator();
@@ -302,6 +319,67 @@ namespace dsp56k
 					}
 					b.jnz(loop);
 				};
+				// The power-of-two loop of an X:Y move that steps both registers by 1 and counts only,
+				// in segments: each runs as many passes as neither register wraps in (and LC has
+				// left), with bare steps; the pass that wraps runs on its own, with the steps that
+				// wrap. Every pass is a middle copy joined to the entry's cache, so that each path
+				// sees it alike.
+				const auto segmentedLoop = [&](TWord _rx, TWord _ry)
+				{
+					auto& cache = m_builder.cache();
+					const auto rx = jitSlot(JitSlot_R0, _rx);
+					const auto ry = jitSlot(JitSlot_R0, _ry);
+					const auto count = lc.get().r32();
+					const auto left = cache.memOperand(rest, 4);
+					const auto outer = b.newLabel();
+					const auto inner = b.newLabel();
+					const auto wrapping = b.newLabel();
+					const auto finished = b.newLabel();
+					b.bind(outer);
+					{
+						JitScratchLock rax(m_builder);
+						// Steps before a wrap: up, mask - (Rn & mask); down, Rn & mask.
+						const auto untilWrap = [&](const x86::Gp& _dst, JitDspRegSlot _r, TWord _n, bool _up)
+						{
+							const auto mask = cache.memOperand(cache.homeField(jitSlot(JitSlot_Mask0, _n)), 4);
+							if (cache.isInGp(_r))
+								b.mov(_dst, cache.gpReg(_r).r32());
+							else if (cache.isInXmm(_r))
+								b.movd(_dst, cache.xmmReg(_r));
+							else
+								b.mov(_dst, cache.memOperand(cache.homeField(_r), 4));
+							b.and_(_dst, mask);
+							if (_up)
+								b.xor_(_dst, mask);
+						};
+						untilWrap(x86::eax, rx, _rx, Opcodes::getFieldValue(Move_XY, Field_MM, w) == 3);
+						b.mov(left, x86::eax);
+						untilWrap(x86::eax, ry, _ry, Opcodes::getFieldValue(Move_XY, Field_mm, w) == 3);
+						b.cmp(x86::eax, left);
+						b.cmova(x86::eax, left);
+						b.cmp(x86::eax, count);
+						b.cmova(x86::eax, count);
+						b.test(x86::eax, x86::eax);
+						b.jz(wrapping);
+						b.mov(left, count);
+						b.sub(left, x86::eax);
+						b.mov(count, x86::eax);
+					}
+					copies.inner.setModuloNoWrap(true);
+					b.bind(inner);
+					copies.copy(JitRepeatCopy::Middle, true, false);
+					b.dec(count);
+					b.jnz(inner);
+					copies.inner.setModuloNoWrap(false);
+					b.mov(count, left);
+					b.test(count, count);
+					b.jz(finished);
+					b.bind(wrapping);
+					copies.copy(JitRepeatCopy::Middle, true, false);
+					b.dec(count);
+					b.jnz(outer);
+					b.bind(finished);
+				};
 				// Where every modulo register the instruction steps by 1 has a power of two for its
 				// modulus, a loop whose steps need no compare runs instead. Where the instruction is
 				// an X:Y move through two such registers whose buffers lie inside X and Y, its reads
@@ -312,7 +390,7 @@ namespace dsp56k
 					const auto done = b.newLabel();
 					const uint32_t steps = copies.inner.moduloSteps();
 					uint32_t inX = 0, inY = 0;
-					if (second == Move_XY)
+					if (xyMove)
 					{
 						const TWord rx = Opcodes::getFieldValue(Move_XY, Field_RRR, w);
 						const TWord ry = Opcodes::getFieldValue(Move_XY, Field_rr, w) + (rx < 4 ? 4 : 0);
@@ -329,7 +407,10 @@ namespace dsp56k
 					b.bind(powersOfTwo);
 					copies.inner.setModuloPowerOfTwo(true);
 					mem().setRegisterAddressesInArea(inX != 0);
-					middleLoop();
+					if (segments && inX)
+						segmentedLoop(static_cast<TWord>(__builtin_ctz(inX)), static_cast<TWord>(__builtin_ctz(inY)));
+					else
+						middleLoop();
 					mem().setRegisterAddressesInArea(false);
 					copies.inner.setModuloPowerOfTwo(false);
 					b.bind(done);

@@ -298,10 +298,10 @@ namespace dsp56k
 
 	// --- Addresses
 
-	void JitOpEmitter::xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n)
+	void JitOpEmitter::xyEffectiveAddress(DspValue& _result, TWord _mode, TWord _n, bool _returnUpdated)
 	{
 		static constexpr TWord mmm[4] = {4, 1, 2, 3};
-		calcEffectiveAddress(_result, mmm[_mode & 3], _n & 7);
+		calcEffectiveAddress(_result, mmm[_mode & 3], _n & 7, true, _returnUpdated);
 	}
 
 	void JitOpEmitter::addressPlusOffset(DspValue& _result, TWord _n, int32_t _offset)
@@ -700,12 +700,6 @@ namespace dsp56k
 		}
 		if (loadX && loadY)
 		{
-			// Both addresses first (their updates are the instruction's); then each word goes to
-			// its register at once: a register write cannot change the other half's read, and one
-			// value fewer is held at a time (a REP of MAC keeps every other register cached).
-			DspValue ax(m_builder), ay(m_builder);
-			xyEffectiveAddress(ax, mx, rx);
-			xyEffectiveAddress(ay, my, ry);
 			// Inside a REP that shadows X0 or Y0 the copies before the last load into the shadow.
 			const auto load = [&](uint32_t _xy, TWord _code, DspValue& _address)
 			{
@@ -735,6 +729,27 @@ namespace dsp56k
 				_address.release();
 				writeBusRegister(*this, _xy, _code, v);
 			};
+			if (mem().registerAddressesInArea() && mx != 0 && my != 0)
+			{
+				// Where neither read reduces its address, each reads through Rn itself and then
+				// updates it: no copy of the address (Rx and Ry are of different banks).
+				const auto half = [&](uint32_t _xy, TWord _code, TWord _mode, TWord _n)
+				{
+					DspValue a(m_builder, jitSlot(JitSlot_R0, _n), JitAccess::Read);
+					load(_xy, _code, a);
+					DspValue updated(m_builder);
+					xyEffectiveAddress(updated, _mode, _n, true);
+				};
+				half(0, ee, mx, rx);
+				half(1, ff, my, ry);
+				return;
+			}
+			// Both addresses first (their updates are the instruction's); then each word goes to
+			// its register at once: a register write cannot change the other half's read, and one
+			// value fewer is held at a time (a REP of MAC keeps every other register cached).
+			DspValue ax(m_builder), ay(m_builder);
+			xyEffectiveAddress(ax, mx, rx);
+			xyEffectiveAddress(ay, my, ry);
 			load(0, ee, ax);
 			load(1, ff, ay);
 			return;

@@ -1,6 +1,8 @@
 #include "dsp/interpreter/interpreterJit.h"
 #include "jitDspFixture.h"
 
+#include <vector>
+
 // Hardware loops and repeats on the translator: what the differential harness cannot draw or see
 // (run-time counts of 0, the loop tables, whole divisions), each checked against the interpreter
 // where one exists.
@@ -29,8 +31,10 @@ namespace dsp56k::test
 		// Runs _words at $100 until PC reaches _end, on the translator or on the interpreter.
 		struct LoopRun
 		{
-			explicit LoopRun(bool _interpreter = false)
-				: d(false, _interpreter ? &InterpreterJit::create : &createJit), interpreter(_interpreter)
+			// _sharedMemory: the mapped memory buffer of the instrument, which generated code reaches
+			// through a register of its own (the memory base) rather than from r8.
+			explicit LoopRun(bool _interpreter = false, bool _sharedMemory = false)
+				: d(_sharedMemory, _interpreter ? &InterpreterJit::create : &createJit), interpreter(_interpreter)
 			{
 			}
 			void load(std::initializer_list<TWord> _words)
@@ -905,6 +909,107 @@ namespace dsp56k::test
 								EXPECT_EQ(runs[0]->memory.x()[a], runs[i]->memory.x()[a]) << where << " X:" << a;
 								EXPECT_EQ(runs[0]->memory.y()[a], runs[i]->memory.y()[a]) << where << " Y:" << a;
 							}
+						}
+					}
+				}
+			}
+		}
+	}
+} // namespace dsp56k::test
+
+namespace dsp56k::test
+{
+	// A REP's modulo steps by 1 wrap by a branch: up from the buffer's last address to its base,
+	// down from the base to the last address, and from beyond the buffer (Rn & mask > M, Rn with
+	// every mask bit set) one modulus down as the compare does. Each register form of the X:Y move
+	// (the copy that reads through Rn itself, the store, both directions), the smallest, the
+	// largest and moduli beside a power of two, a linear register beside a modulo one, counts of the
+	// unrolled and the loop form, both memory layouts; against the interpreter.
+	TEST(JitLoop, aRepeatedStepWrapsAtBothEndsOfItsBuffer)
+	{
+		const TWord words[] = {
+			0xf09800, // move x:(r0)+,x0 y:(r4)+,y0
+			0xe09000, // move x:(r0)-,x0 y:(r4)-,y0
+			0xe09800, // move x:(r0)+,x0 y:(r4)-,y0
+			0xb01800, // move x0,x:(r0)+ y0,y:(r4)+
+		};
+		const struct
+		{
+			TWord m0, m4;
+		} modifiers[] = {{1, 1},	   {2, 3},			 {3, 2},		   {62, 63},	   {63, 62},	  {63, 15},
+						 {64, 0x7fff}, {0x7fff, 0x7fff}, {0x7fff, 0x7ffe}, {63, 0xffffff}, {0xffffff, 40}};
+		enum Start
+		{
+			Base,
+			Last,
+			Beyond
+		};
+		// Each count's REP at a program address of its own, so that one pair of DSPs runs them all.
+		const TWord counts[] = {0, 1, 5, 63, 300};
+		const auto at = [](size_t _i) { return static_cast<TWord>(0x100 + 4 * _i); };
+		for (const TWord w : words)
+		{
+			for (const auto& [m0, m4] : modifiers)
+			{
+				for (const Start start : {Base, Last, Beyond})
+				{
+					const auto startAt = [&](TWord _m)
+					{
+						if (_m == 0xffffff)
+							return TWord{0x123};
+						TWord mask = 1;
+						while (mask < _m)
+							mask = mask << 1 | 1;
+						const TWord base = (0x100 + mask) & ~mask;
+						return start == Base ? base : base + (start == Last ? _m : mask);
+					};
+					// The interpreter last; the translator in both memory layouts.
+					LoopRun runs[3] = {LoopRun(false), LoopRun(false, true), LoopRun(true)};
+					for (auto& run : runs)
+					{
+						for (size_t i = 0; i < std::size(counts); ++i)
+							run.d.put(at(i), {repImm(counts[i]), w, 0});
+						run.d.dsp->set_m(0, m0);
+						run.d.dsp->set_m(4, m4);
+						run.d.dsp->getJit().selectChain();
+					}
+					for (size_t i = 0; i < std::size(counts); ++i)
+					{
+						const auto what = ::testing::Message() << std::hex << "word " << w << " M0 " << m0 << " M4 " << m4 << " start "
+															   << start << std::dec << " REP #" << counts[i];
+						DspRegs results[3];
+						std::vector<TWord> stored[3];
+						for (size_t side = 0; side < std::size(runs); ++side)
+						{
+							auto& run = runs[side];
+							uint32_t seed = 4711;
+							const auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 8 & 0xffffff; };
+							for (TWord a = 0; a < 0x300; ++a)
+							{
+								run.d.memory->x()[a] = next();
+								run.d.memory->y()[a] = next();
+							}
+							auto& r = run.r();
+							r.pc = at(i);
+							r.r[0] = startAt(m0);
+							r.r[4] = startAt(m4);
+							r.a = 0x00001234567890ull;
+							r.x = 0x123456789abcull;
+							r.y = 0xfedcba987654ull;
+							ASSERT_TRUE(run.until(at(i) + 2, 1024)) << what;
+							results[side] = r;
+							stored[side].assign(run.d.memory->x(), run.d.memory->x() + 0x300);
+							stored[side].insert(stored[side].end(), run.d.memory->y(), run.d.memory->y() + 0x300);
+						}
+						for (size_t side = 0; side < 2; ++side)
+						{
+							SCOPED_TRACE(side ? "shared memory" : "separate memory");
+							EXPECT_EQ(results[2].r[0], results[side].r[0]) << what;
+							EXPECT_EQ(results[2].r[4], results[side].r[4]) << what;
+							EXPECT_EQ(results[2].x, results[side].x) << what;
+							EXPECT_EQ(results[2].y, results[side].y) << what;
+							EXPECT_EQ(results[2].a, results[side].a) << what;
+							EXPECT_EQ(stored[2], stored[side]) << what;
 						}
 					}
 				}
