@@ -99,6 +99,7 @@ namespace kxLib
 		std::vector<uint8_t> midiOutBytes;
 		synthLib::MidiBufferParser midiParser;
 		std::vector<synthLib::SMidiEvent> remoteMidiOut;
+		State::Responses responses; // the store's answers to one event; keeps its capacity
 		bool booted = false;
 		std::string problem;
 	};

@@ -246,7 +246,7 @@ namespace kxLib
 		return stagedSysexBytes.load(std::memory_order_relaxed) + (isValid() ? board->getMidiIn().getPendingBulkBytes() : 0);
 	}
 
-	void Instrument::sendMidi(const std::vector<uint8_t>& _bytes)
+	void Instrument::sendMidi(const synthLib::ByteView _bytes)
 	{
 		std::lock_guard guard(lock);
 		stageMidi(_bytes.data(), _bytes.size());

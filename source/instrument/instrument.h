@@ -79,7 +79,7 @@ namespace kxLib
 
 		// Each call is one whole message for the firmware, passed on at the next block
 		// (MidiInQueue: channel messages go ahead of system-exclusive ones).
-		void sendMidi(const std::vector<uint8_t>& _bytes) override;
+		void sendMidi(synthLib::ByteView _bytes) override;
 		void sendMidi(uint8_t _a);
 		void sendMidi(uint8_t _a, uint8_t _b);
 		void sendMidi(uint8_t _a, uint8_t _b, uint8_t _c);

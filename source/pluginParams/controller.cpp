@@ -214,7 +214,7 @@ namespace pluginLib
 	void Controller::sendSysEx(const std::vector<uint8_t>& _msg) const
 	{
 		synthLib::SMidiEvent ev(0, 0, 0, 0, synthLib::MidiEventSourceEditor);
-		ev.sysex = _msg;
+		ev.sysex.assign(_msg.begin(), _msg.end());
 		m_processor.addMidiEvent(ev);
 	}
 

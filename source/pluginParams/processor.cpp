@@ -169,7 +169,7 @@ namespace pluginLib
 				ev.sysex.insert(ev.sysex.end(), raw + 1, raw + size - 1);
 			ev.sysex.push_back(0xf7);
 
-			getController().parseSysexMessage(ev.sysex);
+			getController().parseSysexMessage({ev.sysex.begin(), ev.sysex.end()});
 			addMidiEvent(ev);
 
 			// The last block's device output was already sent to the external output during that

@@ -37,7 +37,7 @@ namespace synthLib
 		void appendSysex(uint8_t _byte);
 
 		std::vector<SMidiEvent> m_events;
-		std::vector<uint8_t> m_sysex;
+		SysexBytes m_sysex;
 		SMidiEvent m_pending;
 		int32_t m_count = 0;
 		bool m_inSysex = false;

@@ -22,7 +22,7 @@ namespace
 			out.clear();
 			EXPECT_TRUE(remote.receive(out, _message));
 			EXPECT_EQ(out.size(), 1u);
-			return out.empty() ? Bytes{} : out[0].sysex;
+			return out.empty() ? Bytes{} : Bytes(out[0].sysex.begin(), out[0].sysex.end());
 		}
 	};
 } // namespace
@@ -141,7 +141,7 @@ TEST_F(RemoteFixture, DirtyFlagsSendLcdBeforeLeds)
 	remote.sendDirty(out, 0);
 	EXPECT_TRUE(out.empty());
 
-	Bytes header{1, 2, 3, 4, 5, 6, 7};
+	synthLib::SysexBytes header{1, 2, 3, 4, 5, 6, 7};
 	FrontPanelRemote::writeHeader(header, 0x52);
 	EXPECT_EQ(header, (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52}));
 }
