@@ -282,8 +282,8 @@ namespace kxLib
 		// The first loss of all is told at once.
 		if (!_force && m_reportedMessages != 0 && now - m_lastReport < m_dropLogInterval)
 			return;
-		LOG("The firmware's MIDI input is full: " << m_counts.droppedMessages << " whole messages (" << m_counts.droppedBytes
-												  << " bytes) dropped so far, the oldest first");
+		LOG_FIXED("The firmware's MIDI input is full: %llu whole messages (%llu bytes) dropped so far, the oldest first",
+				  static_cast<unsigned long long>(m_counts.droppedMessages), static_cast<unsigned long long>(m_counts.droppedBytes));
 		m_reportedMessages = m_counts.droppedMessages;
 		m_lastReport = now;
 	}

@@ -420,9 +420,8 @@ namespace pluginLib
 			const size_t skip = _events.size() > maxPluginMidiOut ? _events.size() - maxPluginMidiOut : 0;
 			m_droppedMidiMessages += skip;
 			m_midiMessages.insert(m_midiMessages.end(), _events.begin() + static_cast<std::ptrdiff_t>(skip), _events.end());
-			uint64_t more = 0;
-			if (m_droppedMidiMessagesLog.allow(more))
-				LOG("Device MIDI output not collected: " << m_droppedMidiMessages << " oldest events dropped so far" << LOG_REPEATS(more));
+			LOG_FIXED_LIMITED(m_droppedMidiMessagesLog, "Device MIDI output not collected: %llu oldest events dropped so far",
+							  static_cast<unsigned long long>(m_droppedMidiMessages));
 			return;
 		}
 		m_midiMessages.insert(m_midiMessages.end(), _events.begin(), _events.end());

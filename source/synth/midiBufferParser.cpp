@@ -110,10 +110,8 @@ namespace synthLib
 		}
 		// A sender that never ends its message must not grow the buffer for ever.
 		++m_droppedSysex;
-		uint64_t more = 0;
-		if (m_droppedSysexLog.allow(more))
-			LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped, " << m_droppedSysex << " so far"
-														<< LOG_REPEATS(more));
+		LOG_FIXED_LIMITED(m_droppedSysexLog, "System-exclusive message longer than %zu bytes dropped, %llu so far", MaxSysexBytes,
+						  static_cast<unsigned long long>(m_droppedSysex));
 		m_sysex.clear();
 		m_sysex.shrink_to_fit();
 		m_droppingSysex = true;

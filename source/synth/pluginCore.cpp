@@ -261,9 +261,7 @@ namespace synthLib
 			// Endless pieces must not grow the buffer for ever: the message is dropped whole,
 			// with the pieces still to come.
 			++m_droppedSysex;
-			uint64_t more = 0;
-			if (m_droppedSysexLog.allow(more))
-				LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped" << LOG_REPEATS(more));
+			LOG_FIXED_LIMITED(m_droppedSysexLog, "System-exclusive message longer than %zu bytes dropped", MaxSysexBytes);
 			pending.clear();
 			pending.shrink_to_fit();
 			m_skippingSysex = sysex.back() != 0xf7;
