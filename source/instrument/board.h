@@ -34,7 +34,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -227,7 +226,7 @@ namespace kxLib
 		MidiInQueue midiIn;
 		MidiInQueue::Line serialLine();
 		// What receiveMidi takes from the serial module: kept, so that a block builds no queue.
-		std::deque<uint16_t> midiOutEntries;
+		std::vector<uint16_t> midiOutEntries;
 
 		// Where the threads sleep: the microcontroller for DSP progress; the audio side for output
 		// frames (or input room); the audio side and the DSP for the microcontroller to catch up
