@@ -22,13 +22,23 @@ namespace kxLib
 
 	Device::Device() : instrument(0), state(instrument), frontPanelRemote(instrument)
 	{
+		reserveMidi();
 		booted = boot(nullptr, {});
 	}
 
 	Device::Device(const std::string& _romFile, const std::string& _initialPatchFile, const BootLimits& _limits)
 		: instrument(0, _romFile), state(instrument), frontPanelRemote(instrument)
 	{
+		reserveMidi();
 		booted = boot(&_initialPatchFile, _limits);
+	}
+
+	void Device::reserveMidi()
+	{
+		// A block's worth, so that the audio thread does not grow the lists.
+		midiOutBytes.reserve(Instrument::midiOutReserve);
+		remoteMidiOut.reserve(64);
+		responses.reserve(16);
 	}
 
 	Device::~Device() = default;

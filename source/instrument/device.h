@@ -86,6 +86,7 @@ namespace kxLib
 		State& getPatchState() { return state; }
 
 	private:
+		void reserveMidi();
 		bool boot(const std::string* _initialPatchFile, const BootLimits& _limits);
 		// Until the firmware has booted (true) or been given up (false, logged).
 		bool waitForFirmware(const BootLimits& _limits);

@@ -33,6 +33,7 @@ namespace kxLib
 		static constexpr uint32_t updateMaxSize = 409600;
 		static constexpr uint32_t dirtyLeds = 1;
 		static constexpr uint32_t dirtyLcd = 2;
+		static constexpr size_t midiOutReserve = Board::midiOutReserve;
 
 		// Searches the firmware beside the plug-in: a ".bin" of 512 KB, else an update ".mid".
 		// A non-zero _bootMode holds the buttons of that start mode during boot.

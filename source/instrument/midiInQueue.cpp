@@ -30,6 +30,13 @@ namespace kxLib
 							 const std::chrono::milliseconds _dropLogInterval)
 		: m_line(std::move(_line)), m_channelLimit(_channelLaneBytes), m_bulkLimit(_bulkLaneBytes), m_dropLogInterval(_dropLogInterval)
 	{
+		// What a host's playing and editing keeps waiting, so that the lanes seldom grow on the
+		// audio thread; a burst beyond it grows them once.
+		m_channelBytes.reserve(std::min<size_t>(m_channelLimit, 4096));
+		m_channelSizes.reserve(1024);
+		m_bulkData.reserve(std::min<size_t>(m_bulkLimit, 16384));
+		m_bulkSizes.reserve(256);
+		m_changes.reserve(256);
 	}
 
 	MidiInQueue::~MidiInQueue()
@@ -247,6 +254,12 @@ namespace kxLib
 		}
 		m_slots[i] = {};
 		--m_count;
+	}
+
+	void MidiInQueue::WaitingChanges::reserve(const size_t _changes)
+	{
+		while (m_slots.size() < _changes * 2)
+			grow();
 	}
 
 	void MidiInQueue::WaitingChanges::grow()

@@ -58,8 +58,7 @@ namespace kxLib
 			return parseSysex(_responses, _event.sysex, _source);
 
 		if (_source == sourceDevice)
-			LOG("Recv: " << HEXN(static_cast<uint32_t>(_event.a), 2) << ' ' << HEXN(static_cast<uint32_t>(_event.b), 2) << ' '
-						 << HEXN(static_cast<uint32_t>(_event.c), 2));
+			LOG_FIXED("Recv: %02x %02x %02x", _event.a, _event.b, _event.c);
 
 		const uint8_t status = _event.a & 0xF0;
 
@@ -80,13 +79,19 @@ namespace kxLib
 			case 64:
 			case 65:
 			case 66:
-				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7});
+			{
+				static constexpr uint8_t request[] = {0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7};
+				instrument.sendMidi({request, sizeof(request)});
 				awaitAnswer(getSingleDump(bankEditBuffer, 0));
 				break;
+			}
 			case bankMultis:
-				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7});
+			{
+				static constexpr uint8_t request[] = {0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7};
+				instrument.sendMidi({request, sizeof(request)});
 				awaitAnswer(getMultiDump(bankEditBuffer, 0));
 				break;
+			}
 			default:
 				break;
 			}
@@ -494,7 +499,8 @@ namespace kxLib
 
 	bool State::initialize(const std::string& _initialPatchFile, const WaitLimits& _limits)
 	{
-		instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, dumpOf(DumpType::Global).cmdRequest, 0xF7});
+		static constexpr uint8_t request[] = {0xF0, manufacturer, model, deviceIdEmulator, dumpOf(DumpType::Global).cmdRequest, 0xF7};
+		instrument.sendMidi({request, sizeof(request)});
 
 		// The firmware's output of this phase is consumed here and never reaches the host.
 		synthLib::MidiBufferParser parser;

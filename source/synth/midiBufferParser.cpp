@@ -2,6 +2,8 @@
 
 #include "dsp/core/logging.h"
 
+#include <iterator>
+
 namespace synthLib
 {
 	int32_t MidiBufferParser::lengthFromStatusByte(const uint8_t _status)
@@ -119,7 +121,7 @@ namespace synthLib
 
 	void MidiBufferParser::getEvents(std::vector<SMidiEvent>& _events)
 	{
-		_events.insert(_events.end(), m_events.begin(), m_events.end());
+		_events.insert(_events.end(), std::make_move_iterator(m_events.begin()), std::make_move_iterator(m_events.end()));
 		m_events.clear();
 	}
 

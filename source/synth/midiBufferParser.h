@@ -15,6 +15,8 @@ namespace synthLib
 	class MidiBufferParser
 	{
 	public:
+		MidiBufferParser() { m_events.reserve(256); }
+
 		// Bytes of a short message with this status byte; 0 for the variable-length 0xF0 and 0xF7.
 		static int32_t lengthFromStatusByte(uint8_t _status);
 

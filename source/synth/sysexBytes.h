@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace synthLib
@@ -65,8 +64,6 @@ namespace synthLib
 		ByteView(const uint8_t* _data, const size_t _size) : m_data(_data), m_size(_size) {}
 		ByteView(const std::vector<uint8_t>& _bytes) : m_data(_bytes.data()), m_size(_bytes.size()) {}
 		ByteView(const SysexBytes& _bytes) : m_data(_bytes.data()), m_size(_bytes.size()) {}
-		// For a call with the bytes written out; they live until the call returns.
-		ByteView(std::initializer_list<uint8_t> _bytes) : m_data(_bytes.begin()), m_size(_bytes.size()) {}
 
 		const uint8_t* data() const { return m_data; }
 		size_t size() const { return m_size; }
