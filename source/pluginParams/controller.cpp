@@ -32,6 +32,7 @@ namespace pluginLib
 		// Made elsewhere, the controller learns the message thread at the timer's first call.
 		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm && mm->isThisTheMessageThread())
 			m_hostCalls.messageThread = currentThreadTag();
+		m_midiMessages.reserve(reservedPluginMidiOut);
 		m_pump.startTimer(pumpIntervalMs);
 	}
 
@@ -500,8 +501,12 @@ namespace pluginLib
 
 	void Controller::getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events)
 	{
+		// _events becomes the audio thread's list: it gets the room of the largest list taken so
+		// far here, before the lock, so that the audio thread neither grows it nor waits for that.
+		_events.clear();
+		_events.reserve(std::max(m_pluginMidiOutRoom, reservedPluginMidiOut));
 		const std::lock_guard lock(m_midiMessagesLock);
 		std::swap(m_midiMessages, _events);
-		m_midiMessages.clear();
+		m_pluginMidiOutRoom = _events.capacity();
 	}
 } // namespace pluginLib
