@@ -180,7 +180,7 @@ namespace synthLib
 		for (auto& ev : m_scaledMidiIn)
 		{
 			m_deviceMidiIn.push_back(std::move(ev));
-			if (static_cast<uint32_t>(ev.offset) > _count - 1)
+			if (static_cast<uint32_t>(m_deviceMidiIn.back().offset) > _count - 1)
 				m_deviceMidiIn.back().offset = static_cast<int32_t>(_count - 1);
 		}
 		m_scaledMidiIn.clear();

@@ -228,8 +228,8 @@ namespace
 // The other side of the queues, on the thread that counts: the firmware's reads of the serial
 // data register drain the line, and each drain puts the next message on it. Once with a line
 // that keeps up, once with one that falls behind, so that the lanes also push out old messages:
-// only the first loss is logged at once (the log line allocates), the rest waits for the
-// interval.
+// only the first loss is logged at once (the test's log capture allocates), the rest waits for
+// the interval.
 TEST(SteadyMidi, TheSerialLineTakesTheQueuesWithoutAllocating)
 {
 	const Traffic traffic;
