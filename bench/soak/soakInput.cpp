@@ -373,7 +373,8 @@ namespace orvekSoak
 	SMidiEvent InputGenerator::makeEditorEvent()
 	{
 		SMidiEvent ev;
-		ev.sysex = m_packets.makeEditorChange(m_rng);
+		const auto change = m_packets.makeEditorChange(m_rng);
+		ev.sysex.assign(change.begin(), change.end());
 		ev.source = synthLib::MidiEventSourceEditor;
 		return ev;
 	}

@@ -14,6 +14,7 @@ namespace kxLib
 		: romFile(std::move(_romFile)), rom(romFile), kxMc(rom), dspUnit(_dspEngine), ucHostPort(&kxMc.getHdi08()),
 		  dspHostPort(&dspUnit.peripheralsX.getHDI08()), audioInputs(2), audioOutputs(6), midiIn(serialLine())
 	{
+		midiOutEntries.reserve(midiOutReserve);
 		prepareDsp();
 		if (rom.isValid())
 			connectChips();

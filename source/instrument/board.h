@@ -34,7 +34,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -140,6 +139,10 @@ namespace kxLib
 		// Every byte the firmware transmitted since the last call; _out is replaced only when
 		// there was any. Audio side (any thread, one at a time).
 		void receiveMidi(std::vector<uint8_t>& _out);
+		// Bytes of the firmware's output one block takes without growing a list on the audio
+		// thread: when the microcontroller's thread catches up after a stall, one block collects
+		// what it sent meanwhile.
+		static constexpr size_t midiOutReserve = 16384;
 
 		// Presses or releases the buttons of a start mode; other values change nothing. Before
 		// the microcontroller runs.
@@ -226,8 +229,9 @@ namespace kxLib
 		// thread (boardHostPort.cpp).
 		MidiInQueue midiIn;
 		MidiInQueue::Line serialLine();
-		// What receiveMidi takes from the serial module: kept, so that a block builds no queue.
-		std::deque<uint16_t> midiOutEntries;
+		// What receiveMidi takes from the serial module: kept, so that a block builds no queue, and
+		// with room for a burst of the firmware's output (midiOutReserve).
+		std::vector<uint16_t> midiOutEntries;
 
 		// Where the threads sleep: the microcontroller for DSP progress; the audio side for output
 		// frames (or input room); the audio side and the DSP for the microcontroller to catch up

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -11,23 +12,33 @@ namespace kxLib
 {
 	namespace
 	{
-		synthLib::SMidiEvent sysexEvent(const std::vector<uint8_t>& _bytes)
+		synthLib::SMidiEvent sysexEvent(synthLib::SysexBytes&& _bytes)
 		{
 			synthLib::SMidiEvent ev;
-			ev.sysex = _bytes;
+			ev.sysex = std::move(_bytes);
 			return ev;
 		}
 	} // namespace
 
 	Device::Device() : instrument(0), state(instrument), frontPanelRemote(instrument)
 	{
+		reserveMidi();
 		booted = boot(nullptr, {});
 	}
 
 	Device::Device(const std::string& _romFile, const std::string& _initialPatchFile, const BootLimits& _limits)
 		: instrument(0, _romFile), state(instrument), frontPanelRemote(instrument)
 	{
+		reserveMidi();
 		booted = boot(&_initialPatchFile, _limits);
+	}
+
+	void Device::reserveMidi()
+	{
+		// A block's worth, so that the audio thread does not grow the lists.
+		midiOutBytes.reserve(Instrument::midiOutReserve);
+		remoteMidiOut.reserve(64);
+		responses.reserve(16);
 	}
 
 	Device::~Device() = default;
@@ -192,18 +203,18 @@ namespace kxLib
 		// own answers to the block's input: passed again, a parameter request's answer (which keeps
 		// the request's command) would be answered a second time.
 		const size_t count = _midiOut.size();
-		State::Responses responses;
 		for (size_t i = first; i < count; ++i)
 		{
 			responses.clear();
 			state.receive(responses, _midiOut[i], State::sourceDevice);
-			for (const auto& r : responses)
-				_midiOut.push_back(sysexEvent(r));
+			for (auto& r : responses)
+				_midiOut.push_back(sysexEvent(std::move(r)));
 		}
+		responses.clear();
 
 		if (!remoteMidiOut.empty())
 		{
-			_midiOut.insert(_midiOut.begin(), remoteMidiOut.begin(), remoteMidiOut.end());
+			_midiOut.insert(_midiOut.begin(), std::make_move_iterator(remoteMidiOut.begin()), std::make_move_iterator(remoteMidiOut.end()));
 			remoteMidiOut.clear();
 		}
 	}
@@ -216,10 +227,11 @@ namespace kxLib
 		if (!_ev.sysex.empty() && frontPanelRemote.receive(remoteMidiOut, _ev.sysex))
 			return true;
 
-		State::Responses responses;
+		responses.clear();
 		const bool consumed = state.receive(responses, _ev, State::sourceHost);
-		for (const auto& r : responses)
-			_response.push_back(sysexEvent(r));
+		for (auto& r : responses)
+			_response.push_back(sysexEvent(std::move(r)));
+		responses.clear();
 		if (!consumed)
 			instrument.sendMidiEvent(_ev);
 		return true;

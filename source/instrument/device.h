@@ -86,6 +86,7 @@ namespace kxLib
 		State& getPatchState() { return state; }
 
 	private:
+		void reserveMidi();
 		bool boot(const std::string* _initialPatchFile, const BootLimits& _limits);
 		// Until the firmware has booted (true) or been given up (false, logged).
 		bool waitForFirmware(const BootLimits& _limits);
@@ -99,6 +100,7 @@ namespace kxLib
 		std::vector<uint8_t> midiOutBytes;
 		synthLib::MidiBufferParser midiParser;
 		std::vector<synthLib::SMidiEvent> remoteMidiOut;
+		State::Responses responses; // the store's answers to one event; keeps its capacity
 		bool booted = false;
 		std::string problem;
 	};

@@ -19,19 +19,19 @@ namespace kxLib
 			return ev;
 		}
 
-		void appendBigEndian(std::vector<uint8_t>& _message, uint32_t _value, uint32_t _bytes)
+		void appendBigEndian(synthLib::SysexBytes& _message, uint32_t _value, uint32_t _bytes)
 		{
 			for (uint32_t i = _bytes; i-- > 0;)
 				_message.push_back(static_cast<uint8_t>(_value >> (8 * i)));
 		}
 	} // namespace
 
-	void FrontPanelRemote::writeHeader(std::vector<uint8_t>& _message, uint8_t _command)
+	void FrontPanelRemote::writeHeader(synthLib::SysexBytes& _message, uint8_t _command)
 	{
 		_message.assign({0xF0, manufacturer, model, 0x00, _command});
 	}
 
-	bool FrontPanelRemote::receive(std::vector<synthLib::SMidiEvent>& _out, const std::vector<uint8_t>& _message) const
+	bool FrontPanelRemote::receive(std::vector<synthLib::SMidiEvent>& _out, const synthLib::ByteView _message) const
 	{
 		if (_message.size() < 5 || _message[1] != manufacturer || _message[2] != model)
 			return false;

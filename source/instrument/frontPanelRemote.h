@@ -42,7 +42,7 @@ namespace kxLib
 		explicit FrontPanelRemote(InstrumentLink& _instrument) : instrument(_instrument) {}
 
 		// True when the message is one of the four commands; answers are appended to _out.
-		bool receive(std::vector<synthLib::SMidiEvent>& _out, const std::vector<uint8_t>& _message) const;
+		bool receive(std::vector<synthLib::SMidiEvent>& _out, synthLib::ByteView _message) const;
 
 		void sendLcd(std::vector<synthLib::SMidiEvent>& _out) const;
 		void sendLeds(std::vector<synthLib::SMidiEvent>& _out) const;
@@ -51,7 +51,7 @@ namespace kxLib
 		// The LCD message when dirtyLcd is set, then the LED message when dirtyLeds is set.
 		void sendDirty(std::vector<synthLib::SMidiEvent>& _out, uint32_t _flags) const;
 
-		static void writeHeader(std::vector<uint8_t>& _message, uint8_t _command);
+		static void writeHeader(synthLib::SysexBytes& _message, uint8_t _command);
 
 	private:
 		InstrumentLink& instrument;

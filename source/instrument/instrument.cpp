@@ -76,8 +76,8 @@ namespace kxLib
 			board->setBootMode(static_cast<BootMode>(_bootMode));
 		midiInBytes.reserve(1024);
 		midiInSizes.reserve(256);
-		midiOutBytes.reserve(1024);
-		midiScratch.reserve(1024);
+		midiOutBytes.reserve(midiOutReserve);
+		midiScratch.reserve(midiOutReserve);
 
 		auto& mc = board->getKxMc();
 		mc.getLeds().setChangeCallback([this] { dirtyFlags.fetch_or(dirtyLeds); });
@@ -246,7 +246,7 @@ namespace kxLib
 		return stagedSysexBytes.load(std::memory_order_relaxed) + (isValid() ? board->getMidiIn().getPendingBulkBytes() : 0);
 	}
 
-	void Instrument::sendMidi(const std::vector<uint8_t>& _bytes)
+	void Instrument::sendMidi(const synthLib::ByteView _bytes)
 	{
 		std::lock_guard guard(lock);
 		stageMidi(_bytes.data(), _bytes.size());
@@ -287,8 +287,9 @@ namespace kxLib
 
 	void Instrument::readMidiOut(std::vector<uint8_t>& _out)
 	{
+		// Copied, not swapped: the list keeps the room it was given, whatever the caller's has.
 		std::lock_guard guard(lock);
-		std::swap(_out, midiOutBytes);
+		_out.assign(midiOutBytes.begin(), midiOutBytes.end());
 		midiOutBytes.clear();
 	}
 

@@ -33,6 +33,7 @@ namespace kxLib
 		static constexpr uint32_t updateMaxSize = 409600;
 		static constexpr uint32_t dirtyLeds = 1;
 		static constexpr uint32_t dirtyLcd = 2;
+		static constexpr size_t midiOutReserve = Board::midiOutReserve;
 
 		// Searches the firmware beside the plug-in: a ".bin" of 512 KB, else an update ".mid".
 		// A non-zero _bootMode holds the buttons of that start mode during boot.
@@ -79,7 +80,7 @@ namespace kxLib
 
 		// Each call is one whole message for the firmware, passed on at the next block
 		// (MidiInQueue: channel messages go ahead of system-exclusive ones).
-		void sendMidi(const std::vector<uint8_t>& _bytes) override;
+		void sendMidi(synthLib::ByteView _bytes) override;
 		void sendMidi(uint8_t _a);
 		void sendMidi(uint8_t _a, uint8_t _b);
 		void sendMidi(uint8_t _a, uint8_t _b, uint8_t _c);

@@ -4,6 +4,8 @@
 // to and from the firmware, a block without audio for start-up, and the panel's controls. The
 // instrument facade implements it; tests implement it with a small fake.
 
+#include "synth/sysexBytes.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +20,7 @@ namespace kxLib
 
 		// Queues the bytes for the firmware's serial input at the next block. Any thread; takes the
 		// instrument's lock for the append only.
-		virtual void sendMidi(const std::vector<uint8_t>& _bytes) = 0;
+		virtual void sendMidi(synthLib::ByteView _bytes) = 0;
 		// One block of _frames samples without audio conversion (_latency extra samples); blocks
 		// until the chips have run it. The constructing thread, before audio starts.
 		virtual void processNoAudio(uint32_t _frames, uint32_t _latency) = 0;

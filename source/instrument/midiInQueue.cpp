@@ -30,6 +30,13 @@ namespace kxLib
 							 const std::chrono::milliseconds _dropLogInterval)
 		: m_line(std::move(_line)), m_channelLimit(_channelLaneBytes), m_bulkLimit(_bulkLaneBytes), m_dropLogInterval(_dropLogInterval)
 	{
+		// What a host's playing and editing keeps waiting, so that the lanes seldom grow on the
+		// audio thread; a burst beyond it grows them once.
+		m_channelBytes.reserve(std::min<size_t>(m_channelLimit, 4096));
+		m_channelSizes.reserve(1024);
+		m_bulkData.reserve(std::min<size_t>(m_bulkLimit, 16384));
+		m_bulkSizes.reserve(256);
+		m_changes.reserve(256);
 	}
 
 	MidiInQueue::~MidiInQueue()
@@ -249,6 +256,12 @@ namespace kxLib
 		--m_count;
 	}
 
+	void MidiInQueue::WaitingChanges::reserve(const size_t _changes)
+	{
+		while (m_slots.size() < _changes * 2)
+			grow();
+	}
+
 	void MidiInQueue::WaitingChanges::grow()
 	{
 		std::vector<Slot> old(std::max<size_t>(m_slots.size() * 2, 16));
@@ -282,8 +295,8 @@ namespace kxLib
 		// The first loss of all is told at once.
 		if (!_force && m_reportedMessages != 0 && now - m_lastReport < m_dropLogInterval)
 			return;
-		LOG("The firmware's MIDI input is full: " << m_counts.droppedMessages << " whole messages (" << m_counts.droppedBytes
-												  << " bytes) dropped so far, the oldest first");
+		LOG_FIXED("The firmware's MIDI input is full: %llu whole messages (%llu bytes) dropped so far, the oldest first",
+				  static_cast<unsigned long long>(m_counts.droppedMessages), static_cast<unsigned long long>(m_counts.droppedBytes));
 		m_reportedMessages = m_counts.droppedMessages;
 		m_lastReport = now;
 	}

@@ -100,6 +100,8 @@ namespace kxLib
 			void insert(uint64_t _key, uint64_t _position);
 			void erase(uint64_t _key);
 			bool empty() const { return m_count == 0; }
+			// Room for _changes waiting at once without growing.
+			void reserve(size_t _changes);
 
 		private:
 			struct Slot

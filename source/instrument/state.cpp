@@ -58,8 +58,7 @@ namespace kxLib
 			return parseSysex(_responses, _event.sysex, _source);
 
 		if (_source == sourceDevice)
-			LOG("Recv: " << HEXN(static_cast<uint32_t>(_event.a), 2) << ' ' << HEXN(static_cast<uint32_t>(_event.b), 2) << ' '
-						 << HEXN(static_cast<uint32_t>(_event.c), 2));
+			LOG_FIXED("Recv: %02x %02x %02x", _event.a, _event.b, _event.c);
 
 		const uint8_t status = _event.a & 0xF0;
 
@@ -80,13 +79,19 @@ namespace kxLib
 			case 64:
 			case 65:
 			case 66:
-				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7});
+			{
+				static constexpr uint8_t request[] = {0xF0, manufacturer, model, deviceIdEmulator, 0x00, bankEditBuffer, 0x00, 0xF7};
+				instrument.sendMidi({request, sizeof(request)});
 				awaitAnswer(getSingleDump(bankEditBuffer, 0));
 				break;
+			}
 			case bankMultis:
-				instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7});
+			{
+				static constexpr uint8_t request[] = {0xF0, manufacturer, model, deviceIdEmulator, 0x01, bankEditBuffer, 0x00, 0xF7};
+				instrument.sendMidi({request, sizeof(request)});
 				awaitAnswer(getMultiDump(bankEditBuffer, 0));
 				break;
+			}
 			default:
 				break;
 			}
@@ -94,7 +99,7 @@ namespace kxLib
 		return false;
 	}
 
-	bool State::isInstrumentMessage(const std::vector<uint8_t>& _message)
+	bool State::isInstrumentMessage(synthLib::ByteView _message)
 	{
 		if (_message.size() < 5 || _message.front() != 0xF0 || _message.back() != 0xF7 || _message[1] != manufacturer ||
 			_message[2] != model)
@@ -104,7 +109,7 @@ namespace kxLib
 		return std::none_of(_message.begin() + 1, _message.end() - 1, [](const uint8_t _b) { return _b >= 0x80; });
 	}
 
-	bool State::parseSysex(Responses& _responses, const std::vector<uint8_t>& _message, uint32_t _source)
+	bool State::parseSysex(Responses& _responses, synthLib::ByteView _message, uint32_t _source)
 	{
 		if (!isInstrumentMessage(_message))
 			return false;
@@ -175,7 +180,7 @@ namespace kxLib
 		return nullptr;
 	}
 
-	uint8_t* State::getDump(DumpType _type, const std::vector<uint8_t>& _message)
+	uint8_t* State::getDump(DumpType _type, synthLib::ByteView _message)
 	{
 		switch (_type)
 		{
@@ -237,7 +242,7 @@ namespace kxLib
 		_dump[_size - 2] = sum & 0x7F;
 	}
 
-	bool State::requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message)
+	bool State::requestDump(DumpType _type, Responses& _responses, synthLib::ByteView _message)
 	{
 		const uint8_t* dump = getDump(_type, _message);
 		if (dump && isValid(_type, dump))
@@ -273,7 +278,7 @@ namespace kxLib
 		return it == awaited.end() ? nullptr : &*it;
 	}
 
-	bool State::storeDump(DumpType _type, const std::vector<uint8_t>& _message)
+	bool State::storeDump(DumpType _type, synthLib::ByteView _message)
 	{
 		if (_message.size() != dumpOf(_type).dumpSize)
 			return false;
@@ -302,7 +307,7 @@ namespace kxLib
 		return true;
 	}
 
-	bool State::getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address)
+	bool State::getParameterAddress(DumpType _type, synthLib::ByteView _message, uint8_t*& _dump, uint32_t& _address)
 	{
 		const Dump& d = dumpOf(_type);
 
@@ -341,7 +346,7 @@ namespace kxLib
 		return _address + 1 < d.dumpSize;
 	}
 
-	bool State::changeParameter(DumpType _type, const std::vector<uint8_t>& _message)
+	bool State::changeParameter(DumpType _type, synthLib::ByteView _message)
 	{
 		uint8_t* dump;
 		uint32_t address;
@@ -366,7 +371,7 @@ namespace kxLib
 		return true;
 	}
 
-	bool State::requestParameter(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message)
+	bool State::requestParameter(DumpType _type, Responses& _responses, synthLib::ByteView _message)
 	{
 		uint8_t* dump;
 		uint32_t address;
@@ -378,7 +383,7 @@ namespace kxLib
 		return true;
 	}
 
-	void State::sendToDevice(const std::vector<uint8_t>& _message) const
+	void State::sendToDevice(synthLib::ByteView _message) const
 	{
 		// What the firmware sent is stored, never echoed back to it.
 		if (sender == sourceHost)
@@ -494,7 +499,8 @@ namespace kxLib
 
 	bool State::initialize(const std::string& _initialPatchFile, const WaitLimits& _limits)
 	{
-		instrument.sendMidi({0xF0, manufacturer, model, deviceIdEmulator, dumpOf(DumpType::Global).cmdRequest, 0xF7});
+		static constexpr uint8_t request[] = {0xF0, manufacturer, model, deviceIdEmulator, dumpOf(DumpType::Global).cmdRequest, 0xF7};
+		instrument.sendMidi({request, sizeof(request)});
 
 		// The firmware's output of this phase is consumed here and never reaches the host.
 		synthLib::MidiBufferParser parser;

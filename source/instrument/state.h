@@ -79,8 +79,8 @@ namespace kxLib
 		using GlobalDump = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Global)].dumpSize>;
 		using Dump7Message = std::array<uint8_t, dumps[static_cast<size_t>(DumpType::Dump7)].dumpSize>;
 
-		// Answers to the host, each a complete message.
-		using Responses = std::vector<std::vector<uint8_t>>;
+		// Answers to the host, each a complete message, in the bytes an event carries.
+		using Responses = std::vector<synthLib::SysexBytes>;
 
 		// Origin of a message.
 		static constexpr uint32_t sourceDevice = 0; // the firmware
@@ -102,7 +102,7 @@ namespace kxLib
 		// True when the event was consumed: the caller must not pass it on to the firmware.
 		// Answers are appended to _responses. Short messages are never consumed.
 		bool receive(Responses& _responses, const synthLib::SMidiEvent& _event, uint32_t _source);
-		bool parseSysex(Responses& _responses, const std::vector<uint8_t>& _message, uint32_t _source);
+		bool parseSysex(Responses& _responses, synthLib::ByteView _message, uint32_t _source);
 
 		// Start-up, once the firmware has booted: requests the global dump and waits for it,
 		// forces the global parameters the emulation relies on and sends the dump back, applies
@@ -142,19 +142,19 @@ namespace kxLib
 		const uint8_t* getGlobalDump() const { return globalDump.data(); }
 
 	private:
-		uint8_t* getDump(DumpType _type, const std::vector<uint8_t>& _message);
+		uint8_t* getDump(DumpType _type, synthLib::ByteView _message);
 		// Byte position in the stored dump that a parameter message addresses, never the closing
 		// F7; false for none.
-		bool getParameterAddress(DumpType _type, const std::vector<uint8_t>& _message, uint8_t*& _dump, uint32_t& _address);
+		bool getParameterAddress(DumpType _type, synthLib::ByteView _message, uint8_t*& _dump, uint32_t& _address);
 
-		bool requestDump(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);
-		bool storeDump(DumpType _type, const std::vector<uint8_t>& _message);
-		bool changeParameter(DumpType _type, const std::vector<uint8_t>& _message);
-		bool requestParameter(DumpType _type, Responses& _responses, const std::vector<uint8_t>& _message);
+		bool requestDump(DumpType _type, Responses& _responses, synthLib::ByteView _message);
+		bool storeDump(DumpType _type, synthLib::ByteView _message);
+		bool changeParameter(DumpType _type, synthLib::ByteView _message);
+		bool requestParameter(DumpType _type, Responses& _responses, synthLib::ByteView _message);
 
-		void sendToDevice(const std::vector<uint8_t>& _message) const;
+		void sendToDevice(synthLib::ByteView _message) const;
 		// The instrument's frame, 7-bit inside: anything else is not ours to store.
-		static bool isInstrumentMessage(const std::vector<uint8_t>& _message);
+		static bool isInstrumentMessage(synthLib::ByteView _message);
 		void forceGlobalParameters();
 
 		InstrumentLink& instrument;

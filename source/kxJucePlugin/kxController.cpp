@@ -69,7 +69,7 @@ const char* Controller::midiPacketName(const MidiPacketType _type)
 	return _type < PacketCount ? g_packetNames[_type] : "";
 }
 
-bool Controller::isFrontPanelMessage(const std::vector<uint8_t>& _msg)
+bool Controller::isFrontPanelMessage(const synthLib::ByteView _msg)
 {
 	return _msg.size() > 4 && _msg[4] >= 'P' && _msg[4] <= 'S';
 }
@@ -103,7 +103,7 @@ void Controller::timerCallback()
 	for (const auto& ev : m_pendingMidi)
 	{
 		if (!ev.sysex.empty())
-			parseSysexMessage(ev.sysex);
+			parseSysexMessage({ev.sysex.begin(), ev.sysex.end()});
 	}
 	m_pendingMidi.clear();
 }

@@ -73,7 +73,7 @@ public:
 
 	// A message of more than 4 bytes whose byte 4 is 'P' to 'S': one of the emulator's own
 	// front-panel messages, which never leave the plug-in.
-	static bool isFrontPanelMessage(const std::vector<uint8_t>& _msg);
+	static bool isFrontPanelMessage(synthLib::ByteView _msg);
 
 	void sendParameterChange(const pluginLib::Parameter& _parameter, uint8_t _value) override;
 	void parseSysexMessage(const std::vector<uint8_t>& _msg) override;

@@ -55,13 +55,15 @@ juce::PropertiesFile::Options AudioPluginAudioProcessor::getConfigOptions()
 
 synthLib::SMidiEvent AudioPluginAudioProcessor::toMidiEvent(const juce::MidiMessage& _message)
 {
-	synthLib::SMidiEvent ev;
-	const auto* raw = _message.getRawData();
-	const auto size = static_cast<size_t>(_message.getRawDataSize());
+	return toMidiEvent(_message.getRawData(), static_cast<size_t>(_message.getRawDataSize()));
+}
 
-	if (size > 3 || (size > 0 && raw[0] == 0xf0))
+synthLib::SMidiEvent AudioPluginAudioProcessor::toMidiEvent(const uint8_t* _raw, const size_t _size)
+{
+	synthLib::SMidiEvent ev;
+	if (_size > 3 || (_size > 0 && _raw[0] == 0xf0))
 	{
-		ev.sysex.assign(raw, raw + size);
+		ev.sysex.assign(_raw, _raw + _size);
 		// Some hosts deliver a message with its frame doubled.
 		if (ev.sysex.size() >= 2 && ev.sysex[0] == 0xf0 && ev.sysex[1] == 0xf0)
 			ev.sysex.erase(ev.sysex.begin());
@@ -70,9 +72,9 @@ synthLib::SMidiEvent AudioPluginAudioProcessor::toMidiEvent(const juce::MidiMess
 		return ev;
 	}
 
-	ev.a = size > 0 ? raw[0] : 0;
-	ev.b = size > 1 ? raw[1] : 0;
-	ev.c = size > 2 ? raw[2] : 0;
+	ev.a = _size > 0 ? _raw[0] : 0;
+	ev.b = _size > 1 ? _raw[1] : 0;
+	ev.c = _size > 2 ? _raw[2] : 0;
 	return ev;
 }
 
@@ -157,7 +159,8 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 	m_controllerMidi.clear();
 	for (const auto metadata : _midiMessages)
 	{
-		auto ev = toMidiEvent(metadata.getMessage());
+		// From the buffer's bytes: a juce::MidiMessage of more than a few bytes allocates.
+		auto ev = toMidiEvent(metadata.data, static_cast<size_t>(std::max(metadata.numBytes, 0)));
 		if (ev.sysex.empty())
 		{
 			const auto status = ev.a & 0xf0;
@@ -203,10 +206,13 @@ void AudioPluginAudioProcessor::processBlock(juce::AudioBuffer<float>& _buffer, 
 			// The editor's own messages and the emulator's front-panel messages stay inside.
 			if (ev.source == synthLib::MidiEventSourceEditor || Controller::isFrontPanelMessage(ev.sysex))
 				continue;
-			const auto message = toMidiMessage(ev);
-			_midiMessages.addEvent(message, 0);
+			// A juce::MidiMessage holds a short message in place, a longer one on the heap.
+			if (ev.sysex.empty())
+				_midiMessages.addEvent(toMidiMessage(ev), 0);
+			else
+				_midiMessages.addEvent(ev.sysex.data(), static_cast<int>(ev.sysex.size()), 0);
 			if (auto* out = getMidiOutput())
-				out->sendMessageNow(message);
+				out->sendMessageNow(toMidiMessage(ev));
 		}
 	}
 

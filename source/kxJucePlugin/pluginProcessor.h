@@ -68,6 +68,7 @@ public:
 	// A host message as the plug-in core takes it: system-exclusive when it starts with F0 or is
 	// longer than three bytes (a doubled F0 F0 or F7 F7 frame made single), else a short event.
 	static synthLib::SMidiEvent toMidiEvent(const juce::MidiMessage& _message);
+	static synthLib::SMidiEvent toMidiEvent(const uint8_t* _raw, size_t _size);
 	// A device event for the host: its sysex bytes, or as many bytes as its status byte calls for.
 	static juce::MidiMessage toMidiMessage(const synthLib::SMidiEvent& _event);
 

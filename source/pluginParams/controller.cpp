@@ -32,6 +32,7 @@ namespace pluginLib
 		// Made elsewhere, the controller learns the message thread at the timer's first call.
 		if (const auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm && mm->isThisTheMessageThread())
 			m_hostCalls.messageThread = currentThreadTag();
+		m_midiMessages.reserve(reservedPluginMidiOut);
 		m_pump.startTimer(pumpIntervalMs);
 	}
 
@@ -214,7 +215,7 @@ namespace pluginLib
 	void Controller::sendSysEx(const std::vector<uint8_t>& _msg) const
 	{
 		synthLib::SMidiEvent ev(0, 0, 0, 0, synthLib::MidiEventSourceEditor);
-		ev.sysex = _msg;
+		ev.sysex.assign(_msg.begin(), _msg.end());
 		m_processor.addMidiEvent(ev);
 	}
 
@@ -420,9 +421,8 @@ namespace pluginLib
 			const size_t skip = _events.size() > maxPluginMidiOut ? _events.size() - maxPluginMidiOut : 0;
 			m_droppedMidiMessages += skip;
 			m_midiMessages.insert(m_midiMessages.end(), _events.begin() + static_cast<std::ptrdiff_t>(skip), _events.end());
-			uint64_t more = 0;
-			if (m_droppedMidiMessagesLog.allow(more))
-				LOG("Device MIDI output not collected: " << m_droppedMidiMessages << " oldest events dropped so far" << LOG_REPEATS(more));
+			LOG_FIXED_LIMITED(m_droppedMidiMessagesLog, "Device MIDI output not collected: %llu oldest events dropped so far",
+							  static_cast<unsigned long long>(m_droppedMidiMessages));
 			return;
 		}
 		m_midiMessages.insert(m_midiMessages.end(), _events.begin(), _events.end());
@@ -501,8 +501,12 @@ namespace pluginLib
 
 	void Controller::getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events)
 	{
+		// _events becomes the audio thread's list: it gets the room of the largest list taken so
+		// far here, before the lock, so that the audio thread neither grows it nor waits for that.
+		_events.clear();
+		_events.reserve(std::max(m_pluginMidiOutRoom, reservedPluginMidiOut));
 		const std::lock_guard lock(m_midiMessagesLock);
 		std::swap(m_midiMessages, _events);
-		m_midiMessages.clear();
+		m_pluginMidiOutRoom = _events.capacity();
 	}
 } // namespace pluginLib

@@ -166,10 +166,13 @@ namespace pluginLib
 
 		// Audio thread: queues the device's MIDI output for the message thread. While nothing takes
 		// it, at most maxPluginMidiOut events wait: past that the oldest half goes, counted and
-		// logged (once a second at most).
+		// logged (once a second at most). Allocates only when more events wait than ever before
+		// between two calls of getPluginMidiOut, and reservedPluginMidiOut.
 		void addPluginMidiOut(const std::vector<synthLib::SMidiEvent>& _events);
+		// Message thread: what waits, in place of what _events held.
 		void getPluginMidiOut(std::vector<synthLib::SMidiEvent>& _events);
 		static constexpr size_t maxPluginMidiOut = 16384;
+		static constexpr size_t reservedPluginMidiOut = 1024;
 		uint64_t getDroppedPluginMidiOut();
 
 		uint8_t getCurrentPart() const
@@ -252,6 +255,7 @@ namespace pluginLib
 
 		std::mutex m_midiMessagesLock;
 		std::vector<synthLib::SMidiEvent> m_midiMessages;
+		size_t m_pluginMidiOutRoom = 0;					 // getPluginMidiOut's thread
 		uint64_t m_droppedMidiMessages = 0;				 // under m_midiMessagesLock
 		dsp56k::LogRateLimiter m_droppedMidiMessagesLog; // under m_midiMessagesLock
 

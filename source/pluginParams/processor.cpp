@@ -7,7 +7,11 @@
 
 namespace pluginLib
 {
-	Processor::Processor(const BusesProperties& _busesProperties) : juce::AudioProcessor(_busesProperties) {}
+	Processor::Processor(const BusesProperties& _busesProperties) : juce::AudioProcessor(_busesProperties)
+	{
+		// A block's device output, so that the audio thread does not grow the list.
+		m_midiOut.reserve(reservedMidiOut);
+	}
 
 	Processor::~Processor()
 	{
@@ -121,9 +125,11 @@ namespace pluginLib
 
 	void Processor::getMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut)
 	{
+		// _midiOut becomes the block's list: it gets its room here, before the lock.
+		_midiOut.clear();
+		_midiOut.reserve(reservedMidiOut);
 		const juce::ScopedLock lock(getCallbackLock());
 		std::swap(m_midiOut, _midiOut);
-		m_midiOut.clear();
 	}
 
 	void Processor::addMidiEvent(const synthLib::SMidiEvent& _ev)
@@ -169,7 +175,7 @@ namespace pluginLib
 				ev.sysex.insert(ev.sysex.end(), raw + 1, raw + size - 1);
 			ev.sysex.push_back(0xf7);
 
-			getController().parseSysexMessage(ev.sysex);
+			getController().parseSysexMessage({ev.sysex.begin(), ev.sysex.end()});
 			addMidiEvent(ev);
 
 			// The last block's device output was already sent to the external output during that

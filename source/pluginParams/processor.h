@@ -47,7 +47,10 @@ namespace pluginLib
 		Controller& getController();
 		bool hasController() const { return m_controller != nullptr; }
 
+		// What the last block's device output left, in place of what _midiOut held.
 		void getMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut);
+		// Events of a block's device output the list holds without growing on the audio thread.
+		static constexpr size_t reservedMidiOut = 1024;
 		void addMidiEvent(const synthLib::SMidiEvent& _ev);
 
 		bool setMidiInput(const juce::String& _deviceIdentifier);

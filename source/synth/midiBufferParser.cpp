@@ -2,6 +2,8 @@
 
 #include "dsp/core/logging.h"
 
+#include <iterator>
+
 namespace synthLib
 {
 	int32_t MidiBufferParser::lengthFromStatusByte(const uint8_t _status)
@@ -110,10 +112,8 @@ namespace synthLib
 		}
 		// A sender that never ends its message must not grow the buffer for ever.
 		++m_droppedSysex;
-		uint64_t more = 0;
-		if (m_droppedSysexLog.allow(more))
-			LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped, " << m_droppedSysex << " so far"
-														<< LOG_REPEATS(more));
+		LOG_FIXED_LIMITED(m_droppedSysexLog, "System-exclusive message longer than %zu bytes dropped, %llu so far", MaxSysexBytes,
+						  static_cast<unsigned long long>(m_droppedSysex));
 		m_sysex.clear();
 		m_sysex.shrink_to_fit();
 		m_droppingSysex = true;
@@ -121,7 +121,7 @@ namespace synthLib
 
 	void MidiBufferParser::getEvents(std::vector<SMidiEvent>& _events)
 	{
-		_events.insert(_events.end(), m_events.begin(), m_events.end());
+		_events.insert(_events.end(), std::make_move_iterator(m_events.begin()), std::make_move_iterator(m_events.end()));
 		m_events.clear();
 	}
 

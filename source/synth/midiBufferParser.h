@@ -15,6 +15,8 @@ namespace synthLib
 	class MidiBufferParser
 	{
 	public:
+		MidiBufferParser() { m_events.reserve(256); }
+
 		// Bytes of a short message with this status byte; 0 for the variable-length 0xF0 and 0xF7.
 		static int32_t lengthFromStatusByte(uint8_t _status);
 
@@ -37,7 +39,7 @@ namespace synthLib
 		void appendSysex(uint8_t _byte);
 
 		std::vector<SMidiEvent> m_events;
-		std::vector<uint8_t> m_sysex;
+		SysexBytes m_sysex;
 		SMidiEvent m_pending;
 		int32_t m_count = 0;
 		bool m_inSysex = false;

@@ -2,6 +2,8 @@
 
 // The vocabulary shared by the device, the plug-in core and the resampler.
 
+#include "synth/sysexBytes.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -10,7 +12,8 @@ namespace synthLib
 {
 	// One MIDI event, copied by value. A non-empty sysex makes it a system-exclusive event whose
 	// a, b and c carry no meaning; of a short event only MidiBufferParser::lengthFromStatusByte(a)
-	// bytes are meaningful.
+	// bytes are meaningful. The bytes live in SysexPool, so that copies on the audio thread do not
+	// wait on the heap.
 	struct SMidiEvent
 	{
 		SMidiEvent() = default;
@@ -22,7 +25,7 @@ namespace synthLib
 		uint8_t a = 0;
 		uint8_t b = 0;
 		uint8_t c = 0;
-		std::vector<uint8_t> sysex;
+		SysexBytes sysex;
 		// Sample position inside the current block, at the rate of whoever holds the block.
 		int32_t offset = 0;
 		// 0: from the host or the device; MidiEventSourceEditor: from the plug-in's own editor.

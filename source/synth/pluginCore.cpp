@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace synthLib
 {
@@ -20,6 +21,14 @@ namespace synthLib
 	{
 		if (m_device)
 			m_resampler.setDeviceSamplerate(m_device->getSamplerate());
+		// Room for a block's events, so that the audio thread does not grow the lists.
+		m_midiIn.reserve(MidiQueueSize);
+		m_midiOut.reserve(MidiQueueSize);
+		// And for the bytes of the messages that are on their way at once in both directions, by
+		// how much the firmware's output runs ahead of the blocks: parameter changes, requests,
+		// their answers and dumps.
+		for (size_t bytes = SysexPool::MinBlockBytes; bytes <= ReservedSysexBytes; bytes <<= 1)
+			SysexPool::reserve(bytes, ReservedSysexBlocks);
 	}
 
 	PluginCore::~PluginCore() = default;
@@ -47,7 +56,7 @@ namespace synthLib
 				m_midiInWriteCount.store(write + 1, std::memory_order_release);
 				return;
 			}
-			SMidiEvent oldest = m_midiInQueue[read & QueueMask];
+			SMidiEvent oldest = std::move(m_midiInQueue[read & QueueMask]);
 			m_midiInReadCount.store(read + 1, std::memory_order_release);
 			m_queuedSysexBytes.fetch_sub(oldest.sysex.size(), std::memory_order_relaxed);
 
@@ -161,7 +170,9 @@ namespace synthLib
 
 	void PluginCore::getMidiOut(std::vector<SMidiEvent>& _midiOut)
 	{
-		std::swap(m_midiOut, _midiOut);
+		// Moved, not swapped: the core's list keeps the room it was given.
+		_midiOut.clear();
+		_midiOut.insert(_midiOut.end(), std::make_move_iterator(m_midiOut.begin()), std::make_move_iterator(m_midiOut.end()));
 		m_midiOut.clear();
 	}
 
@@ -215,7 +226,9 @@ namespace synthLib
 
 		while (read != write)
 		{
-			const SMidiEvent ev = m_midiInQueue[read & QueueMask];
+			// Moved out: a slot that kept its bytes until the queue comes round again would hold
+			// pool blocks for as many events as the queue has slots.
+			const SMidiEvent ev = std::move(m_midiInQueue[read & QueueMask]);
 			++read;
 			m_midiInReadCount.store(read, std::memory_order_release);
 			m_queuedSysexBytes.fetch_sub(ev.sysex.size(), std::memory_order_relaxed);
@@ -261,9 +274,7 @@ namespace synthLib
 			// Endless pieces must not grow the buffer for ever: the message is dropped whole,
 			// with the pieces still to come.
 			++m_droppedSysex;
-			uint64_t more = 0;
-			if (m_droppedSysexLog.allow(more))
-				LOG("System-exclusive message longer than " << MaxSysexBytes << " bytes dropped" << LOG_REPEATS(more));
+			LOG_FIXED_LIMITED(m_droppedSysexLog, "System-exclusive message longer than %zu bytes dropped", MaxSysexBytes);
 			pending.clear();
 			pending.shrink_to_fit();
 			m_skippingSysex = sysex.back() != 0xf7;

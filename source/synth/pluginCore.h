@@ -29,6 +29,10 @@ namespace synthLib
 	{
 	public:
 		static constexpr size_t MidiQueueSize = 1024;
+		// Free pool blocks of each size up to ReservedSysexBytes that the constructor makes sure of,
+		// so that the messages in flight do not grow the pool on the audio thread.
+		static constexpr size_t ReservedSysexBytes = 1024;
+		static constexpr size_t ReservedSysexBlocks = 128;
 		// The longest system-exclusive message reassembled from pieces; a longer one is dropped.
 		static constexpr size_t MaxSysexBytes = MidiBufferParser::MaxSysexBytes;
 
@@ -59,7 +63,8 @@ namespace synthLib
 		uint32_t getLatencyInputToOutput() const;
 
 		// Audio thread, after process: hands over everything the device produced since the last
-		// call (host offsets) and leaves the core's output empty.
+		// call (host offsets) in place of what _midiOut held, and leaves the core's output empty.
+		// Allocates only when _midiOut has less room than the events need.
 		void getMidiOut(std::vector<SMidiEvent>& _midiOut);
 
 		// Any thread; wait for a block in progress. The chunk is a version byte (1), the state

@@ -21,6 +21,9 @@ namespace synthLib
 		: m_channelsIn(std::min<uint32_t>(_channelsIn, 4)), m_channelsOut(std::min<uint32_t>(_channelsOut, 12)),
 		  m_deviceInput(m_channelsIn), m_hostInput(m_channelsIn)
 	{
+		m_deviceMidiIn.reserve(ReservedMidiEvents);
+		m_scaledMidiIn.reserve(ReservedMidiEvents);
+		m_deviceMidiOut.reserve(ReservedMidiEvents);
 	}
 
 	ResamplerInOut::~ResamplerInOut() = default;
@@ -174,10 +177,10 @@ namespace synthLib
 
 		// All MIDI of a host block reaches the device in the first device call of that block.
 		m_deviceMidiIn.clear();
-		for (const auto& ev : m_scaledMidiIn)
+		for (auto& ev : m_scaledMidiIn)
 		{
-			m_deviceMidiIn.push_back(ev);
-			if (static_cast<uint32_t>(ev.offset) > _count - 1)
+			m_deviceMidiIn.push_back(std::move(ev));
+			if (static_cast<uint32_t>(m_deviceMidiIn.back().offset) > _count - 1)
 				m_deviceMidiIn.back().offset = static_cast<int32_t>(_count - 1);
 		}
 		m_scaledMidiIn.clear();

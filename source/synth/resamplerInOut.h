@@ -87,6 +87,8 @@ namespace synthLib
 		ChannelBuffers m_deviceInput;
 		ChannelBuffers m_hostInput;
 
+		// Events of a block the lists hold without growing on the audio thread.
+		static constexpr size_t ReservedMidiEvents = 1024;
 		std::vector<SMidiEvent> m_deviceMidiIn;
 		std::vector<SMidiEvent> m_scaledMidiIn;
 		std::vector<SMidiEvent> m_deviceMidiOut;

@@ -15,7 +15,7 @@
 #include "mcu/cpu/disasm/disassembler.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <memory>
 
 namespace
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size)
 		});
 
 	auto& qsm = board->getQsm();
-	std::deque<uint16_t> transmitted;
+	std::vector<uint16_t> transmitted;
 
 	board->reset();
 

@@ -32,7 +32,7 @@ namespace
 	class PanelLink final : public kxLib::InstrumentLink
 	{
 	public:
-		void sendMidi(const std::vector<uint8_t>& _bytes) override { FUZZ_CHECK(!_bytes.empty(), "nothing empty goes to the firmware"); }
+		void sendMidi(const synthLib::ByteView _bytes) override { FUZZ_CHECK(!_bytes.empty(), "nothing empty goes to the firmware"); }
 		void processNoAudio(uint32_t, uint32_t) override {}
 		void readMidiOut(std::vector<uint8_t>& _out) override { _out.clear(); }
 		uint64_t getInstrumentSamples() const override { return 0; }

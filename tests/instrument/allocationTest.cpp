@@ -1,10 +1,13 @@
-// Steady MIDI into the instrument must not allocate on the audio thread: it may not wait on the
-// heap. Counts every operator new of the threads that ask for it (a thread-local flag), so that
+// Steady MIDI into the instrument and out of it must not allocate on the audio thread: it may not
+// wait on the heap. Counts every operator new of the threads that ask for it (a thread-local flag), so that
 // what the emulator's own threads do for their own reasons does not count.
 
+#include "instrument/device.h"
+#include "instrument/frontPanelRemote.h"
 #include "instrument/instrument.h"
 #include "instrument/midiInQueue.h"
 #include "mcu/peripherals/mc68k.h"
+#include "synth/pluginCore.h"
 #include "twoChipImage.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -224,8 +228,8 @@ namespace
 // The other side of the queues, on the thread that counts: the firmware's reads of the serial
 // data register drain the line, and each drain puts the next message on it. Once with a line
 // that keeps up, once with one that falls behind, so that the lanes also push out old messages:
-// only the first loss is logged at once (the log line allocates), the rest waits for the
-// interval.
+// only the first loss is logged at once (the test's log capture allocates), the rest waits for
+// the interval.
 TEST(SteadyMidi, TheSerialLineTakesTheQueuesWithoutAllocating)
 {
 	const Traffic traffic;
@@ -271,4 +275,179 @@ TEST(SteadyMidi, TheSerialLineTakesTheQueuesWithoutAllocating)
 		EXPECT_EQ(after.droppedMessages > before.droppedMessages, lineBytes < 53) << lineBytes;
 		EXPECT_GT(taken.size() - takenBefore, 8u * Traffic::cycle * lineBytes / 2) << lineBytes;
 	}
+}
+
+namespace
+{
+	// A host and its editor talking to the instrument in system-exclusive messages, block by block:
+	// every block a parameter change of the edit buffer's single, a request for that parameter and
+	// one for the whole single, which the patch store answers; once a cycle a single dump, whole
+	// and once in two pieces, and the front panel's display asked for. The bytes are raw, as a
+	// host delivers them: each block's events are built from them on the audio thread.
+	struct SysexTraffic
+	{
+		static constexpr int cycle = 24;
+		static constexpr size_t singleSize = kxLib::State::dumpOf(kxLib::State::DumpType::Single).dumpSize;
+
+		Bytes dump = Bytes(singleSize, 0x05);
+		Bytes dumpHead, dumpTail, lcdRequest;
+		std::vector<Bytes> changes, parameterRequests;
+		const Bytes singleRequest{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x20, 0x00, 0xF7};
+
+		SysexTraffic()
+		{
+			dump[0] = 0xF0;
+			dump[1] = 0x3E;
+			dump[2] = 0x10;
+			dump[4] = 0x10;
+			dump[5] = 0x20;
+			dump[6] = 0x00;
+			dump[7] = 0x01; // present
+			dump.back() = 0xF7;
+			kxLib::State::updateChecksum(dump.data(), dump.size());
+			EXPECT_NE(dump[dump.size() - 2], 0x04);
+			dumpHead.assign(dump.begin(), dump.begin() + 100);
+			dumpTail.assign(dump.begin() + 100, dump.end());
+			synthLib::SysexBytes lcd;
+			kxLib::FrontPanelRemote::writeHeader(lcd, kxLib::FrontPanelRemote::CommandLcd);
+			lcdRequest.assign(lcd.begin(), lcd.end());
+			lcdRequest.push_back(0xF7);
+			for (uint8_t v = 0; v < 128; ++v)
+			{
+				const uint8_t index = static_cast<uint8_t>(10 + v % 64);
+				// Never 04 F7, the end of a global dump request, on which the test firmware answers
+				// with a global dump of its own.
+				const uint8_t value = static_cast<uint8_t>(0x40 | v);
+				changes.push_back({0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x00, index, value, 0xF7});
+				parameterRequests.push_back({0xF0, 0x3E, 0x10, 0x00, 0x30, 0x00, 0x00, index, 0xF7});
+			}
+		}
+
+		// _send(bytes, source) for each message of block _block.
+		template <typename F> void block(const int _block, F&& _send) const
+		{
+			const auto v = static_cast<size_t>(_block & 0x7F);
+			const int phase = _block % cycle;
+			if (phase == 0)
+				_send(dump, synthLib::MidiEventSourceHost);
+			if (phase == cycle / 2)
+			{
+				_send(dumpHead, synthLib::MidiEventSourceHost);
+				_send(dumpTail, synthLib::MidiEventSourceHost);
+				_send(lcdRequest, synthLib::MidiEventSourceEditor);
+			}
+			_send(changes[v], synthLib::MidiEventSourceEditor);
+			_send(parameterRequests[v], synthLib::MidiEventSourceHost);
+			_send(singleRequest, synthLib::MidiEventSourceHost);
+		}
+	};
+
+	bool isWhole(const synthLib::SysexBytes& _m)
+	{
+		return _m.size() >= 2 && _m.front() == 0xF0 && _m.back() == 0xF7 &&
+			   std::none_of(_m.begin() + 1, _m.end() - 1, [](const uint8_t _b) { return _b >= 0x80; });
+	}
+} // namespace
+
+// Both directions through the plug-in core and the device at a host rate that needs the
+// resampler: the host's messages are queued, reassembled and routed to the patch store and the
+// firmware, the store's answers and the firmware's echoes come back through the parser and the
+// store as events. After a warm-up with the same traffic nothing allocates, and every answer
+// comes out whole and in the order asked.
+TEST(SteadyMidi, SysexInAndOutThroughTheCoreAndTheDeviceAllocatesNothing)
+{
+	kxTest::Watchdog watchdog{std::chrono::seconds(240)};
+	kxTest::TempFile imageFile{"allocationDeviceImage.bin", kxTest::twoChipImage()};
+	auto device = std::make_unique<kxLib::Device>(imageFile.path(), "");
+	ASSERT_TRUE(device->isValid());
+	synthLib::PluginCore core(device.get());
+	core.setHostSamplerate(48000.0f);
+	core.setBlockSize(Audio::frames);
+
+	const SysexTraffic traffic;
+	Audio audio;
+	synthLib::AudioInputs ins{audio.ins[0], audio.ins[1], nullptr, nullptr};
+	synthLib::AudioOutputs outs{};
+	for (size_t c = 0; c < 6; ++c)
+		outs[c] = audio.outs[c];
+	ASSERT_TRUE(kxTest::waitUntil([&] { return device->getInstrument().getInstrumentSamples() != 0; },
+								  [&] { core.process(ins, outs, Audio::frames, 0.0f, 0.0f, false); }));
+
+	std::vector<synthLib::SMidiEvent> out;
+	out.reserve(1024);
+	struct Seen
+	{
+		size_t messages = 0, broken = 0, singles = 0, parameters = 0, outOfOrder = 0, panel = 0;
+		int lastIndex = -1;
+	} seen;
+	int next = 0;
+	const auto cycle = [&]
+	{
+		g_allocations = 0;
+		{
+			CountedScope counting;
+			for (int i = 0; i < SysexTraffic::cycle; ++i, ++next)
+			{
+				traffic.block(next,
+							  [&](const Bytes& _m, const int32_t _source)
+							  {
+								  synthLib::SMidiEvent ev(0, 0, 0, 0, _source);
+								  ev.sysex.assign(_m.begin(), _m.end());
+								  core.addMidiEvent(ev);
+							  });
+				core.process(ins, outs, Audio::frames, 0.0f, 0.0f, false);
+				core.getMidiOut(out);
+				for (const auto& e : out)
+				{
+					if (e.sysex.empty())
+						continue;
+					// The front panel's messages are the editor's own, framed by their header alone.
+					if (e.sysex.size() > 4 && e.sysex[4] == kxLib::FrontPanelRemote::CommandLcd)
+					{
+						++seen.panel;
+						continue;
+					}
+					++seen.messages;
+					seen.broken += isWhole(e.sysex) ? 0 : 1;
+					if (e.sysex.size() < 8)
+						continue;
+					if (e.sysex[4] == 0x10 && e.sysex.size() == SysexTraffic::singleSize)
+						++seen.singles;
+					else if (e.sysex[4] == 0x30 && e.sysex.size() == 10)
+					{
+						// Asked for index 10 + v % 64 with v counting blocks: each answer the next.
+						const int index = e.sysex[7];
+						if (seen.lastIndex >= 0 && index != 10 + (seen.lastIndex - 10 + 1) % 64)
+							++seen.outOfOrder;
+						seen.lastIndex = index;
+						++seen.parameters;
+					}
+				}
+				out.clear();
+			}
+		}
+		return g_allocations.load();
+	};
+
+	int warmUp = 0;
+	while (cycle() != 0 && ++warmUp < 30)
+	{
+	}
+	ASSERT_LT(warmUp, 30) << "every cycle allocates";
+	RecordProperty("warmUpCycles", warmUp);
+	const auto before = seen;
+	const uint64_t poolBlocks = synthLib::SysexPool::getHeapBlocks();
+
+	constexpr int measured = 10;
+	for (int c = 0; c < measured; ++c)
+		EXPECT_EQ(cycle(), 0u) << "cycle " << c << " after " << warmUp << " of warm-up";
+	EXPECT_EQ(synthLib::SysexPool::getHeapBlocks(), poolBlocks);
+
+	// The store answered every request, the panel every display request, all of it whole.
+	constexpr size_t blocks = measured * SysexTraffic::cycle;
+	EXPECT_EQ(seen.parameters - before.parameters, blocks);
+	EXPECT_GE(seen.singles - before.singles, blocks);
+	EXPECT_GE(seen.panel - before.panel, static_cast<size_t>(measured));
+	EXPECT_EQ(seen.outOfOrder, 0u);
+	EXPECT_EQ(seen.broken, 0u);
 }

@@ -22,19 +22,19 @@ using namespace std::chrono_literals;
 
 namespace
 {
-	SMidiEvent sysex(std::vector<uint8_t> _bytes)
+	SMidiEvent sysex(const std::vector<uint8_t>& _bytes)
 	{
 		SMidiEvent ev;
-		ev.sysex = std::move(_bytes);
+		ev.sysex.assign(_bytes.begin(), _bytes.end());
 		return ev;
 	}
 
 	std::vector<uint8_t> frontPanelRequest(uint8_t _command)
 	{
-		std::vector<uint8_t> m;
+		synthLib::SysexBytes m;
 		FrontPanelRemote::writeHeader(m, _command);
 		m.push_back(0xF7);
-		return m;
+		return {m.begin(), m.end()};
 	}
 
 	struct Audio

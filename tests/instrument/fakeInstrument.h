@@ -21,11 +21,12 @@ namespace kxTest
 	class FakeInstrument : public kxLib::InstrumentLink
 	{
 	public:
-		void sendMidi(const std::vector<uint8_t>& _bytes) override
+		void sendMidi(const synthLib::ByteView _view) override
 		{
-			sent.push_back(_bytes);
+			const std::vector<uint8_t> bytes(_view.begin(), _view.end());
+			sent.push_back(bytes);
 			if (onSend)
-				onSend(_bytes);
+				onSend(bytes);
 		}
 		uint64_t getInstrumentSamples() const override { return samples; }
 		void processNoAudio(uint32_t _frames, uint32_t _latency) override

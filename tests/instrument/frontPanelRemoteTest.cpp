@@ -22,7 +22,7 @@ namespace
 			out.clear();
 			EXPECT_TRUE(remote.receive(out, _message));
 			EXPECT_EQ(out.size(), 1u);
-			return out.empty() ? Bytes{} : out[0].sysex;
+			return out.empty() ? Bytes{} : Bytes(out[0].sysex.begin(), out[0].sysex.end());
 		}
 	};
 } // namespace
@@ -66,16 +66,16 @@ TEST_F(RemoteFixture, ButtonsAreSetAndReported)
 	EXPECT_EQ(answer({0xF0, 0x3E, 0x10, 0x00, 0x52, 0xF7}), (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52, 0x01, 0x00, 0x00}));
 
 	out.clear();
-	EXPECT_TRUE(remote.receive(out, {0xF0, 0x3E, 0x10, 0x00, 0x52, 0x0F, 0x01, 0xF7}));
+	EXPECT_TRUE(remote.receive(out, Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52, 0x0F, 0x01, 0xF7}));
 	EXPECT_TRUE(out.empty());
 	EXPECT_TRUE(instrument.getButton(15));
 	EXPECT_EQ(answer({0xF0, 0x3E, 0x10, 0x00, 0x52, 0xF7}), (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52, 0x01, 0x80, 0x00}));
 
-	EXPECT_TRUE(remote.receive(out, {0xF0, 0x3E, 0x10, 0x00, 0x52, 0x0F, 0x00, 0xF7}));
+	EXPECT_TRUE(remote.receive(out, Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52, 0x0F, 0x00, 0xF7}));
 	EXPECT_FALSE(instrument.getButton(15));
 
 	// No button 17: taken, nothing changes.
-	EXPECT_TRUE(remote.receive(out, {0xF0, 0x3E, 0x10, 0x00, 0x52, 0x11, 0x01, 0xF7}));
+	EXPECT_TRUE(remote.receive(out, Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52, 0x11, 0x01, 0xF7}));
 }
 
 TEST_F(RemoteFixture, EncodersTurnAroundTheCenterValue)
@@ -85,15 +85,15 @@ TEST_F(RemoteFixture, EncodersTurnAroundTheCenterValue)
 	{
 		instrument.rotations.clear();
 		out.clear();
-		EXPECT_TRUE(remote.receive(out, {0xF0, 0x3E, 0x10, 0x00, 0x53, 0x03, value, 0xF7}));
+		EXPECT_TRUE(remote.receive(out, Bytes{0xF0, 0x3E, 0x10, 0x00, 0x53, 0x03, value, 0xF7}));
 		ASSERT_EQ(instrument.rotations.size(), 1u) << int(value);
 		EXPECT_EQ(instrument.rotations[0], std::make_pair(3u, delta));
 		EXPECT_TRUE(out.empty());
 	}
 
 	instrument.rotations.clear();
-	EXPECT_TRUE(remote.receive(out, {0xF0, 0x3E, 0x10, 0x00, 0x53, 0x03, 0x40, 0xF7}));
-	EXPECT_TRUE(remote.receive(out, {0xF0, 0x3E, 0x10, 0x00, 0x53, 0x07, 0x41, 0xF7}));
+	EXPECT_TRUE(remote.receive(out, Bytes{0xF0, 0x3E, 0x10, 0x00, 0x53, 0x03, 0x40, 0xF7}));
+	EXPECT_TRUE(remote.receive(out, Bytes{0xF0, 0x3E, 0x10, 0x00, 0x53, 0x07, 0x41, 0xF7}));
 	EXPECT_TRUE(instrument.rotations.empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(RemoteFixture, DirtyFlagsSendLcdBeforeLeds)
 	remote.sendDirty(out, 0);
 	EXPECT_TRUE(out.empty());
 
-	Bytes header{1, 2, 3, 4, 5, 6, 7};
+	synthLib::SysexBytes header{1, 2, 3, 4, 5, 6, 7};
 	FrontPanelRemote::writeHeader(header, 0x52);
 	EXPECT_EQ(header, (Bytes{0xF0, 0x3E, 0x10, 0x00, 0x52}));
 }

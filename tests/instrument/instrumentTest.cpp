@@ -103,7 +103,7 @@ TEST_F(BootedInstrument, MidiInAndOut)
 	EXPECT_EQ(collectMidi(expected.size()), expected);
 
 	// Read twice without a block between: the bytes once, then nothing.
-	instrument->sendMidi({0xB0, 0x07, 0x10});
+	instrument->sendMidi(0xB0, 0x07, 0x10);
 	std::vector<uint8_t> out;
 	for (int i = 0; i < 3000 && out.empty(); ++i)
 	{

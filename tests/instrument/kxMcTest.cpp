@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <cstdio>
 #include <filesystem>
@@ -424,7 +424,7 @@ TEST_P(KxMcRuns, EqualSingleStepsOfTheSameCycles)
 	const auto ticks = static_cast<uint32_t>(ram[0x1000] << 24 | ram[0x1001] << 16 | ram[0x1002] << 8 | ram[0x1003]);
 	EXPECT_GT(ticks, totalCycles / 2048 / 2);
 	EXPECT_EQ(ram[0x1300], 0x30);
-	std::deque<uint16_t> sentStepped, sentRun;
+	std::vector<uint16_t> sentStepped, sentRun;
 	boards.stepped->getQsm().readSciTxData(sentStepped);
 	boards.run->getQsm().readSciTxData(sentRun);
 	EXPECT_FALSE(sentRun.empty());

@@ -68,7 +68,7 @@ namespace
 			for (const auto& e : processor.device.received)
 			{
 				if (!e.sysex.empty())
-					out.push_back(e.sysex);
+					out.emplace_back(e.sysex.begin(), e.sysex.end());
 			}
 			return out;
 		}
@@ -369,7 +369,8 @@ TEST_F(KxController, TimerParsesTheDevicesOutput)
 {
 	RecordingPanel panel(controller);
 	synthLib::SMidiEvent lcd;
-	lcd.sysex = lcdAnswer("OK");
+	const auto answer = lcdAnswer("OK");
+	lcd.sysex.assign(answer.begin(), answer.end());
 	controller.addPluginMidiOut({synthLib::SMidiEvent(0xB0, 7, 100), lcd});
 	// The 50 ms timer gets there; on a busy machine it may take many periods.
 	EXPECT_TRUE(orvekTest::waitUntil([&] { return panel.lineA().startsWith("\x01OK "); },

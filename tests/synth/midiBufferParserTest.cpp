@@ -14,7 +14,7 @@ namespace synthLib
 		// One event as text: short events as their meaningful bytes, sysex as all its bytes.
 		std::string toText(const SMidiEvent& _ev)
 		{
-			std::vector<uint8_t> bytes = _ev.sysex;
+			std::vector<uint8_t> bytes(_ev.sysex.begin(), _ev.sysex.end());
 			if (bytes.empty())
 			{
 				const uint8_t all[] = {_ev.a, _ev.b, _ev.c};

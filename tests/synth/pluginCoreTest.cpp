@@ -15,10 +15,10 @@ namespace synthLib
 
 	namespace
 	{
-		SMidiEvent sysexEvent(std::vector<uint8_t> _bytes, int32_t _offset = 0)
+		SMidiEvent sysexEvent(const std::vector<uint8_t>& _bytes, int32_t _offset = 0)
 		{
 			SMidiEvent ev;
-			ev.sysex = std::move(_bytes);
+			ev.sysex.assign(_bytes.begin(), _bytes.end());
 			ev.offset = _offset;
 			return ev;
 		}
@@ -190,7 +190,8 @@ namespace synthLib
 			ASSERT_EQ(received.size(), c.delivered.size()) << c.name;
 			for (size_t i = 0; i < received.size(); ++i)
 			{
-				const auto bytes = received[i].sysex.empty() ? std::vector<uint8_t>{received[i].a} : received[i].sysex;
+				const auto bytes = received[i].sysex.empty() ? std::vector<uint8_t>{received[i].a}
+															 : std::vector<uint8_t>(received[i].sysex.begin(), received[i].sysex.end());
 				EXPECT_EQ(bytes, c.delivered[i]) << c.name << " #" << i;
 				EXPECT_EQ(received[i].offset, c.offsets[i]) << c.name << " #" << i;
 			}

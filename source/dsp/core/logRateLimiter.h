@@ -57,6 +57,19 @@ namespace dsp56k
 // Appended to a rate-limited message: how many of its lines were held back before it.
 #define LOG_REPEATS(n) ((n) ? " (" : "") << ((n) ? std::to_string(n) + " more since the last report)" : std::string())
 
+// LOG_FIXED through a limiter, without the heap: printf's format and at least one argument.
+#define LOG_FIXED_LIMITED(limiter, format, ...)                                                                                            \
+	do                                                                                                                                     \
+	{                                                                                                                                      \
+		uint64_t logHeldBack_ = 0;                                                                                                         \
+		if (!(limiter).allow(logHeldBack_))                                                                                                \
+			break;                                                                                                                         \
+		if (logHeldBack_)                                                                                                                  \
+			LOG_FIXED(format " (%llu more since the last report)", __VA_ARGS__, static_cast<unsigned long long>(logHeldBack_));            \
+		else                                                                                                                               \
+			LOG_FIXED(format, __VA_ARGS__);                                                                                                \
+	} while (false)
+
 // LOG through a limiter: the message is built only when it passes, and then carries the count of
 // the lines held back before it.
 #define LOG_LIMITED(limiter, S)                                                                                                            \

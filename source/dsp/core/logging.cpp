@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -242,27 +245,102 @@ namespace dsp56k
 
 	} // namespace
 
+	namespace
+	{
+		// One write per line keeps lines of different threads apart. What stderr cannot take now
+		// is dropped, counted, and reported with the next line that gets through. _line ends in
+		// its newline; without the heap.
+		void writeConsoleLine(const char* _line, const size_t _size)
+		{
+			if (!writeWithoutWaiting(_line, _size))
+				g_droppedLines.fetch_add(1, std::memory_order_relaxed);
+			else if (const uint64_t dropped = g_droppedLines.exchange(0, std::memory_order_relaxed))
+			{
+				char note[96];
+				const int n = std::snprintf(note, sizeof(note), "%llu log lines dropped: the console would have blocked\n",
+											static_cast<unsigned long long>(dropped));
+				if (!writeWithoutWaiting(note, static_cast<size_t>(n)))
+					g_droppedLines.fetch_add(dropped, std::memory_order_relaxed);
+			}
+		}
+
+		void tellListener(const char* _line, const size_t _size)
+		{
+			if (!g_hasListener.load(std::memory_order_acquire))
+				return;
+			std::lock_guard lock(g_listenerMutex);
+			if (g_listener)
+				g_listener(std::string(_line, _size));
+		}
+
+		// The "ns::Class::function" part of __PRETTY_FUNCTION__: no return type, no parameters.
+		std::string_view qualifiedName(const std::string_view _s)
+		{
+			// The parameter list starts at the first '(' outside of template brackets.
+			int depth = 0;
+			size_t paren = _s.size();
+			for (size_t i = 0; i < _s.size(); ++i)
+			{
+				const char c = _s[i];
+				if (c == '<')
+					++depth;
+				else if (c == '>')
+					--depth;
+				else if (c == '(' && depth == 0)
+				{
+					// "operator()" keeps its own parentheses.
+					if (i >= 8 && _s.compare(i - 8, 8, "operator") == 0 && i + 1 < _s.size() && _s[i + 1] == ')')
+					{
+						++i;
+						continue;
+					}
+					paren = i;
+					break;
+				}
+			}
+
+			// The name starts after the last blank before it that is outside template brackets.
+			depth = 0;
+			size_t start = 0;
+			for (size_t i = paren; i-- > 0;)
+			{
+				const char c = _s[i];
+				if (c == '>')
+					++depth;
+				else if (c == '<')
+					--depth;
+				else if ((c == ' ' || c == '*' || c == '&') && depth == 0)
+				{
+					start = i + 1;
+					break;
+				}
+			}
+			return _s.substr(start, paren - start);
+		}
+	} // namespace
+
 	void logToConsole(const std::string& _line)
 	{
 		std::string line = _line;
 		line.push_back('\n');
+		writeConsoleLine(line.data(), line.size());
+		tellListener(_line.data(), _line.size());
+	}
 
-		// One write per line keeps lines of different threads apart. What stderr cannot take now
-		// is dropped, counted, and reported with the next line that gets through.
-		if (!writeWithoutWaiting(line.data(), line.size()))
-			g_droppedLines.fetch_add(1, std::memory_order_relaxed);
-		else if (const uint64_t dropped = g_droppedLines.exchange(0, std::memory_order_relaxed))
-		{
-			const std::string note = std::to_string(dropped) + " log lines dropped: the console would have blocked\n";
-			if (!writeWithoutWaiting(note.data(), note.size()))
-				g_droppedLines.fetch_add(dropped, std::memory_order_relaxed);
-		}
-
-		if (!g_hasListener.load(std::memory_order_acquire))
-			return;
-		std::lock_guard lock(g_listenerMutex);
-		if (g_listener)
-			g_listener(_line);
+	void logFixed(const char* _prettyFunction, const int _sourceLine, const char* _format, ...)
+	{
+		char line[LogFixedLineBytes];
+		const auto name = qualifiedName(_prettyFunction);
+		int size = std::snprintf(line, sizeof(line) - 1, "%.*s@%d: ", static_cast<int>(name.size()), name.data(), _sourceLine);
+		size = std::clamp(size, 0, static_cast<int>(sizeof(line)) - 2);
+		va_list args;
+		va_start(args, _format);
+		const int message = std::vsnprintf(line + size, sizeof(line) - 1 - static_cast<size_t>(size), _format, args);
+		va_end(args);
+		size = std::clamp(size + std::max(message, 0), 0, static_cast<int>(sizeof(line)) - 2);
+		line[size] = '\n';
+		writeConsoleLine(line, static_cast<size_t>(size) + 1);
+		tellListener(line, static_cast<size_t>(size));
 	}
 
 	void logToFile(const std::string& _line)
@@ -316,48 +394,7 @@ namespace dsp56k
 
 	std::string qualifiedFunctionName(const char* _prettyFunction)
 	{
-		const std::string s(_prettyFunction);
-
-		// The parameter list starts at the first '(' outside of template brackets.
-		int depth = 0;
-		size_t paren = s.size();
-		for (size_t i = 0; i < s.size(); ++i)
-		{
-			const char c = s[i];
-			if (c == '<')
-				++depth;
-			else if (c == '>')
-				--depth;
-			else if (c == '(' && depth == 0)
-			{
-				// "operator()" keeps its own parentheses.
-				if (i >= 8 && s.compare(i - 8, 8, "operator") == 0 && i + 1 < s.size() && s[i + 1] == ')')
-				{
-					++i;
-					continue;
-				}
-				paren = i;
-				break;
-			}
-		}
-
-		// The name starts after the last blank before it that is outside template brackets.
-		depth = 0;
-		size_t start = 0;
-		for (size_t i = paren; i-- > 0;)
-		{
-			const char c = s[i];
-			if (c == '>')
-				++depth;
-			else if (c == '<')
-				--depth;
-			else if ((c == ' ' || c == '*' || c == '&') && depth == 0)
-			{
-				start = i + 1;
-				break;
-			}
-		}
-		return s.substr(start, paren - start);
+		return std::string(qualifiedName(_prettyFunction));
 	}
 
 	void setLogListener(LogListener _listener)

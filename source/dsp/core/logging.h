@@ -22,6 +22,13 @@ namespace dsp56k
 	// Any thread; never blocks on I/O; never fails.
 	void logToConsole(const std::string& _line);
 
+	// The same for a line printf-formatted into a buffer on the stack, behind the usual prefix of
+	// _prettyFunction and _sourceLine (LOG_FIXED): for threads that must not wait on the heap, such
+	// as the audio thread's reports of lost messages. Cut at LogFixedLineBytes. Only a listener,
+	// when one is set, gets the line as a std::string.
+	constexpr size_t LogFixedLineBytes = 512;
+	void logFixed(const char* _prettyFunction, int _sourceLine, const char* _format, ...) __attribute__((format(printf, 3, 4)));
+
 	// Any thread; appends to the pending queue and starts the writer thread on first use. Only
 	// while diagnostics are on (getDiagnosticsFolder): otherwise, or when the file cannot be
 	// opened, the line is dropped.
@@ -66,6 +73,9 @@ namespace dsp56k
 		logStream_ << LOGLINE_PREFIX << S;                                                                                                 \
 		::dsp56k::logToConsole(logStream_.str());                                                                                          \
 	} while (false)
+
+// LOG without the heap: LOG_FIXED("%d messages", n), printf's format and arguments.
+#define LOG_FIXED(...) ::dsp56k::logFixed(__PRETTY_FUNCTION__, __LINE__, __VA_ARGS__)
 
 #define LOGFILE(S)                                                                                                                         \
 	do                                                                                                                                     \

@@ -4,7 +4,6 @@
 #include "mcu/peripherals/mc68k.h"
 
 #include <atomic>
-#include <deque>
 
 namespace mc68k
 {
@@ -27,9 +26,8 @@ namespace mc68k
 			{
 				_queue.pop_front();
 				const uint64_t dropped = _dropped.fetch_add(1, std::memory_order_relaxed) + 1;
-				uint64_t more = 0;
-				if (_log.allow(more))
-					LOG("Serial " << _direction << " queue full: the oldest byte dropped, " << dropped << " so far" << LOG_REPEATS(more));
+				LOG_FIXED_LIMITED(_log, "Serial %s queue full: the oldest byte dropped, %llu so far", _direction,
+								  static_cast<unsigned long long>(dropped));
 			}
 			_queue.push_back(_value);
 		}
@@ -211,10 +209,13 @@ namespace mc68k
 		m_sciRxQueueEmpty.store(false, std::memory_order_release);
 	}
 
-	void Qsm::readSciTxData(std::deque<uint16_t>& _out)
+	void Qsm::readSciTxData(std::vector<uint16_t>& _out)
 	{
+		_out.clear();
 		std::lock_guard lock(m_sciTxMutex);
-		std::swap(_out, m_sciTxQueue);
+		m_sciTxQueue.forEachPiece(m_sciTxQueue.head(), m_sciTxQueue.size(),
+								  [&](const uint16_t* _entries, const size_t _count)
+								  { _out.insert(_out.end(), _entries, _entries + _count); });
 		m_sciTxQueue.clear();
 	}
 

@@ -18,7 +18,7 @@
 #include "mcu/peripherals/port.h"
 
 #include <atomic>
-#include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 
@@ -98,9 +98,10 @@ namespace mc68k
 		// the line. Install before the microcontroller runs; none installed: nothing is called.
 		void setSciRxDrainedCallback(std::function<void()> _callback) { m_sciRxDrained = std::move(_callback); }
 		// Board side, any thread: everything transmitted since the previous call, oldest first;
-		// what _out held before is discarded. While nobody collects, at most sciTxQueueLimit
-		// entries wait: the oldest then make room, counted and logged (once a second at most).
-		void readSciTxData(std::deque<uint16_t>& _out);
+		// what _out held before is discarded, its capacity kept. While nobody collects, at most
+		// sciTxQueueLimit entries wait: the oldest then make room, counted and logged (once a
+		// second at most).
+		void readSciTxData(std::vector<uint16_t>& _out);
 		static constexpr size_t sciTxQueueLimit = size_t{1} << 20;
 		uint64_t getSciTxDropped() const { return m_sciTxDropped.load(std::memory_order_relaxed); }
 
@@ -132,7 +133,7 @@ namespace mc68k
 		uint8_t m_qspiQueueIndex = qspiIdle;
 		int32_t m_qspiDelay = 0;
 		std::mutex m_sciTxMutex;
-		std::deque<uint16_t> m_sciTxQueue;
+		dsp56k::GrowingRing<uint16_t> m_sciTxQueue;
 		std::atomic<uint64_t> m_sciTxDropped{0};
 		dsp56k::LogRateLimiter m_sciTxDroppedLog; // under m_sciTxMutex
 		std::mutex m_sciRxMutex;

@@ -45,6 +45,11 @@ namespace dsp56k
 				LOG("value " << 42 << " hex " << HEXN(0xab, 6));
 				return __LINE__ - 1;
 			}
+			int reportFixed(const char* _text)
+			{
+				LOG_FIXED("value %d hex %06x %s", 42, 0xab, _text);
+				return __LINE__ - 1;
+			}
 		};
 	} // namespace
 
@@ -74,6 +79,25 @@ namespace dsp56k
 		const int line = Sample().report();
 		ASSERT_EQ(log.lines.size(), 1u);
 		EXPECT_EQ(log.lines[0], "dsp56k::{anonymous}::Sample::report@" + std::to_string(line) + ": value 42 hex 0000ab");
+	}
+
+	// The line of a thread that must not allocate reads as LOG's would; one longer than its buffer
+	// is cut there and still ends in one newline.
+	TEST(Logging, AFixedBufferLineReadsAsALogLineAndIsCutAtItsSize)
+	{
+		CapturedLog log;
+		testing::internal::CaptureStderr();
+		const int line = Sample().reportFixed("end");
+		const std::string longText(2 * LogFixedLineBytes, 'x');
+		Sample().reportFixed(longText.c_str());
+		const auto err = testing::internal::GetCapturedStderr();
+
+		ASSERT_EQ(log.lines.size(), 2u);
+		const std::string expected = "dsp56k::{anonymous}::Sample::reportFixed@" + std::to_string(line) + ": value 42 hex 0000ab end";
+		EXPECT_EQ(log.lines[0], expected);
+		EXPECT_EQ(log.lines[1].size(), LogFixedLineBytes - 2);
+		EXPECT_EQ(log.lines[1].compare(0, expected.size() - 3, expected.substr(0, expected.size() - 3)), 0);
+		EXPECT_EQ(err, log.lines[0] + "\n" + log.lines[1] + "\n");
 	}
 
 	TEST(Logging, ConsoleSinkAddsNothingButTheNewline)

@@ -64,7 +64,7 @@ namespace
 
 	void collect(TestBoard& _mc, MidiRun& _run, uint64_t _step)
 	{
-		std::deque<uint16_t> out;
+		std::vector<uint16_t> out;
 		_mc.getQsm().readSciTxData(out);
 		for (const uint16_t b : out)
 		{

@@ -52,9 +52,9 @@ namespace
 			return 0;
 		}
 
-		std::deque<uint16_t> transmitted()
+		std::vector<uint16_t> transmitted()
 		{
-			std::deque<uint16_t> out;
+			std::vector<uint16_t> out;
 			qsm.readSciTxData(out);
 			return out;
 		}
@@ -188,7 +188,7 @@ TEST_F(QsmFixture, TransmitCompletesWithinTwoSteps)
 	qsm.writeSciRxData(0x66);
 
 	mc.write16(Qsm::SCDR, 0x00F7);
-	EXPECT_EQ(transmitted(), (std::deque<uint16_t>{0x00F7}));
+	EXPECT_EQ(transmitted(), (std::vector<uint16_t>{0x00F7}));
 	mc.exec();
 	EXPECT_EQ(scsr() & (Qsm::TDRE | Qsm::TC), Qsm::TDRE);
 	EXPECT_TRUE(drain(3).empty()); // TIE clear
@@ -205,7 +205,7 @@ TEST_F(QsmFixture, ByteWritesTransmitAtTheHighAddressOnly)
 	mc.write8(Qsm::SCDR, 0xC3);
 	mc.write8(Qsm::SCDR + 1, 0x5A); // stored, not sent
 	EXPECT_EQ(qsm.storedByte(Qsm::SCDR + 1), 0x5A);
-	EXPECT_EQ(transmitted(), (std::deque<uint16_t>{0xC3}));
+	EXPECT_EQ(transmitted(), (std::vector<uint16_t>{0xC3}));
 
 	mc.write16(Qsm::SCCR1, 0); // transmitter off: dropped
 	mc.write16(Qsm::SCDR, 0x0011);
@@ -218,9 +218,9 @@ TEST_F(QsmFixture, CollectingTheTransmitQueueReplacesTheCallersQueue)
 	mc.write16(Qsm::SCCR1, Qsm::TE);
 	for (const uint16_t v : {1, 2, 3})
 		mc.write16(Qsm::SCDR, v);
-	std::deque<uint16_t> out{9, 9};
+	std::vector<uint16_t> out{9, 9};
 	qsm.readSciTxData(out);
-	EXPECT_EQ(out, (std::deque<uint16_t>{1, 2, 3}));
+	EXPECT_EQ(out, (std::vector<uint16_t>{1, 2, 3}));
 	qsm.readSciTxData(out);
 	EXPECT_TRUE(out.empty());
 }
@@ -351,7 +351,7 @@ TEST_F(QsmFixture, MidiQueuesAreSafeAcrossThreads)
 		{
 			for (int i = 0; i < count; ++i)
 				qsm.writeSciRxData(static_cast<uint16_t>(i & 0xFF));
-			std::deque<uint16_t> out;
+			std::vector<uint16_t> out;
 			while (collected.size() < count)
 			{
 				qsm.readSciTxData(out);
