@@ -5,6 +5,15 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define ORVEK_POOL_POISON(_p, _n) ASAN_POISON_MEMORY_REGION(_p, _n)
+#define ORVEK_POOL_UNPOISON(_p, _n) ASAN_UNPOISON_MEMORY_REGION(_p, _n)
+#else
+#define ORVEK_POOL_POISON(_p, _n) ((void)(_p), (void)(_n))
+#define ORVEK_POOL_UNPOISON(_p, _n) ((void)(_p), (void)(_n))
+#endif
+
 namespace synthLib
 {
 	namespace
@@ -28,26 +37,39 @@ namespace synthLib
 		class Pool
 		{
 		public:
-			void* take(const size_t _index)
+			// Under the address sanitizer a block on a list is poisoned (but for its link) and a
+			// block in use beyond the bytes asked for, so that a pooled block hides neither a use
+			// after it was given back nor an overflow past its message.
+			void* take(const size_t _index, const size_t _bytes)
 			{
+				void* block = nullptr;
 				{
 					std::lock_guard lock(m_lists[_index].mutex);
 					if (FreeBlock* b = m_lists[_index].first)
 					{
 						m_lists[_index].first = b->next;
 						--m_lists[_index].count;
-						return b;
+						block = b;
 					}
 				}
-				m_heapBlocks.fetch_add(1, std::memory_order_relaxed);
-				return ::operator new(SysexPool::MinBlockBytes << _index);
+				if (!block)
+				{
+					m_heapBlocks.fetch_add(1, std::memory_order_relaxed);
+					block = ::operator new(blockBytes(_index));
+				}
+				ORVEK_POOL_UNPOISON(block, _bytes);
+				ORVEK_POOL_POISON(static_cast<char*>(block) + _bytes, blockBytes(_index) - _bytes);
+				return block;
 			}
 
 			void give(void* _block, const size_t _index) noexcept
 			{
 				auto* b = static_cast<FreeBlock*>(_block);
 				std::lock_guard lock(m_lists[_index].mutex);
+				ORVEK_POOL_UNPOISON(b, sizeof(FreeBlock));
 				b->next = m_lists[_index].first;
+				// The link stays readable: the leak checker skips pointers kept in poisoned memory.
+				ORVEK_POOL_POISON(reinterpret_cast<char*>(b) + sizeof(FreeBlock), blockBytes(_index) - sizeof(FreeBlock));
 				m_lists[_index].first = b;
 				++m_lists[_index].count;
 			}
@@ -62,13 +84,15 @@ namespace synthLib
 							return;
 					}
 					m_heapBlocks.fetch_add(1, std::memory_order_relaxed);
-					give(::operator new(SysexPool::MinBlockBytes << _index), _index);
+					give(::operator new(blockBytes(_index)), _index);
 				}
 			}
 
 			uint64_t heapBlocks() const { return m_heapBlocks.load(std::memory_order_relaxed); }
 
 		private:
+			static constexpr size_t blockBytes(const size_t _index) { return SysexPool::MinBlockBytes << _index; }
+
 			struct List
 			{
 				std::mutex mutex;
@@ -92,7 +116,7 @@ namespace synthLib
 	{
 		if (_bytes > MaxBlockBytes)
 			return ::operator new(_bytes);
-		return pool().take(sizeIndex(_bytes));
+		return pool().take(sizeIndex(_bytes), _bytes);
 	}
 
 	void SysexPool::deallocate(void* _block, const size_t _bytes) noexcept

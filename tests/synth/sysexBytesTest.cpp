@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -93,6 +97,26 @@ namespace synthLib
 			t.join();
 		EXPECT_EQ(overwritten.load(), 0);
 	}
+
+#if defined(__SANITIZE_ADDRESS__)
+	// A pooled block must not blind the address sanitizer: past the bytes asked for and after it
+	// was given back, its memory reads as poisoned.
+	TEST(SysexPool, TheAddressSanitizerSeesPastTheMessageAndAfterItWasGivenBack)
+	{
+		constexpr size_t bytes = 40; // in a 64-byte block
+		auto* p = static_cast<uint8_t*>(SysexPool::allocate(bytes));
+		EXPECT_FALSE(__asan_region_is_poisoned(p, bytes));
+		EXPECT_TRUE(__asan_address_is_poisoned(p + bytes));
+		EXPECT_TRUE(__asan_address_is_poisoned(p + 63));
+		SysexPool::deallocate(p, bytes);
+		EXPECT_TRUE(__asan_address_is_poisoned(p + 8)); // its first word links the free list
+		EXPECT_TRUE(__asan_address_is_poisoned(p + bytes - 1));
+
+		auto* again = static_cast<uint8_t*>(SysexPool::allocate(bytes));
+		EXPECT_FALSE(__asan_region_is_poisoned(again, bytes));
+		SysexPool::deallocate(again, bytes);
+	}
+#endif
 
 	TEST(ByteView, ReadsVectorsAndEventBytesAlikeWithoutACopy)
 	{
