@@ -9,6 +9,7 @@
 #include "mcu/peripherals/mc68k.h"
 #include "synth/pluginCore.h"
 #include "twoChipImage.h"
+#include "../support/singleDump.h"
 
 #include <gtest/gtest.h>
 
@@ -289,22 +290,13 @@ namespace
 		static constexpr int cycle = 24;
 		static constexpr size_t singleSize = kxLib::State::dumpOf(kxLib::State::DumpType::Single).dumpSize;
 
-		Bytes dump = Bytes(singleSize, 0x05);
+		Bytes dump = orvekTest::editBufferSingleDump(0x05);
 		Bytes dumpHead, dumpTail, lcdRequest;
 		std::vector<Bytes> changes, parameterRequests;
 		const Bytes singleRequest{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x20, 0x00, 0xF7};
 
 		SysexTraffic()
 		{
-			dump[0] = 0xF0;
-			dump[1] = 0x3E;
-			dump[2] = 0x10;
-			dump[4] = 0x10;
-			dump[5] = 0x20;
-			dump[6] = 0x00;
-			dump[7] = 0x01; // present
-			dump.back() = 0xF7;
-			kxLib::State::updateChecksum(dump.data(), dump.size());
 			EXPECT_NE(dump[dump.size() - 2], 0x04);
 			dumpHead.assign(dump.begin(), dump.begin() + 100);
 			dumpTail.assign(dump.begin() + 100, dump.end());

@@ -5,6 +5,7 @@
 
 #include "hostedProcessor.h"
 #include "instrument/state.h"
+#include "singleDump.h"
 
 #include <gtest/gtest.h>
 
@@ -86,21 +87,12 @@ namespace
 		static constexpr int cycle = 24;
 		static constexpr size_t singleSize = kxLib::State::dumpOf(kxLib::State::DumpType::Single).dumpSize;
 
-		Bytes dump = Bytes(singleSize, 0x05);
+		Bytes dump = orvekTest::editBufferSingleDump(0x05);
 		std::vector<Bytes> changes, parameterRequests;
 		const Bytes singleRequest{0xF0, 0x3E, 0x10, 0x00, 0x00, 0x20, 0x00, 0xF7};
 
 		Traffic()
 		{
-			dump[0] = 0xF0;
-			dump[1] = 0x3E;
-			dump[2] = 0x10;
-			dump[4] = 0x10;
-			dump[5] = 0x20;
-			dump[6] = 0x00;
-			dump[7] = 0x01; // present
-			dump.back() = 0xF7;
-			kxLib::State::updateChecksum(dump.data(), dump.size());
 			for (uint8_t v = 0; v < 128; ++v)
 			{
 				const uint8_t index = static_cast<uint8_t>(10 + v % 64);
