@@ -7,6 +7,7 @@
 #include "fuzzPlugin.h"
 
 #include "kxJucePlugin/frontPanel.h"
+#include "synth/sysexBytes.h"
 
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ namespace
 	};
 
 	// A request as the shipped layouts have them: "requestsingle" ... "requestglobal".
-	bool isRequest(const std::vector<uint8_t>& _m)
+	bool isRequest(const synthLib::ByteView _m)
 	{
 		return (_m.size() == 8 && _m[4] <= 0x02) || (_m.size() == 6 && _m[4] == 0x04);
 	}

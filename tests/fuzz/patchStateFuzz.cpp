@@ -153,7 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* _data, size_t _size)
 		case 0: // a system-exclusive message from the host
 		{
 			synthLib::SMidiEvent ev;
-			ev.sysex = in.message(framed);
+			const auto message = in.message(framed);
+			ev.sysex.assign(message.begin(), message.end());
 			if (!ev.sysex.empty() && remote.receive(events, ev.sysex))
 				break;
 			state->receive(responses, ev, State::sourceHost);
