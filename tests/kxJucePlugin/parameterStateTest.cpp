@@ -2,6 +2,7 @@
 // the test firmware: what a host's change leaves there, and what a restored state shows at once.
 
 #include "hostedProcessor.h"
+#include "singleDump.h"
 
 #include <gtest/gtest.h>
 
@@ -78,15 +79,7 @@ namespace
 		{
 			EXPECT_TRUE(h.p->getDevice().isValid());
 			EXPECT_TRUE(runUntil(h, [&] { return !controller.getSingleEditBuffer().dump.empty(); }));
-			Bytes zeros(392, 0);
-			zeros[0] = 0xF0;
-			zeros[1] = 0x3E;
-			zeros[2] = 0x10;
-			zeros[4] = 0x10;
-			zeros[5] = 0x20;
-			zeros[7] = 1;
-			zeros[390] = (0x10 + 0x20 + 1) & 0x7f;
-			zeros[391] = 0xF7;
+			const Bytes zeros = orvekTest::editBufferSingleDump(0);
 			controller.sendSingle(zeros);
 			EXPECT_TRUE(runUntil(h, [&] { return storedSingle(h, 0) == zeros; }));
 		}
