@@ -59,7 +59,7 @@ namespace dsp56k
 		if (m_tickPeriphY)
 			m_periph[1]->exec();
 
-		// A few thousand instructions at most, so that the signed distance of isQuietTick holds.
+		// A bound far inside the signed distance isQuietTick compares, whatever a map answers.
 		constexpr uint32_t MaxQuietInstructions = 1u << 20;
 		uint32_t quiet = std::min(m_periph[0]->getQuietInstructions(), MaxQuietInstructions);
 		if (quiet && m_tickPeriphY)
