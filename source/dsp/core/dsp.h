@@ -438,7 +438,13 @@ namespace dsp56k
 		uint32_t quietEndsSeen = 0;		 // ...while quietEnds has not moved since the maps were asked
 		uint32_t quietTicksInBlocks = 0; // translated code's quiet ticks still allowed
 		bool quietTicksSkipped = false;	 // a quiet tick since the maps last ticked or caught up
+		// Other threads bump quietEnds (ring operations, peripheral writes) while translated code
+		// reads and writes the fields around it all the time: it gets a cache line of its own, or
+		// every bump takes the DSP thread's hottest line away from it. Padding rather than alignas,
+		// which would over-align the DSP (see the static_assert below the class).
+		char quietEndsPadBefore[60];
 		std::atomic<uint32_t> quietEnds{0};
+		char quietEndsPadAfter[60];
 		uint32_t pcCurrentInstruction = 0xffffff;
 		TWord opWordB = 0;
 		uint32_t opWordCount = 0;
@@ -505,4 +511,10 @@ namespace dsp56k
 		Disassembler m_disasm{m_opcodes};
 		DebuggerInterface* m_debugger = nullptr;
 	};
+
+	// No stricter alignment than the heap's: every function that holds an over-aligned object on its
+	// stack realigns its frame, and g++ 12 then addresses that frame's locals off by the shadow space
+	// around calls into the Win64-convention helpers (JitRuntimeHelpers), from C++ as from a test
+	// that calls one directly: stores land beside their variables and reads see other words.
+	static_assert(alignof(DSP) <= 16, "a DSP must not need its holder's stack frame realigned");
 } // namespace dsp56k
