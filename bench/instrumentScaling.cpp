@@ -8,12 +8,18 @@
 #include "instrumentHost.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <sched.h>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -21,10 +27,100 @@ namespace orvekBench
 {
 	namespace
 	{
+		// What the scheduler counted for the threads of one kind: the share of the cost that moves
+		// when an instance's threads are spread over processors (wake-ups, spinning, migrations)
+		// shows here in counts that do not depend on the machine's load as times do.
+		struct ThreadCounts
+		{
+			double cpuSeconds = 0;
+			double voluntary = 0;	// switches: the thread went to sleep
+			double involuntary = 0; // switches: the thread was preempted
+			double migrations = 0;
+
+			ThreadCounts& operator+=(const ThreadCounts& _o)
+			{
+				cpuSeconds += _o.cpuSeconds;
+				voluntary += _o.voluntary;
+				involuntary += _o.involuntary;
+				migrations += _o.migrations;
+				return *this;
+			}
+			ThreadCounts scaled(const double _f) const { return {cpuSeconds * _f, voluntary * _f, involuntary * _f, migrations * _f}; }
+		};
+
+		enum ThreadKind
+		{
+			KindDsp,
+			KindMc,
+			KindHost, // the audio threads, and the rest of the process
+			KindCount
+		};
+		constexpr const char* kindNames[KindCount] = {"DSP", "MC", "audio"};
+
+		// Every thread of the process with its counts so far (/proc/self/task/*/sched).
+		using Census = std::map<int, std::pair<ThreadKind, ThreadCounts>>;
+
+		Census takeCensus()
+		{
+			Census census;
+			DIR* dir = opendir("/proc/self/task");
+			if (!dir)
+				return census;
+			while (const dirent* e = readdir(dir))
+			{
+				if (e->d_name[0] == '.')
+					continue;
+				const std::string task = std::string("/proc/self/task/") + e->d_name;
+				std::string comm;
+				std::getline(std::ifstream(task + "/comm"), comm);
+				const ThreadKind kind = comm.rfind("DSP", 0) == 0 ? KindDsp : comm.rfind("MC68331", 0) == 0 ? KindMc : KindHost;
+				ThreadCounts c;
+				std::ifstream sched(task + "/sched");
+				std::string line;
+				while (std::getline(sched, line))
+				{
+					const auto colon = line.find(':');
+					if (colon == std::string::npos)
+						continue;
+					std::istringstream name(line.substr(0, colon));
+					std::string key;
+					name >> key;
+					const double value = std::atof(line.c_str() + colon + 1);
+					if (key == "se.sum_exec_runtime")
+						c.cpuSeconds = value * 1e-3;
+					else if (key == "nr_voluntary_switches")
+						c.voluntary = value;
+					else if (key == "nr_involuntary_switches")
+						c.involuntary = value;
+					else if (key == "se.nr_migrations")
+						c.migrations = value;
+				}
+				census[std::atoi(e->d_name)] = {kind, c};
+			}
+			closedir(dir);
+			return census;
+		}
+
+		// What each kind of thread did between two censuses (threads started in between from zero).
+		std::array<ThreadCounts, KindCount> since(const Census& _before, const Census& _after)
+		{
+			std::array<ThreadCounts, KindCount> sum{};
+			for (const auto& [tid, entry] : _after)
+			{
+				const auto it = _before.find(tid);
+				const ThreadCounts& b = it != _before.end() ? it->second.second : ThreadCounts{};
+				const ThreadCounts& a = entry.second;
+				sum[entry.first] += {a.cpuSeconds - b.cpuSeconds, a.voluntary - b.voluntary, a.involuntary - b.involuntary,
+									 a.migrations - b.migrations};
+			}
+			return sum;
+		}
+
 		struct Window
 		{
 			double cpuPerAudioSecond = 0; // per audio second of one instance
 			double probeShare = 0;		  // of one processor
+			std::array<ThreadCounts, KindCount> threads{}; // per audio second of one instance
 			std::string error;
 		};
 
@@ -135,6 +231,7 @@ namespace orvekBench
 				std::unique_lock lock(mutex);
 				cv.wait(lock, [&] { return ready == _instances; });
 			}
+			const Census censusStart = takeCensus();
 			const auto wallStart = std::chrono::steady_clock::now();
 			const double cpuStart = processCpuSeconds();
 			std::unique_ptr<Probe> probe = _probe ? std::make_unique<Probe>() : nullptr;
@@ -147,6 +244,7 @@ namespace orvekBench
 			const double probeCpu = probe ? probe->stop() : 0.0;
 			const double cpu = processCpuSeconds() - cpuStart - probeCpu;
 			const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+			const auto threads = since(censusStart, takeCensus());
 			{
 				std::unique_lock lock(mutex);
 				release = true;
@@ -162,6 +260,9 @@ namespace orvekBench
 			}
 			w.cpuPerAudioSecond = cpu / (static_cast<double>(_instances) * static_cast<double>(samples) / sampleRate);
 			w.probeShare = probeCpu / wall;
+			const double perInstanceAudioSecond = 1.0 / (static_cast<double>(_instances) * static_cast<double>(samples) / sampleRate);
+			for (size_t k = 0; k < KindCount; ++k)
+				w.threads[k] = threads[k].scaled(perInstanceAudioSecond);
 			return w;
 		}
 
@@ -178,6 +279,28 @@ namespace orvekBench
 			const size_t n = _v.size();
 			const double median = n % 2 ? _v[n / 2] : (_v[n / 2 - 1] + _v[n / 2]) / 2;
 			return {_v.front(), median, _v.back()};
+		}
+
+		// The median of each count over the runs, per kind of thread, on one line.
+		void printThreads(const char* _label, const std::vector<std::array<ThreadCounts, KindCount>>& _runs)
+		{
+			if (_runs.empty())
+				return;
+			std::printf("   %s threads per instance and audio s (medians): ", _label);
+			for (size_t k = 0; k < KindCount; ++k)
+			{
+				std::vector<double> cpu, vol, invol, migr;
+				for (const auto& r : _runs)
+				{
+					cpu.push_back(r[k].cpuSeconds);
+					vol.push_back(r[k].voluntary);
+					invol.push_back(r[k].involuntary);
+					migr.push_back(r[k].migrations);
+				}
+				std::printf("%s%s %.3f CPU s, %.0f sleeps, %.0f preempted, %.0f migrations", k ? "; " : "", kindNames[k], spread(cpu).median,
+							spread(vol).median, spread(invol).median, spread(migr).median);
+			}
+			std::printf("\n");
 		}
 
 		std::vector<uint32_t> firstProcessors(const std::vector<uint32_t>& _all, uint32_t _n)
@@ -202,6 +325,8 @@ namespace orvekBench
 		std::vector<std::vector<double>> ratios(_o.counts.size()), figures(_o.counts.size()), probes(_o.counts.size()),
 			alone(_o.counts.size()), crowded(_o.counts.size());
 		std::vector<double> singles;
+		std::vector<std::array<ThreadCounts, KindCount>> singleThreads;
+		std::vector<std::vector<std::array<ThreadCounts, KindCount>>> threads(_o.counts.size());
 		for (int run = 0; run < _o.runs; ++run)
 		{
 			loads.push_back(loadAverage());
@@ -213,6 +338,7 @@ namespace orvekBench
 				continue;
 			}
 			singles.push_back(single.cpuPerAudioSecond);
+			singleThreads.push_back(single.threads);
 			std::printf("scaling run %d, engine %s, block %u, load %.1f: 1 on 1: %.3f CPU s per audio s", run + 1, _o.engine.name, _o.block,
 						loads.back(), single.cpuPerAudioSecond);
 			for (size_t k = 0; k < _o.counts.size(); ++k)
@@ -228,6 +354,7 @@ namespace orvekBench
 					continue;
 				}
 				figures[k].push_back(w.cpuPerAudioSecond);
+				threads[k].push_back(w.threads);
 				ratios[k].push_back(w.cpuPerAudioSecond / single.cpuPerAudioSecond);
 				std::printf("; %u on %u: %.3f (total %.3f, %.3f of %u x single)", n, n, w.cpuPerAudioSecond, n * w.cpuPerAudioSecond,
 							ratios[k].back(), n);
@@ -264,6 +391,7 @@ namespace orvekBench
 		std::printf("== scaling, engine %s, block %u, %d runs of %.1f audio s per instance, load %.1f/%.1f/%.1f (min/median/max)\n",
 					_o.engine.name, _o.block, _o.runs, _o.seconds, l.min, l.median, l.max);
 		std::printf("   1 on 1: %.3f/%.3f/%.3f CPU s per audio s\n", s.min, s.median, s.max);
+		printThreads("1 on 1:", singleThreads);
 		for (size_t k = 0; k < _o.counts.size(); ++k)
 		{
 			const uint32_t n = _o.counts[k];
@@ -274,6 +402,8 @@ namespace orvekBench
 				std::printf("   %u on %u: %.3f/%.3f/%.3f CPU s per audio s per instance; to %u x single %.3f/%.3f/%.3f (goal <= %.2f: "
 							"median %.2f of it)\n",
 							n, n, f.min, f.median, f.max, n, r.min, r.median, r.max, scalingGoal, r.median / scalingGoal);
+				const std::string label = std::to_string(n) + " on " + std::to_string(n) + ":";
+				printThreads(label.c_str(), threads[k]);
 			}
 			if (!probes[k].empty())
 			{
