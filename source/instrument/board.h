@@ -211,7 +211,13 @@ namespace kxLib
 		int32_t lastHostFlags = 0;
 		bool pendingDspNmi = false;
 		bool hostWriteSeen = false;
+		// The DSP stores the index at every output frame, while the microcontroller thread writes
+		// the fields around it at every step and its CPU's state follows: the index gets a cache
+		// line of its own, or each of them takes the other's line away at every frame as soon as
+		// the two threads run on different processors. Padding, as in the DSP (dsp.h).
+		char esaiFrameIndexPadBefore[60];
 		std::atomic<uint32_t> esaiFrameIndex{0};
+		char esaiFrameIndexPadAfter[60];
 		uint32_t lastEsaiFrameIndex = 0;
 		int64_t remainingUcCycles = 0;
 		double ucCycleFraction = 0.0;
