@@ -12,13 +12,16 @@
 // the audio side) with its CPU seconds per audio second, and the peak resident memory.
 //
 //   benchInstrument [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512]
-//                   [--scaling=1,2,4,8 [--responsiveness] [--processors=0,1,...]]
+//                   [--scaling=1,2,4,8 [--responsiveness] [--packed] [--processors=0,1,...]]
 //
 // --engine chooses the DSP's execution engine by the factory the DSP is built with: "interpreter"
 // the interpreter-backed engine, "jit" the translator (run only when every instruction id of the
 // DSP program and the board's bootstrap is translated; else the ids still Pending are listed).
 // --scaling measures instances that share the machine instead (instrumentScaling.cpp), for the
 // first block size, on the first of the processors this process may use (or those listed).
+// --packed adds N instances on N processors with every instance's DSP and microcontroller threads
+// kept on a processor of their own (the audio threads free): what spreading those two over
+// processors costs, apart from what N instances side by side cost each other.
 
 #include "firmwareImage.h"
 #include "dsp/interpreter/interpreterJit.h"
@@ -160,6 +163,7 @@ int main(int _argc, char** _argv)
 	std::vector<uint32_t> blocks = {64, 512};
 	std::vector<uint32_t> scaling;
 	bool responsiveness = false;
+	bool packed = false;
 	std::vector<uint32_t> processors;
 
 	for (int i = 1; i < _argc; ++i)
@@ -178,13 +182,15 @@ int main(int _argc, char** _argv)
 			scaling = parseList(v);
 		else if (a == "--responsiveness")
 			responsiveness = true;
+		else if (a == "--packed")
+			packed = true;
 		else if (const char* v = value("--processors="))
 			processors = parseList(v);
 		else
 		{
 			std::fprintf(stderr,
 						 "usage: %s [--engine=NAME] [--seconds=S] [--runs=N] [--blocks=64,512] [--scaling=1,2,4,8 [--responsiveness] "
-						 "[--processors=0,1,...]]\n",
+						 "[--packed] [--processors=0,1,...]]\n",
 						 _argv[0]);
 			return 2;
 		}
@@ -236,7 +242,7 @@ int main(int _argc, char** _argv)
 					processors.push_back(p);
 			}
 		}
-		orvekBench::ScalingOptions options{*engine, image.path(), blocks.front(), seconds, runs, scaling, processors};
+		orvekBench::ScalingOptions options{*engine, image.path(), blocks.front(), seconds, runs, scaling, processors, packed};
 		return orvekBench::runScaling(options, responsiveness) ? 1 : 0;
 	}
 

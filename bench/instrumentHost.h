@@ -71,6 +71,7 @@ namespace orvekBench
 		int runs = 5;
 		std::vector<uint32_t> counts;	  // N: N instances on N processors
 		std::vector<uint32_t> processors; // the processors to use, in order
+		bool packed = false;			  // also N on N with each instance's DSP and microcontroller on one processor
 	};
 
 	// N instances on N processors against one on one, the ratio per run; then (when

@@ -187,8 +187,11 @@ namespace orvekBench
 			return cpu / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		}
 
+		// _packed: instance i's DSP and microcontroller threads run on _processors[i] (they inherit
+		// the mask of the audio thread that starts them; that one is set free again after the boot,
+		// as the instrument could keep its own threads together but not the host's).
 		Window runInstances(const ScalingOptions& _o, const uint32_t _instances, const std::vector<uint32_t>& _processors,
-							const bool _probe)
+							const bool _probe, const bool _packed = false)
 		{
 			Pinned pinned(_processors);
 			std::mutex mutex;
@@ -204,8 +207,12 @@ namespace orvekBench
 				hosts.emplace_back(
 					[&, i]
 					{
+						std::unique_ptr<Pinned> own;
+						if (_packed)
+							own = std::make_unique<Pinned>(std::vector<uint32_t>{_processors[i % _processors.size()]});
 						InstrumentHost host(_o.image, _o.engine.factory, _o.block);
 						std::string error = host.boot(180);
+						own.reset();
 						{
 							std::unique_lock lock(mutex);
 							++ready;
@@ -326,7 +333,8 @@ namespace orvekBench
 			alone(_o.counts.size()), crowded(_o.counts.size());
 		std::vector<double> singles;
 		std::vector<std::array<ThreadCounts, KindCount>> singleThreads;
-		std::vector<std::vector<std::array<ThreadCounts, KindCount>>> threads(_o.counts.size());
+		std::vector<std::vector<std::array<ThreadCounts, KindCount>>> threads(_o.counts.size()), packedThreads(_o.counts.size());
+		std::vector<std::vector<double>> packedRatios(_o.counts.size()), packedFigures(_o.counts.size());
 		for (int run = 0; run < _o.runs; ++run)
 		{
 			loads.push_back(loadAverage());
@@ -358,6 +366,19 @@ namespace orvekBench
 				ratios[k].push_back(w.cpuPerAudioSecond / single.cpuPerAudioSecond);
 				std::printf("; %u on %u: %.3f (total %.3f, %.3f of %u x single)", n, n, w.cpuPerAudioSecond, n * w.cpuPerAudioSecond,
 							ratios[k].back(), n);
+				if (!_o.packed)
+					continue;
+				const Window p = runInstances(_o, n, firstProcessors(_o.processors, n), false, true);
+				if (!p.error.empty())
+				{
+					std::printf("; %u packed on %u FAILED: %s", n, n, p.error.c_str());
+					++failures;
+					continue;
+				}
+				packedFigures[k].push_back(p.cpuPerAudioSecond);
+				packedRatios[k].push_back(p.cpuPerAudioSecond / single.cpuPerAudioSecond);
+				packedThreads[k].push_back(p.threads);
+				std::printf("; %u packed on %u: %.3f (%.3f of single)", n, n, p.cpuPerAudioSecond, packedRatios[k].back());
 			}
 			std::printf("\n");
 
@@ -404,6 +425,16 @@ namespace orvekBench
 							n, n, f.min, f.median, f.max, n, r.min, r.median, r.max, scalingGoal, r.median / scalingGoal);
 				const std::string label = std::to_string(n) + " on " + std::to_string(n) + ":";
 				printThreads(label.c_str(), threads[k]);
+				if (!packedRatios[k].empty())
+				{
+					const Spread pf = spread(packedFigures[k]);
+					const Spread pr = spread(packedRatios[k]);
+					std::printf("   %u packed on %u (each instance's DSP and microcontroller on one processor): %.3f/%.3f/%.3f CPU s per audio s per instance; to "
+								"single %.3f/%.3f/%.3f\n",
+								n, n, pf.min, pf.median, pf.max, pr.min, pr.median, pr.max);
+					const std::string packedLabel = std::to_string(n) + " packed on " + std::to_string(n) + ":";
+					printThreads(packedLabel.c_str(), packedThreads[k]);
+				}
 			}
 			if (!probes[k].empty())
 			{
