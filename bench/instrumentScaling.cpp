@@ -110,16 +110,16 @@ namespace orvekBench
 				const auto it = _before.find(tid);
 				const ThreadCounts& b = it != _before.end() ? it->second.second : ThreadCounts{};
 				const ThreadCounts& a = entry.second;
-				sum[entry.first] += {a.cpuSeconds - b.cpuSeconds, a.voluntary - b.voluntary, a.involuntary - b.involuntary,
-									 a.migrations - b.migrations};
+				sum[entry.first] +=
+					{a.cpuSeconds - b.cpuSeconds, a.voluntary - b.voluntary, a.involuntary - b.involuntary, a.migrations - b.migrations};
 			}
 			return sum;
 		}
 
 		struct Window
 		{
-			double cpuPerAudioSecond = 0; // per audio second of one instance
-			double probeShare = 0;		  // of one processor
+			double cpuPerAudioSecond = 0;				   // per audio second of one instance
+			double probeShare = 0;						   // of one processor
 			std::array<ThreadCounts, KindCount> threads{}; // per audio second of one instance
 			std::string error;
 		};
@@ -304,8 +304,8 @@ namespace orvekBench
 					invol.push_back(r[k].involuntary);
 					migr.push_back(r[k].migrations);
 				}
-				std::printf("%s%s %.3f CPU s, %.0f sleeps, %.0f preempted, %.0f migrations", k ? "; " : "", kindNames[k], spread(cpu).median,
-							spread(vol).median, spread(invol).median, spread(migr).median);
+				std::printf("%s%s %.3f CPU s, %.0f sleeps, %.0f preempted, %.0f migrations", k ? "; " : "", kindNames[k],
+							spread(cpu).median, spread(vol).median, spread(invol).median, spread(migr).median);
 			}
 			std::printf("\n");
 		}
@@ -429,7 +429,8 @@ namespace orvekBench
 				{
 					const Spread pf = spread(packedFigures[k]);
 					const Spread pr = spread(packedRatios[k]);
-					std::printf("   %u packed on %u (each instance's DSP and microcontroller on one processor): %.3f/%.3f/%.3f CPU s per audio s per instance; to "
+					std::printf("   %u packed on %u (each instance's DSP and microcontroller on one processor): %.3f/%.3f/%.3f CPU s per "
+								"audio s per instance; to "
 								"single %.3f/%.3f/%.3f\n",
 								n, n, pf.min, pf.median, pf.max, pr.min, pr.median, pr.max);
 					const std::string packedLabel = std::to_string(n) + " packed on " + std::to_string(n) + ":";
