@@ -33,6 +33,10 @@
 // tell apart from where their threads ran. There also the user-space instructions the audio
 // thread retires inside processBlock, counted by the processor's own counter (perf_event_open):
 // they do not depend on the machine's load, so that a few per cent show where the times cannot.
+// A machine without the counter (a virtual one) counts under
+// valgrind --tool=callgrind --collect-atstart=no: there only the counted blocks' processBlock is
+// collected, and each segment's blocks are dumped on their own ("paired <kind> segment <n>,
+// <blocks> blocks"), to be divided by their number.
 //
 //   benchAutomation [--seconds=S] [--runs=N] [--counts=0,8,64,512,all] [--controls=read,touch] [--paired=512]
 //
@@ -61,6 +65,13 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(_name) ((void)(_name))
+#endif
 #include <memory>
 #include <sstream>
 #include <string>
@@ -442,6 +453,7 @@ namespace
 				const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blockSize / sampleRate));
 				auto due = Clock::now();
 				const InstructionCounter counter;
+				const bool underCallgrind = RUNNING_ON_VALGRIND != 0;
 				for (int segment = 0; segment < 3 * segmentsPerKind; ++segment)
 				{
 					const int kind = segment % 3; // 0 automated, 1 no host loop, 2 read only
@@ -457,16 +469,29 @@ namespace
 							else if (kind == 2)
 								sink += p->getValue();
 						}
+						const bool counted = b >= segmentBlocks / 2;
 						const double cpuStart = threadCpuMicroseconds();
 						const uint64_t instructionsStart = counter.read();
+						if (counted && underCallgrind)
+							CALLGRIND_TOGGLE_COLLECT;
 						h.run();
+						if (counted && underCallgrind)
+							CALLGRIND_TOGGLE_COLLECT;
 						const uint64_t instructionsEnd = counter.read();
-						if (b >= segmentBlocks / 2)
+						if (counted)
 						{
 							cpu[kind].push_back(threadCpuMicroseconds() - cpuStart);
 							if (counter.valid())
 								instructions[kind].push_back(static_cast<double>(instructionsEnd - instructionsStart));
 						}
+					}
+					if (underCallgrind)
+					{
+						static const char* const kinds[] = {"automated", "without", "only read"};
+						char name[96];
+						std::snprintf(name, sizeof(name), "paired %s segment %d, %d blocks", kinds[kind], segment / 3 + 1,
+									  segmentBlocks - segmentBlocks / 2);
+						CALLGRIND_DUMP_STATS_AT(name);
 					}
 				}
 			});

@@ -6,7 +6,8 @@
 // incoming message means.
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
-// operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
+// operations (they hand their events to the device on the calling thread where it takes them so,
+// else to the plug-in core's queue: PluginCore::sendMidiNow; both guard themselves), addPluginMidiOut/getPluginMidiOut
 // (midiMessagesLock; the audio thread appends, the message thread takes), the host values
 // (any thread, lock-free) and the restore of a state (any thread the host restores from; the
 // values reach the message thread by themselves).
