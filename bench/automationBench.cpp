@@ -799,11 +799,12 @@ int main(int _argc, char** _argv)
 			summary.add(label + "only read CPU mean / none", pr.readCpuMeanUs / pr.noneCpuMeanUs);
 			if (pr.noneInstructionsMean > 0.0)
 			{
-				std::printf("run %d, paired on one processor, %zu parameters: processBlock user-space instructions mean %.0f automated, %.0f "
-							"without, %.0f only read (automated: %.4f of without; medians %.0f / %.0f / %.0f)\n",
-							run + 1, pairedCount, pr.setInstructionsMean, pr.noneInstructionsMean, pr.readInstructionsMean,
-							pr.setInstructionsMean / pr.noneInstructionsMean, pr.setInstructionsMedian, pr.noneInstructionsMedian,
-							pr.readInstructionsMedian);
+				std::printf(
+					"run %d, paired on one processor, %zu parameters: processBlock user-space instructions mean %.0f automated, %.0f "
+					"without, %.0f only read (automated: %.4f of without; medians %.0f / %.0f / %.0f)\n",
+					run + 1, pairedCount, pr.setInstructionsMean, pr.noneInstructionsMean, pr.readInstructionsMean,
+					pr.setInstructionsMean / pr.noneInstructionsMean, pr.setInstructionsMedian, pr.noneInstructionsMedian,
+					pr.readInstructionsMedian);
 				summary.add(label + "instructions mean, automated", pr.setInstructionsMean);
 				summary.add(label + "instructions mean, without", pr.noneInstructionsMean);
 				summary.add(label + "instructions median, automated", pr.setInstructionsMedian);

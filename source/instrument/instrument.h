@@ -7,8 +7,8 @@
 //
 // Threads: the constructing thread (construction, processNoAudio during start-up, setButton),
 // any thread (sendMidi, sendMidiNow and their event forms), the host's audio thread (process,
-// readMidiOut, getDirtyFlags and the panel), and "MC68331", which never takes the instrument's lock: what it
-// shares with the callers is guarded inside the board. Every operation but isValid,
+// readMidiOut, getDirtyFlags and the panel), and "MC68331", which never takes the instrument's
+// lock: what it shares with the callers is guarded inside the board. Every operation but isValid,
 // isBootCompleted and destruction requires a valid instrument.
 
 #include "instrument/board.h"
@@ -96,6 +96,8 @@ namespace kxLib
 		// System-exclusive bytes sent but not yet on the firmware's serial line. Any thread,
 		// without the lock.
 		size_t getPendingSysexBytes() const;
+		// What the firmware's input lost and coalesced so far (MidiInQueue). Any thread.
+		MidiInQueue::Counts getMidiInCounts() const { return board->getMidiIn().getCounts(); }
 		void readMidiOut(std::vector<uint8_t>& _out) override;
 
 		bool getButton(uint32_t _index) override;
