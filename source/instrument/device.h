@@ -12,9 +12,9 @@
 // sendMidiNow, which any thread may call meanwhile: it passes the store and goes into the
 // firmware's input on the calling thread, so that the audio thread does nothing for it. The store
 // is shared so under storeLock, which each side holds only for the store's work on one event (or
-// on a block's firmware output, or a state): the audio thread never waits for a block of the
-// other, nor the other for the emulation. Front-panel messages act on the panel, which the audio
-// side drives: they go through process. An invalid device (no usable firmware, or one that did
+// on a block's firmware output, or a state), never across the emulation's run: neither side waits
+// for the other's block. Front-panel messages act on the panel, which the audio side drives: they
+// go through process. An invalid device (no usable firmware, or one that did
 // not boot in time) has stopped both chips' threads, outputs silence and no MIDI and restores
 // nothing.
 
