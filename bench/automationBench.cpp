@@ -30,7 +30,13 @@
 //
 // Last in each run, with 512 parameters (--paired), the same processBlock comparisons on one
 // processor whose host turns automation on and off (paired): what separate processors cannot
-// tell apart from where their threads ran.
+// tell apart from where their threads ran. There also the user-space instructions the audio
+// thread retires inside processBlock, counted by the processor's own counter (perf_event_open):
+// they do not depend on the machine's load, so that a few per cent show where the times cannot.
+// A machine without the counter (a virtual one) counts under
+// valgrind --tool=callgrind --collect-atstart=no: there only the counted blocks' processBlock is
+// collected, and each segment's blocks are dumped on their own ("paired <kind> segment <n>,
+// <blocks> blocks"), to be divided by their number.
 //
 //   benchAutomation [--seconds=S] [--runs=N] [--counts=0,8,64,512,all] [--controls=read,touch] [--paired=512]
 //
@@ -54,7 +60,18 @@
 #include <functional>
 #include <map>
 #include <pthread.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(_name) ((void)(_name))
+#endif
 #include <memory>
 #include <sstream>
 #include <string>
@@ -109,6 +126,42 @@ namespace
 		getrusage(RUSAGE_THREAD, &u);
 		return u.ru_nvcsw + u.ru_nivcsw;
 	}
+
+	// The calling thread's retired user-space instructions, from its creation on. Not available
+	// (a kernel that forbids it, a virtual machine without the counter): valid() is false.
+	class InstructionCounter
+	{
+	public:
+		InstructionCounter()
+		{
+			perf_event_attr a{};
+			a.type = PERF_TYPE_HARDWARE;
+			a.size = sizeof(a);
+			a.config = PERF_COUNT_HW_INSTRUCTIONS;
+			a.exclude_kernel = 1;
+			a.exclude_hv = 1;
+			m_fd = static_cast<int>(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+		}
+		~InstructionCounter()
+		{
+			if (m_fd >= 0)
+				close(m_fd);
+		}
+		InstructionCounter(const InstructionCounter&) = delete;
+		InstructionCounter& operator=(const InstructionCounter&) = delete;
+
+		bool valid() const { return m_fd >= 0; }
+		uint64_t read() const
+		{
+			uint64_t v = 0;
+			if (m_fd < 0 || ::read(m_fd, &v, sizeof(v)) != sizeof(v))
+				return 0;
+			return v;
+		}
+
+	private:
+		int m_fd = -1;
+	};
 
 	double median(std::vector<double> _v)
 	{
@@ -376,6 +429,9 @@ namespace
 	{
 		double setCpuMeanUs = 0.0, noneCpuMeanUs = 0.0, readCpuMeanUs = 0.0;
 		double setCpuMedianUs = 0.0, noneCpuMedianUs = 0.0, readCpuMedianUs = 0.0;
+		// User-space instructions per processBlock; 0 without a counter.
+		double setInstructionsMean = 0.0, noneInstructionsMean = 0.0, readInstructionsMean = 0.0;
+		double setInstructionsMedian = 0.0, noneInstructionsMedian = 0.0, readInstructionsMedian = 0.0;
 	};
 
 	PairedResult paired(size_t _count, double _seconds)
@@ -388,6 +444,7 @@ namespace
 		const int segmentBlocks = static_cast<int>(segmentSeconds * sampleRate / blockSize);
 		const int segmentsPerKind = std::max(1, static_cast<int>(std::ceil(_seconds / segmentSeconds)));
 		std::vector<double> cpu[3]; // by kind: automated, no host loop, read only
+		std::vector<double> instructions[3];
 		uint32_t seed = 12345;
 		float sink = 0.0f;
 		onAudioThread(
@@ -395,6 +452,8 @@ namespace
 			{
 				const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(blockSize / sampleRate));
 				auto due = Clock::now();
+				const InstructionCounter counter;
+				const bool underCallgrind = RUNNING_ON_VALGRIND != 0;
 				for (int segment = 0; segment < 3 * segmentsPerKind; ++segment)
 				{
 					const int kind = segment % 3; // 0 automated, 1 no host loop, 2 read only
@@ -410,10 +469,29 @@ namespace
 							else if (kind == 2)
 								sink += p->getValue();
 						}
+						const bool counted = b >= segmentBlocks / 2;
 						const double cpuStart = threadCpuMicroseconds();
+						const uint64_t instructionsStart = counter.read();
+						if (counted && underCallgrind)
+							CALLGRIND_TOGGLE_COLLECT;
 						h.run();
-						if (b >= segmentBlocks / 2)
+						if (counted && underCallgrind)
+							CALLGRIND_TOGGLE_COLLECT;
+						const uint64_t instructionsEnd = counter.read();
+						if (counted)
+						{
 							cpu[kind].push_back(threadCpuMicroseconds() - cpuStart);
+							if (counter.valid())
+								instructions[kind].push_back(static_cast<double>(instructionsEnd - instructionsStart));
+						}
+					}
+					if (underCallgrind)
+					{
+						static const char* const kinds[] = {"automated", "without", "only read"};
+						char name[96];
+						std::snprintf(name, sizeof(name), "paired %s segment %d, %d blocks", kinds[kind], segment / 3 + 1,
+									  segmentBlocks - segmentBlocks / 2);
+						CALLGRIND_DUMP_STATS_AT(name);
 					}
 				}
 			});
@@ -426,6 +504,12 @@ namespace
 		r.setCpuMedianUs = median(cpu[0]);
 		r.noneCpuMedianUs = median(cpu[1]);
 		r.readCpuMedianUs = median(cpu[2]);
+		r.setInstructionsMean = mean(instructions[0]);
+		r.noneInstructionsMean = mean(instructions[1]);
+		r.readInstructionsMean = mean(instructions[2]);
+		r.setInstructionsMedian = median(instructions[0]);
+		r.noneInstructionsMedian = median(instructions[1]);
+		r.readInstructionsMedian = median(instructions[2]);
 		return r;
 	}
 
@@ -713,6 +797,23 @@ int main(int _argc, char** _argv)
 			summary.add(label + "CPU mean / only read", pr.setCpuMeanUs / pr.readCpuMeanUs);
 			summary.add(label + "CPU median / only read", pr.setCpuMedianUs / pr.readCpuMedianUs);
 			summary.add(label + "only read CPU mean / none", pr.readCpuMeanUs / pr.noneCpuMeanUs);
+			if (pr.noneInstructionsMean > 0.0)
+			{
+				std::printf(
+					"run %d, paired on one processor, %zu parameters: processBlock user-space instructions mean %.0f automated, %.0f "
+					"without, %.0f only read (automated: %.4f of without; medians %.0f / %.0f / %.0f)\n",
+					run + 1, pairedCount, pr.setInstructionsMean, pr.noneInstructionsMean, pr.readInstructionsMean,
+					pr.setInstructionsMean / pr.noneInstructionsMean, pr.setInstructionsMedian, pr.noneInstructionsMedian,
+					pr.readInstructionsMedian);
+				summary.add(label + "instructions mean, automated", pr.setInstructionsMean);
+				summary.add(label + "instructions mean, without", pr.noneInstructionsMean);
+				summary.add(label + "instructions median, automated", pr.setInstructionsMedian);
+				summary.add(label + "instructions median, without", pr.noneInstructionsMedian);
+				summary.add(label + "instructions mean / none", pr.setInstructionsMean / pr.noneInstructionsMean);
+				summary.add(label + "instructions median / none", pr.setInstructionsMedian / pr.noneInstructionsMedian);
+			}
+			else
+				std::printf("run %d: no instruction counter (perf_event_open refused)\n", run + 1);
 		}
 
 		const auto rr = restore(size_t{4} << 20);

@@ -20,14 +20,14 @@ namespace kxLib
 		}
 	} // namespace
 
-	Device::Device() : instrument(0), state(instrument), frontPanelRemote(instrument)
+	Device::Device() : instrument(0), storeLink(instrument), state(storeLink), frontPanelRemote(instrument)
 	{
 		reserveMidi();
 		booted = boot(nullptr, {});
 	}
 
 	Device::Device(const std::string& _romFile, const std::string& _initialPatchFile, const BootLimits& _limits)
-		: instrument(0, _romFile), state(instrument), frontPanelRemote(instrument)
+		: instrument(0, _romFile), storeLink(instrument), state(storeLink), frontPanelRemote(instrument)
 	{
 		reserveMidi();
 		booted = boot(&_initialPatchFile, _limits);
@@ -120,6 +120,7 @@ namespace kxLib
 
 	bool Device::getState(std::vector<uint8_t>& _state, synthLib::StateType)
 	{
+		std::lock_guard lock(storeLock);
 		return state.getState(_state);
 	}
 
@@ -156,6 +157,7 @@ namespace kxLib
 			LOG("State holds no dumps: the instrument is left as it is");
 			return false;
 		}
+		std::lock_guard lock(storeLock);
 		return state.restore(_state);
 	}
 
@@ -203,14 +205,18 @@ namespace kxLib
 		// own answers to the block's input: passed again, a parameter request's answer (which keeps
 		// the request's command) would be answered a second time.
 		const size_t count = _midiOut.size();
-		for (size_t i = first; i < count; ++i)
+		if (count > first)
 		{
+			std::lock_guard lock(storeLock);
+			for (size_t i = first; i < count; ++i)
+			{
+				responses.clear();
+				state.receive(responses, _midiOut[i], State::sourceDevice);
+				for (auto& r : responses)
+					_midiOut.push_back(sysexEvent(std::move(r)));
+			}
 			responses.clear();
-			state.receive(responses, _midiOut[i], State::sourceDevice);
-			for (auto& r : responses)
-				_midiOut.push_back(sysexEvent(std::move(r)));
 		}
-		responses.clear();
 
 		if (!remoteMidiOut.empty())
 		{
@@ -227,12 +233,36 @@ namespace kxLib
 		if (!_ev.sysex.empty() && frontPanelRemote.receive(remoteMidiOut, _ev.sysex))
 			return true;
 
+		std::lock_guard lock(storeLock);
+		return passStore(_ev, _response);
+	}
+
+	bool Device::sendMidiNow(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response)
+	{
+		if (!isValid() || (!_ev.sysex.empty() && FrontPanelRemote::isCommand(_ev.sysex)))
+			return false;
+
+		std::lock_guard lock(storeLock);
+		// What the store sends on its own account for this event (a request after a program
+		// change, a change it forwards) goes the same way, in the same order.
+		storeLink.now = true;
+		passStore(_ev, _response);
+		storeLink.now = false;
+		return true;
+	}
+
+	bool Device::passStore(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response)
+	{
 		responses.clear();
 		const bool consumed = state.receive(responses, _ev, State::sourceHost);
 		for (auto& r : responses)
 			_response.push_back(sysexEvent(std::move(r)));
 		responses.clear();
-		if (!consumed)
+		if (consumed)
+			return true;
+		if (storeLink.now)
+			instrument.sendMidiEventNow(_ev);
+		else
 			instrument.sendMidiEvent(_ev);
 		return true;
 	}

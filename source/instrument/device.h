@@ -8,9 +8,15 @@
 // placed ahead of them.
 //
 // Threads: constructed on the plug-in's constructing thread (blocks until booted or given up);
-// every other operation comes from the plug-in core, one at a time, on the audio thread. An
-// invalid device (no usable firmware, or one that did not boot in time) has stopped both chips'
-// threads, outputs silence and no MIDI and restores nothing.
+// every other operation comes from the plug-in core, one at a time, on the audio thread, except
+// sendMidiNow, which any thread may call meanwhile: it passes the store and goes into the
+// firmware's input on the calling thread, so that the audio thread does nothing for it. The store
+// is shared so under storeLock, which each side holds only for the store's work on one event (or
+// on a block's firmware output, or a state), never across the emulation's run: neither side waits
+// for the other's block. Front-panel messages act on the panel, which the audio side drives: they
+// go through process. An invalid device (no usable firmware, or one that did
+// not boot in time) has stopped both chips' threads, outputs silence and no MIDI and restores
+// nothing.
 
 #include "instrument/frontPanelRemote.h"
 #include "instrument/instrument.h"
@@ -19,6 +25,7 @@
 #include "synth/midiBufferParser.h"
 
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,12 +84,17 @@ namespace kxLib
 		void readMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut) override;
 		void processAudio(const synthLib::AudioInputs& _inputs, const synthLib::AudioOutputs& _outputs, size_t _frames) override;
 		bool sendMidi(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response) override;
+		// What sendMidi does, into the firmware's input at once (Instrument::sendMidiNow: behind
+		// what a block has staged and not passed on yet). False for a front-panel message and on
+		// an invalid device.
+		bool sendMidiNow(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response) override;
 		// What waits for the firmware's serial line (about 6.5 KB a second of the instrument's time).
 		size_t getMidiInBacklogBytes() const override { return booted ? instrument.getPendingSysexBytes() : 0; }
 
 		static void createDefaultMulti(std::vector<uint8_t>& _out);
 
 		Instrument& getInstrument() { return instrument; }
+		// Not to be used while another thread sends (sendMidiNow) or the audio thread runs.
 		State& getPatchState() { return state; }
 
 	private:
@@ -94,7 +106,41 @@ namespace kxLib
 		// firmware is to blame.
 		void refuse(const std::string& _reason, bool _firmwareAtFault = true);
 
+		// The store's way to the firmware: staged for the next block, or at once while it works
+		// on an event of sendMidiNow (now, under storeLock).
+		class StoreLink final : public InstrumentLink
+		{
+		public:
+			explicit StoreLink(Instrument& _instrument) : instrument(_instrument) {}
+			void sendMidi(synthLib::ByteView _bytes) override
+			{
+				if (now)
+					instrument.sendMidiNow(_bytes);
+				else
+					instrument.sendMidi(_bytes);
+			}
+			void processNoAudio(uint32_t _frames, uint32_t _latency) override { instrument.processNoAudio(_frames, _latency); }
+			void readMidiOut(std::vector<uint8_t>& _out) override { instrument.readMidiOut(_out); }
+			uint64_t getInstrumentSamples() const override { return instrument.getInstrumentSamples(); }
+			void readLcd(char _out[lcdTextSize]) override { instrument.readLcd(_out); }
+			bool getLedState(uint32_t _index) override { return instrument.getLedState(_index); }
+			bool getButton(uint32_t _index) override { return instrument.getButton(_index); }
+			void setButton(uint32_t _index, bool _pressed) override { instrument.setButton(_index, _pressed); }
+			uint8_t getEncoder(uint32_t _index) override { return instrument.getEncoder(_index); }
+			void rotateEncoder(uint32_t _index, int32_t _delta) override { instrument.rotateEncoder(_index, _delta); }
+
+			bool now = false;
+
+		private:
+			Instrument& instrument;
+		};
+
+		// Handed to the store and the firmware; under storeLock.
+		bool passStore(const synthLib::SMidiEvent& _ev, std::vector<synthLib::SMidiEvent>& _response);
+
 		Instrument instrument;
+		StoreLink storeLink;
+		std::mutex storeLock; // guards state, responses and storeLink.now
 		State state;
 		FrontPanelRemote frontPanelRemote;
 		std::vector<uint8_t> midiOutBytes;

@@ -31,9 +31,17 @@ namespace kxLib
 		_message.assign({0xF0, manufacturer, model, 0x00, _command});
 	}
 
-	bool FrontPanelRemote::receive(std::vector<synthLib::SMidiEvent>& _out, const synthLib::ByteView _message) const
+	bool FrontPanelRemote::isCommand(const synthLib::ByteView _message)
 	{
 		if (_message.size() < 5 || _message[1] != manufacturer || _message[2] != model)
+			return false;
+		const uint8_t command = _message[4];
+		return command == CommandLcd || command == CommandLeds || command == CommandButtons || command == CommandEncoders;
+	}
+
+	bool FrontPanelRemote::receive(std::vector<synthLib::SMidiEvent>& _out, const synthLib::ByteView _message) const
+	{
+		if (!isCommand(_message))
 			return false;
 
 		const bool hasValue = _message.size() >= 7;

@@ -41,6 +41,8 @@ namespace kxLib
 
 		explicit FrontPanelRemote(InstrumentLink& _instrument) : instrument(_instrument) {}
 
+		// One of the four commands, by the bytes receive looks at.
+		static bool isCommand(synthLib::ByteView _message);
 		// True when the message is one of the four commands; answers are appended to _out.
 		bool receive(std::vector<synthLib::SMidiEvent>& _out, synthLib::ByteView _message) const;
 

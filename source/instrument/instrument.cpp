@@ -204,7 +204,10 @@ namespace kxLib
 	{
 		// The firmware takes the block's MIDI no earlier than it has run up to the block.
 		board->waitForUc(_frames);
-		passStagedMidi();
+		{
+			std::lock_guard staging(stagingLock);
+			passStagedMidi();
+		}
 		board->processAudio(_frames, _latency);
 		board->getMidiIn().reportDrops();
 
@@ -248,27 +251,43 @@ namespace kxLib
 
 	void Instrument::sendMidi(const synthLib::ByteView _bytes)
 	{
-		std::lock_guard guard(lock);
+		std::lock_guard guard(stagingLock);
 		stageMidi(_bytes.data(), _bytes.size());
+	}
+
+	void Instrument::sendMidiNow(const synthLib::ByteView _bytes)
+	{
+		std::lock_guard guard(stagingLock);
+		passNow(_bytes.data(), _bytes.size());
+	}
+
+	void Instrument::passNow(const uint8_t* _message, const size_t _size)
+	{
+		// Behind what waits for the next block, so that the firmware gets the messages in the order
+		// they were sent; the block hands them over.
+		if (!midiInSizes.empty())
+			stageMidi(_message, _size);
+		else if (_size && isValid())
+			board->sendMidi(_message, _size);
 	}
 
 	void Instrument::sendMidi(const uint8_t _a)
 	{
-		std::lock_guard guard(lock);
+		std::lock_guard guard(stagingLock);
 		stageMidi(&_a, 1);
 	}
 
 	void Instrument::sendMidi(const uint8_t _a, const uint8_t _b)
 	{
 		const uint8_t m[] = {_a, _b};
-		std::lock_guard guard(lock);
+		std::lock_guard guard(stagingLock);
 		stageMidi(m, 2);
 	}
 
 	void Instrument::sendMidi(const uint8_t _a, const uint8_t _b, const uint8_t _c)
 	{
 		const uint8_t m[] = {_a, _b, _c};
-		std::lock_guard guard(lock);
+		std::lock_guard guard(stagingLock);
 		stageMidi(m, 3);
 	}
 
@@ -281,8 +300,21 @@ namespace kxLib
 		}
 		const uint8_t m[] = {_event.a, _event.b, _event.c};
 		const auto length = static_cast<size_t>(std::clamp(synthLib::MidiBufferParser::lengthFromStatusByte(_event.a), 1, 3));
-		std::lock_guard guard(lock);
+		std::lock_guard guard(stagingLock);
 		stageMidi(m, length);
+	}
+
+	void Instrument::sendMidiEventNow(const synthLib::SMidiEvent& _event)
+	{
+		if (!_event.sysex.empty())
+		{
+			sendMidiNow(_event.sysex);
+			return;
+		}
+		const uint8_t m[] = {_event.a, _event.b, _event.c};
+		const auto length = static_cast<size_t>(std::clamp(synthLib::MidiBufferParser::lengthFromStatusByte(_event.a), 1, 3));
+		std::lock_guard guard(stagingLock);
+		passNow(m, length);
 	}
 
 	void Instrument::readMidiOut(std::vector<uint8_t>& _out)

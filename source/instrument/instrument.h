@@ -5,10 +5,10 @@
 // floats and the DSP's 24-bit words, buffers the MIDI bytes to and from the firmware and gives
 // access to the front panel.
 //
-// Threads: the constructing thread (construction, processNoAudio during start-up, sendMidi,
-// setButton), the host's audio thread (process, sendMidi, sendMidiEvent, readMidiOut,
-// getDirtyFlags and the panel), and "MC68331", which never takes the instrument's lock: what it
-// shares with the callers is guarded inside the board. Every operation but isValid,
+// Threads: the constructing thread (construction, processNoAudio during start-up, setButton),
+// any thread (sendMidi, sendMidiNow and their event forms), the host's audio thread (process,
+// readMidiOut, getDirtyFlags and the panel), and "MC68331", which never takes the instrument's
+// lock: what it shares with the callers is guarded inside the board. Every operation but isValid,
 // isBootCompleted and destruction requires a valid instrument.
 
 #include "instrument/board.h"
@@ -79,17 +79,25 @@ namespace kxLib
 		void processNoAudio(uint32_t _frames, uint32_t _latency) override;
 
 		// Each call is one whole message for the firmware, passed on at the next block
-		// (MidiInQueue: channel messages go ahead of system-exclusive ones).
+		// (MidiInQueue: channel messages go ahead of system-exclusive ones). Any thread; waits for
+		// no block.
 		void sendMidi(synthLib::ByteView _bytes) override;
+		// The same, put into the firmware's input at once rather than by the next block: behind
+		// the messages that wait for it, if any, else on the calling thread. Any thread; waits
+		// for no block. A message sent this way carries no time within a block.
+		void sendMidiNow(synthLib::ByteView _bytes);
 		void sendMidi(uint8_t _a);
 		void sendMidi(uint8_t _a, uint8_t _b);
 		void sendMidi(uint8_t _a, uint8_t _b, uint8_t _c);
 		// A system-exclusive event sends its bytes; a short one as many bytes as its status byte
 		// calls for.
 		void sendMidiEvent(const synthLib::SMidiEvent& _event);
+		void sendMidiEventNow(const synthLib::SMidiEvent& _event);
 		// System-exclusive bytes sent but not yet on the firmware's serial line. Any thread,
 		// without the lock.
 		size_t getPendingSysexBytes() const;
+		// What the firmware's input lost and coalesced so far (MidiInQueue). Any thread.
+		MidiInQueue::Counts getMidiInCounts() const { return board->getMidiIn().getCounts(); }
 		void readMidiOut(std::vector<uint8_t>& _out) override;
 
 		bool getButton(uint32_t _index) override;
@@ -117,11 +125,18 @@ namespace kxLib
 
 		std::unique_ptr<Board> board;
 		std::mutex lock;
-		// Appends one message to the block's input. Under the lock.
+		// Appends one message to the block's input. Under stagingLock.
 		void stageMidi(const uint8_t* _message, size_t _size);
-		// Hands the staged messages to the board's queue. Under the lock.
+		// Hands the staged messages to the board's queue. Under stagingLock.
 		void passStagedMidi();
+		// One message into the board's queue now, or staged behind those that wait. Under
+		// stagingLock.
+		void passNow(const uint8_t* _message, size_t _size);
 
+		// Guards the staged messages: held for an append or a hand-over, never for a whole block,
+		// so that senders do not wait for one. Taken inside lock, never the other way round; the
+		// board's queue locks inside it.
+		std::mutex stagingLock;
 		std::vector<uint8_t> midiInBytes;  // the block's messages for the firmware, back to back
 		std::vector<uint32_t> midiInSizes; // and their sizes
 		std::atomic<size_t> stagedSysexBytes{0};

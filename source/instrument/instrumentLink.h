@@ -18,8 +18,8 @@ namespace kxLib
 
 		virtual ~InstrumentLink() = default;
 
-		// Queues the bytes for the firmware's serial input at the next block. Any thread; takes the
-		// instrument's lock for the append only.
+		// Queues the bytes for the firmware's serial input at the next block. Any thread; takes a
+		// lock for the append only, never waits for a block.
 		virtual void sendMidi(synthLib::ByteView _bytes) = 0;
 		// One block of _frames samples without audio conversion (_latency extra samples); blocks
 		// until the chips have run it. The constructing thread, before audio starts.

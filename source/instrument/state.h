@@ -13,8 +13,9 @@
 // (0 dump request, 1 dump, 2 parameter change, 3 parameter request).
 //
 // Threads: no lock of its own. receive, parseSysex, getState and setState run inside the
-// device's calls, which the plug-in core serialises; initialize runs on the constructing thread
-// before the device is handed out. All storage is inside the object: storing and answering
+// device's calls, which the device serialises under its store lock (the audio thread's blocks
+// and the events other threads send at once); initialize runs on the constructing thread before
+// the device is handed out. All storage is inside the object: storing and answering
 // allocate nothing beyond the answers.
 
 #include "synth/midiTypes.h"

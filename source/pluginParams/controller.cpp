@@ -216,7 +216,7 @@ namespace pluginLib
 	{
 		synthLib::SMidiEvent ev(0, 0, 0, 0, synthLib::MidiEventSourceEditor);
 		ev.sysex.assign(_msg.begin(), _msg.end());
-		m_processor.addMidiEvent(ev);
+		m_processor.sendMidiNow(ev);
 	}
 
 	bool Controller::sendSysEx(const std::string& _packetName) const
@@ -240,7 +240,7 @@ namespace pluginLib
 
 	void Controller::sendMidiEvent(const synthLib::SMidiEvent& _ev) const
 	{
-		m_processor.addMidiEvent(_ev);
+		m_processor.sendMidiNow(_ev);
 	}
 
 	const Parameter* Controller::getNamedReading(const MidiPacket& _packet, const Parameter& _parameter) const

@@ -6,10 +6,11 @@
 // incoming message means.
 //
 // Threads: everything runs on the message thread after registerParams, except the sending
-// operations (the plug-in core's queue has its own lock), addPluginMidiOut/getPluginMidiOut
-// (midiMessagesLock; the audio thread appends, the message thread takes), the host values
-// (any thread, lock-free) and the restore of a state (any thread the host restores from; the
-// values reach the message thread by themselves).
+// operations (they hand their events to the device on the calling thread where it takes them so,
+// else to the plug-in core's queue: PluginCore::sendMidiNow; both guard themselves),
+// addPluginMidiOut/getPluginMidiOut (midiMessagesLock; the audio thread appends, the message
+// thread takes), the host values (any thread, lock-free) and the restore of a state (any thread
+// the host restores from; the values reach the message thread by themselves).
 //
 // Parameter changes travel coalesced: a changed parameter waits in a list, once, and is sent
 // with the value it has when its turn comes, as long as the device's MIDI input holds less than

@@ -137,6 +137,11 @@ namespace pluginLib
 		getPlugin().addMidiEvent(_ev);
 	}
 
+	void Processor::sendMidiNow(const synthLib::SMidiEvent& _ev)
+	{
+		getPlugin().sendMidiNow(_ev);
+	}
+
 	bool Processor::setMidiInput(const juce::String& _deviceIdentifier)
 	{
 		if (m_midiInput)

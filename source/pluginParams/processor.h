@@ -51,7 +51,12 @@ namespace pluginLib
 		void getMidiOut(std::vector<synthLib::SMidiEvent>& _midiOut);
 		// Events of a block's device output the list holds without growing on the audio thread.
 		static constexpr size_t reservedMidiOut = 1024;
+		// Any thread: a host's event (the external MIDI input's too), through the next block.
 		void addMidiEvent(const synthLib::SMidiEvent& _ev);
+		// Any thread: an event of the controller or the editor, handed to the device at once where
+		// it takes events so (synthLib::PluginCore::sendMidiNow, which says how it is ordered
+		// against the host's).
+		void sendMidiNow(const synthLib::SMidiEvent& _ev);
 
 		bool setMidiInput(const juce::String& _deviceIdentifier);
 		bool setMidiOutput(const juce::String& _deviceIdentifier);

@@ -17,6 +17,11 @@ namespace synthLib
 		readMidiOut(_midiOut);
 	}
 
+	bool Device::sendMidiNow(const SMidiEvent&, std::vector<SMidiEvent>&)
+	{
+		return false;
+	}
+
 	bool Device::setStateUnversioned(const std::vector<uint8_t>&)
 	{
 		return false;

@@ -3,7 +3,8 @@
 // The abstract emulated instrument that the plug-in core and the resampler drive.
 //
 // Threading: process, setExtraLatencySamples and the state operations are called one at a time,
-// by the plug-in core under its processing lock (normally on the host's audio thread).
+// by the plug-in core under its processing lock (normally on the host's audio thread);
+// sendMidiNow and getMidiInBacklogBytes from any thread.
 // Units: frames and latencies are device samples at getSamplerate().
 
 #include "synth/midiTypes.h"
@@ -57,6 +58,12 @@ namespace synthLib
 		virtual void processAudio(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames) = 0;
 		// Hands one event to the device; immediate answers are appended to _response.
 		virtual bool sendMidi(const SMidiEvent& _ev, std::vector<SMidiEvent>& _response) = 0;
+
+		// Any thread, also while process runs on another: hands one event to the device at once,
+		// past process and its block, which then do nothing for it; immediate answers are appended
+		// to _response. False: the device takes events only through process (this default), and
+		// the caller passes it on that way.
+		virtual bool sendMidiNow(const SMidiEvent& _ev, std::vector<SMidiEvent>& _response);
 
 		// System-exclusive bytes the device was given and has not yet passed on: a device whose
 		// MIDI input is slower than the host's lets its senders wait while this is high. Any

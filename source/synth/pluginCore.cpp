@@ -71,6 +71,30 @@ namespace synthLib
 		m_midiInWriteCount.store(write + 1, std::memory_order_release);
 	}
 
+	void PluginCore::sendMidiNow(const SMidiEvent& _ev)
+	{
+		const auto& sysex = _ev.sysex;
+		const bool whole = sysex.empty() || (sysex.front() == 0xf0 && sysex.back() == 0xf7 && sysex.size() <= MaxSysexBytes);
+		if (whole && isDeviceValid())
+		{
+			std::lock_guard lockSend(m_lockSendNow);
+			m_sentNowAnswers.clear();
+			if (m_device->sendMidiNow(_ev, m_sentNowAnswers))
+			{
+				if (!m_sentNowAnswers.empty())
+				{
+					std::lock_guard lockAnswers(m_lockAnswers);
+					m_answers.insert(m_answers.end(), std::make_move_iterator(m_sentNowAnswers.begin()),
+									 std::make_move_iterator(m_sentNowAnswers.end()));
+					m_hasAnswers.store(true, std::memory_order_release);
+				}
+				m_sentNowAnswers.clear();
+				return;
+			}
+		}
+		addMidiEvent(_ev);
+	}
+
 	size_t PluginCore::getMidiInBacklogBytes() const
 	{
 		return m_queuedSysexBytes.load(std::memory_order_relaxed) + (m_device ? m_device->getMidiInBacklogBytes() : 0);
@@ -170,8 +194,15 @@ namespace synthLib
 
 	void PluginCore::getMidiOut(std::vector<SMidiEvent>& _midiOut)
 	{
-		// Moved, not swapped: the core's list keeps the room it was given.
+		// Moved, not swapped: the core's lists keep the room they were given.
 		_midiOut.clear();
+		if (m_hasAnswers.load(std::memory_order_acquire))
+		{
+			std::lock_guard lockAnswers(m_lockAnswers);
+			_midiOut.insert(_midiOut.end(), std::make_move_iterator(m_answers.begin()), std::make_move_iterator(m_answers.end()));
+			m_answers.clear();
+			m_hasAnswers.store(false, std::memory_order_relaxed);
+		}
 		_midiOut.insert(_midiOut.end(), std::make_move_iterator(m_midiOut.begin()), std::make_move_iterator(m_midiOut.end()));
 		m_midiOut.clear();
 	}

@@ -7,6 +7,7 @@
 //
 // Locks: lockAddMidiEvent serialises queue producers; lock guards processing, the read side of
 // the queue, the rates, the block size and the latencies. Always lockAddMidiEvent before lock.
+// Events handed to the device at once (sendMidiNow) take neither: the device guards itself.
 // Units: host samples unless a name says otherwise.
 
 #include "dsp/core/logRateLimiter.h"
@@ -48,6 +49,19 @@ namespace synthLib
 		// on into the next block's input.
 		void addMidiEvent(const SMidiEvent& _ev);
 
+		// Any thread but one inside process: an event without a place in a block (the plug-in's
+		// editor and controller send these), handed to the device at once when it takes events
+		// off the audio thread (Device::sendMidiNow), so that the audio thread does nothing for
+		// it; its answers join the output of the next getMidiOut, ahead of that block's. Anything
+		// else goes through addMidiEvent: a device that does not take it so, an invalid one, a
+		// piece of a system-exclusive message (reassembled in the queue).
+		// Order: these events keep theirs among themselves. Against the host's events, which the
+		// device takes at the start of a block, an event sent here goes ahead of every block that
+		// begins after it and after every block that has begun: what a user does in the editor
+		// after hearing a host's program change reaches the device after it. The device may still
+		// let short messages overtake waiting system-exclusive ones (the instrument does).
+		void sendMidiNow(const SMidiEvent& _ev);
+
 		// Audio thread, once per host block. Missing channel pointers may be null. Tempo in
 		// beats per minute (below 1: no clock), position in quarter notes.
 		void process(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames, float _bpm, float _ppqPosition,
@@ -62,9 +76,10 @@ namespace synthLib
 		uint32_t getLatencyMidiToOutput() const;
 		uint32_t getLatencyInputToOutput() const;
 
-		// Audio thread, after process: hands over everything the device produced since the last
-		// call (host offsets) in place of what _midiOut held, and leaves the core's output empty.
-		// Allocates only when _midiOut has less room than the events need.
+		// Audio thread, after process: hands over the answers to events of sendMidiNow, then
+		// everything the device produced since the last call (host offsets), in place of what
+		// _midiOut held, and leaves the core's output empty. Allocates only when _midiOut has
+		// less room than the events need.
 		void getMidiOut(std::vector<SMidiEvent>& _midiOut);
 
 		// Any thread; wait for a block in progress. The chunk is a version byte (1), the state
@@ -105,6 +120,15 @@ namespace synthLib
 
 		mutable std::mutex m_lock;
 		std::mutex m_lockAddMidiEvent;
+
+		// sendMidiNow: m_lockSendNow serialises its callers (and guards m_sentNowAnswers, their
+		// scratch list); m_lockAnswers guards m_answers, which getMidiOut takes when
+		// m_hasAnswers says there are some. Neither is ever held with m_lock or m_lockAddMidiEvent.
+		std::mutex m_lockSendNow;
+		std::vector<SMidiEvent> m_sentNowAnswers;
+		std::mutex m_lockAnswers;
+		std::vector<SMidiEvent> m_answers;
+		std::atomic<bool> m_hasAnswers{false};
 
 		Device* const m_device;
 

@@ -3,12 +3,14 @@
 // firmware, and the order of what comes out.
 
 #include "instrument/device.h"
+#include "synth/pluginCore.h"
 #include "synth/os.h"
 #include "twoChipImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <random>
@@ -401,4 +403,191 @@ TEST_F(BootedDevice, RestoreReplacesTheStoreAndPlaysEachSlotOnce)
 	EXPECT_EQ(std::count_if(echoed.begin(), echoed.end(), [&](const SMidiEvent& _e) { return _e.sysex == first; }), 0) << describe(echoed);
 	EXPECT_EQ(std::count_if(echoed.begin(), echoed.end(), [&](const SMidiEvent& _e) { return _e.sysex.size() == saved.size(); }), 1)
 		<< describe(echoed);
+}
+
+namespace
+{
+	// F0 3E 10 00 20 <part> <page> <index> <value> F7: parameter _index of page 0, part 0.
+	std::vector<uint8_t> singleChange(const uint8_t _index, const uint8_t _value)
+	{
+		return {0xF0, 0x3E, 0x10, 0x00, 0x20, 0x00, 0x00, _index, _value, 0xF7};
+	}
+
+	bool isSingleChange(const SMidiEvent& _e)
+	{
+		return _e.sysex.size() == 10 && _e.sysex[0] == 0xF0 && _e.sysex[4] == 0x20 && _e.sysex[9] == 0xF7;
+	}
+
+	// Where the store keeps parameter _index of the single that part 0's changes address.
+	uint8_t storedSingleParameter(Device& _device, const uint8_t _index)
+	{
+		const auto* single = _device.getPatchState().getSingleDump(0x20, 0);
+		return single ? single[kxLib::State::dumpOf(kxLib::State::DumpType::Single).firstParamIndex + _index] : 0;
+	}
+} // namespace
+
+// The editor's messages go into the firmware's input on the thread that sends them while the
+// audio thread plays the host's (the firmware echoes what it receives): the host's notes arrive
+// whole and in their order, a host's program change reaches the firmware before the changes sent
+// once its block has run, changes that wait for the line coalesce to the latest of each
+// parameter, nothing is cut or lost uncounted, and the firmware and the store end with every
+// parameter's last value.
+TEST_F(BootedDevice, MessagesSentNowMeetTheHostsBlocksInOrder)
+{
+	ASSERT_TRUE(device->isValid());
+	synthLib::PluginCore core(device.get());
+	core.setHostSamplerate(44100.0f);
+	core.setBlockSize(32);
+
+	constexpr uint8_t params = 48;
+	constexpr int rounds = 30;
+	// The last values are never sent before: an echo that carries one was sent after the program
+	// change. None is 4: the echoing firmware answers any 04 F7 with its global dump.
+	auto earlyValue = [](const int _round, const uint8_t _p) { return static_cast<uint8_t>(8 + (_round * 7 + _p) % 56); };
+	auto lastValue = [](const uint8_t _p) { return static_cast<uint8_t>(64 + _p); };
+	const auto before = device->getInstrument().getMidiInCounts();
+
+	enum Phase
+	{
+		Flood,
+		ProgramChangeAsked,
+		ProgramChangeRun,
+		LastValuesSent
+	};
+	std::atomic<int> phase{Flood};
+	std::vector<SMidiEvent> out;	// the audio thread's until it is joined
+	std::vector<uint8_t> notesSent; // the same
+	std::thread audioThread(
+		[&]
+		{
+			std::vector<SMidiEvent> block;
+			std::vector<int> lastEcho(params, -1);
+			// Bounded by the instrument's time: about 4 s of it.
+			for (int b = 0; b < 6000; ++b)
+			{
+				const int now = phase.load();
+				if (now != LastValuesSent && b % 4 == 0 && notesSent.size() < 120)
+				{
+					notesSent.push_back(static_cast<uint8_t>(notesSent.size()));
+					core.addMidiEvent(SMidiEvent(0x90, notesSent.back(), 0x64));
+				}
+				if (now == ProgramChangeAsked)
+				{
+					// Of a bank whose edit buffer the store does not ask for (the echo answers no request).
+					core.addMidiEvent(SMidiEvent(0xB0, 0x20, 0x10));
+					core.addMidiEvent(SMidiEvent(0xC0, 0x05));
+				}
+				core.process(audio.ins, audio.outs, 32, 0.0f, 0.0f, false);
+				if (now == ProgramChangeAsked)
+					phase = ProgramChangeRun;
+				core.getMidiOut(block);
+				for (const auto& e : block)
+				{
+					if (isSingleChange(e) && e.sysex[7] < params)
+						lastEcho[e.sysex[7]] = e.sysex[8];
+				}
+				out.insert(out.end(), block.begin(), block.end());
+				bool done = now == LastValuesSent;
+				for (uint8_t p = 0; done && p < params; ++p)
+					done = lastEcho[p] == lastValue(p);
+				if (done)
+					return;
+			}
+		});
+
+	size_t sent = 0;
+	for (int r = 0; r < rounds; ++r)
+	{
+		for (uint8_t p = 0; p < params; ++p, ++sent)
+			core.sendMidiNow(sysex(singleChange(p, earlyValue(r, p))));
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	phase = ProgramChangeAsked;
+	const bool programChangeRun = kxTest::waitUntil([&] { return phase.load() == ProgramChangeRun; });
+	for (uint8_t p = 0; p < params; ++p, ++sent)
+		core.sendMidiNow(sysex(singleChange(p, lastValue(p))));
+	phase = LastValuesSent;
+	audioThread.join();
+	ASSERT_TRUE(programChangeRun);
+	SCOPED_TRACE(describe(out));
+
+	std::vector<uint8_t> notesEchoed;
+	size_t changesEchoed = 0, programChanges = 0, lastValuesBeforeProgramChange = 0;
+	std::vector<int> lastEcho(params, -1);
+	for (const auto& e : out)
+	{
+		// The echo of the global dump that the store's start-up sent back may still come.
+		if (e.sysex.size() == kxLib::State::dumpOf(kxLib::State::DumpType::Global).dumpSize && e.sysex[4] == 0x14)
+			continue;
+		if (!e.sysex.empty())
+		{
+			// Nothing else goes out but the changes, each whole.
+			ASSERT_TRUE(isSingleChange(e)) << e.sysex.size() << " bytes";
+			ASSERT_LT(e.sysex[7], params);
+			++changesEchoed;
+			lastEcho[e.sysex[7]] = e.sysex[8];
+			if (e.sysex[8] >= 64 && !programChanges)
+				++lastValuesBeforeProgramChange;
+		}
+		else if (e.a == 0x90)
+			notesEchoed.push_back(e.b);
+		else if (e.a == 0xC0)
+			++programChanges;
+	}
+	EXPECT_EQ(notesEchoed, notesSent);
+	EXPECT_EQ(programChanges, 1u);
+	EXPECT_EQ(lastValuesBeforeProgramChange, 0u);
+
+	const auto counts = device->getInstrument().getMidiInCounts();
+	EXPECT_EQ(counts.droppedMessages, before.droppedMessages);
+	EXPECT_GT(counts.coalesced, before.coalesced) << "the line is slower than the changes come: some must have waited";
+	// Every change either went out or gave its place to a later one of its parameter.
+	EXPECT_EQ(changesEchoed, sent - (counts.coalesced - before.coalesced));
+	for (uint8_t p = 0; p < params; ++p)
+	{
+		EXPECT_EQ(lastEcho[p], lastValue(p)) << "parameter " << int{p};
+		EXPECT_EQ(storedSingleParameter(*device, p), lastValue(p)) << "parameter " << int{p};
+	}
+}
+
+// A restore stages its dumps for the next block; a change sent at once after it goes behind
+// them, so that the firmware ends with the change as the store does, not with the restored value.
+TEST_F(BootedDevice, AMessageSentNowGoesBehindWhatWaitsForTheNextBlock)
+{
+	ASSERT_TRUE(device->isValid());
+	synthLib::PluginCore core(device.get());
+	core.setHostSamplerate(44100.0f);
+	core.setBlockSize(32);
+
+	std::vector<uint8_t> single(kxLib::State::dumpOf(kxLib::State::DumpType::Single).dumpSize, 0x11);
+	single[0] = 0xF0;
+	single[1] = 0x3E;
+	single[2] = 0x10;
+	single[3] = 0x00;
+	single[4] = 0x10;
+	single[5] = 0x20; // the edit buffer
+	single[6] = 0x00;
+	single.back() = 0xF7;
+	kxLib::State::updateChecksum(single.data(), single.size());
+	std::vector<uint8_t> state = {1, static_cast<uint8_t>(synthLib::StateType::Global)};
+	state.insert(state.end(), single.begin(), single.end());
+
+	ASSERT_TRUE(core.setState(state));
+	core.sendMidiNow(sysex(singleChange(3, 0x55)));
+	EXPECT_EQ(storedSingleParameter(*device, 3), 0x55);
+
+	std::vector<SMidiEvent> out, block;
+	for (int b = 0; b < 3000 && std::none_of(out.begin(), out.end(), isSingleChange); ++b)
+	{
+		core.process(audio.ins, audio.outs, 32, 0.0f, 0.0f, false);
+		core.getMidiOut(block);
+		out.insert(out.end(), block.begin(), block.end());
+	}
+	SCOPED_TRACE(describe(out));
+	const auto dump =
+		std::find_if(out.begin(), out.end(), [&](const SMidiEvent& _e) { return _e.sysex.size() == single.size(); }) - out.begin();
+	const auto change = std::find_if(out.begin(), out.end(), isSingleChange) - out.begin();
+	ASSERT_LT(change, static_cast<std::ptrdiff_t>(out.size()));
+	EXPECT_LT(dump, change) << "the restored dump reaches the firmware first";
+	EXPECT_EQ(storedSingleParameter(*device, 3), 0x55);
 }

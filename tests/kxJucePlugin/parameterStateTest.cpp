@@ -3,6 +3,7 @@
 
 #include "hostedProcessor.h"
 #include "singleDump.h"
+#include "slowMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -316,4 +317,20 @@ TEST(PluginParameters, ChunkWithoutParameterSectionStillLoads)
 	settleFor(s.h, 50);
 	EXPECT_EQ(shown(cutoff), 77);
 	EXPECT_EQ(storedSingle(s.h, 0)[fieldOf(s.controller, cutoff).byte], 77);
+}
+
+// A change made on the message thread is handed over there: before any block runs, the store
+// holds it and nothing of it waits in the plug-in core's queue for processBlock.
+TEST(PluginParameters, AChangeReachesTheStoreWithoutABlock)
+{
+	Settled s;
+	settleFor(s.h, 50);
+	auto& cutoff = param(s.controller, "F1Cutoff");
+	const int value = shown(cutoff) == 90 ? 91 : 90;
+
+	// The message loop only: the value's listeners hear of it there.
+	hostSets(cutoff, value);
+	EXPECT_TRUE(orvekTest::waitUntil([&] { return storedSingle(s.h, 0)[fieldOf(s.controller, cutoff).byte] == value; }, [] { pump(1); }));
+	EXPECT_EQ(s.controller.getPendingParameterChangeCount(), 0u);
+	EXPECT_EQ(s.h.p->getPlugin().getMidiInBacklogBytes(), s.h.p->getDevice().getMidiInBacklogBytes()) << "nothing waits for a block";
 }

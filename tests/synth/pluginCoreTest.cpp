@@ -454,6 +454,46 @@ namespace synthLib
 		rig.core.getMidiOut(again);
 		EXPECT_TRUE(again.empty());
 	}
+
+	// Events sent now reach a device that takes them so at once: no block sees them, and their
+	// answers lead the next block's output. What is no whole message (a piece of one), and every
+	// event for a device that takes nothing so or is not valid, goes through the queue instead.
+	TEST(PluginCore, EventsSentNowBypassTheBlockWhereTheDeviceTakesThem)
+	{
+		Rig rig;
+		rig.device.takesNow = true;
+		rig.device.ownOutput.emplace_back(0x90, 0x30, 0x40, 0);
+		rig.core.sendMidiNow(SMidiEvent(0xc0, 0x07));
+		rig.core.sendMidiNow(sysexEvent({0xf0, 0x01, 0xf7}));
+		rig.core.sendMidiNow(sysexEvent({0xf0, 0x02, 0x03}));
+		rig.core.sendMidiNow(sysexEvent({0x04, 0xf7}));
+		ASSERT_EQ(rig.device.takenNow.size(), 2u);
+		EXPECT_EQ(rig.device.takenNow[0].a, 0xc0);
+		EXPECT_EQ(std::vector<uint8_t>(rig.device.takenNow[1].sysex.begin(), rig.device.takenNow[1].sysex.end()),
+				  (std::vector<uint8_t>{0xf0, 0x01, 0xf7}));
+
+		rig.run(64);
+		auto in = rig.device.allMidiIn();
+		ASSERT_EQ(in.size(), 1u);
+		EXPECT_EQ(std::vector<uint8_t>(in[0].sysex.begin(), in[0].sysex.end()), (std::vector<uint8_t>{0xf0, 0x02, 0x03, 0x04, 0xf7}));
+		ASSERT_EQ(rig.midiOut.size(), 2u);
+		EXPECT_EQ(rig.midiOut[0].a, 0xb0) << "the answer to the program change comes first";
+		EXPECT_EQ(rig.midiOut[0].b, 0x21);
+		EXPECT_EQ(rig.midiOut[1].a, 0x90);
+
+		rig.device.takesNow = false;
+		rig.core.sendMidiNow(SMidiEvent(0x90, 0x01, 0x02));
+		rig.device.takesNow = true;
+		rig.device.valid = false;
+		rig.core.sendMidiNow(SMidiEvent(0x90, 0x03, 0x04));
+		EXPECT_EQ(rig.device.takenNow.size(), 2u);
+		rig.device.valid = true;
+		rig.run(64);
+		in = rig.device.allMidiIn();
+		ASSERT_EQ(in.size(), 3u);
+		EXPECT_EQ(in[1].b, 0x01);
+		EXPECT_EQ(in[2].b, 0x03);
+	}
 } // namespace synthLib
 
 namespace synthLib

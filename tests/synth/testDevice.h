@@ -69,6 +69,17 @@ namespace synthLib::test
 			return true;
 		}
 
+		// Takes events at once only when takesNow is set; answers a program change as sendMidi does.
+		bool sendMidiNow(const SMidiEvent& _ev, std::vector<SMidiEvent>& _response) override
+		{
+			if (!takesNow)
+				return false;
+			takenNow.push_back(_ev);
+			if (_ev.sysex.empty() && (_ev.a & 0xf0) == 0xc0)
+				_response.emplace_back(0xb0, 0x21, _ev.b);
+			return true;
+		}
+
 		void processAudio(const AudioInputs& _inputs, const AudioOutputs& _outputs, size_t _frames) override
 		{
 			if (record)
@@ -112,6 +123,8 @@ namespace synthLib::test
 		// Off: the device keeps no record of its calls (and allocates nothing for them).
 		bool record = true;
 		bool valid = true;
+		bool takesNow = false;
+		std::vector<SMidiEvent> takenNow;
 		uint32_t latencyMidiToOutput = 0;
 		uint32_t latencyInputToOutput = 0;
 		std::vector<uint8_t> state;
