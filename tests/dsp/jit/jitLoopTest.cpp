@@ -278,6 +278,70 @@ namespace dsp56k::test
 		}
 	}
 
+	// ANDI #$BF,CCR clears L alone: the E, U and N an INC left pending stay pending through it and
+	// through the TFR that overwrites the INC's result, up to the back-edge or the loop's end. The
+	// INC takes the largest positive value to -1.0: E, U and N, no V without the saturation mode.
+	// Every count, as a loop and with the passes written out, on each engine.
+	TEST(JitLoop, andiOnTheCcrInADoBodyKeepsWhatTheIncLeftPending)
+	{
+		constexpr TWord IncB = 0x000009, AndiNotLCcr = 0x00bfb9, TfrAB = 0x200009;
+		constexpr TReg56 Max56 = 0x7fffffffffffffull;
+		constexpr TWord Ccr = SR_E | SR_U | SR_N;
+		enum class Engine
+		{
+			Interpreter,
+			Translator,
+			TranslatorDispatching
+		};
+		const char* const engineNames[] = {"interpreter", "translator", "translator, dispatching"};
+		struct Case
+		{
+			TWord passes;
+			bool asLoop; // DO #passes around one body, or the body written out passes times
+		};
+		for (const auto& [passes, asLoop] :
+			 {Case{1, true}, Case{2, true}, Case{4, true}, Case{20, true}, Case{1, false}, Case{2, false}, Case{4, false}, Case{20, false}})
+		{
+			for (const Engine engine : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+			{
+				const auto what = ::testing::Message()
+								  << passes << (asLoop ? " passes of DO, " : " bodies in a row, ") << engineNames[static_cast<int>(engine)];
+				LoopRun run(engine == Engine::Interpreter);
+				if (engine == Engine::TranslatorDispatching)
+				{
+					auto o = run.d.jit().getOptions();
+					o.dispatchWhileIdle = true;
+					run.d.jit().setOptions(o);
+				}
+				TWord end = 0x100;
+				if (asLoop)
+				{
+					// $100: DO #passes,$104 / $102: INC B / ANDI #$BF,CCR / TFR A,B / $105: end
+					run.load({doImm(passes), 0x104, IncB, AndiNotLCcr, TfrAB, 0});
+					end = 0x105;
+				}
+				else
+				{
+					for (TWord i = 0; i < passes; ++i, end += 3)
+						run.d.put(end, {IncB, AndiNotLCcr, TfrAB});
+					run.d.put(end, {0});
+					run.r().pc = 0x100;
+				}
+				run.r().a = run.r().b = Max56;
+				run.r().sr &= ~0xffu;
+				run.r().ictr = 0;
+				run.d.dsp->nextPeripheralTick = 1u << 20;
+				ASSERT_TRUE(run.until(end, 200)) << what;
+				run.d.dsp->updateDirtyCCR();
+				EXPECT_EQ(Ccr, run.r().sr & 0xff) << what;
+				EXPECT_EQ(Max56, run.r().b) << what;
+				EXPECT_EQ(0u, run.r().sr & SR_LF) << what;
+				EXPECT_EQ(0, run.r().sp) << what;
+				EXPECT_EQ(3 * passes + (asLoop ? 1 : 0), run.r().ictr) << what;
+			}
+		}
+	}
+
 	// DO with a count of 0 (immediate, or in X0 at run time) goes to LA + 1 and pushes nothing;
 	// DO X0 with 3 runs the body three times and gives LA, LC, LF and SP back.
 	TEST(JitLoop, doRunsItsBodyCountTimesAndRestoresTheLoopState)
