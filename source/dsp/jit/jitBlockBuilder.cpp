@@ -1,5 +1,6 @@
 #include "dsp/jit/jitBlockBuilder.h"
 
+#include "dsp/core/assert.h"
 #include "dsp/core/dsp.h"
 #include "dsp/core/registerMask.h"
 #include "dsp/jit/jit.h"
@@ -276,9 +277,7 @@ namespace dsp56k
 		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue), or a quiet
 		// one, which is made here. Uses rax.
 		auto& b = builder();
-		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
-		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
-		b.jne(_busy);
+		emitHookTest(_busy);
 		b.mov(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
 		b.sub(x86::eax, dspField(&m_dsp.reg.ictr, 4));
 		b.sub(x86::eax, asmjit::imm(1));
@@ -287,6 +286,21 @@ namespace dsp56k
 		b.jbe(idle);
 		emitQuietTick(_busy, idle);
 		b.bind(idle);
+	}
+
+	void JitBlockBuilder::emitHookTest(const asmjit::Label& _busy)
+	{
+		// The hook is one of the DSP's own exec hooks, functions of one image far smaller than
+		// 4 GiB, so their addresses differ in the low 32 bits: those alone tell the plain hook from
+		// the others, without an immediate of 64 bits to compare with.
+		const auto low = [](const DSP::ExecHook _hook) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(_hook)); };
+		const uint32_t plain = low(&DSP::execPeripheralsIfDue);
+		for ([[maybe_unused]] const auto other :
+			 {&DSP::execPendingInterrupts, &DSP::execInterrupts, &DSP::execPostInterrupt, &DSP::execIdle})
+			ORVEK_ASSERT(low(other) != plain, "two exec hooks share the low half of their address");
+		auto& b = builder();
+		b.cmp(dspField(m_dsp.execHookField(), 4), asmjit::imm(static_cast<int32_t>(plain)));
+		b.jne(_busy);
 	}
 
 	void JitBlockBuilder::emitQuietTick(const asmjit::Label& _busy, const asmjit::Label& _idle)
@@ -533,9 +547,7 @@ namespace dsp56k
 		// exactly when ICTR has reached it. The hook is tested again: another thread may raise an
 		// interrupt meanwhile. Uses rax.
 		auto& b = builder();
-		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
-		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
-		b.jne(_busy);
+		emitHookTest(_busy);
 		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
 		b.sub(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
 		const auto idle = _again.isValid() ? _again : b.newLabel();

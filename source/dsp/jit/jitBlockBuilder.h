@@ -190,6 +190,8 @@ namespace dsp56k
 		// emitIdleTest between two passes of a native loop, after the full test passed before the
 		// earlier one; with _again valid, jumps there when idle.
 		void emitPassIdleTest(const asmjit::Label& _busy, const asmjit::Label& _again);
+		// Jumps to _busy unless the exec hook is the plain peripheral hook. Uses no register.
+		void emitHookTest(const asmjit::Label& _busy);
 		// Where the test found the tick due: the step's quiet tick (DSP::isQuietTick) made here,
 		// then on to _idle; to _busy where the step must tick.
 		void emitQuietTick(const asmjit::Label& _busy, const asmjit::Label& _idle);
