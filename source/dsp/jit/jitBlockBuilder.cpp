@@ -72,6 +72,27 @@ namespace dsp56k
 			return accumulates;
 		}
 
+		// The MACs of a DO body into accumulator _ab where every instruction is one of those (with an
+		// X:Y move or none) or an X:Y move alone; 0 for any other body.
+		uint32_t macsIntoAlone(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _ab)
+		{
+			const TWord* p = _dsp.memory().p();
+			const auto& opcodes = _dsp.getOpcodes();
+			uint32_t macs = 0;
+			for (uint32_t w = 0; w < _words;)
+			{
+				const TWord op = p[_pc + w];
+				Instruction first, second;
+				opcodes.getInstructionTypes(op, first, second);
+				if (first == Mac_S1S2 && (second == Move_XY || second == Move_Nop) && Opcodes::getFieldValue(Mac_S1S2, Field_d, op) == _ab)
+					++macs;
+				else if (first != Move_XY || second != InvalidInstruction)
+					return 0;
+				w += expectedWords(first, second, op);
+			}
+			return macs;
+		}
+
 		ShadowUse shadowUse(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _xy)
 		{
 			ShadowUse u;
@@ -375,6 +396,8 @@ namespace dsp56k
 		// repeated pass's instruction count.
 		bool peel = false;
 		asmjit::BaseNode* repeatCountPoint = nullptr;
+		// The same for the copy of the repeated pass that cannot overflow (emitOverflowFreeTest).
+		asmjit::BaseNode* freeCountPoint = nullptr;
 		// The CCR bits the flush left to the next pass (emitCcrFlush).
 		uint32_t skippedCcr = 0;
 		// The children it enters.
@@ -774,43 +797,62 @@ namespace dsp56k
 		const auto lastNext = block.lastNextWord;
 		const auto ccr = std::make_tuple(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead);
 
-		b.bind(repeat);
-		_e.repeatCountPoint = b.cursor();
-		block.words = 0;
-		block.instructionCount = 0;
-		const bool counted = fitsCountedBackEdge(block);
-		m_loopOverflow = overflow ? &*overflow : nullptr;
-		// A counted back-edge writes PC itself where the loop is left; in the passes between, PC
-		// keeps the loop's start that the first pass's loop end wrote.
-		if (!counted)
-			writeFallThroughPc(_e);
-		emitInstructions(_e);
-		uint32_t repeatPending;
-		if (counted)
+		// Where no pass can overflow, a copy of the pass that collects no overflow goes round
+		// instead (emitOverflowFreeTest).
+		const uint32_t macs = overflowFreeMacs(_e, pending, overflow.has_value());
+		const auto free = macs ? b.newNamedLabel("repeatFree") : asmjit::Label();
+		if (macs)
+			emitOverflowFreeTest(free, macs);
+
+		const auto emitPass = [&](const asmjit::Label& _again, asmjit::BaseNode*& _countPoint)
 		{
-			// The loop end comes after the cache is back as the entry had it.
-			repeatPending = m_dirtyCcr & block.info.ccrWrittenBeforeRead;
-			if (m_dirtyCcr & ~repeatPending)
-				m_instructions.emitCcrUpdate(*this, block, m_dirtyCcr & ~repeatPending);
-		}
-		else
+			b.bind(_again);
+			_countPoint = b.cursor();
+			block.words = 0;
+			block.instructionCount = 0;
+			const bool counted = fitsCountedBackEdge(block);
+			m_loopOverflow = overflow ? &*overflow : nullptr;
+			// A counted back-edge writes PC itself where the loop is left; in the passes between, PC
+			// keeps the loop's start that the first pass's loop end wrote.
+			if (!counted)
+				writeFallThroughPc(_e);
+			emitInstructions(_e);
+			uint32_t repeatPending;
+			if (counted)
+			{
+				// The loop end comes after the cache is back as the entry had it.
+				repeatPending = m_dirtyCcr & block.info.ccrWrittenBeforeRead;
+				if (m_dirtyCcr & ~repeatPending)
+					m_instructions.emitCcrUpdate(*this, block, m_dirtyCcr & ~repeatPending);
+			}
+			else
+			{
+				repeatPending = endLoopPass(block, true);
+			}
+			// Both ends of the loop meet at the exit with one set of pending bits.
+			if (repeatPending & ~pending)
+				m_instructions.emitCcrUpdate(*this, block, repeatPending & ~pending);
+			if (m_dirtyCcr != pending)
+				throw JitCompileError("the passes of a loop leave different condition codes pending");
+			cache().reconcileRepeat(entry, &entry);
+			if (counted)
+			{
+				emitCountedBackEdge(block, _e.pc, _again, exit, entry);
+			}
+			else
+			{
+				emitBackEdgeTest(_e.pc, exit, true);
+				b.jmp(_again);
+			}
+		};
+		emitPass(repeat, _e.repeatCountPoint);
+		if (macs)
 		{
-			repeatPending = endLoopPass(block, true);
-		}
-		// Both ends of the loop meet at the exit with one set of pending bits.
-		if (repeatPending & ~pending)
-			m_instructions.emitCcrUpdate(*this, block, repeatPending & ~pending);
-		if (m_dirtyCcr != pending)
-			throw JitCompileError("the passes of a loop leave different condition codes pending");
-		cache().reconcileRepeat(entry, &entry);
-		if (counted)
-		{
-			emitCountedBackEdge(block, _e.pc, repeat, exit, entry);
-		}
-		else
-		{
-			emitBackEdgeTest(_e.pc, exit, true);
-			b.jmp(repeat);
+			// It starts from the cache and the pending bits the other copy starts from and leaves
+			// with.
+			overflow->impossible = true;
+			emitPass(free, _e.freeCountPoint);
+			overflow->impossible = false;
 		}
 
 		block.words = words;
@@ -833,6 +875,50 @@ namespace dsp56k
 			b.shl(t.get().r8(), asmjit::imm(SRB_L));
 			b.or_(sr.get().r8(), t.get().r8());
 		}
+	}
+
+	uint32_t JitBlockBuilder::overflowFreeMacs(const Emission& _e, uint32_t _pending, bool _collects) const
+	{
+		// The sum must be pending in xmm0 (V left to the next pass), the saturation mode known to
+		// be off (it would overflow at 48 bits).
+		uint32_t sr = 0;
+		if (!_collects || m_loopAccumulator < 0 || !(_pending & (1u << SRB_V)) || !getFixedSrModes(sr) || (sr & SR_SM))
+			return 0;
+		const uint32_t macs = macsIntoAlone(m_dsp, _e.pc, _e.block.info.scanWords, static_cast<uint32_t>(m_loopAccumulator));
+		return macs <= 128 ? macs : 0;
+	}
+
+	void JitBlockBuilder::emitOverflowFreeTest(const asmjit::Label& _free, uint32_t _macs)
+	{
+		// A MAC adds at most 2^47 in magnitude (twice a product of two 24-bit fractions): from a
+		// sum in [-2^54, 2^54), which the first pass left pending in xmm0 (so it did not overflow
+		// either), the LC passes still to come, of _macs each, stay inside 56 bits while
+		// LC * _macs <= 128. The cache stays as it is.
+		auto& b = builder();
+		auto& c = cache();
+		const JitScratchLock rax(*this);
+		const auto overflows = b.newLabel();
+		b.movq(x86::rax, x86::xmm0);
+		b.sar(x86::rax, asmjit::imm(54));
+		b.inc(x86::rax);
+		b.cmp(x86::rax, asmjit::imm(1));
+		b.ja(overflows);
+		const auto bound = asmjit::imm(128 / _macs);
+		if (c.isInGp(JitSlot_LC))
+		{
+			b.cmp(c.gpReg(JitSlot_LC).r32(), bound);
+		}
+		else if (c.isInXmm(JitSlot_LC))
+		{
+			b.movd(x86::eax, c.xmmReg(JitSlot_LC));
+			b.cmp(x86::eax, bound);
+		}
+		else
+		{
+			b.cmp(dspField(&m_dsp.reg.lc, 4), bound);
+		}
+		b.jbe(_free);
+		b.bind(overflows);
 	}
 
 	void JitBlockBuilder::linkChildren(Emission& _e)
@@ -951,7 +1037,7 @@ namespace dsp56k
 	void JitBlockBuilder::insertInstructionCount(Emission& _e)
 	{
 		auto& b = builder();
-		for (auto* point : {_e.countPoint, _e.repeatCountPoint})
+		for (auto* point : {_e.countPoint, _e.repeatCountPoint, _e.freeCountPoint})
 		{
 			if (!point)
 				continue;

@@ -278,6 +278,60 @@ namespace dsp56k::test
 		}
 	}
 
+	// Where no pass still to come can overflow (the sum after the first pass in [-2^54, 2^54), at
+	// most 128 MACs to come), a DO body of MACs goes round in a copy that neither collects
+	// overflows nor extends the sum. At both edges of that test, where the passes end at the 56-bit
+	// limit or just past it, A, SR (V and L) and the loop state are the interpreter's; also where a
+	// tick hands a pass to the step from that copy. X0 = -1.0: each MAC adds or takes 2^47.
+	TEST(JitLoop, aDoLoopOfMacsThatCannotOverflowKeepsVAndLAtTheLimits)
+	{
+		constexpr uint64_t One = 1ull << 47, Mask56 = 0xffffffffffffffull;
+		constexpr int64_t Limit = 1ll << 55;
+		struct Case
+		{
+			const char* what;
+			TWord passes;
+			bool subtract;
+			int64_t a; // before the loop
+			bool overflows;
+		};
+		const Case cases[] = {
+			{"ends at the upper limit", 129, false, Limit / 2 - 1 - static_cast<int64_t>(One), false},
+			{"starts at 2^54 and ends past the limit", 129, false, Limit / 2 - static_cast<int64_t>(One), true},
+			{"129 MACs to come, past the limit", 130, false, Limit / 2 - 1 - static_cast<int64_t>(One), true},
+			{"ends at the lower limit", 129, true, -Limit / 2 + static_cast<int64_t>(One), false},
+			{"starts below -2^54 and ends past the limit", 129, true, -Limit / 2 + static_cast<int64_t>(One) - 1, true},
+			{"far from the limits", 20, true, 0x1234, false},
+		};
+		for (const auto& c : cases)
+		{
+			const TWord mac = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, c.subtract ? 1u : 0u}});
+			for (const uint32_t tick : {1u << 20, 40u})
+			{
+				const auto what = ::testing::Message() << c.what << ", tick at " << tick;
+				LoopRun jit, interp(true);
+				for (auto* r : {&jit, &interp})
+				{
+					// $100: DO #passes,$102 / $102: MAC (-)X0,X0,A / $103: end
+					r->load({doImm(c.passes), 0x102, mac, 0});
+					r->r().a = static_cast<uint64_t>(c.a) & Mask56;
+					r->r().x = 0x800000;
+					r->r().sr &= ~0xffu;
+					r->r().ictr = 0;
+					r->d.dsp->nextPeripheralTick = tick;
+					ASSERT_TRUE(r->until(0x103, 1000)) << what;
+					r->d.dsp->updateDirtyCCR();
+				}
+				EXPECT_EQ(interp.r().a, jit.r().a) << what;
+				EXPECT_EQ(interp.r().sr, jit.r().sr) << what;
+				EXPECT_EQ(c.overflows, (jit.r().sr & SR_L) != 0) << what;
+				EXPECT_EQ(interp.r().lc, jit.r().lc) << what;
+				EXPECT_EQ(interp.r().sp, jit.r().sp) << what;
+				EXPECT_EQ(c.passes + 1, jit.r().ictr) << what;
+			}
+		}
+	}
+
 	// ANDI #$BF,CCR clears L alone: the E, U and N an INC left pending stay pending through it and
 	// through the TFR that overwrites the INC's result, up to the back-edge or the loop's end. The
 	// INC takes the largest positive value to -1.0: E, U and N, no V without the saturation mode.
