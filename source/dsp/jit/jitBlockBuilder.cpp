@@ -1,5 +1,6 @@
 #include "dsp/jit/jitBlockBuilder.h"
 
+#include "dsp/core/assert.h"
 #include "dsp/core/dsp.h"
 #include "dsp/core/registerMask.h"
 #include "dsp/jit/jit.h"
@@ -69,6 +70,27 @@ namespace dsp56k
 				w += expectedWords(first, second, op);
 			}
 			return accumulates;
+		}
+
+		// The MACs of a DO body into accumulator _ab where every instruction is one of those (with an
+		// X:Y move or none) or an X:Y move alone; 0 for any other body.
+		uint32_t macsIntoAlone(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _ab)
+		{
+			const TWord* p = _dsp.memory().p();
+			const auto& opcodes = _dsp.getOpcodes();
+			uint32_t macs = 0;
+			for (uint32_t w = 0; w < _words;)
+			{
+				const TWord op = p[_pc + w];
+				Instruction first, second;
+				opcodes.getInstructionTypes(op, first, second);
+				if (first == Mac_S1S2 && (second == Move_XY || second == Move_Nop) && Opcodes::getFieldValue(Mac_S1S2, Field_d, op) == _ab)
+					++macs;
+				else if (first != Move_XY || second != InvalidInstruction)
+					return 0;
+				w += expectedWords(first, second, op);
+			}
+			return macs;
 		}
 
 		ShadowUse shadowUse(const DSP& _dsp, TWord _pc, uint32_t _words, uint32_t _xy)
@@ -276,9 +298,7 @@ namespace dsp56k
 		// is the plain peripheral hook and no tick is due (DSP::isPeripheralTickDue), or a quiet
 		// one, which is made here. Uses rax.
 		auto& b = builder();
-		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
-		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
-		b.jne(_busy);
+		emitHookTest(_busy);
 		b.mov(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
 		b.sub(x86::eax, dspField(&m_dsp.reg.ictr, 4));
 		b.sub(x86::eax, asmjit::imm(1));
@@ -287,6 +307,21 @@ namespace dsp56k
 		b.jbe(idle);
 		emitQuietTick(_busy, idle);
 		b.bind(idle);
+	}
+
+	void JitBlockBuilder::emitHookTest(const asmjit::Label& _busy)
+	{
+		// The hook is one of the DSP's own exec hooks, functions of one image far smaller than
+		// 4 GiB, so their addresses differ in the low 32 bits: those alone tell the plain hook from
+		// the others, without an immediate of 64 bits to compare with.
+		const auto low = [](const DSP::ExecHook _hook) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(_hook)); };
+		const uint32_t plain = low(&DSP::execPeripheralsIfDue);
+		for ([[maybe_unused]] const auto other :
+			 {&DSP::execPendingInterrupts, &DSP::execInterrupts, &DSP::execPostInterrupt, &DSP::execIdle})
+			ORVEK_ASSERT(low(other) != plain, "two exec hooks share the low half of their address");
+		auto& b = builder();
+		b.cmp(dspField(m_dsp.execHookField(), 4), asmjit::imm(static_cast<int32_t>(plain)));
+		b.jne(_busy);
 	}
 
 	void JitBlockBuilder::emitQuietTick(const asmjit::Label& _busy, const asmjit::Label& _idle)
@@ -361,6 +396,8 @@ namespace dsp56k
 		// repeated pass's instruction count.
 		bool peel = false;
 		asmjit::BaseNode* repeatCountPoint = nullptr;
+		// The same for the copy of the repeated pass that cannot overflow (emitOverflowFreeTest).
+		asmjit::BaseNode* freeCountPoint = nullptr;
 		// The CCR bits the flush left to the next pass (emitCcrFlush).
 		uint32_t skippedCcr = 0;
 		// The children it enters.
@@ -533,9 +570,7 @@ namespace dsp56k
 		// exactly when ICTR has reached it. The hook is tested again: another thread may raise an
 		// interrupt meanwhile. Uses rax.
 		auto& b = builder();
-		b.mov(x86::rax, asmjit::imm(reinterpret_cast<const void*>(&DSP::execPeripheralsIfDue)));
-		b.cmp(dspField(m_dsp.execHookField(), 8), x86::rax);
-		b.jne(_busy);
+		emitHookTest(_busy);
 		b.mov(x86::eax, dspField(&m_dsp.reg.ictr, 4));
 		b.sub(x86::eax, dspField(&m_dsp.nextPeripheralTick, 4));
 		const auto idle = _again.isValid() ? _again : b.newLabel();
@@ -762,43 +797,62 @@ namespace dsp56k
 		const auto lastNext = block.lastNextWord;
 		const auto ccr = std::make_tuple(block.info.ccrRead, block.info.ccrWritten, block.info.ccrWrittenBeforeRead);
 
-		b.bind(repeat);
-		_e.repeatCountPoint = b.cursor();
-		block.words = 0;
-		block.instructionCount = 0;
-		const bool counted = fitsCountedBackEdge(block);
-		m_loopOverflow = overflow ? &*overflow : nullptr;
-		// A counted back-edge writes PC itself where the loop is left; in the passes between, PC
-		// keeps the loop's start that the first pass's loop end wrote.
-		if (!counted)
-			writeFallThroughPc(_e);
-		emitInstructions(_e);
-		uint32_t repeatPending;
-		if (counted)
+		// Where no pass can overflow, a copy of the pass that collects no overflow goes round
+		// instead (emitOverflowFreeTest).
+		const uint32_t macs = overflowFreeMacs(_e, pending, overflow.has_value());
+		const auto free = macs ? b.newNamedLabel("repeatFree") : asmjit::Label();
+		if (macs)
+			emitOverflowFreeTest(free, macs);
+
+		const auto emitPass = [&](const asmjit::Label& _again, asmjit::BaseNode*& _countPoint)
 		{
-			// The loop end comes after the cache is back as the entry had it.
-			repeatPending = m_dirtyCcr & block.info.ccrWrittenBeforeRead;
-			if (m_dirtyCcr & ~repeatPending)
-				m_instructions.emitCcrUpdate(*this, block, m_dirtyCcr & ~repeatPending);
-		}
-		else
+			b.bind(_again);
+			_countPoint = b.cursor();
+			block.words = 0;
+			block.instructionCount = 0;
+			const bool counted = fitsCountedBackEdge(block);
+			m_loopOverflow = overflow ? &*overflow : nullptr;
+			// A counted back-edge writes PC itself where the loop is left; in the passes between, PC
+			// keeps the loop's start that the first pass's loop end wrote.
+			if (!counted)
+				writeFallThroughPc(_e);
+			emitInstructions(_e);
+			uint32_t repeatPending;
+			if (counted)
+			{
+				// The loop end comes after the cache is back as the entry had it.
+				repeatPending = m_dirtyCcr & block.info.ccrWrittenBeforeRead;
+				if (m_dirtyCcr & ~repeatPending)
+					m_instructions.emitCcrUpdate(*this, block, m_dirtyCcr & ~repeatPending);
+			}
+			else
+			{
+				repeatPending = endLoopPass(block, true);
+			}
+			// Both ends of the loop meet at the exit with one set of pending bits.
+			if (repeatPending & ~pending)
+				m_instructions.emitCcrUpdate(*this, block, repeatPending & ~pending);
+			if (m_dirtyCcr != pending)
+				throw JitCompileError("the passes of a loop leave different condition codes pending");
+			cache().reconcileRepeat(entry, &entry);
+			if (counted)
+			{
+				emitCountedBackEdge(block, _e.pc, _again, exit, entry);
+			}
+			else
+			{
+				emitBackEdgeTest(_e.pc, exit, true);
+				b.jmp(_again);
+			}
+		};
+		emitPass(repeat, _e.repeatCountPoint);
+		if (macs)
 		{
-			repeatPending = endLoopPass(block, true);
-		}
-		// Both ends of the loop meet at the exit with one set of pending bits.
-		if (repeatPending & ~pending)
-			m_instructions.emitCcrUpdate(*this, block, repeatPending & ~pending);
-		if (m_dirtyCcr != pending)
-			throw JitCompileError("the passes of a loop leave different condition codes pending");
-		cache().reconcileRepeat(entry, &entry);
-		if (counted)
-		{
-			emitCountedBackEdge(block, _e.pc, repeat, exit, entry);
-		}
-		else
-		{
-			emitBackEdgeTest(_e.pc, exit, true);
-			b.jmp(repeat);
+			// It starts from the cache and the pending bits the other copy starts from and leaves
+			// with.
+			overflow->impossible = true;
+			emitPass(free, _e.freeCountPoint);
+			overflow->impossible = false;
 		}
 
 		block.words = words;
@@ -821,6 +875,50 @@ namespace dsp56k
 			b.shl(t.get().r8(), asmjit::imm(SRB_L));
 			b.or_(sr.get().r8(), t.get().r8());
 		}
+	}
+
+	uint32_t JitBlockBuilder::overflowFreeMacs(const Emission& _e, uint32_t _pending, bool _collects) const
+	{
+		// The sum must be pending in xmm0 (V left to the next pass), the saturation mode known to
+		// be off (it would overflow at 48 bits).
+		uint32_t sr = 0;
+		if (!_collects || m_loopAccumulator < 0 || !(_pending & (1u << SRB_V)) || !getFixedSrModes(sr) || (sr & SR_SM))
+			return 0;
+		const uint32_t macs = macsIntoAlone(m_dsp, _e.pc, _e.block.info.scanWords, static_cast<uint32_t>(m_loopAccumulator));
+		return macs <= 128 ? macs : 0;
+	}
+
+	void JitBlockBuilder::emitOverflowFreeTest(const asmjit::Label& _free, uint32_t _macs)
+	{
+		// A MAC adds at most 2^47 in magnitude (twice a product of two 24-bit fractions): from a
+		// sum in [-2^54, 2^54), which the first pass left pending in xmm0 (so it did not overflow
+		// either), the LC passes still to come, of _macs each, stay inside 56 bits while
+		// LC * _macs <= 128. The cache stays as it is.
+		auto& b = builder();
+		auto& c = cache();
+		const JitScratchLock rax(*this);
+		const auto overflows = b.newLabel();
+		b.movq(x86::rax, x86::xmm0);
+		b.sar(x86::rax, asmjit::imm(54));
+		b.inc(x86::rax);
+		b.cmp(x86::rax, asmjit::imm(1));
+		b.ja(overflows);
+		const auto bound = asmjit::imm(128 / _macs);
+		if (c.isInGp(JitSlot_LC))
+		{
+			b.cmp(c.gpReg(JitSlot_LC).r32(), bound);
+		}
+		else if (c.isInXmm(JitSlot_LC))
+		{
+			b.movd(x86::eax, c.xmmReg(JitSlot_LC));
+			b.cmp(x86::eax, bound);
+		}
+		else
+		{
+			b.cmp(dspField(&m_dsp.reg.lc, 4), bound);
+		}
+		b.jbe(_free);
+		b.bind(overflows);
 	}
 
 	void JitBlockBuilder::linkChildren(Emission& _e)
@@ -939,7 +1037,7 @@ namespace dsp56k
 	void JitBlockBuilder::insertInstructionCount(Emission& _e)
 	{
 		auto& b = builder();
-		for (auto* point : {_e.countPoint, _e.repeatCountPoint})
+		for (auto* point : {_e.countPoint, _e.repeatCountPoint, _e.freeCountPoint})
 		{
 			if (!point)
 				continue;

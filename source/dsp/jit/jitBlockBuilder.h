@@ -134,6 +134,15 @@ namespace dsp56k
 		// condition codes that the next pass would write before reading still pending.
 		// JitCompileError where the passes leave different bits pending.
 		void emitRepeatedPass(Emission& _e);
+		// The MACs per pass of a DO body whose repeated passes may run a copy that collects no
+		// overflow (every instruction a MAC into the loop accumulator or an X:Y move, its sum
+		// pending, the saturation mode off); 0 where not. _pending: the bits left to the next pass;
+		// _collects: the passes collect their overflows in a witness.
+		uint32_t overflowFreeMacs(const Emission& _e, uint32_t _pending, bool _collects) const;
+		// Jumps to _free where the passes still to come cannot overflow, _macs MACs each: the
+		// copy there neither collects overflows nor extends the accumulator, which stays inside 56
+		// bits. Changes nothing in the cache.
+		void emitOverflowFreeTest(const asmjit::Label& _free, uint32_t _macs);
 		// At the start of a DO body: the shadows of X0 and Y0 (loopShadow) where the body reads
 		// them and uses nothing else of X or Y, loaded from X and Y. Where the body is left (after
 		// its loop end, in every pass): what it wrote put back into X and Y, the shadows released.
@@ -190,6 +199,8 @@ namespace dsp56k
 		// emitIdleTest between two passes of a native loop, after the full test passed before the
 		// earlier one; with _again valid, jumps there when idle.
 		void emitPassIdleTest(const asmjit::Label& _busy, const asmjit::Label& _again);
+		// Jumps to _busy unless the exec hook is the plain peripheral hook. Uses no register.
+		void emitHookTest(const asmjit::Label& _busy);
 		// Where the test found the tick due: the step's quiet tick (DSP::isQuietTick) made here,
 		// then on to _idle; to _busy where the step must tick.
 		void emitQuietTick(const asmjit::Label& _busy, const asmjit::Label& _idle);

@@ -29,6 +29,17 @@ namespace dsp56k
 		static TWord readPeriphHost(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _instructionId);
 		static void writePeriphHost(DSP* _dsp, uint32_t _index, uint32_t _address, uint32_t _value);
 #endif
+		// The ESAI wait's fast-forward (a BRSET/BRCLR of the frame-sync bit to itself, ICTR counted
+		// for the pass): the answer of the X peripherals' frame-sync query at _address (the
+		// passes that may be skipped, added to ICTR by the caller), asked as though the next tick
+		// came after those the wait's own passes would make as quiet ones (the hook the plain one,
+		// the maps' quiet span, the quiet ticks translated code may still make); the ticks the
+		// skip passes over are made here as those passes would make them. Not for a pass where
+		// the tick is due.
+		static TWord DSP56K_JIT_ABI skipEsaiWait(DSP* _dsp, uint32_t _address, uint32_t _instructionId);
+#if !defined(_WIN32)
+		static TWord skipEsaiWaitHost(DSP* _dsp, uint32_t _address, uint32_t _instructionId);
+#endif
 
 		// Program control carried out by the emulator. The argument is the opcode where nothing
 		// else is said; the functions that do not need it ignore it.

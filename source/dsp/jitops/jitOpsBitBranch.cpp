@@ -4,7 +4,9 @@
 
 #include "dsp/jit/jitDspRegCache.h"
 #include "dsp/jit/jitEmitHelpers.h"
+#include "dsp/jit/jitHostCall.h"
 #include "dsp/jit/jitMemAccess.h"
+#include "dsp/jit/jitRuntimeHelpers.h"
 
 // Bit-test branches: BRCLR, BRSET, BSCLR, BSSET (relative) and JCLR, JSET, JSCLR, JSSET (absolute)
 // in their five operand forms, all through one body. The operand is read and its bit tested inside
@@ -14,8 +16,10 @@
 // leaves the fall-through address the builder put there.
 //
 // BRCLR and BRSET on bit 13 of the ESAI status register, branching to themselves, are the wait for
-// the next ESAI frame: a fast-forward of ICTR to just before the next peripheral tick or frame goes
-// in front of them, so the loop runs about twice per tick instead of once per instruction.
+// the next ESAI frame: a fast-forward of ICTR goes in front of them, to just before the tick that
+// can change the frame-sync bit, making the quiet ticks on the way as the loop's passes would
+// (JitRuntimeHelpers::skipEsaiWait), so the loop runs a few passes per frame instead of one per
+// instruction.
 
 namespace dsp56k
 {
@@ -112,11 +116,11 @@ namespace dsp56k
 	{
 		if (opWordB() != 0 || 0xffff80 + field<I, Field_qqqqqq>(_op) != EsaiStatus || field<I, Field_bbbbb>(_op) != EsaiWaitBit)
 			return;
-		// The instructions that can be skipped until the next tick or frame (0: none). BRCLR waits
-		// for the bit to be set, BRSET for it to be clear. When the tick is due at this very
-		// instruction the query answers 0, and what else it does (SAISR counts as read) the status
-		// read of the instruction itself does again: it is left out, which saves a call on every
-		// second pass of the wait (the one that brings ICTR up to the tick).
+		// The instructions that can be skipped before a tick that can change the frame-sync bit (0:
+		// none). BRCLR waits for the bit to be set, BRSET for it to be clear. When the tick is due
+		// at this very instruction the query answers 0, and what else it does (SAISR counts as
+		// read) the status read of the instruction itself does again: it is left out, which saves
+		// a call on the pass that brings ICTR up to a tick.
 		auto& dsp = m_builder.dsp();
 		emitIfElse(
 			[&](const asmjit::Label& _tickDue)
@@ -128,9 +132,16 @@ namespace dsp56k
 			},
 			[&]()
 			{
+				const TWord query = I == Brclr_qq ? 0xffffad : 0xffffac;
+#if defined(_WIN32)
+				jitCall(m_builder, &JitRuntimeHelpers::skipEsaiWait, &dsp, query, static_cast<uint32_t>(I));
+#else
+				jitCallHost(m_builder, &JitRuntimeHelpers::skipEsaiWaitHost, &dsp, query, static_cast<uint32_t>(I));
+#endif
 				DspValue skip(m_builder);
-				mem().readPeriph(skip, MemArea_X, I == Brclr_qq ? 0xffffad : 0xffffac, I);
+				skip.temp(Origin::Temp24);
 				const auto r = skip.get();
+				emitter().mov(r.r32(), x86::eax);
 				const auto none = emitter().newLabel();
 				emitter().test(r.r32(), r.r32());
 				emitter().jz(none);

@@ -102,6 +102,9 @@ namespace dsp56k
 	{
 		if (!(*m_dirtyCcr & CcrV))
 			return;
+		// Passes that cannot overflow owe L nothing.
+		if (m_stickyOverflow && m_stickyOverflow->impossible)
+			return;
 		auto& b = emitter();
 		markCcrWritten(CcrL);
 		JitGpTemp t(m_builder);

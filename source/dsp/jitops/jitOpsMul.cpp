@@ -91,7 +91,11 @@ namespace dsp56k
 			if (_extend)
 			{
 				_e.ccrDirty(_d, LazyZNUE | JitOpEmitter::CcrV);
-				_e.signExtend56(_d, _d);
+				// In passes that cannot overflow (a test before them says so) the sum is its own
+				// sign extension.
+				const auto* overflow = _e.builder().loopOverflow();
+				if (!overflow || !overflow->impossible)
+					_e.signExtend56(_d, _d);
 				return;
 			}
 			if (_f.round)

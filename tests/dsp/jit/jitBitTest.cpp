@@ -252,4 +252,86 @@ namespace dsp56k::test
 			EXPECT_EQ(1u, r.dsp.reg.ictr);
 		}
 	}
+
+	// The wait's query is asked as though the next tick came after the quiet ticks the wait's own
+	// passes would make: before quietUntil, with the plain hook, while no one ended the quiet span,
+	// no more than blocks may still make. The ticks the skip passes over are made, each at its
+	// ICTR; one where the skip lands is left to that pass. The map here answers as the ESAI clock
+	// does: the instructions before the frame-sync tick (frame - 1) or before the next tick.
+	TEST(JitBit, theEsaiWaitSkipsOverTheQuietTicksItsPassesWouldMake)
+	{
+		class FrameClock final : public IPeripherals
+		{
+		public:
+			TWord read(const TWord _address, uint32_t) override
+			{
+				if (_address == 0xffffb3)
+					return 1u << 13; // the frame sync lasts
+				nextTickSeen = getDSP()->nextPeripheralTick;
+				return std::min(frame - 1, getDSP()->getInstructionsUntilNextTick() - 1);
+			}
+			TWord* getRegisterPointer(TWord) override { return nullptr; }
+			DirectRead getDirectRead(TWord) override { return {}; }
+			void write(TWord, TWord) override {}
+			void exec() override {}
+			void reset() override {}
+			void setSymbols(Disassembler&) override {}
+			void terminate() override {}
+
+			uint32_t frame = 0;
+			uint32_t nextTickSeen = 0;
+		};
+		struct Case
+		{
+			const char* what;
+			uint32_t frame, quietUntil, allowed;
+			bool plainHook, quietEnded;
+			uint32_t answer, nextTickSeen, nextTick, lastTick, allowedAfter;
+		};
+		// The pass counts ICTR to 1; ticks fall at 10, 42, 74, ...
+		const Case cases[] = {
+			{"the frame comes first", 500, 1000, 64, true, false, 499, 1002, 522, 490, 48},
+			{"up to the first tick that is not quiet", 2000, 1000, 64, true, false, 1000, 1002, 1002, 970, 33},
+			{"only the ticks blocks may still make", 2000, 1000, 2, true, false, 72, 74, 74, 42, 0},
+			{"the tick at quietUntil is not quiet", 2000, 42, 64, true, false, 40, 42, 42, 10, 63},
+			{"a tick where the skip lands is the pass's own", 42, 1000, 64, true, false, 41, 1002, 42, 10, 63},
+			{"an interrupt pending", 500, 1000, 64, false, false, 8, 10, 10, 7, 64},
+			{"the quiet span ended", 500, 1000, 64, true, true, 8, 10, 10, 7, 64},
+			{"no quiet tick", 500, 5, 64, true, false, 8, 10, 10, 7, 64},
+		};
+		for (const auto& c : cases)
+		{
+			SCOPED_TRACE(c.what);
+			const JitCallChecker::Installed checker;
+			Memory memory(nullptr, false);
+			FrameClock px;
+			PeripheralsNop py;
+			DSP dsp(memory, &px, &py, &createJit);
+			px.frame = c.frame;
+			// BRSET #13,X:$FFFFB3,* at $400, one pass per step.
+			memory.p()[0x400] = encode(Brset_qq, {{Field_qqqqqq, 0x33}, {Field_S, 0}, {Field_bbbbb, 13}});
+			memory.p()[0x401] = 0;
+			dsp.reg.pc = 0x400;
+			dsp.reg.ictr = 0;
+			dsp.nextPeripheralTick = 10;
+			dsp.lastTickIctr = 7;
+			dsp.quietUntil = c.quietUntil;
+			dsp.quietEndsSeen = dsp.quietEnds.load();
+			dsp.quietTicksInBlocks = c.allowed;
+			dsp.quietTicksSkipped = false;
+			if (c.quietEnded)
+				dsp.endQuietTicks();
+			if (!c.plainHook)
+				dsp.setExecHook(&DSP::execIdle);
+			dsp.exec();
+
+			EXPECT_EQ(0x400u, dsp.reg.pc);
+			EXPECT_EQ(1 + c.answer, dsp.reg.ictr);
+			EXPECT_EQ(c.nextTickSeen, px.nextTickSeen);
+			EXPECT_EQ(c.nextTick, dsp.nextPeripheralTick);
+			EXPECT_EQ(c.lastTick, dsp.lastTickIctr);
+			EXPECT_EQ(c.allowedAfter, dsp.quietTicksInBlocks);
+			EXPECT_EQ(c.lastTick != 7, dsp.quietTicksSkipped);
+		}
+	}
 } // namespace dsp56k::test

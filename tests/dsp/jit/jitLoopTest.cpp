@@ -278,6 +278,124 @@ namespace dsp56k::test
 		}
 	}
 
+	// Where no pass still to come can overflow (the sum after the first pass in [-2^54, 2^54), at
+	// most 128 MACs to come), a DO body of MACs goes round in a copy that neither collects
+	// overflows nor extends the sum. At both edges of that test, where the passes end at the 56-bit
+	// limit or just past it, A, SR (V and L) and the loop state are the interpreter's; also where a
+	// tick hands a pass to the step from that copy. X0 = -1.0: each MAC adds or takes 2^47.
+	TEST(JitLoop, aDoLoopOfMacsThatCannotOverflowKeepsVAndLAtTheLimits)
+	{
+		constexpr uint64_t One = 1ull << 47, Mask56 = 0xffffffffffffffull;
+		constexpr int64_t Limit = 1ll << 55;
+		struct Case
+		{
+			const char* what;
+			TWord passes;
+			bool subtract;
+			int64_t a; // before the loop
+			bool overflows;
+		};
+		const Case cases[] = {
+			{"ends at the upper limit", 129, false, Limit / 2 - 1 - static_cast<int64_t>(One), false},
+			{"starts at 2^54 and ends past the limit", 129, false, Limit / 2 - static_cast<int64_t>(One), true},
+			{"129 MACs to come, past the limit", 130, false, Limit / 2 - 1 - static_cast<int64_t>(One), true},
+			{"ends at the lower limit", 129, true, -Limit / 2 + static_cast<int64_t>(One), false},
+			{"starts below -2^54 and ends past the limit", 129, true, -Limit / 2 + static_cast<int64_t>(One) - 1, true},
+			{"far from the limits", 20, true, 0x1234, false},
+		};
+		for (const auto& c : cases)
+		{
+			const TWord mac = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, c.subtract ? 1u : 0u}});
+			for (const uint32_t tick : {1u << 20, 40u})
+			{
+				const auto what = ::testing::Message() << c.what << ", tick at " << tick;
+				LoopRun jit, interp(true);
+				for (auto* r : {&jit, &interp})
+				{
+					// $100: DO #passes,$102 / $102: MAC (-)X0,X0,A / $103: end
+					r->load({doImm(c.passes), 0x102, mac, 0});
+					r->r().a = static_cast<uint64_t>(c.a) & Mask56;
+					r->r().x = 0x800000;
+					r->r().sr &= ~0xffu;
+					r->r().ictr = 0;
+					r->d.dsp->nextPeripheralTick = tick;
+					ASSERT_TRUE(r->until(0x103, 1000)) << what;
+					r->d.dsp->updateDirtyCCR();
+				}
+				EXPECT_EQ(interp.r().a, jit.r().a) << what;
+				EXPECT_EQ(interp.r().sr, jit.r().sr) << what;
+				EXPECT_EQ(c.overflows, (jit.r().sr & SR_L) != 0) << what;
+				EXPECT_EQ(interp.r().lc, jit.r().lc) << what;
+				EXPECT_EQ(interp.r().sp, jit.r().sp) << what;
+				EXPECT_EQ(c.passes + 1, jit.r().ictr) << what;
+			}
+		}
+	}
+
+	// ANDI #$BF,CCR clears L alone: the E, U and N an INC left pending stay pending through it and
+	// through the TFR that overwrites the INC's result, up to the back-edge or the loop's end. The
+	// INC takes the largest positive value to -1.0: E, U and N, no V without the saturation mode.
+	// Every count, as a loop and with the passes written out, on each engine.
+	TEST(JitLoop, andiOnTheCcrInADoBodyKeepsWhatTheIncLeftPending)
+	{
+		constexpr TWord IncB = 0x000009, AndiNotLCcr = 0x00bfb9, TfrAB = 0x200009;
+		constexpr TReg56 Max56 = 0x7fffffffffffffull;
+		constexpr TWord Ccr = SR_E | SR_U | SR_N;
+		enum class Engine
+		{
+			Interpreter,
+			Translator,
+			TranslatorDispatching
+		};
+		const char* const engineNames[] = {"interpreter", "translator", "translator, dispatching"};
+		struct Case
+		{
+			TWord passes;
+			bool asLoop; // DO #passes around one body, or the body written out passes times
+		};
+		for (const auto& [passes, asLoop] :
+			 {Case{1, true}, Case{2, true}, Case{4, true}, Case{20, true}, Case{1, false}, Case{2, false}, Case{4, false}, Case{20, false}})
+		{
+			for (const Engine engine : {Engine::Interpreter, Engine::Translator, Engine::TranslatorDispatching})
+			{
+				const auto what = ::testing::Message()
+								  << passes << (asLoop ? " passes of DO, " : " bodies in a row, ") << engineNames[static_cast<int>(engine)];
+				LoopRun run(engine == Engine::Interpreter);
+				if (engine == Engine::TranslatorDispatching)
+				{
+					auto o = run.d.jit().getOptions();
+					o.dispatchWhileIdle = true;
+					run.d.jit().setOptions(o);
+				}
+				TWord end = 0x100;
+				if (asLoop)
+				{
+					// $100: DO #passes,$104 / $102: INC B / ANDI #$BF,CCR / TFR A,B / $105: end
+					run.load({doImm(passes), 0x104, IncB, AndiNotLCcr, TfrAB, 0});
+					end = 0x105;
+				}
+				else
+				{
+					for (TWord i = 0; i < passes; ++i, end += 3)
+						run.d.put(end, {IncB, AndiNotLCcr, TfrAB});
+					run.d.put(end, {0});
+					run.r().pc = 0x100;
+				}
+				run.r().a = run.r().b = Max56;
+				run.r().sr &= ~0xffu;
+				run.r().ictr = 0;
+				run.d.dsp->nextPeripheralTick = 1u << 20;
+				ASSERT_TRUE(run.until(end, 200)) << what;
+				run.d.dsp->updateDirtyCCR();
+				EXPECT_EQ(Ccr, run.r().sr & 0xff) << what;
+				EXPECT_EQ(Max56, run.r().b) << what;
+				EXPECT_EQ(0u, run.r().sr & SR_LF) << what;
+				EXPECT_EQ(0, run.r().sp) << what;
+				EXPECT_EQ(3 * passes + (asLoop ? 1 : 0), run.r().ictr) << what;
+			}
+		}
+	}
+
 	// DO with a count of 0 (immediate, or in X0 at run time) goes to LA + 1 and pushes nothing;
 	// DO X0 with 3 runs the body three times and gives LA, LC, LF and SP back.
 	TEST(JitLoop, doRunsItsBodyCountTimesAndRestoresTheLoopState)

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Quiet ticks change when the peripherals run, never what the program sees: the same engine on
@@ -93,14 +96,14 @@ namespace dsp56k::test
 		// The program until ICTR passes Instructions. The host writes a word every few ESAI
 		// frames from the audio callback (inside a tick), and, on the interpreter, whose steps are
 		// single instructions either way, also between steps at fixed ICTRs.
-		TracedRun runProgram(Engine _engine, bool _quiet)
+		TracedRun runProgram(Engine _engine, bool _quiet, const char* _program = ORVEK_A56_QUIET_TICKS, uint32_t _slotInstructions = 700)
 		{
 			const JitCallChecker::Installed checker;
 			const auto memory = std::make_unique<Memory>(nullptr, false);
 			auto periphX = std::make_unique<TracedMap>(_quiet);
 			PeripheralsNop periphY;
 			auto& map = periphX->map;
-			map.getEsaiClock().setPredefinedCyclesPerSample(700);
+			map.getEsaiClock().setPredefinedCyclesPerSample(_slotInstructions);
 			uint32_t frames = 0;
 			map.getEsai().setCallback(
 				[&](Audio* _audio)
@@ -122,7 +125,7 @@ namespace dsp56k::test
 				o.dispatchWhileIdle = true;
 				jit.setOptions(o);
 			}
-			readA56(ORVEK_A56_QUIET_TICKS, [&](TWord _a, TWord _w) { dsp.memWriteP(_a, _w); });
+			readA56(_program, [&](TWord _a, TWord _w) { dsp.memWriteP(_a, _w); });
 			dsp.reg.pc = 0;
 
 			uint32_t nextHostWord = 9001;
@@ -178,6 +181,49 @@ namespace dsp56k::test
 			ASSERT_EQ(plain.trace.size(), quiet.trace.size());
 			for (size_t i = 0; i < plain.trace.size(); ++i)
 				ASSERT_EQ(plain.trace[i], quiet.trace[i]) << "access " << i;
+		}
+	}
+
+	// The translator's ESAI waits skip over the quiet ticks in their way, making them as their passes
+	// would, also more of them than translated code may make before it leaves to the step (slots of
+	// 5000 instructions): the peripherals see every other access where they see it with every tick
+	// run.
+	TEST(QuietTicks, theEsaiWaitsSkipTheQuietTicksInTheirWayWithoutMovingAnAccess)
+	{
+		const CapturedLog log; // the ESAI's underruns
+		const auto isQuery = [](const Access& _a) { return _a.kind == 'r' && (_a.address == 0xffffac || _a.address == 0xffffad); };
+		const auto withoutQueries = [&](const TracedRun& _r)
+		{
+			std::vector<Access> t;
+			std::copy_if(_r.trace.begin(), _r.trace.end(), std::back_inserter(t), [&](const Access& _a) { return !isQuery(_a); });
+			return t;
+		};
+		for (const uint32_t slot : {700u, 5000u})
+		{
+			SCOPED_TRACE("slots of " + std::to_string(slot) + " instructions");
+			const TracedRun plain = runProgram(Engine::Translator, false, ORVEK_A56_ESAI_WAITS, slot);
+			const TracedRun quiet = runProgram(Engine::Translator, true, ORVEK_A56_ESAI_WAITS, slot);
+
+			// The waits skipped past ticks (an answer above one tick's instructions), the program
+			// saw timer interrupts and host words.
+			const auto crossing =
+				std::count_if(quiet.trace.begin(), quiet.trace.end(),
+							  [&](const Access& _a) { return isQuery(_a) && _a.value > DSP::PeripheralTickInstructions; });
+			EXPECT_GT(crossing, 20);
+			const auto traced = [&](TWord _bits)
+			{
+				return std::count_if(quiet.trace.begin(), quiet.trace.end(),
+									 [&](const Access& _a)
+									 { return _a.kind == 'w' && _a.address == 0xffff90 && (_a.value & _bits) == _bits; });
+			};
+			EXPECT_GT(traced(Timers::TCF), 3) << "timer interrupts";
+			EXPECT_GT(traced(0x100000), 3) << "host words";
+
+			const auto expected = withoutQueries(plain);
+			const auto seen = withoutQueries(quiet);
+			ASSERT_EQ(expected.size(), seen.size());
+			for (size_t i = 0; i < expected.size(); ++i)
+				ASSERT_EQ(expected[i], seen[i]) << "access " << i;
 		}
 	}
 } // namespace dsp56k::test
