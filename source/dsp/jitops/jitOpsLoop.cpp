@@ -418,9 +418,12 @@ namespace dsp56k
 				// The loop's n - 3 middle passes each add less than 2^49 to the accumulator handed on
 				// (a doubled product of two 24-bit operands, signed or not): when it starts far
 				// enough from the 56-bit limits none can overflow, and a loop that collects no
-				// overflow runs instead of the one that does.
+				// overflow runs instead of the one that does. Not in the saturation mode, or where
+				// it may be on: there a pass overflows at 48 bits.
 				constexpr TWord MaxOverflowFreePasses = 63;
-				if (sticky && handedOn >= 0 && n - 3 <= MaxOverflowFreePasses)
+				uint32_t srModes = 0;
+				const bool saturationOff = m_builder.getFixedSrModes(srModes) && !(srModes & SR_SM);
+				if (sticky && handedOn >= 0 && n - 3 <= MaxOverflowFreePasses && saturationOff)
 				{
 					const auto free = b.newLabel();
 					const auto done = b.newLabel();

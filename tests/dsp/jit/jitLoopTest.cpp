@@ -187,7 +187,8 @@ namespace dsp56k::test
 	// A REP loop of MAC leaves L set when any pass overflowed, not only the last, and clear when
 	// none did: the loop forms collect the passes' overflows and set L once after the loop, and
 	// hand the accumulator from copy to copy uncut; both must give A and the flags of the same
-	// MACs in a row, and so must the interpreter.
+	// MACs in a row, and so must the interpreter. In the saturation mode a pass overflows at 48
+	// bits, so a sum far inside 56 bits may still owe L something in the middle passes.
 	TEST(JitLoop, repeatedMacSetsLWhenAnyPassOverflowed)
 	{
 		const TWord macX0X0A = 0x200000 | encode(Mac_S1S2, {{Field_QQQ, 0}, {Field_d, 0}, {Field_k, 0}});
@@ -197,33 +198,42 @@ namespace dsp56k::test
 		struct Case
 		{
 			uint64_t a; // before the loop
+			TWord passes;
+			bool saturation;
 			bool overflows;
 		};
-		// No pass overflows (from 0, from a negative A); the 4th of 8 does; only the last does.
-		for (const auto& [a, overflows] : {Case{0, false}, Case{0xc0000000000000ull, false}, Case{Max56 - 3 * Product - 0x1000, true},
-										   Case{Max56 - 7 * Product - 0x1000, true}})
+		// No pass overflows (from 0, from a negative A); the 4th of 8 does; only the last does. With
+		// saturation: passes 4 to 7 of 8 and 4 to 15 of 16 pass 48 bits, the 16th sum (2^49) does not.
+		for (const auto& [a, passes, saturation, overflows] :
+			 {Case{0, 8, false, false}, Case{0xc0000000000000ull, 8, false, false}, Case{Max56 - 3 * Product - 0x1000, 8, false, true},
+			  Case{Max56 - 7 * Product - 0x1000, 8, false, true}, Case{0, 16, false, false}, Case{0, 8, true, true},
+			  Case{0, 16, true, true}, Case{0xc0000000000000ull, 16, true, true}})
 		{
 			for (const bool registerCount : {false, true})
 			{
 				LoopRun rep, steps, interp(true);
-				rep.load({registerCount ? encode(Rep_S, {{Field_dddddd, CodeX1}}) : repImm(8), macX0X0A, 0});
-				interp.load({repImm(8), macX0X0A, 0});
-				for (TWord i = 0; i < 8; ++i)
+				rep.load({registerCount ? encode(Rep_S, {{Field_dddddd, CodeX1}}) : repImm(passes), macX0X0A, 0});
+				interp.load({repImm(passes), macX0X0A, 0});
+				for (TWord i = 0; i < passes; ++i)
 					steps.d.put(0x100 + i, {macX0X0A});
-				steps.d.put(0x108, {0});
+				steps.d.put(0x100 + passes, {0});
 				steps.r().pc = 0x100;
 				for (auto* r : {&rep, &steps, &interp})
 				{
 					r->r().a = a;
-					r->r().x = 0x000008400000ull; // X1 = 8, X0 = 0.5
+					r->r().x = (static_cast<uint64_t>(passes) << 24) | 0x400000; // X1 = the count, X0 = 0.5
 					r->r().sr &= ~0xffu;
+					if (saturation)
+						r->r().sr |= SR_SM;
+					r->d.dsp->getJit().selectChain();
 				}
 				ASSERT_TRUE(rep.until(0x102));
-				ASSERT_TRUE(steps.until(0x108));
+				ASSERT_TRUE(steps.until(0x100 + passes));
 				ASSERT_TRUE(interp.until(0x102));
 				for (auto* r : {&rep, &steps, &interp})
 					r->d.dsp->updateDirtyCCR();
-				const auto what = ::testing::Message() << std::hex << "a " << a << (registerCount ? " REP X1" : " REP #8");
+				const auto what = ::testing::Message() << std::hex << "a " << a << (registerCount ? " REP X1 = " : " REP #") << std::dec
+													   << passes << (saturation ? " saturating" : "");
 				EXPECT_EQ(interp.r().a, rep.r().a) << what;
 				EXPECT_EQ(interp.r().sr & 0xff, rep.r().sr & 0xff) << what;
 				EXPECT_EQ(steps.r().a, rep.r().a) << what;
