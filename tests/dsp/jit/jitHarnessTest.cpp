@@ -110,7 +110,9 @@ namespace dsp56k::test
 	// some ten times in the streams drawn, which are only drawn, not run).
 	TEST(JitHarness, drawsModeWritesAndRepeatsThroughThem)
 	{
-		JitHarness harness(configFromEnvironment());
+		// Every family: a long run's family filter (Loop, say) leaves out the moves this counts,
+		// and the streams are only drawn.
+		JitHarness harness(HarnessConfig{});
 		const auto mRegister = [](const StreamInstruction& _in) -> int32_t
 		{
 			switch (_in.first)
